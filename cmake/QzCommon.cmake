@@ -1,0 +1,65 @@
+# Settings and helpers shared by every target of the tree.
+
+add_compile_options($<$<COMPILE_LANGUAGE:C,CXX>:-Wall> $<$<COMPILE_LANGUAGE:C,CXX>:-Wextra>)
+
+if(QZ_SANITIZE STREQUAL "address")
+  set(_qz_san -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+elseif(QZ_SANITIZE STREQUAL "thread")
+  set(_qz_san -fsanitize=thread -fno-omit-frame-pointer)
+elseif(NOT QZ_SANITIZE STREQUAL "")
+  message(FATAL_ERROR "QZ_SANITIZE must be empty, address or thread (got '${QZ_SANITIZE}')")
+endif()
+if(_qz_san)
+  add_compile_options($<$<COMPILE_LANGUAGE:C,CXX>:${_qz_san}>)
+  add_link_options(${_qz_san})
+endif()
+
+if(QZ_WITH_CUDA)
+  enable_language(CUDA)
+  set(CMAKE_CUDA_STANDARD 17)
+  set(CMAKE_CUDA_STANDARD_REQUIRED ON)
+  # Real code for Turing and Ampere, PTX of Ampere for everything newer.
+  if(NOT DEFINED CMAKE_CUDA_ARCHITECTURES OR CMAKE_CUDA_ARCHITECTURES STREQUAL "52")
+    set(CMAKE_CUDA_ARCHITECTURES 75-real 80)
+  endif()
+  set(CMAKE_CUDA_RUNTIME_LIBRARY Static)
+  find_package(CUDAToolkit REQUIRED)
+  add_compile_definitions(QZ_WITH_CUDA=1)
+endif()
+
+# Directory with the GenICam reference material beside the checkout (test data only).
+get_filename_component(QZ_SHARED_DIR ${CMAKE_SOURCE_DIR}/../shared ABSOLUTE)
+
+# qz_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [ENVIRONMENT ...])
+# One GoogleTest executable; every test case becomes its own CTest entry.
+# Tests that must see an environment variable from the start of their process
+# use qz_add_process_test instead.
+function(qz_add_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_compile_definitions(${name} PRIVATE QZ_SHARED_DIR="${QZ_SHARED_DIR}")
+  set(props TIMEOUT 600)
+  if(T_LABELS)
+    list(APPEND props LABELS "${T_LABELS}")
+  endif()
+  if(T_ENVIRONMENT)
+    list(APPEND props ENVIRONMENT "${T_ENVIRONMENT}")
+  endif()
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST PROPERTIES ${props})
+endfunction()
+
+# qz_add_process_test(<test name> <executable> FILTER <gtest filter> [ENVIRONMENT ...] [LABELS ...])
+# Runs the selected cases of an existing test executable in a process of their own
+# with the given environment (for settings that are read once per process).
+function(qz_add_process_test test exe)
+  cmake_parse_arguments(T "" "FILTER" "ENVIRONMENT;LABELS" ${ARGN})
+  add_test(NAME ${test} COMMAND ${exe} --gtest_filter=${T_FILTER} --gtest_also_run_disabled_tests)
+  set_tests_properties(${test} PROPERTIES TIMEOUT 600)
+  if(T_ENVIRONMENT)
+    set_tests_properties(${test} PROPERTIES ENVIRONMENT "${T_ENVIRONMENT}")
+  endif()
+  if(T_LABELS)
+    set_tests_properties(${test} PROPERTIES LABELS "${T_LABELS}")
+  endif()
+endfunction()
