@@ -1,0 +1,187 @@
+#include <gutil/properties.h>
+#include <gutil/text.h>
+
+#include <fstream>
+#include <iostream>
+
+namespace gutil
+{
+
+void Properties::load(const char *name)
+{
+  std::ifstream in(name);
+
+  if (!in.is_open())
+  {
+    throw IOException(name);
+  }
+
+  load(in, name);
+}
+
+void Properties::load(std::istream &in, const char *name)
+{
+  try
+  {
+    in.exceptions(std::ios::badbit);
+
+    if (!in.good())
+    {
+      throw IOException(name);
+    }
+
+    std::string line;
+
+    while (in.good())
+    {
+      std::getline(in, line);
+      trim(line);
+
+      size_t pos=line.find('#');
+
+      if (pos != std::string::npos)
+      {
+        line.erase(pos);
+      }
+
+      if (line.empty())
+      {
+        continue;
+      }
+
+      pos=line.find('=');
+
+      if (pos == std::string::npos)
+      {
+        throw IOException("Format <key>=<value> expected: "+line);
+      }
+
+      std::string key=line.substr(0, pos);
+      std::string value=line.substr(pos+1);
+
+      trim(key);
+      trim(value);
+
+      emplace(key, value);
+    }
+  }
+  catch (const std::ios_base::failure &ex)
+  {
+    throw IOException(ex.what());
+  }
+}
+
+void Properties::checkWritable() const
+{
+  for (const auto &entry : *this)
+  {
+    if (entry.first.find_first_of("\r\n") != std::string::npos)
+    {
+      throw IOException("Line break in key: "+entry.first);
+    }
+
+    if (entry.second.find_first_of("\r\n") != std::string::npos)
+    {
+      throw IOException("Line break in value of key: "+entry.first);
+    }
+  }
+}
+
+void Properties::save(const char *name, const char *comment) const
+{
+  checkWritable();
+
+  try
+  {
+    std::ofstream out;
+    out.exceptions(std::ios::failbit | std::ios::badbit);
+    out.open(name);
+    writeEntries(out, comment);
+    out.close();
+  }
+  catch (const std::ios_base::failure &ex)
+  {
+    throw IOException(ex.what());
+  }
+}
+
+void Properties::save(std::ostream &out, const char *comment) const
+{
+  checkWritable();
+  writeEntries(out, comment);
+}
+
+void Properties::writeEntries(std::ostream &out, const char *comment) const
+{
+  if (comment != nullptr)
+  {
+    out << "# " << comment << std::endl;
+  }
+
+  for (const auto &entry : *this)
+  {
+    out << entry.first << '=' << entry.second << std::endl;
+  }
+}
+
+void Properties::print() const
+{
+  for (const auto &entry : *this)
+  {
+    std::cout << entry.first << '=' << entry.second << std::endl;
+  }
+}
+
+void Properties::getString(const char *key, std::string &value, const char *def) const
+{
+  const auto it=find(key);
+
+  if (it != end())
+  {
+    value=it->second;
+  }
+  else if (def != nullptr)
+  {
+    value=def;
+  }
+  else
+  {
+    throw IOException(std::string("Key not found: ")+key);
+  }
+}
+
+void Properties::putString(const char *key, const std::string &value)
+{
+  (*this)[key]=value;
+}
+
+void Properties::getStringVector(const char *key, std::vector<std::string> &list,
+                                 const char *def, char separator) const
+{
+  std::string text;
+  getString(key, text, def);
+
+  list.clear();
+  split(list, text, separator, false);
+}
+
+void Properties::getValue(const char *key, double &value, const double &def) const
+{
+  value=def;
+
+  std::string text;
+  getString(key, text, "");
+
+  if (!text.empty())
+  {
+    parse(key, text, value);
+  }
+}
+
+bool Properties::operator==(const Properties &p) const
+{
+  return static_cast<const std::map<std::string, std::string> &>(*this) ==
+    static_cast<const std::map<std::string, std::string> &>(p);
+}
+
+}
