@@ -36,6 +36,20 @@ double wrapAngle(double a)
   return a;
 }
 
+/** Rotation by a in the plane of the axes i and j, turning i towards j. */
+SMatrix<double, 3, 3> planeRotation(int i, int j, double a)
+{
+  const double c=std::cos(a), s=std::sin(a);
+  SMatrix<double, 3, 3> ret;
+
+  ret[i][i]=c;
+  ret[i][j]=-s;
+  ret[j][i]=s;
+  ret[j][j]=c;
+
+  return ret;
+}
+
 double residual(const SMatrix<double, 3, 3> &M, const SMatrix<double, 3, 3> &R)
 {
   return std::abs(M[0][0]-R[0][0])+std::abs(M[1][0]-R[1][0])+std::abs(M[1][1]-R[1][1])+
@@ -53,41 +67,17 @@ double angleFrom(double s, double c, double cb, bool useSine)
 
 SMatrix<double, 3, 3> getRotationX(double a)
 {
-  const double c=std::cos(a), s=std::sin(a);
-  SMatrix<double, 3, 3> ret;
-
-  ret[1][1]=c;
-  ret[1][2]=-s;
-  ret[2][1]=s;
-  ret[2][2]=c;
-
-  return ret;
+  return planeRotation(1, 2, a);
 }
 
 SMatrix<double, 3, 3> getRotationY(double a)
 {
-  const double c=std::cos(a), s=std::sin(a);
-  SMatrix<double, 3, 3> ret;
-
-  ret[0][0]=c;
-  ret[0][2]=s;
-  ret[2][0]=-s;
-  ret[2][2]=c;
-
-  return ret;
+  return planeRotation(2, 0, a);
 }
 
 SMatrix<double, 3, 3> getRotationZ(double a)
 {
-  const double c=std::cos(a), s=std::sin(a);
-  SMatrix<double, 3, 3> ret;
-
-  ret[0][0]=c;
-  ret[0][1]=-s;
-  ret[1][0]=s;
-  ret[1][1]=c;
-
-  return ret;
+  return planeRotation(0, 1, a);
 }
 
 SMatrix<double, 3, 3> getRotation(double a1, double a2, double a3)
