@@ -1,0 +1,93 @@
+// Worker threads: a task or a row functor run in a thread of its own, the
+// process-wide limit on worker threads and the parallel loop built on them.
+#pragma once
+
+namespace gutil
+{
+
+struct ThreadRecord;
+
+// Body of a thread started with Thread::create(ThreadFunction&).
+class ThreadFunction
+{
+  public:
+
+    virtual void run() = 0;
+
+  protected:
+
+    ~ThreadFunction() = default;
+};
+
+// Functor of a parallel loop. run(start, end, step) processes the items
+// start, start + step, ... as long as they are not greater than end, and
+// nothing when start > end. Several workers share one functor object, so
+// run keeps its per-call state in locals and guards shared results.
+class ParallelFunction
+{
+  public:
+
+    virtual void run(long start, long end, long step) = 0;
+
+  protected:
+
+    ~ParallelFunction() = default;
+};
+
+// One operating-system thread. The functor must stay alive until join()
+// returned. An object is driven by the one thread that owns it.
+class Thread
+{
+  public:
+
+    Thread();
+    ~Thread();  // joins a running thread
+
+    Thread(const Thread&) = delete;
+    Thread& operator=(const Thread&) = delete;
+
+    // Starts a thread that calls task.run(). A running thread is joined first.
+    // Throws gutil::Exception if the thread cannot be started; the object
+    // then stays idle.
+    void create(ThreadFunction& task);
+
+    // Starts a thread that calls function.run(start, end, step). cpu >= 0
+    // asks to pin it to that processor, which happens only while the worker
+    // count equals the number of processing units (and is more than one).
+    // Otherwise as create(task).
+    void create(ParallelFunction& function, long start, long end, long step, int cpu);
+
+    // Waits for a running thread and marks the object idle; nothing if idle.
+    // An exception that escaped the thread's functor is thrown here.
+    void join();
+
+    // Number of processing units (at least 1), lowered by the environment
+    // variable TOLVIA_MAX_THREADS, which is read once at the first call.
+    static int getProcessingUnits();
+
+    // Number of worker threads that parallel operations use.
+    static int getMaxThreads();
+
+    // Sets the number of worker threads; values outside
+    // 1 ... getProcessingUnits() select getProcessingUnits().
+    static void setMaxThreads(int n);
+
+    // Number of workers of a parallel operation over first ... last:
+    // min(getMaxThreads(), number of items), 0 when first > last.
+    static int getWorkerCount(long first, long last);
+
+    // Runs function over the items first ... last. With k = getWorkerCount()
+    // greater than 1, worker i (0 ... k - 1) runs run(first + i, last, k) in a
+    // thread of its own and all are joined before the call returns; otherwise
+    // run(first, last, 1) runs in the calling thread. Workers only begin once
+    // all have started: if one cannot be started, none runs the function, the
+    // started ones are joined and gutil::Exception is thrown. An exception of
+    // a worker is thrown after all workers were joined.
+    static void runParallel(ParallelFunction& function, long first, long last);
+
+  private:
+
+    ThreadRecord* record;
+};
+
+}

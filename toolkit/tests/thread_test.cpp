@@ -1,0 +1,472 @@
+#include <gutil/barrier.h>
+#include <gutil/exception.h>
+#include <gutil/thread.h>
+
+#include "thread_start_failure.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <pthread.h>
+#include <sched.h>
+
+namespace
+{
+
+// Records every call of run with the items it visited and its thread.
+class Recorder : public gutil::ParallelFunction
+{
+  public:
+
+    struct Call
+    {
+      long start, end, step;
+      std::thread::id thread;
+      std::vector<long> items;
+    };
+
+    void run(long start, long end, long step) override
+    {
+      Call call{start, end, step, std::this_thread::get_id(), {}};
+      for (long i = start; i <= end; i += step)
+      {
+        call.items.push_back(i);
+      }
+
+      std::lock_guard<std::mutex> lock(mutex);
+      calls.push_back(call);
+    }
+
+    std::vector<Call> sortedCalls()
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      std::vector<Call> ret = calls;
+      std::sort(ret.begin(), ret.end(), [](const Call& a, const Call& b) { return a.start < b.start; });
+      return ret;
+    }
+
+  private:
+
+    std::mutex mutex;
+    std::vector<Call> calls;
+};
+
+class SlowTask : public gutil::ThreadFunction
+{
+  public:
+
+    std::atomic<int> finished{0};
+
+    void run() override
+    {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      finished++;
+    }
+};
+
+class CountTask : public gutil::ThreadFunction
+{
+  public:
+
+    std::atomic<int> count{0};
+
+    void run() override
+    {
+      count++;
+    }
+};
+
+// Every test leaves the worker count as it found it.
+class ThreadTest : public ::testing::Test
+{
+  protected:
+
+    void TearDown() override
+    {
+      clearThreadStartFailure();
+      gutil::Thread::setMaxThreads(0);
+    }
+};
+
+}
+
+TEST_F(ThreadTest, JoinOfIdleThreadReturnsAtOnce)
+{
+  gutil::Thread t;
+  t.join();
+  t.join();
+}
+
+TEST_F(ThreadTest, TaskRunsAndThreadCanBeStartedAgain)
+{
+  CountTask task;
+  gutil::Thread t;
+
+  t.create(task);
+  t.join();
+  EXPECT_EQ(task.count, 1);
+
+  t.create(task);
+  t.join();
+  EXPECT_EQ(task.count, 2);
+}
+
+TEST_F(ThreadTest, CreateAndDestructorWaitForARunningThread)
+{
+  SlowTask task;
+  {
+    gutil::Thread t;
+    t.create(task);
+    t.create(task);  // the first run must end normally, not be cut short
+    EXPECT_EQ(task.finished, 1);
+  }
+  EXPECT_EQ(task.finished, 2);
+}
+
+TEST_F(ThreadTest, WorkersDealItemsInTurn)
+{
+  Recorder rec;
+  {
+    gutil::Thread t[3];
+    for (int i = 0; i < 3; i++)
+    {
+      t[i].create(rec, i, 9, 3, -1);
+    }
+    for (int i = 0; i < 3; i++)
+    {
+      t[i].join();
+    }
+  }
+
+  std::vector<Recorder::Call> calls = rec.sortedCalls();
+  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_EQ(calls[0].items, (std::vector<long>{0, 3, 6, 9}));
+  EXPECT_EQ(calls[1].items, (std::vector<long>{1, 4, 7}));
+  EXPECT_EQ(calls[2].items, (std::vector<long>{2, 5, 8}));
+}
+
+TEST_F(ThreadTest, ExceptionOfTheFunctorIsThrownByJoin)
+{
+  class Throwing : public gutil::ThreadFunction
+  {
+    public:
+      void run() override
+      {
+        throw std::runtime_error("worker failed");
+      }
+  } task;
+
+  gutil::Thread t;
+  t.create(task);
+  EXPECT_THROW(
+      {
+        try
+        {
+          t.join();
+        }
+        catch (const std::runtime_error& e)
+        {
+          EXPECT_STREQ(e.what(), "worker failed");
+          throw;
+        }
+      },
+      std::runtime_error);
+
+  t.join();  // idle again
+
+  CountTask count;
+  t.create(count);
+  t.join();
+  EXPECT_EQ(count.count, 1);
+}
+
+namespace
+{
+
+// Stores the affinity mask of the thread that runs it.
+class AffinityProbe : public gutil::ParallelFunction
+{
+  public:
+
+    cpu_set_t mask;
+
+    void run(long, long, long) override
+    {
+      CPU_ZERO(&mask);
+      pthread_getaffinity_np(pthread_self(), sizeof(mask), &mask);
+    }
+};
+
+cpu_set_t processMask()
+{
+  cpu_set_t mask;
+  CPU_ZERO(&mask);
+  sched_getaffinity(0, sizeof(mask), &mask);
+  return mask;
+}
+
+int firstAllowedCpu()
+{
+  cpu_set_t mask = processMask();
+  for (int i = 0; i < CPU_SETSIZE; i++)
+  {
+    if (CPU_ISSET(i, &mask))
+    {
+      return i;
+    }
+  }
+  return 0;
+}
+
+}
+
+TEST_F(ThreadTest, PinsOnlyWhileEveryProcessingUnitHasAWorker)
+{
+  int units = gutil::Thread::getProcessingUnits();
+  cpu_set_t allowed = processMask();
+  if (units < 2 || CPU_COUNT(&allowed) < 2)
+  {
+    GTEST_SKIP() << "needs two processors";
+  }
+
+  const int cpu = firstAllowedCpu();
+
+  struct Case
+  {
+    const char* name;
+    int maxThreads;  // 0: all processing units
+    int cpu;
+    bool failFirstStart;
+    bool pinned;
+  };
+  const Case cases[] = {
+      {"all units, cpu given", 0, cpu, false, true},
+      {"lowered worker count", units - 1, cpu, false, false},
+      {"negative cpu", 0, -1, false, false},
+      {"cpu outside the mask", 0, 5000, false, false},
+      {"pinned start refused", 0, cpu, true, false},
+  };
+
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.name);
+    gutil::Thread::setMaxThreads(c.maxThreads);
+    if (c.failFirstStart)
+    {
+      failThreadStartAfter(0);
+    }
+
+    AffinityProbe probe;
+    gutil::Thread t;
+    t.create(probe, 0, 0, 1, c.cpu);
+    t.join();
+    clearThreadStartFailure();
+
+    if (c.pinned)
+    {
+      EXPECT_EQ(CPU_COUNT(&probe.mask), 1);
+      EXPECT_TRUE(CPU_ISSET(c.cpu, &probe.mask));
+    }
+    else
+    {
+      cpu_set_t all = processMask();
+      EXPECT_TRUE(CPU_EQUAL(&probe.mask, &all));
+    }
+  }
+}
+
+TEST_F(ThreadTest, FailedStartThrowsAndLeavesThreadIdle)
+{
+  CountTask task;
+  Recorder rec;
+  gutil::Thread t;
+
+  failThreadStartAfter(0);
+  try
+  {
+    t.create(task);
+    FAIL() << "no exception";
+  }
+  catch (const gutil::Exception& e)
+  {
+    EXPECT_EQ(std::string(e.what()).rfind("Thread exception: Cannot start thread: ", 0), 0u) << e.what();
+  }
+  t.join();  // nothing to wait for
+
+  failThreadStartAfter(0);
+  EXPECT_THROW(t.create(rec, 0, 9, 1, -1), gutil::Exception);
+  t.join();
+
+  EXPECT_EQ(task.count, 0);
+  EXPECT_TRUE(rec.sortedCalls().empty());
+
+  t.create(task);
+  t.join();
+  EXPECT_EQ(task.count, 1);
+}
+
+TEST_F(ThreadTest, WorkerCountFollowsSetMaxThreads)
+{
+  const int units = gutil::Thread::getProcessingUnits();
+  EXPECT_GE(units, 1);
+  EXPECT_EQ(gutil::Thread::getMaxThreads(), units);
+
+  struct Case
+  {
+    int requested, expected;
+  };
+  const Case cases[] = {
+      {0, units}, {-1, units}, {units + 1, units}, {100000, units}, {1, 1}, {std::min(3, units), std::min(3, units)},
+      {units, units},
+  };
+  for (const Case& c : cases)
+  {
+    gutil::Thread::setMaxThreads(c.requested);
+    EXPECT_EQ(gutil::Thread::getMaxThreads(), c.expected) << "requested " << c.requested;
+  }
+}
+
+TEST_F(ThreadTest, RunParallelSplitsItemsOverWorkers)
+{
+  struct Case
+  {
+    int maxThreads;
+    long first, last;
+    std::vector<std::vector<long>> items;  // per worker, in order of start
+    bool inCaller;
+  };
+  const Case cases[] = {
+      {3, 0, 9, {{0, 3, 6, 9}, {1, 4, 7}, {2, 5, 8}}, false},
+      {4, 10, 11, {{10}, {11}}, false},  // fewer items than threads
+      {4, -5, -2, {{-5}, {-4}, {-3}, {-2}}, false},
+      {1, 0, 4, {{0, 1, 2, 3, 4}}, true},
+      {4, 7, 7, {{7}}, true},
+      {4, 5, 4, {{}}, true},  // no items
+  };
+
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE("max " + std::to_string(c.maxThreads) + " over " + std::to_string(c.first) + " ... " +
+                 std::to_string(c.last));
+    if (c.maxThreads > gutil::Thread::getProcessingUnits())
+    {
+      continue;
+    }
+    gutil::Thread::setMaxThreads(c.maxThreads);
+
+    Recorder rec;
+    gutil::Thread::runParallel(rec, c.first, c.last);
+
+    std::vector<Recorder::Call> calls = rec.sortedCalls();
+    ASSERT_EQ(calls.size(), c.items.size());
+    for (size_t i = 0; i < calls.size(); i++)
+    {
+      EXPECT_EQ(calls[i].items, c.items[i]);
+      EXPECT_EQ(calls[i].thread == std::this_thread::get_id(), c.inCaller);
+      if (!c.inCaller)
+      {
+        EXPECT_EQ(calls[i].end, c.last);
+        EXPECT_EQ(calls[i].step, static_cast<long>(calls.size()));
+      }
+    }
+  }
+}
+
+namespace
+{
+
+// Meets the other workers at a barrier before it counts its items, as the
+// phases of a parallel algorithm do.
+class BarrierCounter : public gutil::ParallelFunction
+{
+  public:
+
+    explicit BarrierCounter(int workers) : barrier(workers)
+    { }
+
+    gutil::Barrier barrier;
+    std::atomic<long> items{0};
+
+    void run(long start, long end, long step) override
+    {
+      barrier.wait();
+      for (long i = start; i <= end; i += step)
+      {
+        items++;
+      }
+    }
+};
+
+}
+
+TEST_F(ThreadTest, RunParallelWorkerThatCannotStartDoesNotBlockTheOthers)
+{
+  if (gutil::Thread::getProcessingUnits() < 3)
+  {
+    GTEST_SKIP() << "needs three processing units";
+  }
+  gutil::Thread::setMaxThreads(std::min(4, gutil::Thread::getProcessingUnits()));
+  const int k = gutil::Thread::getWorkerCount(0, 99);
+
+  for (int failing : {0, 2, k - 1})
+  {
+    SCOPED_TRACE("failing worker " + std::to_string(failing));
+    BarrierCounter f(k);
+    failThreadStartAfter(failing);
+    EXPECT_THROW(gutil::Thread::runParallel(f, 0, 99), gutil::Exception);
+    EXPECT_EQ(f.items, 0);  // none began its work
+  }
+
+  BarrierCounter f(k);
+  gutil::Thread::runParallel(f, 0, 99);
+  EXPECT_EQ(f.items, 100);
+}
+
+TEST_F(ThreadTest, RunParallelThrowsWhatAWorkerThrewAfterJoiningAll)
+{
+  if (gutil::Thread::getProcessingUnits() < 2)
+  {
+    GTEST_SKIP() << "needs two processing units";
+  }
+  gutil::Thread::setMaxThreads(2);
+
+  class FailOnFive : public gutil::ParallelFunction
+  {
+    public:
+      std::atomic<int> even{0}, odd{0};
+
+      void run(long start, long end, long step) override
+      {
+        for (long i = start; i <= end; i += step)
+        {
+          if (i == 5)
+          {
+            throw std::runtime_error("item 5");
+          }
+          if (i % 2 == 0)
+          {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            even++;
+          }
+          else
+          {
+            odd++;
+          }
+        }
+      }
+  } f;
+
+  // Worker 0 has the even items, worker 1 the odd ones and fails at 5; the
+  // call returns only after worker 0 went through all of its items.
+  EXPECT_THROW(gutil::Thread::runParallel(f, 0, 9), std::runtime_error);
+  EXPECT_EQ(f.even, 5);
+  EXPECT_EQ(f.odd, 2);
+}
