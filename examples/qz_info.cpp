@@ -1,8 +1,12 @@
 // Prints the version of the depth engine and the resources it would use.
+#include <gutil/thread.h>
+
 #include <cstdio>
 
 int main()
 {
   std::printf("qz_depth_engine %s\n", QZ_VERSION);
+  std::printf("processing units: %d\n", gutil::Thread::getProcessingUnits());
+  std::printf("worker threads: %d\n", gutil::Thread::getMaxThreads());
   return 0;
 }
