@@ -1,0 +1,7 @@
+#include "buffer.h"
+
+namespace GenTLCore {
+
+GenTLBuffer::~GenTLBuffer() = default;
+
+} // namespace GenTLCore

@@ -1,0 +1,7 @@
+#include "module.h"
+
+namespace GenTLCore {
+
+GenTLModule::~GenTLModule() = default;
+
+} // namespace GenTLCore

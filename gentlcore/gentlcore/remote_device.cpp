@@ -1,0 +1,7 @@
+#include "remote_device.h"
+
+namespace GenTLCore {
+
+GenTLRemoteDevice::~GenTLRemoteDevice() = default;
+
+} // namespace GenTLCore
