@@ -43,14 +43,19 @@ const char* LevelName(uint64_t level)
 
 uint64_t GetLogLevel() { return g_level.load(std::memory_order_relaxed); }
 
+void WriteLogPrefix(std::ostream& out, const char* tag, uint64_t level, uint64_t milliseconds)
+{
+  out << '[' << LevelName(level) << "]\t[" << milliseconds / 1000 << '.' << std::setfill('0') << std::right
+      << std::setw(3) << milliseconds % 1000 << "] [qz_depth_engine]: " << (tag ? tag : "") << ": ";
+}
+
 TLLogMessage::TLLogMessage(const char* tag, uint64_t level)
 {
   timespec now{};
   uint64_t ms = 0;
   if (clock_gettime(CLOCK_REALTIME, &now) == 0)
     ms = static_cast<uint64_t>(now.tv_sec) * 1000u + static_cast<uint64_t>(now.tv_nsec) / 1000000u;
-  *this << '[' << LevelName(level) << "]\t[" << ms / 1000 << '.' << std::setfill('0') << std::right
-        << std::setw(3) << ms % 1000 << "] [qz_depth_engine]: " << (tag ? tag : "") << ": ";
+  WriteLogPrefix(*this, tag, level, ms);
 }
 
 TLLogMessage::~TLLogMessage()

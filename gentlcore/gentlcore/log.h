@@ -25,6 +25,9 @@ enum LogLevelValue : uint64_t
 uint64_t GetLogLevel();
 inline bool IsLogLevel(uint64_t level) { return GetLogLevel() >= level; }
 
+// Writes the prefix of a line stamped `milliseconds` after the epoch.
+void WriteLogPrefix(std::ostream& out, const char* tag, uint64_t level, uint64_t milliseconds);
+
 // One line, collected like a text stream and written when it goes out of
 // scope. The caller ends the text with std::endl.
 class TLLogMessage : public std::ostringstream

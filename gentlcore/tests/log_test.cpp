@@ -1,0 +1,144 @@
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+
+#include <regex>
+
+using namespace GenTLCore;
+using qztest::ScopedLogger;
+
+namespace {
+
+void LogEveryLevel()
+{
+  for (uint64_t level = 1; level <= 6; ++level)
+    QZ_TL_LOG("Tag", level, "L" << level);
+}
+
+std::string LevelsIn(const std::string& text)
+{
+  std::string found;
+  for (char c = '1'; c <= '6'; ++c)
+    if (text.find(std::string(": Tag: L") + c + "\n") != std::string::npos)
+      found += c;
+  return found;
+}
+
+} // namespace
+
+TEST(Logger, LevelVariableSelectsLinesAndFile)
+{
+  struct Case
+  {
+    const char* level;
+    const char* expectedLevels;
+    bool fileOpened;
+  };
+  const Case cases[] = {
+      {nullptr, "", false},    {"0", "", true},          {"4", "1234", true},
+      {"0x5", "12345", true},  {"010", "123456", true},  {"abc", "", true},
+      {"-1", "", false},       {"18446744073709551616", "", false}, {"3", "123", true},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string path = qztest::TempPath("levels" + std::to_string(n++) + ".log");
+    std::remove(path.c_str());
+    {
+      ScopedLogger logger(c.level, path.c_str());
+      LogEveryLevel();
+    }
+    SCOPED_TRACE(c.level ? c.level : "(unset)");
+    EXPECT_EQ(qztest::FileExists(path), c.fileOpened);
+    EXPECT_EQ(LevelsIn(qztest::ReadFile(path)), c.expectedLevels);
+    std::remove(path.c_str());
+  }
+}
+
+TEST(Logger, LineFormat)
+{
+  const std::string path = qztest::TempPath("format.log");
+  std::remove(path.c_str());
+  {
+    ScopedLogger logger("4", path.c_str());
+    QZ_TL_LOG("Tag", LOG_LEVEL_INFO, "text");
+    QZ_TL_LOG("TLErr", LOG_LEVEL_ERROR, "two" << std::endl << "lines");
+  }
+  const std::string text = qztest::ReadFile(path);
+  EXPECT_TRUE(std::regex_search(text, std::regex("^\\[INFO\\]\t\\[[1-9][0-9]*\\.[0-9]{3}\\] \\[qz_depth_engine\\]: Tag: text\n")))
+      << text;
+  EXPECT_TRUE(std::regex_search(text, std::regex("\n\\[ERROR\\]\t\\[[0-9]+\\.[0-9]{3}\\] \\[qz_depth_engine\\]: TLErr: two\nlines\n$")))
+      << text;
+  std::remove(path.c_str());
+
+  struct Case
+  {
+    uint64_t level;
+    uint64_t ms;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {4, 1700000000005u, "[INFO]\t[1700000000.005] [qz_depth_engine]: Tag: "},
+      {2, 1700000000000u, "[ERROR]\t[1700000000.000] [qz_depth_engine]: Tag: "},
+      {1, 999u, "[*]\t[0.999] [qz_depth_engine]: Tag: "},
+      {6, 12345u, "[TRACE]\t[12.345] [qz_depth_engine]: Tag: "},
+      {7, 1000u, "[?]\t[1.000] [qz_depth_engine]: Tag: "},
+  };
+  for (const Case& c : cases) {
+    std::ostringstream out;
+    WriteLogPrefix(out, "Tag", c.level, c.ms);
+    EXPECT_EQ(out.str(), c.expected);
+  }
+}
+
+TEST(Logger, AppendsToAnExistingFile)
+{
+  const std::string path = qztest::TempPath("append.log");
+  {
+    std::ofstream(path) << "earlier line\n";
+  }
+  {
+    ScopedLogger logger("4", path.c_str());
+    QZ_TL_LOG("Tag", LOG_LEVEL_INFO, "L4");
+  }
+  const std::string text = qztest::ReadFile(path);
+  EXPECT_EQ(text.rfind("earlier line\n", 0), 0u) << text;
+  EXPECT_EQ(LevelsIn(text), "4");
+  std::remove(path.c_str());
+}
+
+TEST(Logger, EmptyFileNameWritesToStandardOutput)
+{
+  const std::string path = qztest::TempPath("stdout.txt");
+  std::fflush(stdout);
+  const int saved = dup(STDOUT_FILENO);
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  ASSERT_GE(fd, 0);
+  dup2(fd, STDOUT_FILENO);
+  close(fd);
+  {
+    ScopedLogger logger("4", "");
+    QZ_TL_LOG("Tag", LOG_LEVEL_INFO, "L4");
+    std::fflush(stdout);
+  }
+  dup2(saved, STDOUT_FILENO);
+  close(saved);
+  EXPECT_EQ(LevelsIn(qztest::ReadFile(path)), "4");
+  std::remove(path.c_str());
+}
+
+TEST(Logger, NothingIsWrittenAfterShutdown)
+{
+  const std::string path = qztest::TempPath("after.log");
+  std::remove(path.c_str());
+  {
+    ScopedLogger logger("6", path.c_str());
+    TLLogMessage pending("Tag", LOG_LEVEL_INFO); // built before the shut-down
+    pending << "late" << std::endl;
+    LoggerInit::Instance()->Deinit();
+    EXPECT_FALSE(IsLogLevel(LOG_LEVEL_STAR));
+  }
+  EXPECT_EQ(qztest::ReadFile(path), "");
+  std::remove(path.c_str());
+}

@@ -1,0 +1,333 @@
+// The framework as a consumer sees it: the test producer is loaded with dlopen
+// and called through its exported GenTL functions.
+#include <GenTL/GenTL.h>
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+using namespace GenTL;
+
+namespace {
+
+// The functions of the loaded producer, bound by name.
+struct Producer
+{
+#define QZ_BIND_POINTER(name, params, args) P##name name = nullptr;
+  QZ_GENTL_FUNCTIONS(QZ_BIND_POINTER)
+#undef QZ_BIND_POINTER
+
+  void* library = nullptr;
+};
+
+const Producer& Loaded()
+{
+  static Producer p = [] {
+    Producer r;
+    r.library = dlopen(QZ_TEST_PRODUCER, RTLD_NOW | RTLD_LOCAL);
+    if (!r.library)
+      return r;
+#define QZ_BIND_FUNCTION(name, params, args) r.name = reinterpret_cast<P##name>(dlsym(r.library, #name));
+    QZ_GENTL_FUNCTIONS(QZ_BIND_FUNCTION)
+#undef QZ_BIND_FUNCTION
+    return r;
+  }();
+  return p;
+}
+
+struct LastError
+{
+  GC_ERROR code = 0;
+  std::string text;
+};
+
+LastError ReadLastError(const Producer& p)
+{
+  LastError e;
+  char text[1024] = {};
+  size_t size = sizeof text;
+  EXPECT_EQ(p.GCGetLastError(&e.code, text, &size), GC_ERR_SUCCESS);
+  e.text = text;
+  return e;
+}
+
+class ProducerTest : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    ASSERT_NE(Loaded().library, nullptr) << dlerror();
+    ASSERT_NE(p.GCInitLib, nullptr);
+  }
+  void TearDown() override { p.GCCloseLib(); }
+
+  void ExpectLastError(GC_ERROR code, const std::string& text)
+  {
+    LastError e = ReadLastError(p);
+    EXPECT_EQ(e.code, code);
+    EXPECT_EQ(e.text, text);
+  }
+
+  const Producer& p = Loaded();
+};
+
+} // namespace
+
+TEST_F(ProducerTest, EveryFunctionIsExported)
+{
+  int bound = 0;
+#define QZ_COUNT_FUNCTION(name, params, args) bound += p.name != nullptr;
+  QZ_GENTL_FUNCTIONS(QZ_COUNT_FUNCTION)
+#undef QZ_COUNT_FUNCTION
+  EXPECT_EQ(bound, 64);
+  EXPECT_EQ(dlsym(p.library, "_ZN9GenTLCore11ActiveServiceEv"), nullptr); // framework symbols stay inside
+}
+
+TEST_F(ProducerTest, InitialisationAndLastError)
+{
+  GC_ERROR code = 1;
+  char text[64];
+  size_t size = sizeof text;
+  EXPECT_EQ(p.GCGetLastError(&code, text, &size), GC_ERR_NOT_INITIALIZED);
+  EXPECT_EQ(p.GCCloseLib(), GC_ERR_NOT_INITIALIZED);
+  EXPECT_EQ(p.GCGetInfo(TL_INFO_ID, nullptr, nullptr, &size), GC_ERR_NOT_INITIALIZED);
+
+  ASSERT_EQ(p.GCInitLib(), GC_ERR_SUCCESS); // resets every thread's record
+  ExpectLastError(0, "No Error");
+
+  EXPECT_EQ(p.GCInitLib(), GC_ERR_RESOURCE_IN_USE);
+  ExpectLastError(GC_ERR_RESOURCE_IN_USE, "InitLib: attempt to initialize library, that is already initialized.");
+
+  // A thread that never failed.
+  std::thread([&] {
+    GC_ERROR c = 5;
+    char t[16] = {};
+    size_t s = sizeof t;
+    EXPECT_EQ(p.GCGetLastError(&c, t, &s), GC_ERR_SUCCESS);
+    EXPECT_EQ(c, 0);
+    EXPECT_STREQ(t, "No Error");
+    EXPECT_EQ(s, 9u);
+    s = 8;
+    c = 5;
+    EXPECT_EQ(p.GCGetLastError(&c, t, &s), GC_ERR_BUFFER_TOO_SMALL);
+    EXPECT_EQ(c, 5);
+    EXPECT_EQ(s, 8u);
+    s = 0;
+    EXPECT_EQ(p.GCGetLastError(&c, nullptr, &s), GC_ERR_SUCCESS);
+    EXPECT_EQ(s, 9u);
+    EXPECT_EQ(p.GCGetLastError(&c, t, nullptr), GC_ERR_INVALID_PARAMETER);
+    EXPECT_EQ(p.GCGetLastError(nullptr, t, &s), GC_ERR_INVALID_PARAMETER);
+  }).join();
+  // The failed reads above changed no record.
+  ExpectLastError(GC_ERR_RESOURCE_IN_USE, "InitLib: attempt to initialize library, that is already initialized.");
+
+  ASSERT_EQ(p.GCCloseLib(), GC_ERR_SUCCESS);
+  size = sizeof text;
+  EXPECT_EQ(p.GCGetInfo(TL_INFO_ID, nullptr, text, &size), GC_ERR_NOT_INITIALIZED);
+  ASSERT_EQ(p.GCInitLib(), GC_ERR_SUCCESS);
+  ExpectLastError(0, "No Error");
+}
+
+TEST_F(ProducerTest, InfoOutputThroughGetInfo)
+{
+  ASSERT_EQ(p.GCInitLib(), GC_ERR_SUCCESS);
+  const std::string vendor = "Test vendor";
+  INFO_DATATYPE type = 99;
+  char buffer[32];
+  std::memset(buffer, 'x', sizeof buffer);
+  size_t size = vendor.size();
+  EXPECT_EQ(p.GCGetInfo(TL_INFO_VENDOR, &type, buffer, &size), GC_ERR_BUFFER_TOO_SMALL);
+  EXPECT_EQ(type, 99);
+  EXPECT_EQ(size, vendor.size());
+  EXPECT_EQ(buffer[0], 'x');
+  ExpectLastError(GC_ERR_BUFFER_TOO_SMALL,
+                  "A buffer passed to the get-info function is too small to hold given string value.");
+
+  size = vendor.size() + 1;
+  EXPECT_EQ(p.GCGetInfo(TL_INFO_VENDOR, &type, buffer, &size), GC_ERR_SUCCESS);
+  EXPECT_EQ(type, INFO_DATATYPE_STRING);
+  EXPECT_EQ(std::string(buffer), vendor);
+
+  uint32_t major = 0;
+  size = sizeof major;
+  EXPECT_EQ(p.GCGetInfo(TL_INFO_GENTL_VER_MAJOR, &type, &major, &size), GC_ERR_SUCCESS);
+  EXPECT_EQ(type, INFO_DATATYPE_UINT32);
+  EXPECT_EQ(major, 1u);
+
+  char path[4096];
+  size = sizeof path;
+  EXPECT_EQ(p.GCGetInfo(TL_INFO_ID, &type, path, &size), GC_ERR_SUCCESS);
+  EXPECT_NE(std::string(path).find("libqz_test_producer.cti"), std::string::npos) << path;
+}
+
+TEST_F(ProducerTest, HandlePoolLookups)
+{
+  TL_HANDLE system = nullptr;
+  EXPECT_EQ(p.TLOpen(&system), GC_ERR_NOT_INITIALIZED);
+  uint32_t count = 0;
+  EXPECT_EQ(p.TLGetNumInterfaces(&count, &count), GC_ERR_NOT_INITIALIZED);
+
+  ASSERT_EQ(p.GCInitLib(), GC_ERR_SUCCESS);
+  ASSERT_EQ(p.TLOpen(&system), GC_ERR_SUCCESS);
+  ASSERT_NE(system, nullptr);
+  TL_HANDLE again = nullptr;
+  EXPECT_EQ(p.TLOpen(&again), GC_ERR_RESOURCE_IN_USE);
+  ExpectLastError(GC_ERR_RESOURCE_IN_USE, "Open/Register: requested object is already in use");
+
+  int never = 0;
+  void* const unknownHandles[] = {nullptr, &never};
+  for (void* h : unknownHandles) {
+    INFO_DATATYPE type = 0;
+    size_t size = 0;
+    EXPECT_EQ(p.DSGetInfo(h, STREAM_INFO_ID, &type, nullptr, &size), GC_ERR_INVALID_HANDLE);
+    ExpectLastError(GC_ERR_INVALID_HANDLE, "Requested handle not found in the pool");
+  }
+  size_t entries = 5;
+  PORT_REGISTER_STACK_ENTRY entry{};
+  EXPECT_EQ(p.GCReadPortStacked(&never, &entry, &entries), GC_ERR_INVALID_HANDLE);
+  EXPECT_EQ(entries, 0u);
+
+  IF_HANDLE iface = nullptr;
+  ASSERT_EQ(p.TLOpenInterface(system, "if0", &iface), GC_ERR_SUCCESS);
+  EXPECT_EQ(p.TLOpenInterface(system, "if9", &iface), GC_ERR_INVALID_ID);
+  DEV_HANDLE device = nullptr;
+  ASSERT_EQ(p.IFOpenDevice(iface, "dev0", DEVICE_ACCESS_CONTROL, &device), GC_ERR_SUCCESS);
+
+  INFO_DATATYPE type = 0;
+  size_t size = 0;
+  EXPECT_EQ(p.DSGetInfo(device, STREAM_INFO_ID, &type, nullptr, &size), GC_ERR_INVALID_HANDLE);
+  ExpectLastError(GC_ERR_INVALID_HANDLE, "Requested handle is of unexpected type");
+  EXPECT_EQ(p.IFClose(device), GC_ERR_INVALID_HANDLE);
+  ExpectLastError(GC_ERR_INVALID_HANDLE, "Close/Unregister: requested handle is of unexpected type");
+
+  // Parents: any handle in the pool, answered with the handle it was opened under.
+  void* parent = &never;
+  EXPECT_EQ(p.IFGetParentTL(system, &parent), GC_ERR_SUCCESS);
+  EXPECT_EQ(parent, nullptr);
+  EXPECT_EQ(p.DSGetParentDev(iface, &parent), GC_ERR_SUCCESS);
+  EXPECT_EQ(parent, system);
+  EXPECT_EQ(p.DevGetParentIF(device, &parent), GC_ERR_SUCCESS);
+  EXPECT_EQ(parent, iface);
+  EXPECT_EQ(p.DSGetParentDev(&never, &parent), GC_ERR_INVALID_HANDLE);
+  ExpectLastError(GC_ERR_INVALID_HANDLE, "GetParent: requested handle not found in the pool");
+  EXPECT_EQ(p.DSGetParentDev(device, nullptr), GC_ERR_INVALID_PARAMETER);
+
+  // Closing the system closes the whole tree, children first.
+  EXPECT_EQ(p.TLClose(system), GC_ERR_SUCCESS);
+  EXPECT_EQ(p.DevGetParentIF(device, &parent), GC_ERR_INVALID_HANDLE);
+  EXPECT_EQ(p.IFGetParentTL(iface, &parent), GC_ERR_INVALID_HANDLE);
+  ASSERT_EQ(p.TLOpen(&again), GC_ERR_SUCCESS);
+  EXPECT_EQ(again, system); // the same system object until GCCloseLib
+  ASSERT_EQ(p.TLOpenInterface(system, "if0", &iface), GC_ERR_SUCCESS);
+  ASSERT_EQ(p.IFOpenDevice(iface, "dev0", DEVICE_ACCESS_CONTROL, &device), GC_ERR_SUCCESS);
+  EXPECT_EQ(p.DevClose(device), GC_ERR_SUCCESS);
+  EXPECT_EQ(p.DevGetParentIF(device, &parent), GC_ERR_INVALID_HANDLE);
+  EXPECT_EQ(p.DSGetParentDev(iface, &parent), GC_ERR_SUCCESS);
+
+  // GCCloseLib closes what is still open; the old handles are gone afterwards.
+  ASSERT_EQ(p.GCCloseLib(), GC_ERR_SUCCESS);
+  ASSERT_EQ(p.GCInitLib(), GC_ERR_SUCCESS);
+  EXPECT_EQ(p.IFGetParentTL(iface, &parent), GC_ERR_INVALID_HANDLE);
+}
+
+TEST_F(ProducerTest, EventRegistration)
+{
+  ASSERT_EQ(p.GCInitLib(), GC_ERR_SUCCESS);
+  TL_HANDLE system = nullptr;
+  ASSERT_EQ(p.TLOpen(&system), GC_ERR_SUCCESS);
+  EVENT_HANDLE event = nullptr;
+  EXPECT_EQ(p.GCRegisterEvent(system, EVENT_NEW_BUFFER, &event), GC_ERR_NOT_IMPLEMENTED);
+  ExpectLastError(GC_ERR_NOT_IMPLEMENTED, "RegisterEvent: requested event type not implemented for given module.");
+
+  ASSERT_EQ(p.GCRegisterEvent(system, EVENT_ERROR, &event), GC_ERR_SUCCESS);
+  void* parent = nullptr;
+  EXPECT_EQ(p.DSGetParentDev(event, &parent), GC_ERR_SUCCESS);
+  EXPECT_EQ(parent, system);
+  EVENT_HANDLE second = nullptr;
+  EXPECT_EQ(p.GCRegisterEvent(system, EVENT_ERROR, &second), GC_ERR_RESOURCE_IN_USE);
+  EXPECT_EQ(p.EventFlush(system), GC_ERR_INVALID_HANDLE);
+  EXPECT_EQ(p.GCUnregisterEvent(system, EVENT_ERROR), GC_ERR_SUCCESS);
+  EXPECT_EQ(p.DSGetParentDev(event, &parent), GC_ERR_INVALID_HANDLE);
+  ASSERT_EQ(p.GCRegisterEvent(system, EVENT_ERROR, &second), GC_ERR_SUCCESS);
+  EXPECT_EQ(second, event); // the module keeps one event object per type
+}
+
+TEST_F(ProducerTest, ExceptionsStopAtTheBoundary)
+{
+  ASSERT_EQ(p.GCInitLib(), GC_ERR_SUCCESS);
+  TL_HANDLE system = nullptr;
+  IF_HANDLE iface = nullptr;
+  ASSERT_EQ(p.TLOpen(&system), GC_ERR_SUCCESS);
+  ASSERT_EQ(p.TLOpenInterface(system, "if0", &iface), GC_ERR_SUCCESS);
+  uint32_t count = 0;
+  EXPECT_EQ(p.IFGetNumDevices(iface, &count), GC_ERR_OUT_OF_MEMORY);
+  ExpectLastError(GC_ERR_OUT_OF_MEMORY, "IFGetNumDevices: out of memory");
+  char id[16];
+  size_t size = sizeof id;
+  EXPECT_EQ(p.IFGetDeviceID(iface, 0, id, &size), GC_ERR_ERROR);
+  ExpectLastError(GC_ERR_ERROR, "IFGetDeviceID: device list broken");
+  // The module's lock was released on the way out.
+  DEV_HANDLE device = nullptr;
+  EXPECT_EQ(p.IFOpenDevice(iface, "dev0", DEVICE_ACCESS_CONTROL, &device), GC_ERR_SUCCESS);
+}
+
+TEST_F(ProducerTest, UnsupportedOperationsAnswerNotImplemented)
+{
+  ASSERT_EQ(p.GCInitLib(), GC_ERR_SUCCESS);
+  TL_HANDLE system = nullptr;
+  ASSERT_EQ(p.TLOpen(&system), GC_ERR_SUCCESS);
+  bool8_t changed = false;
+  EXPECT_EQ(p.TLUpdateInterfaceList(system, &changed, 0), GC_ERR_NOT_IMPLEMENTED);
+  size_t size = 4;
+  uint32_t value = 0;
+  EXPECT_EQ(p.GCReadPort(system, 0, &value, &size), GC_ERR_NOT_IMPLEMENTED);
+  ExpectLastError(GC_ERR_NOT_IMPLEMENTED, "ReadPort: operation not implemented.");
+}
+
+// Runs in its own process with QZ_DEPTH_ENGINE_LOGGING set (empty), level 4 and
+// a log file: every call is traced and every recorded failure logged.
+TEST(ProducerTraced, DISABLED_CallsAndFailuresAreLogged)
+{
+  const char* path = std::getenv("QZ_DEPTH_ENGINE_LOG");
+  ASSERT_NE(path, nullptr);
+  std::remove(path); // the producer opens the log at load, which happens here
+  const Producer& p = Loaded();
+  ASSERT_NE(p.library, nullptr) << dlerror();
+  size_t size = 0;
+  EXPECT_EQ(p.GCGetInfo(TL_INFO_ID, nullptr, nullptr, &size), GC_ERR_NOT_INITIALIZED);
+  ASSERT_EQ(p.GCInitLib(), GC_ERR_SUCCESS);
+  int never = 0;
+  uint32_t count = 0;
+  EXPECT_EQ(p.TLGetNumInterfaces(&never, &count), GC_ERR_INVALID_HANDLE);
+  TL_HANDLE system = nullptr;
+  ASSERT_EQ(p.TLOpen(&system), GC_ERR_SUCCESS);
+  ASSERT_EQ(p.GCCloseLib(), GC_ERR_SUCCESS);
+
+  std::ifstream in(path);
+  std::stringstream s;
+  s << in.rdbuf();
+  const std::string log = s.str();
+  for (const char* expected : {
+           "] [qz_depth_engine]: TLCall: Called GCInitLib\n",
+           "] [qz_depth_engine]: TLCall: ...returned 0 (GC_ERR_SUCCESS)\n",
+           "] [qz_depth_engine]: Library: Initializing the GenTL Producer: Test vendor Test producer 1.0 "
+           "(GenTL Core version 3.1)\n",
+           "[ERROR]\t[",
+           "TLErr: GenTL interface call failure: GC_ERR_NOT_INITIALIZED, GetLibInfo: the library is not "
+           "initialized.\n",
+           "] [qz_depth_engine]: TLErr: GenTL interface call failure: GC_ERR_INVALID_HANDLE, Requested handle not "
+           "found in the pool\n",
+           "] [qz_depth_engine]: HPool: Handle added to the pool: qz_SYSTEM\n",
+           "] [qz_depth_engine]: HPool: Handle to be removed from the pool: qz_SYSTEM\n",
+           "TLCall: Called GCCloseLib\n",
+       })
+    EXPECT_NE(log.find(expected), std::string::npos) << expected << "\n--- log ---\n" << log;
+}
