@@ -46,6 +46,14 @@ class Properties : public std::map<std::string, std::string>
     void save(const char *name, const char *comment=nullptr) const;
     void save(std::ostream &out, const char *comment=nullptr) const;
 
+    /**
+      Writes the properties as Octave text data after the comment line "# " +
+      comment ("Converted properties" for a null comment): dotted keys become
+      nested structures, numbers scalars and matrix texts matrices; other
+      values are left out.
+    */
+    void saveOctave(std::ostream &out, const char *comment=nullptr) const;
+
     /** Writes one line key=value per entry to standard output. */
     void print() const;
 
