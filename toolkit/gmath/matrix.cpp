@@ -86,7 +86,10 @@ std::istream &operator>>(std::istream &in, Matrix<double> &M)
   }
 
   M.setSize(rows, static_cast<int>(columns));
-  std::copy(values.begin(), values.end(), M.getData());
+  if (!values.empty())
+  {
+    std::copy(values.begin(), values.end(), M.getData());
+  }
 
   return in;
 }

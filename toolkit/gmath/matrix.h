@@ -45,7 +45,7 @@ template<class T> class Matrix
       if (this != &a)
       {
         T *d=(a.count > 0 ? new T [a.count] : nullptr);
-        std::copy(a.data, a.data+std::max(a.count, 0), d);
+        if (d != nullptr) std::copy(a.data, a.data+a.count, d);
 
         delete [] data;
         rows=a.rows;
@@ -143,7 +143,7 @@ template<class T> class Vector
       if (this != &a)
       {
         T *d=(a.count > 0 ? new T [a.count] : nullptr);
-        std::copy(a.data, a.data+std::max(a.count, 0), d);
+        if (d != nullptr) std::copy(a.data, a.data+a.count, d);
 
         delete [] data;
         count=a.count;
