@@ -1,0 +1,156 @@
+#include <gimage/image.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace gimage
+{
+
+namespace
+{
+
+template<class T> void greyImpl(Image<T> &target, const Image<T> &source)
+{
+  if (&target == &source)
+  {
+    Image<T> tmp(source);
+    greyImpl(target, tmp);
+    return;
+  }
+
+  const long w=source.getWidth();
+  const long h=source.getHeight();
+  const long maxv=std::numeric_limits<T>::max();
+
+  target.setSize(w, h, 1);
+
+  if (w == 0 || h == 0)
+  {
+    return;
+  }
+
+  for (long y=0; y<h; y++)
+  {
+    const T *r=source[0][y];
+    const T *g=source[1][y];
+    const T *b=source[2][y];
+    T *t=target[0][y];
+
+    for (long x=0; x<w; x++)
+    {
+      long v=(9798L*r[x]+19234L*g[x]+3736L*b[x]+16384L)>>15;
+      t[x]=static_cast<T>(std::min(std::max(v, 0L), maxv));
+    }
+  }
+}
+
+/* One row of block sums per block row: every source row is visited once
+   and in memory order, for all factors. Sums are 64 bit wide. */
+template<class T> void downscaleImpl(Image<T> &target, const Image<T> &source, int factor)
+{
+  if (factor <= 1)
+  {
+    target=source;
+    return;
+  }
+
+  if (&target == &source)
+  {
+    Image<T> tmp(source);
+    downscaleImpl(target, tmp, factor);
+    return;
+  }
+
+  const long f=factor;
+  const long sw=source.getWidth();
+  const long sh=source.getHeight();
+  const int depth=source.getDepth();
+  const long tw=(sw+f-1)/f;
+  const long th=(sh+f-1)/f;
+
+  target.setSize(tw, th, depth);
+
+  if (tw == 0 || th == 0 || depth == 0)
+  {
+    return;
+  }
+
+  std::vector<unsigned long> sum(tw);
+
+  for (int d=0; d<depth; d++)
+  {
+    for (long ty=0; ty<th; ty++)
+    {
+      std::fill(sum.begin(), sum.end(), 0);
+
+      const long y0=ty*f;
+      const long y1=std::min(y0+f, sh);
+
+      for (long y=y0; y<y1; y++)
+      {
+        const T *s=source[d][y];
+        long x=0;
+
+        for (long tx=0; tx<tw; tx++)
+        {
+          const long x1=std::min(x+f, sw);
+          unsigned long v=0;
+
+          for (; x<x1; x++)
+          {
+            v+=s[x];
+          }
+
+          sum[tx]+=v;
+        }
+      }
+
+      T *t=target[d][ty];
+      const unsigned long mh=static_cast<unsigned long>(y1-y0);
+
+      for (long tx=0; tx<tw; tx++)
+      {
+        const unsigned long m=mh*static_cast<unsigned long>(std::min((tx+1)*f, sw)-tx*f);
+        t[tx]=static_cast<T>((sum[tx]+m/2)/m);
+      }
+    }
+  }
+}
+
+}
+
+void convertToGrey(Image<unsigned char> &target, const Image<unsigned char> &source)
+{
+  greyImpl(target, source);
+}
+
+void convertToGrey(Image<unsigned short> &target, const Image<unsigned short> &source)
+{
+  greyImpl(target, source);
+}
+
+Image<unsigned char> downscaleImage(const Image<unsigned char> &source, int factor)
+{
+  Image<unsigned char> ret;
+  downscaleImpl(ret, source, factor);
+  return ret;
+}
+
+Image<unsigned short> downscaleImage(const Image<unsigned short> &source, int factor)
+{
+  Image<unsigned short> ret;
+  downscaleImpl(ret, source, factor);
+  return ret;
+}
+
+void downscaleImage(Image<unsigned char> &target, const Image<unsigned char> &source, int factor)
+{
+  downscaleImpl(target, source, factor);
+}
+
+void downscaleImage(Image<unsigned short> &target, const Image<unsigned short> &source, int factor)
+{
+  downscaleImpl(target, source, factor);
+}
+
+}

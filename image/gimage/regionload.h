@@ -1,0 +1,170 @@
+#ifndef GIMAGE_REGIONLOAD_H
+#define GIMAGE_REGIONLOAD_H
+
+#include <gimage/image.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace gimage
+{
+
+/** Copies size and values into an image of another pixel type, unscaled. */
+template<class Target, class Source> void copyValues(Target &target, const Source &source)
+{
+  target.setSize(source.getWidth(), source.getHeight(), source.getDepth());
+
+  for (int d=0; d<source.getDepth(); d++)
+  {
+    for (long y=0; y<source.getHeight(); y++)
+    {
+      for (long x=0; x<source.getWidth(); x++)
+      {
+        target[d][y][x]=source[d][y][x];
+      }
+    }
+  }
+}
+
+/** Rounding of integer block means. */
+enum class BlockMean { Truncate, Round };
+
+/**
+  Loads a region of a source raster of W0 x H0 pixels with depth planes into
+  image, with the load arguments ds, x, y, w, h of BasicImageIO. The image
+  is sized and cleared first. The source is read through
+
+    row(long r, long c0, long nc, S *samples)
+
+  which must deliver nc pixels of source row r starting at column c0, with
+  the samples of each pixel plane after plane. Rows are requested in
+  increasing order; only the rows and columns that the region needs are
+  requested.
+
+  A whole image at ds 1 is copied as read. Otherwise each target pixel gets
+  the mean of the samples of its block that lie inside the source. S is the
+  sum type: a wide integer for integer samples, float for float samples,
+  where non-finite samples are left out of the mean.
+*/
+template<class T, class S, class RowFn>
+void loadRegion(Image<T> &image, long W0, long H0, int depth, int ds, long x, long y,
+                long w, long h, BlockMean mean, RowFn row)
+{
+  const long D=std::max(ds, 1);
+
+  if (w < 0) w=(W0+D-1)/D;
+  if (h < 0) h=(H0+D-1)/D;
+
+  image.setSize(w, h, depth);
+  image.clear();
+
+  if (w == 0 || h == 0 || depth == 0)
+  {
+    return;
+  }
+
+  if (D == 1 && x == 0 && y == 0 && w == W0 && h == H0)
+  {
+    std::vector<S> buf(static_cast<size_t>(W0)*depth);
+
+    for (long r=0; r<H0; r++)
+    {
+      row(r, 0, W0, buf.data());
+
+      const S *s=buf.data();
+
+      for (long i=0; i<W0; i++)
+      {
+        for (int d=0; d<depth; d++)
+        {
+          image[d][r][i]=static_cast<T>(*s++);
+        }
+      }
+    }
+
+    return;
+  }
+
+  const long tx0=std::max(0L, -x);
+  const long ty0=std::max(0L, -y);
+
+  if (tx0 >= w || ty0 >= h)
+  {
+    return;
+  }
+
+  const long c0=D*(x+tx0);
+  const long nc=std::min(W0, D*(x+w))-c0;
+
+  if (nc <= 0)
+  {
+    return;
+  }
+
+  const long ntx=(nc+D-1)/D;
+
+  std::vector<S> buf(static_cast<size_t>(nc)*depth);
+  std::vector<S> sum(static_cast<size_t>(ntx)*depth);
+  std::vector<long> count(static_cast<size_t>(ntx)*depth);
+
+  for (long ty=ty0; ty < h && D*(y+ty) < H0; ty++)
+  {
+    std::fill(sum.begin(), sum.end(), S(0));
+    std::fill(count.begin(), count.end(), 0L);
+
+    const long s0=D*(y+ty);
+    const long s1=std::min(s0+D, H0);
+
+    for (long r=s0; r<s1; r++)
+    {
+      row(r, c0, nc, buf.data());
+
+      const S *s=buf.data();
+
+      for (long k=0; k<nc; k++)
+      {
+        const size_t t=static_cast<size_t>(k/D)*depth;
+
+        for (int d=0; d<depth; d++)
+        {
+          const S v=*s++;
+
+          if (PixelTraits<S>::isValid(v))
+          {
+            sum[t+d]+=v;
+            count[t+d]++;
+          }
+        }
+      }
+    }
+
+    for (long t=0; t<ntx; t++)
+    {
+      for (int d=0; d<depth; d++)
+      {
+        const size_t i=static_cast<size_t>(t)*depth+d;
+        const long c=count[i];
+
+        if (c > 0)
+        {
+          S v;
+
+          if (std::numeric_limits<S>::is_integer)
+          {
+            v=(mean == BlockMean::Round) ? (sum[i]+c/2)/c : sum[i]/c;
+          }
+          else
+          {
+            v=sum[i]/c;
+          }
+
+          image[d][ty][tx0+t]=static_cast<T>(v);
+        }
+      }
+    }
+  }
+}
+
+}
+
+#endif
