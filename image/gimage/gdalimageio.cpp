@@ -1,0 +1,518 @@
+#include <gimage/gdalimageio.h>
+#include <gimage/imagename.h>
+
+#include <gutil/exception.h>
+#include <gutil/file.h>
+
+#include <gdal.h>
+#include <cpl_conv.h>
+#include <cpl_error.h>
+#include <cpl_string.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <cstring>
+#include <mutex>
+#include <sstream>
+
+namespace gimage
+{
+
+namespace
+{
+
+const char * const tifSuffixes[]={".tif", ".TIF", 0};
+
+/* Largest value of the usable band types, by type code minus 1. */
+const double typeLimit[6]={255.0, 65535.0, FLT_MAX, FLT_MAX, FLT_MAX, FLT_MAX};
+
+bool isUsable(GDALDataType t)
+{
+  return t >= GDT_Byte && t <= GDT_Float32;
+}
+
+extern "C" void CPL_STDCALL handleGDALError(CPLErr cls, CPLErrorNum num, const char *msg)
+{
+  gdalErrorHandler(static_cast<int>(cls), static_cast<int>(num), msg);
+}
+
+void registerGDAL()
+{
+  static std::once_flag once;
+
+  std::call_once(once, []
+  {
+    GDALAllRegister();
+    CPLSetErrorHandler(handleGDALError);
+  });
+}
+
+template<class T> struct PixelType;
+
+template<> struct PixelType<unsigned char>
+{
+  static double limit() { return 255.0; }
+  static const char *limitText() { return "255"; }
+  static GDALDataType type() { return GDT_Byte; }
+};
+
+template<> struct PixelType<unsigned short>
+{
+  static double limit() { return 65535.0; }
+  static const char *limitText() { return "65535"; }
+  static GDALDataType type() { return GDT_UInt16; }
+};
+
+template<> struct PixelType<float>
+{
+  static double limit() { return FLT_MAX; }
+  static const char *limitText() { return "3.40282e+38"; }
+  static GDALDataType type() { return GDT_Float32; }
+};
+
+/* An open dataset that is closed on every path. */
+class Dataset
+{
+  public:
+
+    explicit Dataset(GDALDatasetH d) : ds(d) { }
+    ~Dataset() { if (ds != 0) GDALClose(ds); }
+
+    Dataset(const Dataset &)=delete;
+    Dataset &operator=(const Dataset &)=delete;
+
+    GDALDatasetH get() const { return ds; }
+
+  private:
+
+    GDALDatasetH ds;
+};
+
+GDALDatasetH openOrThrow(const char *name)
+{
+  GDALDatasetH ds=GDALOpen(name, GA_ReadOnly);
+
+  if (ds == 0)
+  {
+    throw gutil::IOException(std::string("File is not supported by GDAL (")+name+")");
+  }
+
+  return ds;
+}
+
+/* Window of the file and place in the image along one axis. */
+struct Window
+{
+  long fileStart, fileSize, imageStart, count;
+
+  Window(long X, long ds, long x, long w)
+  {
+    long avail;
+
+    if (x < 0)
+    {
+      fileStart=0;
+      imageStart=-x;
+      count=w+x;
+      avail=X;
+    }
+    else
+    {
+      fileStart=ds*x;
+      imageStart=0;
+      count=w;
+      avail=X-ds*x;
+    }
+
+    fileSize=ds*count;
+
+    if (avail < fileSize)
+    {
+      fileSize=avail;
+      count=(avail+ds-1)/ds;
+    }
+  }
+
+  bool empty() const { return count <= 0 || fileSize <= 0; }
+};
+
+CPLErr readWindow(GDALRasterBandH band, const Window &wx, const Window &wy, void *buf,
+                  GDALDataType type, int size)
+{
+  GDALRasterIOExtraArg extra;
+  INIT_RASTERIO_EXTRA_ARG(extra);
+  extra.eResampleAlg=GRIORA_Average;
+
+  return GDALRasterIOEx(band, GF_Read, static_cast<int>(wx.fileStart),
+                        static_cast<int>(wy.fileStart), static_cast<int>(wx.fileSize),
+                        static_cast<int>(wy.fileSize), buf, static_cast<int>(wx.count),
+                        static_cast<int>(wy.count), type, size,
+                        static_cast<GSpacing>(size)*wx.count, &extra);
+}
+
+template<class T> void loadGDAL(Image<T> &image, const char *name, int ds, long x, long y,
+                                long w, long h)
+{
+  Dataset data(openOrThrow(name));
+  GDALDatasetH dh=data.get();
+
+  const long X=GDALGetRasterXSize(dh);
+  const long Y=GDALGetRasterYSize(dh);
+  const int n=GDALGetRasterCount(dh);
+  const long D=std::max(ds, 1);
+
+  int depth=0;
+  double M=0;
+
+  for (int i=1; i<=n; i++)
+  {
+    GDALDataType t=GDALGetRasterDataType(GDALGetRasterBand(dh, i));
+
+    if (isUsable(t))
+    {
+      depth++;
+      M=std::max(M, typeLimit[t-1]);
+    }
+  }
+
+  std::vector<short> colors;
+  int entries=0;
+  GDALColorTableH table=0;
+
+  if (depth == 1 && n >= 1)
+  {
+    table=GDALGetRasterColorTable(GDALGetRasterBand(dh, 1));
+
+    if (table != 0)
+    {
+      entries=readColorTable(table, colors);
+      depth=3;
+      M=0;
+
+      for (short c : colors)
+      {
+        M=std::max(M, static_cast<double>(c));
+      }
+    }
+  }
+
+  if (M == 0 || M > PixelType<T>::limit())
+  {
+    std::ostringstream s;
+    s << "The image data type is too big: " << M << ">" << PixelType<T>::limitText() << " ("
+      << name << ")";
+    throw gutil::IOException(s.str());
+  }
+
+  if (w < 0) w=(X-D*(x-1)-1)/D;
+  if (h < 0) h=(Y-D*(y-1)-1)/D;
+
+  image.setSize(std::max(w, 0L), std::max(h, 0L), depth);
+  image.clear();
+
+  const Window wx(X, D, x, w), wy(Y, D, y, h);
+
+  if (wx.empty() || wy.empty())
+  {
+    return;     // the region does not overlap the file
+  }
+
+  const size_t count=static_cast<size_t>(wx.count)*wy.count;
+
+  if (table != 0)
+  {
+    std::vector<short> index(count);
+
+    if (readWindow(GDALGetRasterBand(dh, 1), wx, wy, index.data(), GDT_Int16, 2) >= CE_Failure)
+    {
+      throw gutil::IOException(std::string("Cannot read raster band 1 of image (")+name+
+                               ") with color table");
+    }
+
+    for (long j=0; j<wy.count; j++)
+    {
+      for (long i=0; i<wx.count; i++)
+      {
+        const int k=index[static_cast<size_t>(j)*wx.count+i];
+
+        if (k >= 0 && k < entries)
+        {
+          for (int d=0; d<3; d++)
+          {
+            image[d][wy.imageStart+j][wx.imageStart+i]=static_cast<T>(colors[4*k+d]);
+          }
+        }
+      }
+    }
+
+    return;
+  }
+
+  std::vector<T> buf(count);
+  int plane=0;
+
+  for (int i=1; i<=n; i++)
+  {
+    GDALRasterBandH band=GDALGetRasterBand(dh, i);
+
+    if (!isUsable(GDALGetRasterDataType(band)))
+    {
+      continue;
+    }
+
+    if (readWindow(band, wx, wy, buf.data(), PixelType<T>::type(), sizeof(T)) >= CE_Failure)
+    {
+      std::ostringstream s;
+      s << "Cannot read raster band " << i-1 << " of image (" << name << ")";
+      throw gutil::IOException(s.str());
+    }
+
+    for (long j=0; j<wy.count; j++)
+    {
+      std::copy(buf.begin()+static_cast<size_t>(j)*wx.count,
+                buf.begin()+static_cast<size_t>(j+1)*wx.count,
+                image[plane][wy.imageStart+j]+wx.imageStart);
+    }
+
+    plane++;
+  }
+}
+
+template<class T> void saveGDAL(const Image<T> &image, const char *name)
+{
+  GDALDriverH driver=GDALGetDriverByName("GTiff");
+
+  if (!hasSuffix(name, 5, tifSuffixes) || driver == 0)
+  {
+    throw gutil::IOException(std::string("Saving is only supported as TIF (")+name+")");
+  }
+
+  const long w=image.getWidth();
+  const long h=image.getHeight();
+  const int depth=image.getDepth();
+  const std::string failure=std::string("Cannot save image (")+name+")";
+
+  char **options=0;
+
+  if (depth >= 3)
+  {
+    options=CSLSetNameValue(options, "PHOTOMETRIC", "RGB");
+  }
+
+  Dataset data(GDALCreate(driver, name, static_cast<int>(w), static_cast<int>(h), depth,
+                          PixelType<T>::type(), options));
+  CSLDestroy(options);
+
+  if (data.get() == 0)
+  {
+    throw gutil::IOException(failure);
+  }
+
+  std::vector<T> buf(static_cast<size_t>(w)*h);
+
+  for (int d=0; d<depth; d++)
+  {
+    for (long y=0; y<h; y++)
+    {
+      std::copy(image[d][y], image[d][y]+w, buf.begin()+static_cast<size_t>(y)*w);
+    }
+
+    if (GDALRasterIO(GDALGetRasterBand(data.get(), d+1), GF_Write, 0, 0, static_cast<int>(w),
+                     static_cast<int>(h), buf.data(), static_cast<int>(w), static_cast<int>(h),
+                     PixelType<T>::type(), sizeof(T), static_cast<int>(sizeof(T)*w)) >=
+        CE_Failure)
+    {
+      throw gutil::IOException(failure);
+    }
+  }
+}
+
+}
+
+void gdalErrorHandler(int errorClass, int errorNumber, const char *message)
+{
+  if (errorClass == CE_Failure || errorClass == CE_Fatal)
+  {
+    CPLDefaultErrorHandler(static_cast<CPLErr>(errorClass), errorNumber, message);
+  }
+}
+
+int readColorTable(void *colorTable, std::vector<short> &table)
+{
+  GDALColorTableH ct=static_cast<GDALColorTableH>(colorTable);
+  const int n=GDALGetColorEntryCount(ct);
+
+  if (table.size() != static_cast<size_t>(4*n))
+  {
+    table.assign(static_cast<size_t>(4*n), 0);
+  }
+  else
+  {
+    std::fill(table.begin(), table.end(), 0);
+  }
+
+  for (int i=0; i<n; i++)
+  {
+    GDALColorEntry e;
+
+    if (GDALGetColorEntryAsRGB(ct, i, &e))
+    {
+      table[4*i]=e.c1;
+      table[4*i+1]=e.c2;
+      table[4*i+2]=e.c3;
+      table[4*i+3]=e.c4;
+    }
+  }
+
+  return n;
+}
+
+GDALImageIO::GDALImageIO()
+{
+  registerGDAL();
+}
+
+GDALImageIO::~GDALImageIO()
+{
+  // GDAL's drivers are shared by every instance and stay registered
+}
+
+BasicImageIO *GDALImageIO::clone() const
+{
+  return new GDALImageIO();
+}
+
+bool GDALImageIO::handlesFile(const char *name, bool load) const
+{
+  if (!load)
+  {
+    GDALDriverH driver=GDALGetDriverByName("GTiff");
+
+    return hasSuffix(name, 5, tifSuffixes) && driver != 0 &&
+      CSLFetchBoolean(GDALGetMetadata(driver, 0), GDAL_DCAP_CREATE, FALSE);
+  }
+
+  std::string file(name), prefix, suffix;
+
+  if (splitTileName(file, prefix, suffix))
+  {
+    std::set<std::string> list;
+    gutil::getFileList(list, prefix, suffix);
+
+    if (!list.empty())
+    {
+      file=*list.begin();
+    }
+  }
+
+  return GDALIdentifyDriver(file.c_str(), 0) != 0;
+}
+
+void GDALImageIO::loadHeader(const char *name, long &width, long &height, int &depth) const
+{
+  Dataset data(openOrThrow(name));
+
+  width=GDALGetRasterXSize(data.get());
+  height=GDALGetRasterYSize(data.get());
+  depth=0;
+
+  for (int i=1; i<=GDALGetRasterCount(data.get()); i++)
+  {
+    if (isUsable(GDALGetRasterDataType(GDALGetRasterBand(data.get(), i))))
+    {
+      depth++;
+    }
+  }
+}
+
+void GDALImageIO::loadProperties(gutil::Properties &prop, const char *name) const
+{
+  {
+    Dataset data(GDALOpen(name, GA_ReadOnly));
+
+    if (data.get() != 0)
+    {
+      for (char **md=GDALGetMetadata(data.get(), ""); md != 0 && *md != 0; md++)
+      {
+        const char *eq=std::strchr(*md, '=');
+
+        if (eq != 0)
+        {
+          prop.putString(std::string(const_cast<const char *>(*md), eq).c_str(), eq+1);
+        }
+      }
+    }
+  }
+
+  static const char * const orientation[8][2]=
+  {
+    {"0", "0"}, {"0", "1"}, {"180", "0"}, {"180", "1"}, {"90", "1"}, {"90", "0"},
+    {"270", "1"}, {"270", "0"}
+  };
+
+  int o=0;
+  prop.getValue("EXIF_Orientation", o, "0");
+
+  if (o >= 1 && o <= 8)
+  {
+    prop.putString("rotation", orientation[o-1][0]);
+    prop.putString("flip", orientation[o-1][1]);
+  }
+
+  std::string text;
+  prop.getString("EXIF_FocalLengthIn35mmFilm", text, "0");
+
+  double focal=0;
+  std::istringstream in(text);
+
+  if (!(in >> focal))
+  {
+    throw gutil::IOException("Format error: EXIF_FocalLengthIn35mmFilm="+text);
+  }
+
+  int px=0, py=0;
+  prop.getValue("EXIF_PixelXDimension", px, "0");
+  prop.getValue("EXIF_PixelYDimension", py, "0");
+
+  if (focal > 0 && px > 0 && py > 0)
+  {
+    prop.putValue("f", focal/36*px);
+  }
+
+  BasicImageIO::loadProperties(prop, name);
+}
+
+void GDALImageIO::load(ImageU8 &image, const char *name, int ds, long x, long y, long w,
+                       long h) const
+{
+  loadGDAL(image, name, ds, x, y, w, h);
+}
+
+void GDALImageIO::load(ImageU16 &image, const char *name, int ds, long x, long y, long w,
+                       long h) const
+{
+  loadGDAL(image, name, ds, x, y, w, h);
+}
+
+void GDALImageIO::load(ImageFloat &image, const char *name, int ds, long x, long y, long w,
+                       long h) const
+{
+  loadGDAL(image, name, ds, x, y, w, h);
+}
+
+void GDALImageIO::save(const ImageU8 &image, const char *name) const
+{
+  saveGDAL(image, name);
+}
+
+void GDALImageIO::save(const ImageU16 &image, const char *name) const
+{
+  saveGDAL(image, name);
+}
+
+void GDALImageIO::save(const ImageFloat &image, const char *name) const
+{
+  saveGDAL(image, name);
+}
+
+}

@@ -1,0 +1,60 @@
+#ifndef GIMAGE_GDALIMAGEIO_H
+#define GIMAGE_GDALIMAGEIO_H
+
+#include <gimage/basicimageio.h>
+
+#include <vector>
+
+namespace gimage
+{
+
+/**
+  Every raster that the GDAL library identifies, for loading, and TIFF
+  files (".tif", ".TIF"), for saving. Bands of type Byte, UInt16, Int16,
+  UInt32, Int32 and Float32 load as planes; a single band with a colour
+  table loads as three planes. A file whose value range exceeds the pixel
+  type is refused. Reduction and regions are read by GDAL with averaging.
+
+  GDAL's drivers and the error handler gdalErrorHandler are registered for
+  the whole process when the first instance is created; they stay
+  registered until the process ends.
+*/
+class GDALImageIO : public BasicImageIO
+{
+  public:
+
+    GDALImageIO();
+    ~GDALImageIO() override;
+
+    BasicImageIO *clone() const override;
+    bool handlesFile(const char *name, bool load) const override;
+    void loadHeader(const char *name, long &width, long &height, int &depth) const override;
+
+    /** Metadata of the file (EXIF tags included), "rotation" and "flip"
+        from EXIF_Orientation, "f" from the 35 mm focal length, then the
+        side files. */
+    void loadProperties(gutil::Properties &prop, const char *name) const override;
+
+    void load(ImageU8 &image, const char *name, int ds, long x, long y, long w,
+              long h) const override;
+    void load(ImageU16 &image, const char *name, int ds, long x, long y, long w,
+              long h) const override;
+    void load(ImageFloat &image, const char *name, int ds, long x, long y, long w,
+              long h) const override;
+
+    void save(const ImageU8 &image, const char *name) const override;
+    void save(const ImageU16 &image, const char *name) const override;
+    void save(const ImageFloat &image, const char *name) const override;
+};
+
+/** Passes GDAL's failures and fatal errors on to its default handler and
+    drops debug messages and warnings. */
+void gdalErrorHandler(int errorClass, int errorNumber, const char *message);
+
+/** Fills table with the colour entries (r, g, b, alpha for each) of the
+    GDAL colour table. Returns the number of entries. */
+int readColorTable(void *colorTable, std::vector<short> &table);
+
+}
+
+#endif
