@@ -1,0 +1,375 @@
+#include "testdir.h"
+
+#include <gimage/gdalimageio.h>
+#include <gimage/imageio.h>
+#include <gimage/pngimageio.h>
+
+#include <gutil/exception.h>
+
+#include <gtest/gtest.h>
+
+#include <gdal.h>
+#include <cpl_string.h>
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+
+using namespace gimage;
+
+namespace
+{
+
+std::string message(const std::function<void()> &f)
+{
+  try
+  {
+    f();
+  }
+  catch (const std::exception &ex)
+  {
+    return ex.what();
+  }
+
+  return "";
+}
+
+/* Writes a GTiff fixture whose bands have the given types; band b, pixel
+   (x, y) holds value(b, x, y). */
+void writeTiff(const std::string &name, int w, int h, const std::vector<GDALDataType> &types,
+               const std::function<double(int, int, int)> &value,
+               const char * const *metadata=0)
+{
+  GDALAllRegister();
+  GDALDriverH drv=GDALGetDriverByName("GTiff");
+
+  // bands of different types need one file per type: use the first type and
+  // convert the others through a VRT-free copy of single-type files
+  GDALDatasetH ds=GDALCreate(drv, name.c_str(), w, h, static_cast<int>(types.size()), types[0],
+                             0);
+  ASSERT_NE(nullptr, ds);
+
+  for (size_t b=0; b<types.size(); b++)
+  {
+    std::vector<double> buf(static_cast<size_t>(w)*h);
+
+    for (int y=0; y<h; y++)
+      for (int x=0; x<w; x++)
+        buf[static_cast<size_t>(y)*w+x]=value(static_cast<int>(b), x, y);
+
+    ASSERT_EQ(CE_None, GDALRasterIO(GDALGetRasterBand(ds, static_cast<int>(b)+1), GF_Write, 0,
+                                    0, w, h, buf.data(), w, h, GDT_Float64, 0, 0));
+  }
+
+  if (metadata != 0)
+  {
+    GDALSetMetadata(ds, const_cast<char **>(metadata), 0);
+  }
+
+  GDALClose(ds);
+}
+
+/* A virtual dataset of a Byte band and a Float64 band. */
+void writeMixed(const TestDir &dir, const std::string &name)
+{
+  writeTiff(dir.path("b.tif"), 3, 2, {GDT_Byte}, [](int, int, int) { return 7; });
+  writeTiff(dir.path("f.tif"), 3, 2, {GDT_Float64}, [](int, int, int) { return 0.5; });
+
+  std::string band="<VRTRasterBand dataType=\"%s\" band=\"%d\"><SimpleSource>"
+    "<SourceFilename relativeToVRT=\"1\">%s</SourceFilename><SourceBand>1</SourceBand>"
+    "</SimpleSource></VRTRasterBand>\n";
+  char b1[512], b2[512];
+  std::snprintf(b1, sizeof(b1), band.c_str(), "Float64", 1, "f.tif");
+  std::snprintf(b2, sizeof(b2), band.c_str(), "Byte", 2, "b.tif");
+
+  dir.write(name, std::string("<VRTDataset rasterXSize=\"3\" rasterYSize=\"2\">\n")+b1+b2+
+            "</VRTDataset>\n");
+}
+
+double ramp(int b, int x, int y)
+{
+  return b*50+y*8+x;
+}
+
+}
+
+TEST(GDALTest, PalettedByteGivesThreePlanes)
+{
+  TestDir dir;
+  GDALImageIO io;
+  std::string name=dir.path("pal.tif");
+
+  writeTiff(name, 4, 2, {GDT_Byte}, [](int, int x, int) { return x; });
+
+  GDALDatasetH ds=GDALOpen(name.c_str(), GA_Update);
+  GDALColorTableH ct=GDALCreateColorTable(GPI_RGB);
+
+  for (int i=0; i<3; i++)
+  {
+    GDALColorEntry e={static_cast<short>(10*i+1), static_cast<short>(10*i+2),
+                      static_cast<short>(10*i+3), 255};
+    GDALSetColorEntry(ct, i, &e);
+  }
+
+  GDALSetRasterColorTable(GDALGetRasterBand(ds, 1), ct);
+  GDALDestroyColorTable(ct);
+  GDALClose(ds);
+
+  long w, h;
+  int d;
+  io.loadHeader(name.c_str(), w, h, d);
+  EXPECT_EQ(1, d);
+
+  ImageU8 img;
+  io.load(img, name.c_str(), 1, 0, 0, -1, -1);
+  ASSERT_EQ(3, img.getDepth());
+  EXPECT_EQ(1, img[0][0][0]);
+  EXPECT_EQ(22, img[1][1][2]);
+  EXPECT_EQ(23, img[2][0][2]);
+
+  // GTiff stores colour tables with 256 entries: index 3 is black
+  EXPECT_EQ(0, img[0][0][3]);
+
+  ImageFloat f;
+  io.load(f, name.c_str(), 1, 0, 0, -1, -1);
+  EXPECT_EQ(13.0f, f[2][0][1]);
+}
+
+TEST(GDALTest, ValueRangeMustFitThePixelType)
+{
+  TestDir dir;
+  GDALImageIO io;
+
+  std::string u16=dir.path("u16.tif");
+  std::string i16=dir.path("i16.tif");
+  std::string f64=dir.path("f64.tif");
+
+  writeTiff(u16, 3, 2, {GDT_UInt16}, [](int, int x, int) { return 1000*x; });
+  writeTiff(i16, 3, 2, {GDT_Int16}, [](int, int x, int) { return -x; });
+  writeTiff(f64, 3, 2, {GDT_Float64}, ramp);
+
+  ImageU8 u8;
+  EXPECT_EQ("IO exception: The image data type is too big: 65535>255 ("+u16+")",
+            message([&] { io.load(u8, u16.c_str(), 1, 0, 0, -1, -1); }));
+
+  ImageU16 s16;
+  io.load(s16, u16.c_str(), 1, 0, 0, -1, -1);
+  EXPECT_EQ(2000, s16[0][1][2]);
+
+  EXPECT_EQ("IO exception: The image data type is too big: 3.40282e+38>65535 ("+i16+")",
+            message([&] { io.load(s16, i16.c_str(), 1, 0, 0, -1, -1); }));
+
+  ImageFloat f;
+  io.load(f, i16.c_str(), 1, 0, 0, -1, -1);
+  EXPECT_EQ(-2.0f, f[0][0][2]);
+
+  long w, h;
+  int d;
+  io.loadHeader(f64.c_str(), w, h, d);
+  EXPECT_EQ(0, d);
+  EXPECT_EQ("IO exception: The image data type is too big: 0>3.40282e+38 ("+f64+")",
+            message([&] { io.load(f, f64.c_str(), 1, 0, 0, -1, -1); }));
+}
+
+TEST(GDALTest, BandsAndRegions)
+{
+  TestDir dir;
+  GDALImageIO io;
+  std::string rgba=dir.path("rgba.tif");
+
+  writeTiff(rgba, 8, 3, {GDT_Byte, GDT_Byte, GDT_Byte, GDT_Byte}, ramp);
+
+  ImageU8 img;
+  io.load(img, rgba.c_str(), 1, 0, 0, -1, -1);
+  ASSERT_EQ(4, img.getDepth());
+  EXPECT_EQ(ramp(3, 7, 2), img[3][2][7]);
+
+  io.load(img, rgba.c_str(), 1, -2, 0, 10, -1);
+  ASSERT_EQ(10, img.getWidth());
+  EXPECT_EQ(0, img[0][0][1]);
+  EXPECT_EQ(ramp(0, 0, 0), img[0][0][2]);
+  EXPECT_EQ(ramp(1, 7, 1), img[1][1][9]);
+
+  // the reduced whole image equals GDAL's own averaged read
+  writeTiff(dir.path("five.tif"), 5, 3, {GDT_Byte}, ramp);
+  io.load(img, dir.path("five.tif").c_str(), 2, 0, 0, -1, -1);
+  ASSERT_EQ(3, img.getWidth());
+  ASSERT_EQ(2, img.getHeight());
+
+  GDALDatasetH ds=GDALOpen(dir.path("five.tif").c_str(), GA_ReadOnly);
+  unsigned char ref[6];
+  GDALRasterIOExtraArg extra;
+  INIT_RASTERIO_EXTRA_ARG(extra);
+  extra.eResampleAlg=GRIORA_Average;
+  ASSERT_EQ(CE_None, GDALRasterIOEx(GDALGetRasterBand(ds, 1), GF_Read, 0, 0, 5, 3, ref, 3, 2,
+                                    GDT_Byte, 1, 3, &extra));
+  GDALClose(ds);
+
+  for (int i=0; i<6; i++) EXPECT_EQ(ref[i], img[0][i/3][i%3]) << i;
+
+  // a region outside the file stays cleared
+  ImageFloat f;
+  io.load(f, rgba.c_str(), 1, 20, 0, 4, 2);
+  ASSERT_EQ(4, f.getWidth());
+  EXPECT_TRUE(std::isinf(f[0][1][3]));
+}
+
+TEST(GDALTest, MixedBandTypes)
+{
+  TestDir dir;
+  GDALImageIO io;
+  writeMixed(dir, "mixed.vrt");
+  std::string name=dir.path("mixed.vrt");
+
+  long w, h;
+  int d;
+  io.loadHeader(name.c_str(), w, h, d);
+  EXPECT_EQ(1, d);
+
+  ImageU8 img;
+  io.load(img, name.c_str(), 1, 0, 0, -1, -1);
+  EXPECT_EQ(1, img.getDepth());
+  EXPECT_EQ(7, img[0][1][2]);
+}
+
+TEST(GDALTest, SaveTiff)
+{
+  TestDir dir;
+  GDALImageIO io;
+
+  EXPECT_TRUE(io.handlesFile("x.tif", false));
+  EXPECT_TRUE(io.handlesFile("x.TIF", false));
+  EXPECT_FALSE(io.handlesFile(".tif", false));
+  EXPECT_FALSE(io.handlesFile("x.tiff", false));
+
+  ImageFloat f(4, 3, 3);
+
+  for (int d=0; d<3; d++)
+    for (long y=0; y<3; y++)
+      for (long x=0; x<4; x++)
+        f[d][y][x]=static_cast<float>(d+0.5*y-x);
+
+  std::string name=dir.path("x.tif");
+  io.save(f, name.c_str());
+
+  ImageFloat back;
+  io.load(back, name.c_str(), 1, 0, 0, -1, -1);
+  ASSERT_EQ(3, back.getDepth());
+  EXPECT_EQ(f[2][2][1], back[2][2][1]);
+
+  GDALDatasetH ds=GDALOpen(name.c_str(), GA_ReadOnly);
+  const char *photometric=GDALGetMetadataItem(ds, "INTERLEAVE", "IMAGE_STRUCTURE");
+  EXPECT_NE(nullptr, photometric);
+  GDALClose(ds);
+
+  ImageU16 u(2, 2, 1);
+  u[0][0][0]=1; u[0][0][1]=60000; u[0][1][0]=3; u[0][1][1]=4;
+  io.save(u, dir.path("u.TIF").c_str());
+  ImageU16 ub;
+  io.load(ub, dir.path("u.TIF").c_str(), 1, 0, 0, -1, -1);
+  EXPECT_EQ(60000, ub[0][0][1]);
+
+  std::string tiff=dir.path("x.tiff");
+  EXPECT_EQ("IO exception: Saving is only supported as TIF ("+tiff+")",
+            message([&] { io.save(u, tiff.c_str()); }));
+
+  std::string missing=dir.path("missing.tif");
+  EXPECT_EQ("IO exception: File is not supported by GDAL ("+missing+")",
+            message([&] { ImageU8 i; io.load(i, missing.c_str(), 1, 0, 0, -1, -1); }));
+}
+
+TEST(GDALTest, ExifProperties)
+{
+  TestDir dir;
+  GDALImageIO io;
+
+  struct Case { const char *orientation, *rotation, *flip; } cases[]=
+  {
+    {"1", "0", "0"}, {"2", "0", "1"}, {"3", "180", "0"}, {"4", "180", "1"},
+    {"5", "90", "1"}, {"6", "90", "0"}, {"7", "270", "1"}, {"8", "270", "0"},
+    {"0", 0, 0}, {"9", 0, 0},
+  };
+
+  for (const Case &c : cases)
+  {
+    std::string o=std::string("EXIF_Orientation=")+c.orientation;
+    const char *md[]={o.c_str(), "EXIF_FocalLengthIn35mmFilm=28", "EXIF_PixelXDimension=4000",
+                      "EXIF_PixelYDimension=3000", 0};
+    std::string name=dir.path("e.tif");
+    writeTiff(name, 2, 2, {GDT_Byte}, ramp, md);
+
+    gutil::Properties prop;
+    io.loadProperties(prop, name.c_str());
+    EXPECT_EQ(c.orientation, prop["EXIF_Orientation"]);
+
+    if (c.rotation != 0)
+    {
+      EXPECT_EQ(c.rotation, prop["rotation"]) << c.orientation;
+      EXPECT_EQ(c.flip, prop["flip"]) << c.orientation;
+    }
+    else
+    {
+      EXPECT_EQ(0u, prop.count("rotation")) << c.orientation;
+    }
+
+    EXPECT_EQ("3111.11", prop["f"]);
+  }
+
+  const char *md[]={"EXIF_FocalLengthIn35mmFilm=28", "EXIF_PixelXDimension=4000",
+                    "EXIF_PixelYDimension=0", 0};
+  std::string name=dir.path("n.tif");
+  writeTiff(name, 2, 2, {GDT_Byte}, ramp, md);
+  dir.write("n.hdr", "camera=left\n");
+
+  gutil::Properties prop;
+  io.loadProperties(prop, name.c_str());
+  EXPECT_EQ(0u, prop.count("f"));
+  EXPECT_EQ("left", prop["camera"]);
+}
+
+TEST(GDALTest, DestroyingAHandlerKeepsGDALUsable)
+{
+  TestDir dir;
+  std::string name=dir.path("k.tif");
+  writeTiff(name, 2, 2, {GDT_Byte}, ramp);
+
+  {
+    GDALImageIO temporary;
+    ImageIO registry;
+    registry.addHandler(GDALImageIO());
+    EXPECT_TRUE(registry.handlesFile(name.c_str(), true));
+  }
+
+  EXPECT_TRUE(getImageIO().handlesFile(name.c_str(), true));
+
+  ImageU8 img;
+  getImageIO().load(img, name.c_str());
+  EXPECT_EQ(ramp(0, 1, 1), img[0][1][1]);
+}
+
+TEST(GDALTest, RegistryLoadsPngThroughGDAL)
+{
+  TestDir dir;
+  std::string name=dir.path("p.png");
+
+  ImageU8 img(3, 2, 3);
+  img.clear();
+  img[1][1][2]=77;
+  getImageIO().save(img, name.c_str());
+
+  EXPECT_NE(nullptr, dynamic_cast<const GDALImageIO *>(&getImageIO().getHandler(name.c_str(),
+                                                                              true)));
+  EXPECT_NE(nullptr, dynamic_cast<const PNGImageIO *>(&getImageIO().getHandler(name.c_str(),
+                                                                             false)));
+  ImageU8 back;
+  getImageIO().load(back, name.c_str());
+  EXPECT_EQ(77, back[1][1][2]);
+
+  // a tiled name is identified by its first tile
+  std::string tile=ImageIO::getTileName(dir.path("t"), 0, 0, "x.tif");
+  writeTiff(tile, 2, 2, {GDT_Byte}, ramp);
+  EXPECT_TRUE(GDALImageIO().handlesFile((dir.path("t")+":x.tif").c_str(), true));
+  EXPECT_FALSE(GDALImageIO().handlesFile((dir.path("none")+":x.tif").c_str(), true));
+  EXPECT_THROW(GDALImageIO().handlesFile((dir.path("nodir/t")+":x.tif").c_str(), true),
+               gutil::IOException);
+}
