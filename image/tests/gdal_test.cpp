@@ -20,20 +20,6 @@ using namespace gimage;
 namespace
 {
 
-std::string message(const std::function<void()> &f)
-{
-  try
-  {
-    f();
-  }
-  catch (const std::exception &ex)
-  {
-    return ex.what();
-  }
-
-  return "";
-}
-
 /* Writes a GTiff fixture whose bands have the given types; band b, pixel
    (x, y) holds value(b, x, y). */
 void writeTiff(const std::string &name, int w, int h, const std::vector<GDALDataType> &types,

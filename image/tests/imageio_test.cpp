@@ -62,20 +62,6 @@ class PgmOverrideIO : public ByteOnlyIO
     }
 };
 
-std::string message(const std::function<void()> &f)
-{
-  try
-  {
-    f();
-  }
-  catch (const std::exception &ex)
-  {
-    return ex.what();
-  }
-
-  return "";
-}
-
 }
 
 TEST(ImageIOTest, UnknownTypeIsRefused)

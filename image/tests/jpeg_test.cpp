@@ -13,20 +13,6 @@ using namespace gimage;
 namespace
 {
 
-std::string message(const std::function<void()> &f)
-{
-  try
-  {
-    f();
-  }
-  catch (const std::exception &ex)
-  {
-    return ex.what();
-  }
-
-  return "";
-}
-
 /* A smooth colour image that survives JPEG compression nearly unchanged. */
 ImageU8 smooth(long w, long h)
 {

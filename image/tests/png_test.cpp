@@ -20,20 +20,6 @@ using namespace gimage;
 namespace
 {
 
-std::string message(const std::function<void()> &f)
-{
-  try
-  {
-    f();
-  }
-  catch (const std::exception &ex)
-  {
-    return ex.what();
-  }
-
-  return "";
-}
-
 /* Writes a PNG fixture from packed rows with libpng. */
 void writePNG(const std::string &name, int w, int h, int colorType, int bitDepth,
               const std::vector<std::vector<unsigned char> > &rows,

@@ -31,15 +31,6 @@ std::string loadMessage(const std::string &name)
   return "";
 }
 
-std::string bytes(int n, int start=0)
-{
-  std::string s;
-
-  for (int i=0; i<n; i++) s.push_back(static_cast<char>(start+i));
-
-  return s;
-}
-
 template<class T> Image<T> ramp(long w, long h, int d, int mul=1)
 {
   Image<T> img(w, h, d);

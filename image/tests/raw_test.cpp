@@ -11,34 +11,6 @@
 
 using namespace gimage;
 
-namespace
-{
-
-std::string message(const std::function<void()> &f)
-{
-  try
-  {
-    f();
-  }
-  catch (const std::exception &ex)
-  {
-    return ex.what();
-  }
-
-  return "";
-}
-
-std::string bytes(int n, int start=0)
-{
-  std::string s;
-
-  for (int i=0; i<n; i++) s.push_back(static_cast<char>(start+i));
-
-  return s;
-}
-
-}
-
 TEST(RAWTest, HandlesNames)
 {
   RAWImageIO io;

@@ -47,3 +47,26 @@ bool TestDir::exists(const std::string &name) const
 {
   return std::filesystem::exists(path(name));
 }
+
+std::string message(const std::function<void()> &f)
+{
+  try
+  {
+    f();
+  }
+  catch (const std::exception &ex)
+  {
+    return ex.what();
+  }
+
+  return "";
+}
+
+std::string bytes(int n, int start)
+{
+  std::string s;
+
+  for (int i=0; i<n; i++) s.push_back(static_cast<char>(start+i));
+
+  return s;
+}

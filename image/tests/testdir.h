@@ -1,6 +1,7 @@
 #ifndef GIMAGE_TESTS_TESTDIR_H
 #define GIMAGE_TESTS_TESTDIR_H
 
+#include <functional>
 #include <string>
 
 /** A fresh temporary directory, removed with its contents at the end. */
@@ -29,5 +30,11 @@ class TestDir
 
     std::string dir;
 };
+
+/** what() of the exception that f throws, "" if it throws nothing. */
+std::string message(const std::function<void()> &f);
+
+/** n bytes with the values start, start+1, ... */
+std::string bytes(int n, int start=0);
 
 #endif

@@ -16,20 +16,6 @@ using namespace gimage;
 namespace
 {
 
-std::string message(const std::function<void()> &f)
-{
-  try
-  {
-    f();
-  }
-  catch (const std::exception &ex)
-  {
-    return ex.what();
-  }
-
-  return "";
-}
-
 /* Writes tile (r, c) of prefix "t" and suffix "s.pgm" with value(x, y). */
 template<class T> void writeTile(const TestDir &dir, int r, int c, long w, long h, int depth,
                                  const std::function<T(long, long)> &value,
