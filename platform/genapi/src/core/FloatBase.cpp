@@ -1,0 +1,70 @@
+#include "core/FloatBase.h"
+
+#include "core/Parse.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace GenApi {
+namespace impl {
+
+void FloatBase::load(const Props& props, LoadContext& ctx) {
+    NodeBase::load(props, ctx);
+    if (props.has("Representation")) representation_ = parseRepresentation(props.text("Representation"));
+    unit_ = props.text("Unit");
+    if (props.has("DisplayNotation")) notation_ = parseDisplayNotation(props.text("DisplayNotation"));
+    if (props.has("DisplayPrecision")) precision_ = parseInt(props.text("DisplayPrecision"), name_, "DisplayPrecision");
+}
+
+double FloatBase::GetValue(bool /*verify*/, bool ignoreCache) {
+    CallGuard guard(*this);
+    requireReadable();
+    return readValue(ignoreCache);
+}
+
+void FloatBase::SetValue(double value, bool verify) {
+    CallGuard guard(*this);
+    requireWritable();
+    if (verify) {
+        if (std::isnan(value))
+            throw GenICam::OutOfRangeException("Value of node '" + name_ + "' is not a number");
+        const double lo = minValue();
+        const double hi = maxValue();
+        if (value < lo)
+            throw GenICam::OutOfRangeException("Value " + std::to_string(value) + " of node '" + name_ +
+                                               "' is below the minimum " + std::to_string(lo));
+        if (value > hi)
+            throw GenICam::OutOfRangeException("Value " + std::to_string(value) + " of node '" + name_ +
+                                               "' is above the maximum " + std::to_string(hi));
+    }
+    writeValue(value, verify);
+}
+
+double FloatBase::GetMin() {
+    CallGuard guard(*this);
+    return minValue();
+}
+
+double FloatBase::GetMax() {
+    CallGuard guard(*this);
+    return maxValue();
+}
+
+gcstring FloatBase::ToString(bool verify, bool ignoreCache) {
+    const double v = GetValue(verify, ignoreCache);
+    const int precision = static_cast<int>(precision_ < 0 ? 6 : precision_ > 30 ? 30 : precision_);
+    const char* format = notation_ == fnFixed ? "%.*f" : notation_ == fnScientific ? "%.*e" : "%.*g";
+    char buf[512];
+    std::snprintf(buf, sizeof buf, format, precision, v);
+    return buf;
+}
+
+void FloatBase::FromString(const gcstring& value, bool verify) {
+    double v = 0;
+    if (!tryParseFloat(value.str(), v))
+        throw GenICam::InvalidArgumentException("Node '" + name_ + "': '" + value.str() + "' is no number");
+    SetValue(v, verify);
+}
+
+} // namespace impl
+} // namespace GenApi

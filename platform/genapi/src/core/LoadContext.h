@@ -1,0 +1,50 @@
+#pragma once
+// State of building one node map from a document: node creation by element kind and the
+// references that are resolved once every node exists.
+
+#include "core/Links.h"
+#include "core/Props.h"
+
+#include <string>
+#include <vector>
+
+namespace GenApi {
+namespace impl {
+
+class NodeBase;
+class NodeMapImpl;
+
+class LoadContext {
+public:
+    explicit LoadContext(NodeMapImpl& map) : map_(map) {}
+
+    NodeMapImpl& map() { return map_; }
+
+    /// True for the element names that define nodes.
+    static bool isNodeElement(const std::string& kind);
+    /// Creates and loads the node an element defines (a struct register gives several nodes).
+    /// Returns the (first) node made. An element without a name gets one when allowUnnamed is set.
+    NodeBase* createFromElement(pugi::xml_node element, bool allowUnnamed = false);
+    /// Creates an enumeration entry node of the given enumeration.
+    NodeBase* createEnumEntry(pugi::xml_node element, const std::string& enumName);
+
+    /// Registers a reference to resolve later.
+    void link(NodeBase* owner, Ref& ref, LinkKind kind);
+    /// Resolves every registered reference; raises LogicalErrorException for a name no node has.
+    void resolve();
+
+private:
+    struct Pending {
+        NodeBase* owner;
+        Ref* ref;
+        LinkKind kind;
+    };
+    void createStructEntries(pugi::xml_node element);
+
+    NodeMapImpl& map_;
+    std::vector<Pending> pending_;
+    int unnamed_ = 0;
+};
+
+} // namespace impl
+} // namespace GenApi

@@ -1,0 +1,132 @@
+#pragma once
+// Common part of every node: identity, documentation, availability, access, selector relations
+// and the invalidation graph.
+
+#include "core/Links.h"
+#include "core/Props.h"
+
+#include <GenApi/INode.h>
+#include <GenApi/ISelector.h>
+#include <GenApi/IValue.h>
+#include <GenICam/GCException.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace GenApi {
+namespace impl {
+
+class NodeMapImpl;
+class LoadContext;
+
+/// Serialises node access on one node map and bounds the nesting of node calls, so that a
+/// reference cycle in a document raises an exception instead of recursing without end.
+class CallGuard {
+public:
+    explicit CallGuard(const NodeBase& node);
+    ~CallGuard();
+    CallGuard(const CallGuard&) = delete;
+    CallGuard& operator=(const CallGuard&) = delete;
+
+    /// Raises LogicalErrorException when calls nest deeper than the limit (without locking).
+    static void enter(const std::string& where);
+    static void leave();
+
+private:
+    std::unique_lock<std::recursive_mutex> lock_;
+};
+
+class NodeBase : public virtual INode, public virtual ISelector {
+public:
+    NodeBase(NodeMapImpl& map, const std::string& name);
+    ~NodeBase() override = default;
+
+    // INode
+    gcstring GetName(bool fullQualified = false) const override;
+    ENameSpace GetNameSpace() const override { return nameSpace_; }
+    EVisibility GetVisibility() const override { return visibility_; }
+    gcstring GetToolTip() const override { return toolTip_; }
+    gcstring GetDescription() const override { return description_.empty() ? toolTip_ : description_; }
+    gcstring GetDisplayName() const override { return displayName_.empty() ? name_ : displayName_; }
+    gcstring GetDeviceName() const override;
+    bool IsFeature() const override;
+    ECachingMode GetCachingMode() const override { return caching_; }
+    int64_t GetPollingTime() const override { return pollingTime_; }
+    void InvalidateNode() override;
+    void ImposeAccessMode(EAccessMode mode) override;
+    void ImposeVisibility(EVisibility visibility) override { visibility_ = visibility; }
+    void GetChildren(NodeList_t& children) const override;
+    void GetParents(NodeList_t& parents) const override;
+    INodeMap* GetNodeMap() const override;
+    EAccessMode GetAccessMode() const override;
+
+    // ISelector
+    bool IsSelector() const override { return !selected_.empty(); }
+    void GetSelectedFeatures(FeatureList_t& selected) const override;
+    void GetSelectingFeatures(FeatureList_t& selecting) const override;
+
+    // Loading and the invalidation graph.
+    /// Reads the node's elements; derived kinds read theirs after calling this.
+    virtual void load(const Props& props, LoadContext& ctx);
+    /// Called once every reference of the document is resolved.
+    virtual void finish() {}
+    /// Drops what the node caches (register contents).
+    virtual void invalidateOwnCache() {}
+    void addLink(NodeBase* target, LinkKind kind);
+    /// A change of this node also invalidates that node (without a document reference).
+    void addInvalidation(NodeBase* node);
+    /// Invalidates every node that depends on this one, after a write.
+    void notifyChanged();
+
+    const std::string& name() const { return name_; }
+    NodeMapImpl& map() const { return map_; }
+    const std::vector<NodeBase*>& affects() const { return affects_; }
+
+    /// Number of milliseconds accumulated for polling.
+    int64_t pollElapsed = 0;
+
+protected:
+    /// The access mode before availability, imposed access and locking are applied.
+    virtual EAccessMode ownAccessMode() const = 0;
+
+    [[noreturn]] void fail(const std::string& what) const;
+    void requireReadable() const;
+    void requireWritable() const;
+    /// Reads an optional numeric property (constant element and pointer element).
+    void loadNum(const Props& props, const char* constName, const char* refName, NumProp& prop, LoadContext& ctx,
+                 bool isFloat = false);
+    void loadRef(const Props& props, const char* refName, Ref& ref, LoadContext& ctx, LinkKind kind = LinkKind::Value);
+
+    std::string name_;
+    NodeMapImpl& map_;
+    ENameSpace nameSpace_ = Custom;
+    EVisibility visibility_ = Beginner;
+    std::string toolTip_;
+    std::string description_;
+    std::string displayName_;
+    ECachingMode caching_ = WriteThrough;
+    int64_t pollingTime_ = -1;
+    EAccessMode imposed_ = RW;
+    Ref isImplemented_;
+    Ref isAvailable_;
+    Ref isLocked_;
+    RefList invalidators_;
+    RefList selectedRefs_;
+
+private:
+    bool predicate(const Ref& ref, bool whenUnset) const;
+
+    bool isFeature_ = false;
+    std::vector<NodeBase*> affects_;
+    std::vector<NodeBase*> children_;
+    std::vector<NodeBase*> parents_;
+    std::vector<NodeBase*> selected_;
+    std::vector<NodeBase*> selecting_;
+};
+
+/// The combination of two access modes (the more restrictive one; RO with WO gives NA).
+EAccessMode combineAccess(EAccessMode a, EAccessMode b);
+
+} // namespace impl
+} // namespace GenApi

@@ -1,0 +1,43 @@
+#pragma once
+// The node map: owns the nodes of one document, finds them by name, connects ports and polls.
+
+#include "core/NodeBase.h"
+
+#include <GenApi/INodeMap.h>
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace GenApi {
+namespace impl {
+
+class NodeMapImpl : public INodeMap {
+public:
+    explicit NodeMapImpl(const std::string& deviceName) : deviceName_(deviceName) {}
+
+    void GetNodes(NodeList_t& nodes) const override;
+    INode* GetNode(const gcstring& name) const override;
+    gcstring GetDeviceName() const override { return deviceName_; }
+    uint32_t GetNumNodes() const override { return static_cast<uint32_t>(nodes_.size()); }
+    bool Connect(IPort* port, const gcstring& portName) override;
+    bool Connect(IPort* port) override { return Connect(port, "Device"); }
+    void Poll(int64_t elapsedTime) override;
+
+    /// Takes the node over; raises LogicalErrorException for a second node of the same name.
+    NodeBase* add(std::unique_ptr<NodeBase> node);
+    NodeBase* find(const std::string& name) const;
+    std::recursive_mutex& mutex() const { return mutex_; }
+    const std::vector<std::unique_ptr<NodeBase>>& nodes() const { return nodes_; }
+
+private:
+    std::string deviceName_;
+    std::vector<std::unique_ptr<NodeBase>> nodes_;
+    std::unordered_map<std::string, NodeBase*> byName_;
+    mutable std::recursive_mutex mutex_;
+};
+
+} // namespace impl
+} // namespace GenApi

@@ -1,0 +1,69 @@
+#pragma once
+// The register part of register nodes: address (Address, pAddress, embedded formulas, pIndex
+// with offsets), length, access mode, port, endianness and sign, and the cache of the register's bytes.
+
+#include "core/Links.h"
+#include "core/Props.h"
+
+#include <GenApi/Types.h>
+
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+namespace GenApi {
+namespace impl {
+
+class LoadContext;
+class NodeBase;
+class PortNode;
+
+class RegisterAccess {
+public:
+    void load(NodeBase& owner, const Props& props, LoadContext& ctx);
+    /// Checks the port reference once the document is resolved.
+    void finish();
+
+    int64_t address(bool ignoreCache = false) const;
+    int64_t length() const;
+    EAccessMode accessMode() const;
+    EEndianess endianess() const { return endianess_; }
+    ESign sign() const { return sign_; }
+
+    /// The register's bytes, from the cache when allowed and valid.
+    std::vector<uint8_t> read(bool ignoreCache) const;
+    /// Writes the bytes (their number is the register's length), updates the cache by the caching
+    /// mode and invalidates the dependents of the owner.
+    void write(const std::vector<uint8_t>& bytes);
+    void invalidate() { cacheValid_ = false; }
+    bool cacheValid() const { return cacheValid_; }
+
+    /// Bytes as unsigned number in the register's byte order (1 to 8 bytes).
+    uint64_t decode(const std::vector<uint8_t>& bytes) const;
+    std::vector<uint8_t> encode(uint64_t value, size_t length) const;
+
+private:
+    struct Term {
+        enum class Kind { Constant, Node, Index } kind = Kind::Constant;
+        int64_t value = 0;
+        Ref ref;
+        NumProp offset;
+    };
+
+    PortNode* port() const;
+
+    NodeBase* owner_ = nullptr;
+    std::deque<Term> terms_;
+    NumProp length_;
+    EAccessMode access_ = RO;
+    Ref port_;
+    EEndianess endianess_ = LittleEndian;
+    ESign sign_ = Unsigned;
+
+    mutable bool cacheValid_ = false;
+    mutable int64_t cacheAddress_ = 0;
+    mutable std::vector<uint8_t> cache_;
+};
+
+} // namespace impl
+} // namespace GenApi
