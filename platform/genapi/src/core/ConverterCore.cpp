@@ -50,8 +50,10 @@ bool ConverterCore::range(Formula::Mode mode, Number& lo, Number& hi) const {
             a = Number::ofInt(intMin(target));
             b = Number::ofInt(intMax(target));
         }
-        lo = convertFrom(a, mode, false);
-        hi = convertFrom(b, mode, false);
+        // Limits are converted in floating point so that large limits saturate instead of wrapping.
+        (void)mode;
+        lo = convertFrom(a, Formula::Mode::Float, false);
+        hi = convertFrom(b, Formula::Mode::Float, false);
     } catch (const GenICam::GenericException&) {
         return false;
     }

@@ -55,13 +55,16 @@ void ValueSource::load(NodeBase& owner, const Props& props, LoadContext& ctx, bo
     }
 }
 
-const NumProp* ValueSource::selected(bool ignoreCache) const {
-    const int64_t index = readInt(pIndex_.node, ignoreCache);
-    for (const Indexed& e : indexed_)
+template <class Self>
+auto ValueSource::select(Self& self, bool ignoreCache) -> decltype(&self.default_) {
+    const int64_t index = readInt(self.pIndex_.node, ignoreCache);
+    for (auto& e : self.indexed_)
         if (e.index == index) return &e.value;
-    if (default_.present()) return &default_;
-    throw GenICam::OutOfRangeException("Node '" + owner_->name() + "' has no value for index " + std::to_string(index));
+    if (self.default_.present()) return &self.default_;
+    throw GenICam::OutOfRangeException("Node '" + self.owner_->name() + "' has no value for index " + std::to_string(index));
 }
+
+const NumProp* ValueSource::selected(bool ignoreCache) const { return select(*this, ignoreCache); }
 
 NodeBase* ValueSource::target(bool ignoreCache) const {
     switch (kind_) {
@@ -82,7 +85,7 @@ EAccessMode ValueSource::accessMode() const {
     if (indexMode != RO && indexMode != RW) return indexMode == NI ? NI : NA;
     try {
         const NumProp* p = selected(false);
-        return p->ref.set() ? p->ref.node->GetAccessMode() : RO;
+        return p->ref.set() ? p->ref.node->GetAccessMode() : RW;
     } catch (const GenICam::OutOfRangeException&) {
         return NA;
     }
@@ -106,7 +109,17 @@ void ValueSource::write(const Number& value, bool verify) {
         owner_->notifyChanged();
         return;
     case Kind::Pointer: node = pValue_.node; break;
-    case Kind::Indexed: node = selected(false)->ref.node; break;
+    case Kind::Indexed: {
+        // A constant of the table is a value held in the node map like Value.
+        NumProp* p = select(*this, false);
+        if (p->constant) {
+            p->value = value;
+            owner_->notifyChanged();
+            return;
+        }
+        node = p->ref.node;
+        break;
+    }
     case Kind::None: break;
     }
     if (!node) throw GenICam::AccessException("Node '" + owner_->name() + "' is not writable");

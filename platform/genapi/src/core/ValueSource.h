@@ -32,7 +32,8 @@ public:
 
     EAccessMode accessMode() const;
     Number read(bool ignoreCache) const;
-    /// Writes the value; a value held in the node map invalidates the owner's dependents.
+    /// Writes the value; a value held in the node map (also a constant of an index table)
+    /// invalidates the owner's dependents.
     void write(const Number& value, bool verify);
 
 private:
@@ -41,6 +42,8 @@ private:
         NumProp value;
     };
     const NumProp* selected(bool ignoreCache) const;
+    template <class Self>
+    static auto select(Self& self, bool ignoreCache) -> decltype(&self.default_);
 
     NodeBase* owner_ = nullptr;
     Kind kind_ = Kind::None;

@@ -1,0 +1,150 @@
+// Both third-party documents evaluated by this layer and by Aravis over one register space:
+// after a table of writes, every readable feature must read the same in both engines.
+//
+// Where Aravis departs from the GenICam standard this layer follows the standard, and the
+// comparison allows exactly these differences:
+//  - Aravis reads write-only registers; here they are not readable (access mode WO in both).
+//  - Aravis reports registers without a pPort, and chunk registers while no chunk is attached,
+//    as available and then fails to read them; here they are not available (NA).
+//  - Aravis fails GetInc of formula and bit-field nodes ("<Inc> node not found"); limits are
+//    compared where Aravis answers.
+//  - For IntConverter Aravis reports the whole int64 range; here the limits of the pValue node
+//    are converted through FormulaFrom.
+
+#include "OracleSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+using qztest::TwoEngines;
+
+struct WriteStep {
+    const char* feature;
+    const char* value;
+};
+
+struct DocumentCase {
+    const char* file;
+    std::vector<std::pair<size_t, uint32_t>> presets; // big-endian 32-bit register values before the writes
+    std::vector<WriteStep> writes;
+    std::set<std::string> convertedLimits; // IntConverter nodes (see above)
+    int minimumCompared;
+};
+
+void fillPattern(std::vector<uint8_t>& bytes) {
+    uint32_t x = 0x12345678;
+    for (uint8_t& b : bytes) {
+        x = x * 1103515245u + 12345u;
+        b = static_cast<uint8_t>(x >> 16);
+    }
+}
+
+void compareAll(const DocumentCase& c) {
+    TwoEngines engines(qztest::readTextFile(std::string(QZ_SHARED_DIR) + "/genicam/" + c.file), 0x10000);
+    ASSERT_NE(engines.arv, nullptr);
+    fillPattern(engines.port.bytes);
+    for (auto& p : c.presets) engines.port.putBE(p.first, p.second, 4);
+    for (const WriteStep& w : c.writes) EXPECT_EQ(engines.write(w.feature, w.value), "") << w.feature << " = " << w.value;
+
+    GenApi::NodeList_t nodes;
+    engines.ours._GetNodes(nodes);
+    int compared = 0;
+    for (GenApi::INode* node : nodes) {
+        const std::string name = node->GetName().c_str();
+        if (name.rfind("EnumEntry_", 0) == 0 || name.rfind("_Embedded", 0) == 0) continue;
+        SCOPED_TRACE(name);
+        const qztest::Reading ours = engines.readOurs(name);
+        const qztest::Reading arv = engines.readAravis(name);
+        const std::string accessOurs = engines.accessOurs(name);
+        const std::string accessArv = engines.accessAravis(name);
+        if (ours.ok) {
+            EXPECT_EQ(ours.text, arv.text);
+            EXPECT_EQ(accessOurs, accessArv);
+            ++compared;
+        } else if (accessOurs == "NA") {
+            if (accessArv != "NA") {
+                EXPECT_FALSE(arv.ok) << "Aravis reads " << arv.text;
+            }
+        } else if (node->GetPrincipalInterfaceType() != GenApi::intfICategory &&
+                   node->GetPrincipalInterfaceType() != GenApi::intfIPort) {
+            EXPECT_EQ(accessOurs, accessArv) << ours.text;
+        }
+        const std::string limitsArv = engines.limitsAravis(name);
+        if (ours.ok && !limitsArv.empty() && limitsArv.rfind("error", 0) != 0 && !c.convertedLimits.count(name)) {
+            EXPECT_EQ(engines.limitsOurs(name), limitsArv);
+        }
+        EXPECT_EQ(engines.entriesOurs(name), engines.entriesAravis(name));
+    }
+    EXPECT_GE(compared, c.minimumCompared);
+}
+
+TEST(OracleDocument, FakeCameraAfterWrites) {
+    compareAll({"thirdparty-fake-camera.xml",
+                {{0x118, 1536}, {0x11c, 2048}, {0x128, 17301505}, {0x12c, 1}, {0x114, 1}, {0x300, 0}, {0x304, 0},
+                 {0x308, 0}, {0x320, 0}, {0x324, 0}, {0x328, 0}, {0x138, 40000}, {0x1f0, 321}},
+                {{"Width", "1024"},
+                 {"Height", "768"},
+                 {"OffsetX", "16"},
+                 {"OffsetY", "8"},
+                 {"BinningHorizontal", "2"},
+                 {"BinningVertical", "4"},
+                 {"PixelFormat", "Mono16"},
+                 {"AcquisitionMode", "SingleFrame"},
+                 {"TriggerSelector", "AcquisitionStart"},
+                 {"TriggerMode", "On"},
+                 {"TriggerSource", "Software"},
+                 {"ExposureTimeAbs", "5000"},
+                 {"GainRaw", "7"},
+                 {"GainAuto", "Continuous"},
+                 {"TLParamsLocked", "1"},
+                 {"TestStringReg", "hello"},
+                 {"AcquisitionFrameRate", "25"},
+                 {"StructEntry_0_15", "4660"},
+                 {"StructEntry_16_31", "-5"}},
+                {},
+                50});
+}
+
+TEST(OracleDocument, FakeCameraOnRandomRegisters) {
+    compareAll({"thirdparty-fake-camera.xml", {}, {}, {}, 40});
+}
+
+TEST(OracleDocument, GenicamTestAfterWrites) {
+    compareAll({"thirdparty-genicam-test.xml",
+                {},
+                {{"RWFloat", "4"},
+                 {"P_RWInteger", "4"},
+                 {"Enumeration", "Entry1"},
+                 {"RWBoolean", "0"},
+                 {"P_RWBoolean", "0"},
+                 {"StringNodeB", "abc"},
+                 {"IntRegisterC", "72623859790382856"},
+                 {"MaskedIntSignedRegisterC", "-3"},
+                 {"StringNodeA", "xyz"},
+                 {"Converter", "40"},
+                 {"TableSelector", "10"},
+                 {"Table", "123"},
+                 {"MultiplexerSelector", "10"},
+                 {"Multiplexer", "150"},
+                 {"FloatMultiplexerSelector", "10"},
+                 {"IndexedRegisterIndex1", "1"},
+                 {"X", "7"},
+                 {"Bug699228_FILTER", "2"},
+                 {"Bug699228_L", "21"},
+                 {"LockedByInteger", "5"},
+                 {"IntegerLock", "1"},
+                 {"FloatLock", "2.5"},
+                 {"RWRegister_ImposedAccessModeRW", "85"},
+                 {"RWStructEntry", "0"}},
+                {"IntConverter", "IntConverterTestSubAndConstant"},
+                80});
+}
+
+TEST(OracleDocument, GenicamTestAsLoaded) {
+    compareAll({"thirdparty-genicam-test.xml", {}, {}, {"IntConverter", "IntConverterTestSubAndConstant"}, 80});
+}
+
+} // namespace
