@@ -28,10 +28,11 @@ const std::map<std::string, Number>& variables() {
 }
 
 GenApi::impl::NameLookup lookup() {
-    return [](const std::string& name) {
+    return [](const std::string& name, Number& value) {
         auto it = variables().find(name);
-        if (it == variables().end()) throw GenICam::LogicalErrorException("unbound " + name);
-        return it->second;
+        if (it == variables().end()) return false;
+        value = it->second;
+        return true;
     };
 }
 

@@ -33,7 +33,7 @@ void FormulaVariables::load(NodeBase& owner, const Props& props, LoadContext& ct
 
 void FormulaVariables::check(const Formula& f, const std::vector<std::string>& extraNames) const {
     for (const std::string& n : f.names()) {
-        const bool bound = constants_.count(n) || expressions_.count(n) ||
+        const bool bound = n == "PI" || n == "E" || constants_.count(n) || expressions_.count(n) ||
                            std::find(extraNames.begin(), extraNames.end(), n) != extraNames.end() ||
                            std::any_of(variables_.begin(), variables_.end(), [&](const Variable& v) { return v.name == n; });
         if (!bound)
@@ -49,32 +49,41 @@ Formula FormulaVariables::parse(const std::string& text, const std::vector<std::
     return f;
 }
 
-Number FormulaVariables::lookup(const std::string& name, Formula::Mode mode, bool ignoreCache,
-                                const std::map<std::string, Number>& extra) const {
+bool FormulaVariables::lookup(const std::string& name, Formula::Mode mode, bool ignoreCache,
+                              const std::map<std::string, Number>& extra, Number& value) const {
     auto x = extra.find(name);
-    if (x != extra.end()) return x->second;
-    for (const Variable& v : variables_)
-        if (v.name == name) return readNumber(v.ref.node, ignoreCache);
-    auto c = constants_.find(name);
-    if (c != constants_.end()) return c->second;
-    auto e = expressions_.find(name);
-    if (e != expressions_.end()) {
-        CallGuard::enter(owner_->name() + "." + name);
-        try {
-            const Number n = evaluate(e->second, mode, ignoreCache, extra);
-            CallGuard::leave();
-            return n;
-        } catch (...) {
-            CallGuard::leave();
-            throw;
+    if (x != extra.end()) {
+        value = x->second;
+        return true;
+    }
+    for (const Variable& v : variables_) {
+        if (v.name == name) {
+            value = readNumber(v.ref.node, ignoreCache);
+            return true;
         }
     }
-    throw GenICam::LogicalErrorException("Node '" + owner_->name() + "': unknown name '" + name + "' in a formula");
+    auto c = constants_.find(name);
+    if (c != constants_.end()) {
+        value = c->second;
+        return true;
+    }
+    auto e = expressions_.find(name);
+    if (e == expressions_.end()) return false;
+    CallGuard::enter(owner_->name() + "." + name);
+    try {
+        value = evaluate(e->second, mode, ignoreCache, extra);
+    } catch (...) {
+        CallGuard::leave();
+        throw;
+    }
+    CallGuard::leave();
+    return true;
 }
 
 Number FormulaVariables::evaluate(const Formula& formula, Formula::Mode mode, bool ignoreCache,
                                   const std::map<std::string, Number>& extra) const {
-    return formula.evaluate([&](const std::string& n) { return lookup(n, mode, ignoreCache, extra); }, mode);
+    return formula.evaluate(
+        [&](const std::string& n, Number& value) { return lookup(n, mode, ignoreCache, extra, value); }, mode);
 }
 
 } // namespace impl

@@ -32,8 +32,8 @@ private:
         Ref ref;
     };
     void check(const Formula& f, const std::vector<std::string>& extraNames) const;
-    Number lookup(const std::string& name, Formula::Mode mode, bool ignoreCache,
-                  const std::map<std::string, Number>& extra) const;
+    bool lookup(const std::string& name, Formula::Mode mode, bool ignoreCache,
+                const std::map<std::string, Number>& extra, Number& value) const;
 
     NodeBase* owner_ = nullptr;
     std::deque<Variable> variables_;

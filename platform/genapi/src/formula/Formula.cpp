@@ -297,8 +297,7 @@ private:
             if (tok_.kind == Tok::LParen) return parseCall(name, level);
             auto n = make(Op::Name);
             n->name = name;
-            if (name != "PI" && name != "E" && std::find(names_.begin(), names_.end(), name) == names_.end())
-                names_.push_back(name);
+            if (std::find(names_.begin(), names_.end(), name) == names_.end()) names_.push_back(name);
             return n;
         }
         fail("unexpected '" + tok_.text + "'");
@@ -410,10 +409,13 @@ Number evalTyped(const Formula::Node& n, const NameLookup& lookup, bool floatMod
     auto arg = [&](size_t i) { return eval(*n.args[i], lookup, floatMode); };
     switch (n.op) {
     case Op::Number: return n.value;
-    case Op::Name:
+    case Op::Name: {
+        Number value;
+        if (lookup(n.name, value)) return value;
         if (n.name == "PI") return Number::ofFloat(M_PI);
         if (n.name == "E") return Number::ofFloat(M_E);
-        return lookup(n.name);
+        evalError("the name '" + n.name + "' is not bound");
+    }
     case Op::Neg: {
         const Number a = arg(0);
         return a.isFloat ? Number::ofFloat(-a.d) : Number::ofInt(s(0 - u(a.i)));

@@ -23,8 +23,8 @@ struct Number {
     int64_t asInt() const;
 };
 
-/// Value of a name in a formula; raises when the name is not bound.
-using NameLookup = std::function<Number(const std::string& name)>;
+/// Value of a name in a formula; false when the name is not bound (PI and E are the fallback).
+using NameLookup = std::function<bool(const std::string& name, Number& value)>;
 
 class Formula {
 public:
@@ -38,7 +38,7 @@ public:
 
     bool empty() const { return root_ == nullptr; }
     const std::string& text() const { return text_; }
-    /// Names the formula uses (variables, constants, sub-expressions), without PI and E.
+    /// Names the formula uses (variables, constants, sub-expressions), PI and E included.
     const std::vector<std::string>& names() const { return names_; }
 
     /// Integer formulas use typed arithmetic: integers stay integers (integer division, exact 64-bit
