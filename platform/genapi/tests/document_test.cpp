@@ -1,1 +1,222 @@
+// Loading description documents: plain and zipped, from memory and from files, and what happens
+// with broken input.
+
+#include "MemoryPort.h"
+#include "TestDocuments.h"
+
 #include <gtest/gtest.h>
+#include <zip.h>
+
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+namespace {
+
+using namespace GenApi;
+
+std::string sharedFile(const char* name) {
+    std::ifstream in(std::string(QZ_SHARED_DIR) + "/genicam/" + name, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+/// A zip archive in memory with the given entries.
+std::string makeZip(const std::vector<std::pair<std::string, std::string>>& entries, bool deflate) {
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* target = zip_source_buffer_create(nullptr, 0, 0, &error);
+    zip_source_keep(target);
+    zip_t* archive = zip_open_from_source(target, ZIP_TRUNCATE, &error);
+    for (const auto& e : entries) {
+        zip_source_t* content = zip_source_buffer(archive, e.second.data(), e.second.size(), 0);
+        const zip_int64_t index = zip_file_add(archive, e.first.c_str(), content, ZIP_FL_OVERWRITE);
+        zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), deflate ? ZIP_CM_DEFLATE : ZIP_CM_STORE, 9);
+    }
+    zip_close(archive);
+    zip_source_open(target);
+    zip_source_seek(target, 0, SEEK_END);
+    const zip_int64_t size = zip_source_tell(target);
+    zip_source_seek(target, 0, SEEK_SET);
+    std::string bytes(static_cast<size_t>(size), '\0');
+    zip_source_read(target, &bytes[0], static_cast<zip_uint64_t>(size));
+    zip_source_close(target);
+    zip_source_free(target);
+    zip_error_fini(&error);
+    return bytes;
+}
+
+/// Every node name with its value as text (or the error), over a register space with a fixed pattern.
+std::string snapshot(CNodeMapRef map) {
+    qztest::MemoryPort port;
+    for (size_t i = 0; i < port.bytes.size(); ++i) port.bytes[i] = static_cast<uint8_t>(i * 7 + 3);
+    map._Connect(&port, "Device");
+    NodeList_t nodes;
+    map._GetNodes(nodes);
+    std::string text;
+    for (INode* n : nodes) {
+        text += n->GetName().c_str();
+        text += std::string("=") + AccessModeName(n->GetAccessMode()) + ":";
+        try {
+            if (CValuePtr v = n) text += v->ToString().c_str();
+        } catch (const GenICam::GenericException& e) {
+            text += e.GetDescription();
+        }
+        text += "\n";
+    }
+    map._Connect(nullptr, "Device");
+    return text;
+}
+
+template <class F>
+std::string errorOf(F&& f) {
+    try {
+        f();
+    } catch (const GenICam::GenericException& e) {
+        return e.GetDescription();
+    }
+    return "no error";
+}
+
+TEST(Document, ZippedAndPlainFormsGiveTheSameNodeMap) {
+    for (const char* file : {"thirdparty-fake-camera.xml", "thirdparty-genicam-test.xml"}) {
+        SCOPED_TRACE(file);
+        const std::string xml = sharedFile(file);
+        ASSERT_FALSE(xml.empty());
+        CNodeMapFactory plain(ContentType_Xml, xml.data(), xml.size());
+        const std::string expected = snapshot(CNodeMapRef(plain.CreateNodeMap()));
+        EXPECT_GT(std::count(expected.begin(), expected.end(), '\n'), 50);
+        for (bool deflate : {false, true}) {
+            const std::string zipped = makeZip({{"device.xml", xml}}, deflate);
+            CNodeMapFactory factory(ContentType_ZippedXml, zipped.data(), zipped.size());
+            EXPECT_EQ(factory.GetXmlText(), xml);
+            EXPECT_EQ(snapshot(CNodeMapRef(factory.CreateNodeMap())), expected);
+        }
+        const std::string withReadme = makeZip({{"readme.txt", "hello"}, {"Device.XML", xml}}, true);
+        CNodeMapRef fromZip;
+        fromZip._LoadXMLFromZIPData(withReadme.data(), withReadme.size());
+        EXPECT_EQ(snapshot(fromZip), expected);
+    }
+}
+
+TEST(Document, FilesPlainAndZipped) {
+    const std::string xml = sharedFile("thirdparty-fake-camera.xml");
+    const std::string dir = ::testing::TempDir();
+    const std::string plainPath = dir + "/qz_genapi_plain.xml";
+    const std::string zipPath = dir + "/qz_genapi_zipped.zip";
+    std::ofstream(plainPath, std::ios::binary) << xml;
+    std::ofstream(zipPath, std::ios::binary) << makeZip({{"fake.xml", xml}}, true);
+    CNodeMapFactory plain(ContentType_Xml, plainPath.c_str());
+    CNodeMapFactory zipped(ContentType_ZippedXml, zipPath.c_str());
+    EXPECT_EQ(snapshot(CNodeMapRef(plain.CreateNodeMap("Device"))), snapshot(CNodeMapRef(zipped.CreateNodeMap())));
+    CNodeMapRef ref;
+    ref._LoadXMLFromFile(plainPath.c_str());
+    EXPECT_NE(ref._GetNode("Width"), nullptr);
+    EXPECT_NE(errorOf([&] { CNodeMapFactory f(ContentType_Xml, (dir + "/does-not-exist.xml").c_str()); })
+                  .find("Cannot open the description document"),
+              std::string::npos);
+    std::remove(plainPath.c_str());
+    std::remove(zipPath.c_str());
+}
+
+TEST(Document, BrokenInputIsReportedByName) {
+    const std::string xml = sharedFile("thirdparty-fake-camera.xml");
+    const std::string zipped = makeZip({{"fake.xml", xml}}, true);
+    std::string corrupt = zipped;
+    corrupt[corrupt.size() / 2] = static_cast<char>(corrupt[corrupt.size() / 2] ^ 0x55);
+    struct Case {
+        const char* what;
+        EContentType type;
+        std::string data;
+        const char* message;
+    } cases[] = {
+        {"truncated zip", ContentType_ZippedXml, zipped.substr(0, zipped.size() / 2), "Invalid zipped description document"},
+        {"corrupt zip", ContentType_ZippedXml, corrupt, "Invalid zipped description document"},
+        {"no zip", ContentType_ZippedXml, xml, "Invalid zipped description document"},
+        {"empty zip data", ContentType_ZippedXml, "", "no data"},
+        {"zip without XML", ContentType_ZippedXml, makeZip({{"a.txt", "x"}, {"b.txt", "y"}}, false), "no XML entry"},
+        {"malformed XML", ContentType_Xml, xml.substr(0, xml.size() / 2), "no valid XML"},
+        {"other root", ContentType_Xml, "<Other/>", "instead of 'RegisterDescription'"},
+        {"unknown reference", ContentType_Xml, qztest::document("<Integer Name=\"A\"><pValue>Nowhere</pValue></Integer>"),
+         "refers to the node 'Nowhere'"},
+        {"twice", ContentType_Xml, qztest::document("<Integer Name=\"A\"><Value>1</Value></Integer>"
+                                                    "<Integer Name=\"A\"><Value>2</Value></Integer>"),
+         "defines the node 'A' twice"},
+        {"bad number", ContentType_Xml, qztest::document("<Integer Name=\"A\"><Value>12x</Value></Integer>"),
+         "holds no integer: '12x'"},
+        {"bad formula", ContentType_Xml,
+         qztest::document("<IntSwissKnife Name=\"A\"><Formula>1 +* 2</Formula></IntSwissKnife>"), "Syntax error in formula"},
+        {"unbound name", ContentType_Xml,
+         qztest::document("<IntSwissKnife Name=\"A\"><Formula>Q + 2</Formula></IntSwissKnife>"), "unknown name 'Q'"},
+        {"no value", ContentType_Xml, qztest::document("<Integer Name=\"A\"/>"), "has neither Value"},
+        {"wrong port", ContentType_Xml,
+         qztest::document("<Integer Name=\"P\"><Value>1</Value></Integer>" + qztest::intReg("R", 0, "").replace(
+                                                                                 qztest::intReg("R", 0, "").find("Device"), 6, "P")),
+         "is not a port"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string message = errorOf([&] {
+            CNodeMapFactory factory(c.type, c.data.data(), c.data.size());
+            delete factory.CreateNodeMap();
+        });
+        EXPECT_NE(message.find(c.message), std::string::npos) << message;
+    }
+}
+
+// Random and damaged documents give GenICam exceptions or node maps, never a crash; the node maps
+// that do load are read completely. Bounded to a few hundred inputs.
+TEST(Document, FuzzedInputGivesErrorsOnly) {
+    std::mt19937 rng(20240601);
+    const std::string xml = sharedFile("thirdparty-genicam-test.xml");
+    const std::string zipped = makeZip({{"doc.xml", xml}}, true);
+    auto attempt = [](EContentType type, const std::string& data) {
+        try {
+            CNodeMapFactory factory(type, data.data(), data.size());
+            snapshot(CNodeMapRef(factory.CreateNodeMap()));
+        } catch (const GenICam::GenericException&) {
+        }
+    };
+    for (int i = 0; i < 60; ++i) {
+        attempt(ContentType_Xml, xml.substr(0, rng() % xml.size()));
+        attempt(ContentType_ZippedXml, zipped.substr(0, rng() % zipped.size()));
+    }
+    for (int i = 0; i < 120; ++i) {
+        std::string x = xml, z = zipped;
+        for (int k = 0; k < 4; ++k) {
+            x[rng() % x.size()] = static_cast<char>(rng());
+            z[rng() % z.size()] = static_cast<char>(rng());
+        }
+        attempt(ContentType_Xml, x);
+        attempt(ContentType_ZippedXml, z);
+    }
+    for (int i = 0; i < 60; ++i) {
+        std::string noise(rng() % 512, '\0');
+        for (char& ch : noise) ch = static_cast<char>(rng());
+        attempt(ContentType_Xml, noise);
+        attempt(ContentType_ZippedXml, "PK\x03\x04" + noise);
+    }
+    // Deep nesting of formulas and groups.
+    attempt(ContentType_Xml, qztest::document("<IntSwissKnife Name=\"A\"><Formula>" + std::string(5000, '(') + "1" +
+                                              std::string(5000, ')') + "</Formula></IntSwissKnife>"));
+    std::string chain = "1";
+    for (int i = 0; i < 3000; ++i) chain += "+1";
+    attempt(ContentType_Xml, qztest::document("<IntSwissKnife Name=\"A\"><Formula>" + chain + "</Formula></IntSwissKnife>"));
+    std::string groups;
+    for (int i = 0; i < 200; ++i) groups += "<Group Comment=\"g\">";
+    for (int i = 0; i < 200; ++i) groups += "</Group>";
+    attempt(ContentType_Xml, qztest::document(groups));
+}
+
+TEST(Document, LongReferenceChainsAreBounded) {
+    std::string nodes = "<Integer Name=\"N0\"><Value>1</Value></Integer>";
+    for (int i = 1; i < 1000; ++i)
+        nodes += "<Integer Name=\"N" + std::to_string(i) + "\"><pValue>N" + std::to_string(i - 1) + "</pValue></Integer>";
+    CNodeMapRef map = qztest::load(qztest::document(nodes));
+    EXPECT_EQ(CIntegerPtr(map._GetNode("N20"))->GetValue(), 1);
+    EXPECT_THROW(CIntegerPtr(map._GetNode("N999"))->GetValue(), GenICam::LogicalErrorException);
+}
+
+} // namespace

@@ -3,6 +3,7 @@
 #include <GenICam/GCException.h>
 
 #include <zip.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cctype>
@@ -86,6 +87,15 @@ std::string unzipDocument(const void* data, size_t size) {
     }
     char extra;
     if (zip_fread(file.get(), &extra, 1) < 0) fail(std::string("the XML entry is corrupt: ") + zip_file_strerror(file.get()));
+    if (st.valid & ZIP_STAT_CRC) {
+        uLong crc = crc32(0L, Z_NULL, 0);
+        for (size_t at = 0; at < text.size();) {
+            const uInt n = static_cast<uInt>(std::min<size_t>(text.size() - at, 1u << 30));
+            crc = crc32(crc, reinterpret_cast<const Bytef*>(text.data() + at), n);
+            at += n;
+        }
+        if (crc != st.crc) fail("the checksum of the XML entry does not match its content");
+    }
     return text;
 }
 
