@@ -3,6 +3,7 @@
 #include <arv.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -79,8 +80,11 @@ Reading TwoEngines::readAravis(const std::string& name) {
     } else if (ARV_IS_GC_BOOLEAN(node)) {
         r = {true, arv_gc_boolean_get_value(ARV_GC_BOOLEAN(node), &error) ? "true" : "false"};
     } else if (ARV_IS_GC_STRING(node)) {
+        // Aravis leaves the text of a string register that has no zero byte unterminated.
+        const gint64 max = arv_gc_string_get_max_length(ARV_GC_STRING(node), &error);
+        g_clear_error(&error);
         const char* s = arv_gc_string_get_value(ARV_GC_STRING(node), &error);
-        r = {true, s ? s : ""};
+        r = {true, s ? std::string(s, strnlen(s, max > 0 ? static_cast<size_t>(max) : 4096)) : ""};
     } else if (ARV_IS_GC_REGISTER(node)) {
         const guint64 len = arv_gc_register_get_length(ARV_GC_REGISTER(node), &error);
         if (error) return {false, "error: " + takeError(error)};

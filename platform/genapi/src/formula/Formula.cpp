@@ -12,6 +12,9 @@ namespace impl {
 
 namespace {
 
+// Bounds of parentheses, signs and conditionals nested in each other (each level costs several
+// parser frames) and of the depth of the formula tree (one evaluation frame per level).
+constexpr int kMaxNesting = 64;
 constexpr int kMaxDepth = 400;
 
 enum class Op {
@@ -203,7 +206,7 @@ private:
     }
 
     void enter(int level) {
-        if (level > kMaxDepth) fail("expression nested too deeply");
+        if (level > kMaxNesting) fail("expression nested too deeply");
     }
 
     NodePtr parseCond(int level) {
