@@ -367,14 +367,19 @@ TEST_F(NodeMapTest, AddressesFromNodesAndFormulas) {
     build("<Integer Name=\"Base\"><Value>0x100</Value></Integer>"
           "<IntReg Name=\"Computed\"><Address>0x10</Address><pAddress>Base</pAddress>"
           "<IntSwissKnife Name=\"Extra\"><pVariable Name=\"B\">Base</pVariable><Formula>B/0x80</Formula></IntSwissKnife>"
-          "<Length>4</Length><AccessMode>RO</AccessMode><pPort>Device</pPort><Endianess>BigEndian</Endianess></IntReg>");
+          "<Length>4</Length><AccessMode>RO</AccessMode><pPort>Device</pPort><Endianess>BigEndian</Endianess></IntReg>"
+          "<IntSwissKnife Name=\"Small\"><pVariable Name=\"B\">Base</pVariable>"
+          "<Formula><![CDATA[(B < 0x180) && (B > 0) ? 1 : 2]]></Formula></IntSwissKnife>");
     port.putBE(0x112, 42, 4);
     CIntegerPtr computed = map._GetNode("Computed");
     EXPECT_EQ(CRegisterPtr(computed)->GetAddress(), 0x112);
     EXPECT_EQ(computed->GetValue(), 42);
     port.putBE(0x212 + 2, 43, 4);
+    CIntegerPtr small = map._GetNode("Small");
+    EXPECT_EQ(small->GetValue(), 1);
     CIntegerPtr(map._GetNode("Base"))->SetValue(0x200);
     EXPECT_EQ(computed->GetValue(), 43);
+    EXPECT_EQ(small->GetValue(), 2);
 }
 
 TEST_F(NodeMapTest, ReferenceCyclesRaiseInsteadOfRecursing) {

@@ -1,6 +1,7 @@
 #include "core/FloatBase.h"
 
 #include "core/Parse.h"
+#include "core/Range.h"
 
 #include <cmath>
 #include <cstdio>
@@ -28,14 +29,7 @@ void FloatBase::SetValue(double value, bool verify) {
     if (verify) {
         if (std::isnan(value))
             throw GenICam::OutOfRangeException("Value of node '" + name_ + "' is not a number");
-        const double lo = minValue();
-        const double hi = maxValue();
-        if (value < lo)
-            throw GenICam::OutOfRangeException("Value " + std::to_string(value) + " of node '" + name_ +
-                                               "' is below the minimum " + std::to_string(lo));
-        if (value > hi)
-            throw GenICam::OutOfRangeException("Value " + std::to_string(value) + " of node '" + name_ +
-                                               "' is above the maximum " + std::to_string(hi));
+        requireInRange(name_, value, minValue(), maxValue());
     }
     writeValue(value, verify);
 }

@@ -1,6 +1,7 @@
 #include "core/IntegerBase.h"
 
 #include "core/Parse.h"
+#include "core/Range.h"
 
 namespace GenApi {
 namespace impl {
@@ -24,12 +25,7 @@ void IntegerBase::SetValue(int64_t value, bool verify) {
         const int64_t lo = minValue();
         const int64_t hi = maxValue();
         const int64_t inc = incValue();
-        if (value < lo)
-            throw GenICam::OutOfRangeException("Value " + std::to_string(value) + " of node '" + name_ +
-                                               "' is below the minimum " + std::to_string(lo));
-        if (value > hi)
-            throw GenICam::OutOfRangeException("Value " + std::to_string(value) + " of node '" + name_ +
-                                               "' is above the maximum " + std::to_string(hi));
+        requireInRange(name_, value, lo, hi);
         if (inc > 1 && (static_cast<uint64_t>(value) - static_cast<uint64_t>(lo)) % static_cast<uint64_t>(inc) != 0)
             throw GenICam::OutOfRangeException("Value " + std::to_string(value) + " of node '" + name_ +
                                                "' is not the minimum " + std::to_string(lo) + " plus a multiple of the increment " +
