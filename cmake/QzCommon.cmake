@@ -17,13 +17,15 @@ if(_qz_san)
 endif()
 
 if(QZ_WITH_CUDA)
+  # Real code for Turing and Ampere, PTX of Ampere for everything newer. Set
+  # before the language is enabled, which would otherwise store the
+  # compiler's own default.
+  if(NOT DEFINED CACHE{CMAKE_CUDA_ARCHITECTURES})
+    set(CMAKE_CUDA_ARCHITECTURES "75-real;80" CACHE STRING "CUDA architectures")
+  endif()
   enable_language(CUDA)
   set(CMAKE_CUDA_STANDARD 17)
   set(CMAKE_CUDA_STANDARD_REQUIRED ON)
-  # Real code for Turing and Ampere, PTX of Ampere for everything newer.
-  if(NOT DEFINED CMAKE_CUDA_ARCHITECTURES OR CMAKE_CUDA_ARCHITECTURES STREQUAL "52")
-    set(CMAKE_CUDA_ARCHITECTURES 75-real 80)
-  endif()
   set(CMAKE_CUDA_RUNTIME_LIBRARY Static)
   find_package(CUDAToolkit REQUIRED)
   add_compile_definitions(QZ_WITH_CUDA=1)

@@ -1,0 +1,53 @@
+#include <qzimage/devicebuffer.h>
+#include <qzimage/gpuexception.h>
+
+#ifdef QZ_WITH_CUDA
+#include <cuda_runtime_api.h>
+#endif
+
+namespace qzimage
+{
+
+void* allocateDeviceMemory(std::size_t bytes) noexcept
+{
+#ifdef QZ_WITH_CUDA
+  void* p = nullptr;
+  if (cudaMalloc(&p, bytes) != cudaSuccess)
+  {
+    cudaGetLastError();  // reported by the caller, not by a later error check
+    return nullptr;
+  }
+  return p;
+#else
+  (void) bytes;
+  return nullptr;
+#endif
+}
+
+void freeDeviceMemory(void* p) noexcept
+{
+#ifdef QZ_WITH_CUDA
+  if (p != nullptr)
+  {
+    cudaFree(p);
+  }
+#else
+  (void) p;
+#endif
+}
+
+DeviceBuffer::DeviceBuffer(std::size_t n, const std::string& failureText) : data(allocateDeviceMemory(n)), bytes(n)
+{
+  if (data == nullptr)
+  {
+    bytes = 0;
+    throw GPUMemoryAllocationException(failureText);
+  }
+}
+
+DeviceBuffer::~DeviceBuffer()
+{
+  freeDeviceMemory(data);
+}
+
+}
