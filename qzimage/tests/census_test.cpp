@@ -1,0 +1,230 @@
+#include <qzimage/census.h>
+#include <qzimage/devicebuffer.h>
+#include <qzimage/gpu.h>
+
+#include <gutil/thread.h>
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <vector>
+
+#ifdef QZ_WITH_CUDA
+#include <cuda_runtime_api.h>
+#endif
+
+namespace
+{
+
+// Neighbour offsets in the order of the bits 31 down to 0, written out.
+const int offsets[32][2] = {
+  {0, -3},
+  {-2, -2}, {-1, -2}, {0, -2}, {1, -2}, {2, -2},
+  {-3, -1}, {-2, -1}, {-1, -1}, {0, -1}, {1, -1}, {2, -1}, {3, -1},
+  {-3, 0}, {-2, 0}, {-1, 0}, {1, 0}, {2, 0}, {3, 0},
+  {-3, 1}, {-2, 1}, {-1, 1}, {0, 1}, {1, 1}, {2, 1}, {3, 1},
+  {-2, 2}, {-1, 2}, {0, 2}, {1, 2}, {2, 2},
+  {0, 3}};
+
+unsigned int bitFor(int dx, int dy)
+{
+  for (int k = 0; k < 32; k++)
+  {
+    if (offsets[k][0] == dx && offsets[k][1] == dy)
+    {
+      return 1u << (31 - k);
+    }
+  }
+  return 0;
+}
+
+gimage::Image<unsigned short> randomImage(long w, long h, unsigned int seed, int range = 65536)
+{
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<int> value(0, range - 1);
+  gimage::Image<unsigned short> image(w, h, 1);
+  for (long i = 0; i < w * h; i++)
+  {
+    (&image[0][0][0])[i] = static_cast<unsigned short>(value(random));
+  }
+  return image;
+}
+
+// Plain definition: one bit per neighbour inside the image that is darker.
+gimage::Image<unsigned int> referenceCensus(const gimage::Image<unsigned short>& image)
+{
+  gimage::Image<unsigned int> census(image.getWidth(), image.getHeight(), 1);
+  for (long y = 0; y < image.getHeight(); y++)
+  {
+    for (long x = 0; x < image.getWidth(); x++)
+    {
+      unsigned int code = 0;
+      for (int k = 0; k < 32; k++)
+      {
+        const long u = x + offsets[k][0];
+        const long v = y + offsets[k][1];
+        if (u >= 0 && v >= 0 && u < image.getWidth() && v < image.getHeight() && image[0][v][u] < image[0][y][x])
+        {
+          code |= 1u << (31 - k);
+        }
+      }
+      census[0][y][x] = code;
+    }
+  }
+  return census;
+}
+
+void expectEqualImages(const gimage::Image<unsigned int>& a, const gimage::Image<unsigned int>& b, const char* what)
+{
+  ASSERT_EQ(a.getWidth(), b.getWidth()) << what;
+  ASSERT_EQ(a.getHeight(), b.getHeight()) << what;
+  for (long y = 0; y < a.getHeight(); y++)
+  {
+    for (long x = 0; x < a.getWidth(); x++)
+    {
+      ASSERT_EQ(a[0][y][x], b[0][y][x]) << what << " at " << x << ", " << y;
+    }
+  }
+}
+
+TEST(Census, ConstantImageGivesZero)
+{
+  gimage::Image<unsigned short> image(20, 9, 1);
+  std::fill(&image[0][0][0], &image[0][0][0] + 180, 1234);
+  gimage::Image<unsigned int> census;
+  qzimage::censusTransform(census, image);
+  for (long i = 0; i < 180; i++)
+  {
+    ASSERT_EQ(0u, (&census[0][0][0])[i]);
+  }
+}
+
+TEST(Census, SingleDarkerAndBrighterPixel)
+{
+  const long w = 24, h = 13, cx = 11, cy = 6;
+  gimage::Image<unsigned short> image(w, h, 1);
+  gimage::Image<unsigned int> census;
+  for (int brighter = 0; brighter <= 1; brighter++)
+  {
+    std::fill(&image[0][0][0], &image[0][0][0] + w * h, 500);
+    image[0][cy][cx] = brighter ? 900 : 100;
+    qzimage::censusTransform(census, image);
+    for (long y = 0; y < h; y++)
+    {
+      for (long x = 0; x < w; x++)
+      {
+        unsigned int expected = 0;
+        if (x == cx && y == cy)
+        {
+          expected = brighter ? 0xffffffffu : 0u;
+        }
+        else if (!brighter)
+        {
+          expected = bitFor(static_cast<int>(cx - x), static_cast<int>(cy - y));
+        }
+        ASSERT_EQ(expected, census[0][y][x]) << x << ", " << y;
+      }
+    }
+  }
+}
+
+TEST(Census, CornersHaveOnlyInwardBits)
+{
+  gimage::Image<unsigned short> image(9, 8, 1);
+  std::fill(&image[0][0][0], &image[0][0][0] + 72, 10);
+  image[0][0][0] = 20;
+  image[0][7][8] = 20;
+  gimage::Image<unsigned int> census;
+  qzimage::censusTransform(census, image);
+  EXPECT_EQ((1u << 15) | (1u << 14) | (1u << 13) | (1u << 9) | (1u << 8) | (1u << 7) | (1u << 6) | (1u << 3) |
+              (1u << 2) | (1u << 1) | 1u,
+            census[0][0][0]);
+  EXPECT_EQ((1u << 31) | (1u << 30) | (1u << 29) | (1u << 28) | (1u << 25) | (1u << 24) | (1u << 23) | (1u << 22) |
+              (1u << 18) | (1u << 17) | (1u << 16),
+            census[0][7][8]);
+}
+
+// Small and odd sizes exercise the border path alone and the remainder
+// columns of the vector rows.
+TEST(Census, MatchesPlainDefinitionForManySizes)
+{
+  gimage::Image<unsigned int> census;
+  unsigned int seed = 1;
+  for (long w : {1L, 2L, 3L, 5L, 6L, 7L, 8L, 21L, 22L, 23L, 38L, 40L})
+  {
+    for (long h : {1L, 2L, 4L, 6L, 7L, 11L})
+    {
+      const gimage::Image<unsigned short> image = randomImage(w, h, seed, seed % 2 ? 4 : 65536);
+      seed++;
+      qzimage::censusTransform(census, image);
+      expectEqualImages(referenceCensus(image), census, "size");
+    }
+  }
+}
+
+TEST(Census, VectorRowsEqualScalarRows)
+{
+  if (!qzimage::hasAvx2())
+  {
+    GTEST_SKIP() << "no AVX2";
+  }
+  for (long w : {7L, 18L, 19L, 22L, 23L, 35L, 54L, 100L})
+  {
+    const long h = 9;
+    for (int range : {3, 65536})
+    {
+      const gimage::Image<unsigned short> image = randomImage(w, h, static_cast<unsigned int>(w * range), range);
+      std::vector<unsigned int> a(w * h, 7), b(w * h, 7);
+      for (long y = 3; y <= h - 4; y++)
+      {
+        qzimage::censusInsideRowScalar(a.data(), &image[0][0][0], w, y);
+        qzimage::censusInsideRowAvx2(b.data(), &image[0][0][0], w, y);
+      }
+      ASSERT_EQ(a, b) << "width " << w << " range " << range;
+    }
+  }
+}
+
+TEST(Census, ResultDoesNotDependOnThreadCount)
+{
+  const gimage::Image<unsigned short> image = randomImage(131, 97, 11);
+  gimage::Image<unsigned int> one, many;
+  gutil::Thread::setMaxThreads(1);
+  qzimage::censusTransform(one, image);
+  gutil::Thread::setMaxThreads(0);
+  qzimage::censusTransform(many, image);
+  expectEqualImages(one, many, "threads");
+  expectEqualImages(referenceCensus(image), many, "reference");
+}
+
+TEST(Census, WrapperOfAnotherSizeIsRefused)
+{
+  std::vector<unsigned int> memory(4);
+  gimage::Image<unsigned int> census;
+  census.wrap(memory.data(), 2, 2, 1);
+  EXPECT_THROW(qzimage::censusTransform(census, randomImage(3, 3, 1)), std::runtime_error);
+}
+
+#ifdef QZ_WITH_CUDA
+TEST(Census, GpuEqualsCpu)
+{
+  if (!qzimage::checkGPU())
+  {
+    GTEST_SKIP() << "no GPU";
+  }
+  for (long w : {5L, 64L, 131L})
+  {
+    const long h = 37;
+    const gimage::Image<unsigned short> image = randomImage(w, h, 5);
+    qzimage::DeviceBuffer in(w * h * 2, "in"), out(w * h * 4, "out");
+    cudaMemcpy(in.get(), &image[0][0][0], w * h * 2, cudaMemcpyHostToDevice);
+    qzimage::censusTransformGPU(out.as<unsigned int>(), in.as<unsigned short>(), w, h, nullptr);
+    gimage::Image<unsigned int> gpu(w, h, 1);
+    cudaMemcpy(&gpu[0][0][0], out.get(), w * h * 4, cudaMemcpyDeviceToHost);
+    qzimage::checkGPUError(__FILE__, __LINE__);
+    expectEqualImages(referenceCensus(image), gpu, "gpu");
+  }
+}
+#endif
+
+}
