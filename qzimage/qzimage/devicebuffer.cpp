@@ -36,13 +36,21 @@ void freeDeviceMemory(void* p) noexcept
 #endif
 }
 
-DeviceBuffer::DeviceBuffer(std::size_t n, const std::string& failureText) : data(allocateDeviceMemory(n)), bytes(n)
+DeviceBuffer::DeviceBuffer(std::size_t n, const std::string& failureText)
 {
+  allocate(n, failureText);
+}
+
+void DeviceBuffer::allocate(std::size_t n, const std::string& failureText)
+{
+  freeDeviceMemory(data);
+  bytes = 0;
+  data = allocateDeviceMemory(n);
   if (data == nullptr)
   {
-    bytes = 0;
     throw GPUMemoryAllocationException(failureText);
   }
+  bytes = n;
 }
 
 DeviceBuffer::~DeviceBuffer()

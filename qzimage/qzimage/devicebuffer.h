@@ -29,6 +29,10 @@ class DeviceBuffer
     DeviceBuffer(const DeviceBuffer&) = delete;
     DeviceBuffer& operator=(const DeviceBuffer&) = delete;
 
+    // Frees what the object holds and allocates anew; throws as the
+    // constructor does (the object is then empty).
+    void allocate(std::size_t bytes, const std::string& failureText);
+
     void* get() const { return data; }
     std::size_t size() const { return bytes; }
 

@@ -1,0 +1,57 @@
+// Dense stereo matcher: turns a MatchingCost into a match result
+// (matchresult.h) under configurable limits.
+#pragma once
+
+#include <qzstereo/matchingcost.h>
+
+#include <qzimage/segmentation.h>
+
+#include <gimage/image.h>
+
+namespace qzstereo
+{
+
+class StereoMatching
+{
+  public:
+
+    StereoMatching() : keepBuffers(1) { }
+    virtual ~StereoMatching() = default;
+
+    StereoMatching(const StereoMatching&) = delete;
+    StereoMatching& operator=(const StereoMatching&) = delete;
+
+    // Largest image size in pixels and largest working memory in bytes for
+    // later matches, 0 meaning no limit; preallocate asks for the buffers
+    // to be allocated at once.
+    virtual void setLimits(unsigned long maxPixels, unsigned long maxMemory, bool preallocate) = 0;
+
+    // Largest disparity count that a match of that size may use under the
+    // limits: 0 when the size is over the pixel limit, 2147483647 without a
+    // memory limit.
+    virtual int getMaximumDisparityRange(long width, long height) = 0;
+
+    // Releases the working buffers of the last match.
+    virtual void freeTmp() = 0;
+
+    // Computes the match result of the cost object's current images over the
+    // disparities minDisparity ... minDisparity + disparityCount - 1. The
+    // result gets the cost object's size; a disparityCount of 0 sets every
+    // value to +infinity without touching the cost object. Limits that are
+    // exceeded throw qzimage::GPUMemoryAllocationException.
+    virtual void match(gimage::Image<float>& result, MatchingCost& cost, int minDisparity, int disparityCount,
+                       bool leftRightCheck, int minSegmentSize, int keepBuffers, int smoothIterations) = 0;
+
+    // Smooths the disparity plane in place; nothing when smoothIterations <= 0.
+    virtual void smoothDisparity(gimage::Image<float>& result, int smoothIterations) = 0;
+
+  protected:
+
+    // Set to 1 and never changed; combined with the keepBuffers arguments.
+    int keepBuffers;
+
+    // Speckle removal of the CPU paths.
+    qzimage::SimpleSegmentation segmentation;
+};
+
+}

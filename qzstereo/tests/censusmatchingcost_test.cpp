@@ -1,0 +1,319 @@
+#include <qzstereo/censuscost_gpu.h>
+#include <qzstereo/censuscostrun.h>
+#include <qzstereo/censusmatchingcost.h>
+#include <qzstereo/matchresult.h>
+
+#include <qzimage/census.h>
+#include <qzimage/devicebuffer.h>
+#include <qzimage/gpu.h>
+
+#include <gutil/exception.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <random>
+#include <vector>
+
+#ifdef QZ_WITH_CUDA
+#include <cuda_runtime_api.h>
+#endif
+
+namespace
+{
+
+template <class T>
+gimage::Image<T> randomImage(long w, long h, unsigned int seed, int depth = 1, int range = 256)
+{
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<int> value(0, range - 1);
+  gimage::Image<T> image(w, h, depth);
+  for (long i = 0; i < w * h * depth; i++)
+  {
+    (&image[0][0][0])[i] = static_cast<T>(value(random));
+  }
+  return image;
+}
+
+// Cost by definition: candidate column clamped into the other image.
+unsigned short plainCost(const gimage::Image<unsigned int>& cl, const gimage::Image<unsigned int>& cr, int side,
+                         long x, long y, int d)
+{
+  const gimage::Image<unsigned int>& ref = side == 0 ? cl : cr;
+  const gimage::Image<unsigned int>& other = side == 0 ? cr : cl;
+  long c = side == 0 ? x - d : x + d;
+  c = std::max(0L, std::min(other.getWidth() - 1, c));
+  return static_cast<unsigned short>(__builtin_popcount(ref[0][y][x] ^ other[0][y][c]));
+}
+
+struct PreparedPair
+{
+  gimage::Image<unsigned char> left, right;
+  gimage::Image<unsigned int> censusLeft, censusRight;
+  qzstereo::CensusMatchingCost cost;
+
+  PreparedPair(long w, long h, unsigned int seed) :
+    left(randomImage<unsigned char>(w, h, seed)), right(randomImage<unsigned char>(w, h, seed + 1))
+  {
+    cost.setImages(left, right);
+    cost.prepare();
+    gimage::Image<unsigned short> l16(w, h, 1), r16(w, h, 1);
+    std::copy(&left[0][0][0], &left[0][0][0] + w * h, &l16[0][0][0]);
+    std::copy(&right[0][0][0], &right[0][0][0] + w * h, &r16[0][0][0]);
+    qzimage::censusTransform(censusLeft, l16);
+    qzimage::censusTransform(censusRight, r16);
+  }
+};
+
+TEST(CensusMatchingCost, EmptyObjectAndMatchingColumns)
+{
+  qzstereo::CensusMatchingCost cost;
+  EXPECT_EQ(0, cost.getWidth());
+  EXPECT_EQ(0, cost.getHeight());
+  EXPECT_EQ(7, cost.getMatchingX(0, 10, 3));
+  EXPECT_EQ(13, cost.getMatchingX(1, 10, 3));
+  EXPECT_EQ(13, cost.getMatchingX(2, 10, 3));
+}
+
+TEST(CensusMatchingCost, CostsFollowTheDefinitionAtEveryColumn)
+{
+  PreparedPair p(45, 9, 4);
+  std::vector<unsigned short> costs(80);
+  for (int side = 0; side <= 1; side++)
+  {
+    for (int m : {-50, -5, 0, 3, 20, 60})
+    {
+      for (int count : {1, 7, 33, 80})
+      {
+        for (long x = 0; x < 45; x++)
+        {
+          p.cost.getCosts(side, costs.data(), x, 4, count, m);
+          for (int k = 0; k < count; k++)
+          {
+            ASSERT_EQ(plainCost(p.censusLeft, p.censusRight, side, x, 4, m + k), costs[k])
+              << "side " << side << " m " << m << " count " << count << " x " << x << " k " << k;
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(CensusMatchingCost, FirstColumnRepeatsTheOnlyCandidate)
+{
+  PreparedPair p(20, 8, 9);
+  std::vector<unsigned short> costs(16);
+  p.cost.getCosts(0, costs.data(), 0, 3, 16, 0);
+  const unsigned short c = plainCost(p.censusLeft, p.censusRight, 0, 0, 3, 0);
+  EXPECT_EQ(std::vector<unsigned short>(16, c), costs);
+}
+
+TEST(CensusMatchingCost, IdenticalImagesCostNothingAtTheSameColumn)
+{
+  const gimage::Image<unsigned short> image = randomImage<unsigned short>(30, 10, 2, 1, 65536);
+  qzstereo::CensusMatchingCost cost;
+  cost.setImages(image, image);
+  cost.prepare();
+  std::vector<unsigned short> costs(12);
+  for (int side = 0; side <= 1; side++)
+  {
+    for (long x : {0L, 11L, 29L})
+    {
+      cost.getCosts(side, costs.data(), x, 5, 12, -4);
+      EXPECT_EQ(0, costs[4]) << side << " " << x;
+    }
+  }
+}
+
+TEST(CensusMatchingCost, VectorRunEqualsScalarRun)
+{
+  if (!qzimage::hasAvx2())
+  {
+    GTEST_SKIP() << "no AVX2";
+  }
+  std::mt19937 random(8);
+  std::vector<unsigned int> codes(200);
+  for (unsigned int& c : codes)
+  {
+    c = random();
+  }
+  codes[100] = 0xffffffffu;
+  for (long n = 0; n <= 70; n++)
+  {
+    for (int step : {1, -1})
+    {
+      std::vector<unsigned short> a(n + 1, 99), b(n + 1, 99);
+      const unsigned int* start = step > 0 ? codes.data() + 10 : codes.data() + 190;
+      qzstereo::censusCostRunScalar(a.data(), 0u, start, n, step);
+      qzstereo::censusCostRunAvx2(b.data(), 0u, start, n, step);
+      ASSERT_EQ(a, b) << n << " " << step;
+      qzstereo::censusCostRunScalar(a.data(), codes[5], start, n, step);
+      qzstereo::censusCostRunAvx2(b.data(), codes[5], start, n, step);
+      ASSERT_EQ(a, b) << n << " " << step;
+    }
+  }
+}
+
+TEST(CensusMatchingCost, ImagesIntensityAndColour)
+{
+  gimage::Image<unsigned char> colour = randomImage<unsigned char>(7, 5, 3, 3);
+  gimage::Image<unsigned char> grey;
+  gimage::convertToGrey(grey, colour);
+  qzstereo::CensusMatchingCost cost;
+  cost.setImages(colour, colour);
+  EXPECT_EQ(7, cost.getWidth());
+  EXPECT_EQ(5, cost.getHeight());
+  EXPECT_EQ(grey[0][2][3], cost.getIntensity(0, 3, 2));
+  cost.prepare();
+  EXPECT_EQ(grey[0][2][3], cost.getIntensity(1, 3, 2));
+
+  const gimage::Image<unsigned short> deep = randomImage<unsigned short>(4, 4, 1, 1, 65536);
+  cost.setImages(deep, deep);
+  EXPECT_EQ(deep[0][3][1], cost.getIntensity(0, 1, 3));
+
+  EXPECT_THROW(cost.setImages(randomImage<unsigned char>(4, 4, 1), randomImage<unsigned char>(5, 4, 1)),
+               gutil::InvalidArgumentException);
+  EXPECT_THROW(cost.setImages(randomImage<unsigned char>(4, 4, 1, 2), randomImage<unsigned char>(4, 4, 1, 2)),
+               gutil::InvalidArgumentException);
+}
+
+TEST(CensusMatchingCost, Downscaled)
+{
+  for (int bits : {8, 16})
+  {
+    qzstereo::CensusMatchingCost cost;
+    if (bits == 8)
+    {
+      cost.setImages(randomImage<unsigned char>(641, 480, 1), randomImage<unsigned char>(641, 480, 2));
+    }
+    else
+    {
+      cost.setImages(randomImage<unsigned short>(641, 480, 1), randomImage<unsigned short>(641, 480, 2));
+    }
+    std::unique_ptr<qzstereo::MatchingCost> small(cost.createDownscaled(2));
+    EXPECT_EQ(321, small->getWidth()) << bits;
+    EXPECT_EQ(240, small->getHeight()) << bits;
+  }
+}
+
+TEST(CensusMatchingCost, GpuEntriesWithoutGpu)
+{
+  if (qzimage::checkGPU())
+  {
+    GTEST_SKIP() << "a GPU is usable here";
+  }
+  qzstereo::CensusMatchingCost cost;
+  cost.setImages(randomImage<unsigned char>(8, 8, 1), randomImage<unsigned char>(8, 8, 2));
+  try
+  {
+    cost.computeCostGPU(0, nullptr, 0, 0, 8, 8, 4, 0, nullptr, 0, nullptr);
+    FAIL() << "no exception";
+  }
+  catch (const qzimage::GPUException& e)
+  {
+    EXPECT_STREQ("GPU exception: No GPU available!", e.what());
+  }
+  EXPECT_THROW(cost.copyImageGPU(1, nullptr, 0, 0, 8, 8, nullptr), qzimage::GPUException);
+}
+
+// Packed cost volume of the GPU path for windows that cover the whole image
+// (then the window census equals the image census) against getCosts.
+TEST(CensusMatchingCostGpuModel, FullWindowsEqualCpuCosts)
+{
+  const long w = 70, h = 6;
+  PreparedPair p(w, h, 12);
+  const qzstereo::CostImage left{&p.left[0][0][0], nullptr, w, h};
+  const qzstereo::CostImage right{&p.right[0][0][0], nullptr, w, h};
+  for (int side = 0; side <= 1; side++)
+  {
+    for (int words : {2, 32})
+    {
+      std::vector<unsigned int> volume(w * h * words);
+      qzstereo::computeCensusCostHost(side, volume.data(), left, right, 0, 0, w, h, words, 0);
+      std::vector<unsigned short> costs(4 * words);
+      for (long y = 0; y < h; y++)
+      {
+        for (long x = 0; x < w; x++)
+        {
+          p.cost.getCosts(side, costs.data(), x, y, 4 * words, 0);
+          for (int k = 0; k < 4 * words; k++)
+          {
+            const unsigned int packed = volume[(y * w + x) * words + k / 4];
+            ASSERT_EQ(costs[k], (packed >> (8 * (k % 4))) & 0xff)
+              << "side " << side << " words " << words << " at " << x << ", " << y << " k " << k;
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(CensusMatchingCostGpuModel, WindowsAndArguments)
+{
+  const qzstereo::CostWindows a = qzstereo::getCostWindows(0, 100, 50, 64, 10, 640);
+  EXPECT_EQ(26, a.rightStart);
+  EXPECT_EQ(114, a.rightWidth);
+  const qzstereo::CostWindows b = qzstereo::getCostWindows(1, 100, 50, 64, 10, 640);
+  EXPECT_EQ(110, b.leftStart);
+  EXPECT_EQ(530, b.leftWidth);
+
+  std::vector<unsigned char> pixels(64);
+  const qzstereo::CostImage image{pixels.data(), nullptr, 8, 8};
+  std::vector<unsigned int> volume(8 * 8 * 4);
+  EXPECT_THROW(qzstereo::computeCensusCostHost(0, volume.data(), image, image, 0, 4, 8, 5, 4, 0),
+               gutil::InvalidArgumentException);
+  EXPECT_THROW(qzstereo::computeCensusCostHost(0, volume.data(), image, image, 0, 0, 8, 8, 4, 100),
+               gutil::InvalidArgumentException);
+}
+
+#ifdef QZ_WITH_CUDA
+TEST(CensusMatchingCostGpu, VolumeEqualsHostModel)
+{
+  if (!qzimage::checkGPU())
+  {
+    GTEST_SKIP() << "no GPU";
+  }
+  const long w = 90, h = 20;
+  PreparedPair p(w, h, 21);
+  const qzstereo::CostImage left{&p.left[0][0][0], nullptr, w, h};
+  const qzstereo::CostImage right{&p.right[0][0][0], nullptr, w, h};
+  for (int side = 0; side <= 1; side++)
+  {
+    const long x = 10, y = 3, ww = 60, hh = 12;
+    const int words = 8, m = 2;
+    std::vector<unsigned int> model(ww * hh * words), gpu(ww * hh * words);
+    qzstereo::computeCensusCostHost(side, model.data(), left, right, x, y, ww, hh, words, m);
+    qzimage::DeviceBuffer volume(gpu.size() * 4, "volume");
+    p.cost.computeCostGPU(side, volume.as<unsigned int>(), x, y, ww, hh, words, m, nullptr, 0, nullptr);
+    cudaMemcpy(gpu.data(), volume.get(), gpu.size() * 4, cudaMemcpyDeviceToHost);
+    qzimage::checkGPUError(__FILE__, __LINE__);
+    EXPECT_EQ(model, gpu) << side;
+  }
+}
+#endif
+
+TEST(MatchResult, EmptyMatchAndInvalidation)
+{
+  gimage::Image<float> result;
+  qzstereo::setEmptyMatch(result, 4, 3);
+  ASSERT_EQ(3, result.getDepth());
+  for (long i = 0; i < 36; i++)
+  {
+    EXPECT_EQ(INFINITY, (&result[0][0][0])[i]);
+  }
+  result[1][2][3] = 0.5f;
+  qzstereo::invalidateMatch(result, 3, 2);
+  EXPECT_FALSE(qzstereo::isValidDisparity(result[0][2][3]));
+  EXPECT_EQ(0.0f, result[1][2][3]);
+  EXPECT_EQ(0.0f, result[2][2][3]);
+  EXPECT_FALSE(qzstereo::isValidDisparity(NAN));
+  EXPECT_TRUE(qzstereo::isValidDisparity(-3.5f));
+
+  std::vector<float> memory(2 * 2 * 3);
+  gimage::Image<float> wrapped;
+  wrapped.wrap(memory.data(), 2, 2, 3);
+  EXPECT_THROW(qzstereo::setEmptyMatch(wrapped, 4, 3), std::runtime_error);
+}
+
+}
