@@ -1,0 +1,122 @@
+// Census transform and census matching cost of one 1280 x 960 pair, with one
+// worker thread and with all of them.
+//   bench_census [repetitions] [disparities]
+#include <qzstereo/censuscostrun.h>
+#include <qzstereo/censusmatchingcost.h>
+
+#include <qzimage/census.h>
+
+#include <gutil/thread.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <vector>
+
+namespace
+{
+
+constexpr long width = 1280;
+constexpr long height = 960;
+
+template <class Op>
+double medianMilliseconds(int repetitions, Op op)
+{
+  std::vector<double> t;
+  for (int i = 0; i < repetitions; i++)
+  {
+    const auto a = std::chrono::steady_clock::now();
+    op();
+    const auto b = std::chrono::steady_clock::now();
+    t.push_back(std::chrono::duration<double, std::milli>(b - a).count());
+  }
+  std::sort(t.begin(), t.end());
+  return t[t.size() / 2];
+}
+
+// All costs of the left image over the disparity run, row by row.
+class CostRows : public gutil::ParallelFunction
+{
+  public:
+
+    CostRows(const qzstereo::MatchingCost& c, int d) : cost(c), disparities(d)
+    { }
+
+    void run(long first, long last, long step) override
+    {
+      std::vector<unsigned short> costs(disparities);
+      for (long y = first; y <= last; y += step)
+      {
+        for (long x = 0; x < width; x++)
+        {
+          cost.getCosts(0, costs.data(), x, y, disparities, 0);
+        }
+      }
+    }
+
+  private:
+
+    const qzstereo::MatchingCost& cost;
+    int disparities;
+};
+
+}
+
+int main(int argc, char** argv)
+{
+  const int repetitions = std::max(1, argc > 1 ? std::atoi(argv[1]) : 5);
+  const int disparities = std::max(1, argc > 2 ? std::atoi(argv[2]) : 128);
+
+  std::mt19937 random(1);
+  gimage::Image<unsigned char> left(width, height, 1), right(width, height, 1);
+  for (long i = 0; i < width * height; i++)
+  {
+    (&left[0][0][0])[i] = static_cast<unsigned char>(random());
+    (&right[0][0][0])[i] = static_cast<unsigned char>(random());
+  }
+  qzstereo::CensusMatchingCost cost;
+  cost.setImages(left, right);
+  cost.prepare();
+
+  gimage::Image<unsigned short> image(width, height, 1);
+  std::copy(&left[0][0][0], &left[0][0][0] + width * height, &image[0][0][0]);
+  gimage::Image<unsigned int> census(width, height, 1);
+
+  const int all = gutil::Thread::getMaxThreads();
+  std::printf("%ld x %ld pair, %d disparities, AVX2 %s, median of %d runs\n", width, height, disparities,
+              qzimage::hasAvx2() ? "yes" : "no", repetitions);
+
+  for (int threads : {1, all})
+  {
+    gutil::Thread::setMaxThreads(threads);
+    const double transform = medianMilliseconds(repetitions, [&] {
+      qzimage::censusTransform(census, image);
+      qzimage::censusTransform(census, image);
+    });
+    CostRows rows(cost, disparities);
+    const double costs = medianMilliseconds(repetitions, [&] { gutil::Thread::runParallel(rows, 0, height - 1); });
+    std::printf("threads %2d: census transform of the pair %8.2f ms, census cost of the left image %8.2f ms\n",
+                threads, transform, costs);
+  }
+
+  gutil::Thread::setMaxThreads(1);
+  const double scalarRows = medianMilliseconds(repetitions, [&] {
+    for (long y = 3; y <= height - 4; y++)
+    {
+      qzimage::censusInsideRowScalar(&census[0][0][0], &image[0][0][0], width, y);
+    }
+  });
+  std::vector<unsigned short> run(disparities);
+  const unsigned int* codes = &census[0][0][0];
+  const double scalarCost = medianMilliseconds(repetitions, [&] {
+    for (long i = disparities; i < width * height; i++)
+    {
+      qzstereo::censusCostRunScalar(run.data(), codes[i], codes + i, disparities, -1);
+    }
+  });
+  std::printf("scalar paths, 1 thread: inside rows of one image %8.2f ms, cost runs of one image %8.2f ms\n",
+              scalarRows, scalarCost);
+  return 0;
+}
