@@ -60,6 +60,18 @@ void windowCensus(unsigned int* census, unsigned short* staging, const CostImage
   qzimage::censusTransformGPU(census, staging, static_cast<int>(width), static_cast<int>(height), stream);
 }
 
+// Writes the packed costs of reference column x (code c); entry(k) is the
+// strip entry of disparity index k.
+template <class Entry>
+__device__ void writePixelCosts(unsigned int* out, unsigned int c, const unsigned int* strip, int words, Entry entry)
+{
+  for (int w = threadIdx.x; w < words; w += blockDim.x)
+  {
+    out[w] = packCosts(censusDistance(c, strip[entry(4 * w)]), censusDistance(c, strip[entry(4 * w + 1)]),
+                       censusDistance(c, strip[entry(4 * w + 2)]), censusDistance(c, strip[entry(4 * w + 3)]));
+  }
+}
+
 }
 
 __global__ void getRectCensusCostL(unsigned int* cost, const unsigned int* censusLeft, const unsigned int* censusRight,
@@ -82,14 +94,8 @@ __global__ void getRectCensusCostL(unsigned int* cost, const unsigned int* censu
   if (x < widthLeft && row < height)
   {
     const unsigned int c = censusLeft[static_cast<size_t>(row) * widthLeft + x];
-    unsigned int* out = cost + (static_cast<size_t>(row) * widthLeft + x) * words;
-    for (int w = threadIdx.x; w < words; w += blockDim.x)
-    {
-      out[w] = packCosts(censusDistance(c, strip[costStripEntryL(x, x0, d, 4 * w)]),
-                         censusDistance(c, strip[costStripEntryL(x, x0, d, 4 * w + 1)]),
-                         censusDistance(c, strip[costStripEntryL(x, x0, d, 4 * w + 2)]),
-                         censusDistance(c, strip[costStripEntryL(x, x0, d, 4 * w + 3)]));
-    }
+    writePixelCosts(cost + (static_cast<size_t>(row) * widthLeft + x) * words, c, strip, words,
+                    [x, x0, d](int k) { return costStripEntryL(x, x0, d, k); });
   }
 }
 
@@ -112,14 +118,8 @@ __global__ void getRectCensusCostR(unsigned int* cost, const unsigned int* censu
   if (x < widthRight && row < height)
   {
     const unsigned int c = censusRight[static_cast<size_t>(row) * widthRight + x];
-    unsigned int* out = cost + (static_cast<size_t>(row) * widthRight + x) * words;
-    for (int w = threadIdx.x; w < words; w += blockDim.x)
-    {
-      out[w] = packCosts(censusDistance(c, strip[costStripEntryR(x, x0, 4 * w)]),
-                         censusDistance(c, strip[costStripEntryR(x, x0, 4 * w + 1)]),
-                         censusDistance(c, strip[costStripEntryR(x, x0, 4 * w + 2)]),
-                         censusDistance(c, strip[costStripEntryR(x, x0, 4 * w + 3)]));
-    }
+    writePixelCosts(cost + (static_cast<size_t>(row) * widthRight + x) * words, c, strip, words,
+                    [x, x0](int k) { return costStripEntryR(x, x0, k); });
   }
 }
 

@@ -94,35 +94,34 @@ CensusMatchingCost::CensusMatchingCost() :
 
 CensusMatchingCost::~CensusMatchingCost() = default;
 
-void CensusMatchingCost::setImages(const gimage::Image<unsigned char>& left, const gimage::Image<unsigned char>& right)
+// Takes the pair into 'keep' and empties the other pair and the codes.
+template <class T, class U>
+void CensusMatchingCost::takePair(gimage::Image<T>& keepLeft, gimage::Image<T>& keepRight,
+                                  gimage::Image<U>& dropLeft, gimage::Image<U>& dropRight,
+                                  const gimage::Image<T>& left, const gimage::Image<T>& right)
 {
   checkPair(left, right);
-  left16.setSize(0, 0, 0);
-  right16.setSize(0, 0, 0);
+  dropLeft.setSize(0, 0, 0);
+  dropRight.setSize(0, 0, 0);
   censusLeft.setSize(0, 0, 0);
   censusRight.setSize(0, 0, 0);
-  copyGrey(left8, left);
-  copyGrey(right8, right);
+  copyGrey(keepLeft, left);
+  copyGrey(keepRight, right);
   offsetX = 0;
   offsetY = 0;
   partWidth = left.getWidth();
   partHeight = left.getHeight();
 }
 
+void CensusMatchingCost::setImages(const gimage::Image<unsigned char>& left, const gimage::Image<unsigned char>& right)
+{
+  takePair(left8, right8, left16, right16, left, right);
+}
+
 void CensusMatchingCost::setImages(const gimage::Image<unsigned short>& left,
                                    const gimage::Image<unsigned short>& right)
 {
-  checkPair(left, right);
-  left8.setSize(0, 0, 0);
-  right8.setSize(0, 0, 0);
-  censusLeft.setSize(0, 0, 0);
-  censusRight.setSize(0, 0, 0);
-  copyGrey(left16, left);
-  copyGrey(right16, right);
-  offsetX = 0;
-  offsetY = 0;
-  partWidth = left.getWidth();
-  partHeight = left.getHeight();
+  takePair(left16, right16, left8, right8, left, right);
 }
 
 long CensusMatchingCost::imageWidth() const

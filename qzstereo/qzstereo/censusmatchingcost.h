@@ -50,6 +50,10 @@ class CensusMatchingCost : public MatchingCost
 
   private:
 
+    template <class T, class U>
+    void takePair(gimage::Image<T>& keepLeft, gimage::Image<T>& keepRight, gimage::Image<U>& dropLeft,
+                  gimage::Image<U>& dropRight, const gimage::Image<T>& left, const gimage::Image<T>& right);
+
     long imageWidth() const;
     long imageHeight() const;
 
