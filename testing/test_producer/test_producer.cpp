@@ -1,7 +1,10 @@
 // The test producer: a branding, a library with the five hooks, and a system
-// with one interface "if0" that has one device "dev0". The system also offers
+// with one interface "if0" that has one device "dev0" with one data stream
+// over a fake acquisition engine (fake_stream_engine.h). The system also offers
 // an EVENT_ERROR event object for the registration tests. Some hooks fail on
 // purpose so that the tests can see how failures reach the consumer.
+#include "fake_stream_engine.h"
+
 #include <gentlcore/bootstrap.h>
 #include <gentlcore/branding.h>
 #include <gentlcore/event.h>
@@ -34,6 +37,7 @@ public:
   std::string GetModelName() const override { return kModel; }
   std::string GetVersion() const override { return "1.0"; }
   std::string GetModuleIdPrefix() const override { return "qz"; }
+  bool AllowsBufferChangesDuringAcquisition() const override { return true; }
 };
 
 class TestEvent : public GenTLEvent
@@ -47,6 +51,38 @@ class TestDevice : public GenTLLocalDevice
 {
 public:
   std::string GetID() override { return MakeDeviceModuleId("dev0", kVendor, kModel); }
+
+  GC_ERROR GetNumDataStreams(uint32_t* piNumDataStreams) override
+  {
+    if (!piNumDataStreams)
+      return RecordError(GenTL::GC_ERR_INVALID_PARAMETER, "GetNumDataStreams: invalid output pointer");
+    *piNumDataStreams = 1;
+    return GenTL::GC_ERR_SUCCESS;
+  }
+  GC_ERROR GetDataStreamID(uint32_t iIndex, char* sDataStreamID, size_t* piSize) override
+  {
+    if (iIndex != 0)
+      return RecordError(GenTL::GC_ERR_INVALID_INDEX, "GetDataStreamID: invalid stream index");
+    return WriteString(sDataStreamID, piSize, Stream()->GetID());
+  }
+  GC_ERROR StmOpen(const char* sDataStreamID, HandlePtr<GenTLDataStream>& out) override
+  {
+    if (!sDataStreamID || Stream()->GetID() != sDataStreamID)
+      return RecordError(GenTL::GC_ERR_INVALID_ID, "StmOpen: unknown stream ID");
+    out = Stream();
+    return GenTL::GC_ERR_SUCCESS;
+  }
+
+private:
+  HandlePtr<GenTLDataStream> Stream()
+  {
+    ScopedLock<RecursiveMutex> lock(GetMutex());
+    if (!m_stream)
+      m_stream = CreateFakeStream(MakeStreamModuleId("dev0", "0"));
+    return m_stream;
+  }
+
+  HandlePtr<GenTLDataStream> m_stream;
 };
 
 class TestInterface : public GenTLInterface

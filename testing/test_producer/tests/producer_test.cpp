@@ -1,10 +1,10 @@
 // The framework as a consumer sees it: the test producer is loaded with dlopen
 // and called through its exported GenTL functions.
+#include "loaded_producer.h"
+
 #include <GenTL/GenTL.h>
 
 #include <gtest/gtest.h>
-
-#include <dlfcn.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -17,47 +17,6 @@
 using namespace GenTL;
 
 namespace {
-
-// The functions of the loaded producer, bound by name.
-struct Producer
-{
-#define QZ_BIND_POINTER(name, params, args) P##name name = nullptr;
-  QZ_GENTL_FUNCTIONS(QZ_BIND_POINTER)
-#undef QZ_BIND_POINTER
-
-  void* library = nullptr;
-};
-
-const Producer& Loaded()
-{
-  static Producer p = [] {
-    Producer r;
-    r.library = dlopen(QZ_TEST_PRODUCER, RTLD_NOW | RTLD_LOCAL);
-    if (!r.library)
-      return r;
-#define QZ_BIND_FUNCTION(name, params, args) r.name = reinterpret_cast<P##name>(dlsym(r.library, #name));
-    QZ_GENTL_FUNCTIONS(QZ_BIND_FUNCTION)
-#undef QZ_BIND_FUNCTION
-    return r;
-  }();
-  return p;
-}
-
-struct LastError
-{
-  GC_ERROR code = 0;
-  std::string text;
-};
-
-LastError ReadLastError(const Producer& p)
-{
-  LastError e;
-  char text[1024] = {};
-  size_t size = sizeof text;
-  EXPECT_EQ(p.GCGetLastError(&e.code, text, &size), GC_ERR_SUCCESS);
-  e.text = text;
-  return e;
-}
 
 class ProducerTest : public ::testing::Test
 {

@@ -1,0 +1,175 @@
+#include <gentlcore/buffer.h>
+#include <gentlcore/tls_control.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+using namespace GenTLCore;
+using namespace GenTL;
+
+namespace {
+
+// A buffer whose info hooks answer nothing but the frame number.
+class PlainBuffer : public GenTLBuffer
+{
+public:
+  using GenTLBuffer::GenTLBuffer;
+  int resized = 0;
+  int copiedInfo = 0;
+
+  GC_ERROR GetTimestampNs(uint64_t& v) override { return Zero(v); }
+  GC_ERROR GetTimestamp(uint64_t& v) override { return Zero(v); }
+  GC_ERROR GetWidth(size_t& v) override { return Zero(v); }
+  GC_ERROR GetHeight(size_t& v) override { return Zero(v); }
+  GC_ERROR GetXOffset(size_t& v) override { return Zero(v); }
+  GC_ERROR GetYOffset(size_t& v) override { return Zero(v); }
+  GC_ERROR GetXPadding(size_t& v) override { return Zero(v); }
+  GC_ERROR GetYPadding(size_t& v) override { return Zero(v); }
+  GC_ERROR GetDeliveredImageHeight(size_t& v) override { return Zero(v); }
+  GC_ERROR GetFrameID(uint64_t& v) override
+  {
+    v = 77;
+    return GC_ERR_SUCCESS;
+  }
+  GC_ERROR GetImagePresent(bool& v) override { return Zero(v); }
+  GC_ERROR GetImageOffset(size_t& v) override { return Zero(v); }
+  GC_ERROR GetPayloadType(int32_t& v) override { return Zero(v); }
+  GC_ERROR GetPixelFormat(uint64_t& v) override { return Zero(v); }
+  GC_ERROR GetPixelFormatNamespace(int32_t& v) override { return Zero(v); }
+  GC_ERROR GetDeliveredChunkPayloadSize(size_t& v) override { return Zero(v); }
+  GC_ERROR GetChunkLayoutID(uint64_t& v) override { return Zero(v); }
+  GC_ERROR GetFileName(std::string&) override { return GC_ERR_SUCCESS; }
+  GC_ERROR GetPixelEndianness(int32_t& v) override { return Zero(v); }
+  GC_ERROR GetContainsChunkData(bool& v) override { return Zero(v); }
+  void CopyProducerInfoFrom(GenTLBuffer&) override { ++copiedInfo; }
+  void OnStorageResized() override { ++resized; }
+
+private:
+  template <class T>
+  static GC_ERROR Zero(T& v)
+  {
+    v = T{};
+    return GC_ERR_SUCCESS;
+  }
+};
+
+class Owner : public GenTLHandle
+{
+public:
+  std::string GetID() override { return "S"; }
+  std::string GetHandleName() override { return "0"; }
+};
+
+BufferDataInfo Info(uint64_t filled, uint64_t size, bool complete = true)
+{
+  BufferDataInfo d;
+  d.size_filled = filled;
+  d.data_size = size;
+  d.complete = complete;
+  return d;
+}
+
+} // namespace
+
+TEST(Buffer, ConsecutiveNumbersInTheHandleName)
+{
+  Owner owner;
+  PlainBuffer a(nullptr, 8, nullptr, false, &owner);
+  PlainBuffer b(nullptr, 8, nullptr, false, &owner);
+  PlainBuffer none(nullptr, 8, nullptr, false, nullptr);
+  const std::string na = a.GetHandleName();
+  const std::string nb = b.GetHandleName();
+  const size_t pa = na.rfind("_BUF");
+  ASSERT_NE(pa, std::string::npos) << na;
+  EXPECT_EQ(na.substr(0, pa), nb.substr(0, nb.rfind("_BUF")));
+  EXPECT_EQ(std::stoull(nb.substr(nb.rfind("_BUF") + 4)), std::stoull(na.substr(pa + 4)) + 1);
+  EXPECT_EQ(none.GetHandleName(), "");
+}
+
+TEST(Buffer, MemoryOwnershipAndQueuedState)
+{
+  std::vector<uint8_t> memory(64);
+  PlainBuffer user(memory.data(), memory.size(), &memory, false, nullptr);
+  PlainBuffer own(nullptr, 32, nullptr, false, nullptr);
+  EXPECT_EQ(user.GetUserMemoryBase(), memory.data());
+  EXPECT_NE(own.GetFirstSegmentBase(), nullptr);
+  EXPECT_EQ(own.GetUserMemoryBase(), nullptr);
+  EXPECT_EQ(own.GetSize(), 32u);
+
+  user.SetDataInfo(Info(10, 10));
+  user.SetQueued(false); // keeps the data
+  EXPECT_TRUE(user.HasNewData());
+  user.SetAcquiring(true);
+  user.SetQueued(true); // forgets it and the acquiring flag
+  EXPECT_FALSE(user.HasNewData());
+  EXPECT_FALSE(user.IsAcquiring());
+  EXPECT_EQ(user.GetDataInfo().data_size, 0u);
+  EXPECT_TRUE(user.GetSegmentDataInfo().empty());
+}
+
+TEST(Buffer, InfoRefusesDataQueriesWithoutData)
+{
+  PlainBuffer b(nullptr, 16, nullptr, false, nullptr);
+  uint64_t value = 0;
+  size_t size = sizeof value;
+  INFO_DATATYPE type = 0;
+  EXPECT_EQ(b.GetBufferInfo(BUFFER_INFO_FRAMEID, &type, &value, &size), GC_ERR_NOT_AVAILABLE);
+  b.SetDataInfo(Info(16, 16));
+  EXPECT_EQ(b.GetBufferInfo(BUFFER_INFO_FRAMEID, &type, &value, &size), GC_ERR_SUCCESS);
+  EXPECT_EQ(value, 77u);
+  EXPECT_EQ(type, INFO_DATATYPE_UINT64);
+  bool8_t flag = 1;
+  size = sizeof flag;
+  EXPECT_EQ(b.GetBufferInfo(BUFFER_INFO_IS_INCOMPLETE, &type, &flag, &size), GC_ERR_SUCCESS);
+  EXPECT_EQ(flag, 0);
+  b.SetDataInfo(Info(8, 16, false));
+  EXPECT_EQ(b.GetBufferInfo(BUFFER_INFO_IS_INCOMPLETE, &type, &flag, &size), GC_ERR_SUCCESS);
+  EXPECT_EQ(flag, 1);
+}
+
+TEST(Buffer, CopyDataFromCutsToTheDestination)
+{
+  struct Case
+  {
+    size_t destination;
+    uint64_t copied;
+    bool complete;
+    bool larger;
+  };
+  const Case cases[] = {{600, 600, false, true}, {2000, 1000, true, false}};
+  for (const Case& c : cases) {
+    PlainBuffer source(nullptr, 1000, nullptr, true, nullptr);
+    std::memset(source.GetFirstSegmentBase(), 0x5A, 1000);
+    source.SetDataInfo(Info(1000, 1000));
+    PlainBuffer destination(nullptr, c.destination, nullptr, false, nullptr);
+    destination.CopyDataFrom(source);
+    const BufferDataInfo d = destination.GetDataInfo();
+    EXPECT_EQ(d.data_size, c.copied) << c.destination;
+    EXPECT_LE(d.size_filled, c.copied);
+    EXPECT_EQ(d.complete, c.complete);
+    EXPECT_EQ(d.data_larger_than_buffer, c.larger);
+    EXPECT_TRUE(destination.HasNewData());
+    EXPECT_EQ(destination.copiedInfo, 1);
+    const uint8_t* bytes = destination.GetFirstSegmentBase();
+    EXPECT_EQ(bytes[c.copied - 1], 0x5A);
+    if (c.destination > c.copied) {
+      EXPECT_EQ(bytes[c.copied], 0);
+    }
+  }
+}
+
+TEST(Buffer, GrowAuxiliaryStorage)
+{
+  PlainBuffer user(nullptr, 16, nullptr, false, nullptr);
+  EXPECT_FALSE(user.GrowAuxiliaryStorage(32));
+  EXPECT_EQ(user.GetFirstSegmentSize(), 16u);
+
+  PlainBuffer aux(nullptr, 16, nullptr, true, nullptr);
+  EXPECT_TRUE(aux.GrowAuxiliaryStorage(8));
+  EXPECT_EQ(aux.resized, 0);
+  EXPECT_TRUE(aux.GrowAuxiliaryStorage(64));
+  EXPECT_EQ(aux.resized, 1);
+  EXPECT_EQ(aux.GetFirstSegmentSize(), 64u);
+}
