@@ -1,0 +1,1 @@
+#include "stream_fixture.h"
