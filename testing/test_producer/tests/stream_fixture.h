@@ -20,7 +20,7 @@ inline size_t StressCount(size_t full)
 {
   size_t divisor = 1;
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-  divisor = 10;
+  divisor = 3;
 #endif
   if (const char* s = std::getenv("QZ_STRESS_SCALE"))
     divisor = std::max<size_t>(1, std::strtoul(s, nullptr, 10));

@@ -1,6 +1,6 @@
 // Bounded concurrency tests of the data stream, the output queue and the
 // acquisition thread (run under ThreadSanitizer and AddressSanitizer; the
-// counts are divided by 10 in those builds, see StressCount).
+// counts are divided by 3 in those builds, see StressCount).
 #include "stream_fixture.h"
 
 #include <atomic>
