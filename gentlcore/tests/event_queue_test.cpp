@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -111,21 +112,29 @@ TEST(EventQueue, FiniteWaitLastsItsWholeTime)
 {
   NumberEvent e;
   ASSERT_EQ(e.Open(), GC_ERR_SUCCESS);
-  // A consumer that takes the item first leaves the other one waiting out its time.
-  std::thread pusher([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    e.AppendEvent(1);
-  });
-  std::thread thief([&] {
+  // Two consumers wait for one item: the one that does not get it waits out
+  // its whole time and then times out, never failing early.
+  std::atomic<int> successes{0};
+  std::atomic<int> timeouts{0};
+  auto wait = [&] {
     int x = 0;
     size_t size = sizeof x;
-    EXPECT_EQ(e.GetEventData(&x, &size, 1000), GC_ERR_SUCCESS);
-  });
-  thief.join();
-  pusher.join();
-  int x = 0;
-  size_t size = sizeof x;
-  const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(e.GetEventData(&x, &size, 30), GC_ERR_TIMEOUT);
-  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(30));
+    const auto start = std::chrono::steady_clock::now();
+    const GC_ERROR rc = e.GetEventData(&x, &size, 100);
+    if (rc == GC_ERR_SUCCESS) {
+      ++successes;
+    } else {
+      EXPECT_EQ(rc, GC_ERR_TIMEOUT);
+      EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+      ++timeouts;
+    }
+  };
+  std::thread a(wait);
+  std::thread b(wait);
+  std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  e.AppendEvent(1);
+  a.join();
+  b.join();
+  EXPECT_EQ(successes, 1);
+  EXPECT_EQ(timeouts, 1);
 }
