@@ -240,8 +240,8 @@ void GenTLDataStream::FinishRegistersStreaming()
 
 void GenTLDataStream::EngineFailure(int32_t status)
 {
+  m_nonFunctional = true; // before the engine stops: nothing may be queued into it any more
   (void)StopEngineOnce();
-  m_nonFunctional = true;
   if (status == EngineFailed || status == EngineFailedHard)
     QZ_TL_LOG("Stream", LOG_LEVEL_ERROR,
               "Failure in the acquisition engine, stopping the acquisition thread. The stream (and possibly also the "
