@@ -136,6 +136,12 @@ public:
   virtual GC_ERROR GetCustomBufferInfo(BUFFER_INFO_CMD iInfoCmd, INFO_DATATYPE* piType, void* pBuffer,
                                        size_t* piSize);
 
+protected:
+  // A buffer has no register access of its own.
+  bool IsPortImplemented() override { return false; }
+  std::string GetModuleName() override { return "TLBuffer"; }
+  std::string GetPortName() override { return "BufferPort"; }
+
 private:
   void Init(const std::vector<BufferSegment>& segments, bool composite, void* userPointer, bool auxiliary,
             GenTLHandle* owner);

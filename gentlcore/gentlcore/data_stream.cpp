@@ -43,6 +43,8 @@ GenTLDataStream::~GenTLDataStream()
   }
 }
 
+bool GenTLDataStream::MatchesProbe(const std::string&, const std::string&) { return false; }
+
 void GenTLDataStream::StopAcquisitionForDestruction()
 {
   ScopedLock<RecursiveMutex> lock(GetMutex());

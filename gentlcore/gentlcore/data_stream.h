@@ -66,6 +66,10 @@ public:
 
   std::string GetID() override { return m_moduleId; }
 
+  // Whether the stream is the one a probe ID names; false for keys that the
+  // branding does not list for streams.
+  virtual bool MatchesProbe(const std::string& key, const std::string& value);
+
   // Buffers (all under the stream lock).
   virtual GC_ERROR AnnounceBuffer(void* pBuffer, size_t iSize, void* pPrivate, HandlePtr<GenTLBuffer>& out);
   virtual GC_ERROR AllocAndAnnounceBuffer(size_t iSize, void* pPrivate, HandlePtr<GenTLBuffer>& out);
@@ -118,6 +122,8 @@ public:
   HandlePtr<GenTLNewBufferEvent> GetNewBufferEvent() { return m_newBufferEvent; }
 
 protected:
+  std::string GetModuleName() override { return "TLDataStream"; }
+  std::string GetPortName() override { return "StreamPort"; }
   GC_ERROR OnOpen() override;
   GC_ERROR OnClose() override;
   void OnMarkInaccessible() override { m_nonFunctional = true; }

@@ -2,6 +2,8 @@
 
 #include "tls_control.h"
 
+#include <algorithm>
+
 namespace GenTLCore {
 
 GenTLEventSrc::~GenTLEventSrc() = default;
@@ -43,6 +45,33 @@ void GenTLEventSrc::AddEvent(const HandlePtr<GenTLEvent>& event)
 {
   if (event)
     m_registry.emplace(event->GetEventType(), event);
+}
+
+void GenTLEventSrc::CreateStandardEvents(bool wantError, bool wantModule, uint64_t moduleEventMaxSize)
+{
+  if (wantError || NeedsErrorEvent()) {
+    m_errorEvent = HandlePtr<GenTLErrorEvent>(new GenTLErrorEvent);
+    m_errorEvent->InitializeOnce();
+    AddEvent(HandlePtr<GenTLEvent>(m_errorEvent));
+  }
+  uint64_t hookSize = 0;
+  const bool hookWants = GetModuleEventMaxSize(hookSize);
+  if (wantModule || hookWants) {
+    const uint64_t maxSize = std::max(hookSize, wantModule ? moduleEventMaxSize : 0);
+    m_moduleEvent = HandlePtr<GenTLModuleEvent>(new GenTLModuleEvent(maxSize));
+    m_moduleEvent->InitializeOnce();
+    AddEvent(HandlePtr<GenTLEvent>(m_moduleEvent));
+  }
+}
+
+bool GenTLEventSrc::PushErrorEvent(const std::string& text)
+{
+  return m_errorEvent ? m_errorEvent->PushError(text) : false;
+}
+
+bool GenTLEventSrc::PushModuleEvent(uint32_t eventId, const void* data, uint64_t size)
+{
+  return m_moduleEvent ? m_moduleEvent->PushPacket(eventId, data, size) : false;
 }
 
 } // namespace GenTLCore

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "event.h"
+#include "event_kinds.h"
 #include "handle_ptr.h"
 
 #include <map>
@@ -26,7 +27,13 @@ public:
   // Enters an event under its own type; an existing entry stays. No lock: it
   // runs during the module's initialisation.
   void AddEvent(const HandlePtr<GenTLEvent>& event);
+  // Creates and registers the error event and the module event (each when
+  // asked for or when the module's hook wants it). No lock: initialisation only.
+  void CreateStandardEvents(bool wantError, bool wantModule, uint64_t moduleEventMaxSize);
   void MarkEventsReady() { m_eventsReady = true; }
+  // Into the standard events; false when the module has none.
+  bool PushErrorEvent(const std::string& text);
+  bool PushModuleEvent(uint32_t eventId, const void* data, uint64_t size);
   bool AreEventsReady() const { return m_eventsReady; }
 
 protected:
@@ -42,6 +49,8 @@ protected:
 
 private:
   std::map<int32_t, HandlePtr<GenTLEvent>> m_registry;
+  HandlePtr<GenTLErrorEvent> m_errorEvent;
+  HandlePtr<GenTLModuleEvent> m_moduleEvent;
   bool m_eventsReady = false;
 };
 

@@ -4,9 +4,13 @@
 #pragma once
 
 #include "event_src.h"
-#include "port.h"
+#include "regmap_port.h"
 
 namespace GenTLCore {
+
+// Addresses shared by every module's register table.
+constexpr uint64_t kMagicReadZeroAddress = 0x0F000000ull;
+constexpr uint64_t kControlCommandAddress = 0x0E000000ull; // four uint32 commands from here
 
 class GenTLModule : public GenTLRegMapPort, public GenTLEventSrc
 {

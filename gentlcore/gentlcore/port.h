@@ -3,6 +3,9 @@
 #pragma once
 
 #include "handle.h"
+#include "port_url.h"
+
+#include <vector>
 
 namespace GenTLCore {
 
@@ -11,30 +14,42 @@ using GenTL::PORT_INFO_CMD;
 using GenTL::PORT_REGISTER_STACK_ENTRY;
 using GenTL::URL_INFO_CMD;
 
-// Register access and the port's XML locations build on this class; an
-// operation that a port does not offer answers GC_ERR_NOT_IMPLEMENTED.
+// Checks the consumer's arguments, holds the handle mutex for the whole call
+// and reaches the port's storage through Read, Write and GetPortInfo.
 class GenTLPort : public GenTLHandle
 {
 public:
-  ~GenTLPort() override;
+  ~GenTLPort() override = 0;
 
-  virtual GC_ERROR ReadPort(uint64_t iAddress, void* pBuffer, size_t* piSize);
-  virtual GC_ERROR WritePort(uint64_t iAddress, const void* pBuffer, size_t* piSize);
-  virtual GC_ERROR GetPortURL(char* sURL, size_t* piSize);
-  virtual GC_ERROR GetPortInfoLocked(PORT_INFO_CMD iInfoCmd, INFO_DATATYPE* piType, void* pBuffer,
-                                     size_t* piSize);
-  virtual GC_ERROR GetNumPortURLs(uint32_t* piNumURLs);
-  virtual GC_ERROR GetPortURLInfo(uint32_t iURLIndex, URL_INFO_CMD iInfoCmd, INFO_DATATYPE* piType,
-                                  void* pBuffer, size_t* piSize);
-  virtual GC_ERROR ReadPortStacked(PORT_REGISTER_STACK_ENTRY* pEntries, size_t* piNumEntries);
-  virtual GC_ERROR WritePortStacked(PORT_REGISTER_STACK_ENTRY* pEntries, size_t* piNumEntries);
-};
+  GC_ERROR ReadPort(uint64_t iAddress, void* pBuffer, size_t* piSize);
+  GC_ERROR WritePort(uint64_t iAddress, const void* pBuffer, size_t* piSize);
+  // Entries are served in order; the count reports the entries done.
+  GC_ERROR ReadPortStacked(PORT_REGISTER_STACK_ENTRY* pEntries, size_t* piNumEntries);
+  GC_ERROR WritePortStacked(PORT_REGISTER_STACK_ENTRY* pEntries, size_t* piNumEntries);
+  GC_ERROR GetPortInfoLocked(PORT_INFO_CMD iInfoCmd, INFO_DATATYPE* piType, void* pBuffer, size_t* piSize);
+  GC_ERROR GetNumPortURLs(uint32_t* piNumURLs);
+  GC_ERROR GetPortURLInfo(uint32_t iURLIndex, URL_INFO_CMD iInfoCmd, INFO_DATATYPE* piType, void* pBuffer,
+                          size_t* piSize);
+  // Every URL with "?SchemaVersion=<major>.<minor>.0" and a zero byte, then one more zero byte.
+  GC_ERROR GetPortURL(char* sURL, size_t* piSize);
 
-// A port served from the module's register map.
-class GenTLRegMapPort : public GenTLPort
-{
-public:
-  ~GenTLRegMapPort() override;
+  // Replaces the URL list and marks the port as offering URLs. No lock: the
+  // modules call it from their initialisation, under the handle mutex.
+  void SetPortURLs(const std::vector<PortURLEntry>& urls);
+
+protected:
+  // Reads size bytes at the address and reports the number read.
+  virtual GC_ERROR Read(uint64_t iAddress, void* pBuffer, size_t* piSize) = 0;
+  // Writes size bytes at the address and reports the number written.
+  virtual GC_ERROR Write(uint64_t iAddress, const void* pBuffer, size_t* piSize) = 0;
+  virtual GC_ERROR GetPortInfo(PORT_INFO_CMD iInfoCmd, INFO_DATATYPE* piType, void* pBuffer, size_t* piSize) = 0;
+
+private:
+  template <class Access>
+  GC_ERROR Stacked(const char* name, PORT_REGISTER_STACK_ENTRY* pEntries, size_t* piNumEntries, Access access);
+
+  std::vector<PortURLEntry> m_urls;
+  bool m_urlsAvailable = false;
 };
 
 } // namespace GenTLCore

@@ -50,6 +50,8 @@ public:
 protected:
   GC_ERROR OnRegisterEvent(EVENT_TYPE) override { return registerResult; }
   bool OnUnregisterEvent(EVENT_TYPE) override { return unregisterOk; }
+  std::string GetModuleName() override { return "TestModule"; }
+  std::string GetPortName() override { return "TestPort"; }
 };
 
 LastErrorRecord LastError()
