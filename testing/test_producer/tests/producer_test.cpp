@@ -1,10 +1,6 @@
 // The framework as a consumer sees it: the test producer is loaded with dlopen
 // and called through its exported GenTL functions.
-#include "loaded_producer.h"
-
-#include <GenTL/GenTL.h>
-
-#include <gtest/gtest.h>
+#include "producer_fixture.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,30 +11,10 @@
 #include <thread>
 
 using namespace GenTL;
+using qztest::Loaded;
+using qztest::ProducerTest;
+using qztest::Producer;
 
-namespace {
-
-class ProducerTest : public ::testing::Test
-{
-protected:
-  void SetUp() override
-  {
-    ASSERT_NE(Loaded().library, nullptr) << dlerror();
-    ASSERT_NE(p.GCInitLib, nullptr);
-  }
-  void TearDown() override { p.GCCloseLib(); }
-
-  void ExpectLastError(GC_ERROR code, const std::string& text)
-  {
-    LastError e = ReadLastError(p);
-    EXPECT_EQ(e.code, code);
-    EXPECT_EQ(e.text, text);
-  }
-
-  const Producer& p = Loaded();
-};
-
-} // namespace
 
 TEST_F(ProducerTest, EveryFunctionIsExported)
 {
@@ -221,34 +197,33 @@ TEST_F(ProducerTest, EventRegistration)
 
 TEST_F(ProducerTest, ExceptionsStopAtTheBoundary)
 {
-  ASSERT_EQ(p.GCInitLib(), GC_ERR_SUCCESS);
-  TL_HANDLE system = nullptr;
+  TL_HANDLE system = OpenSystem();
   IF_HANDLE iface = nullptr;
-  ASSERT_EQ(p.TLOpen(&system), GC_ERR_SUCCESS);
   ASSERT_EQ(p.TLOpenInterface(system, "if0", &iface), GC_ERR_SUCCESS);
-  uint32_t count = 0;
-  EXPECT_EQ(p.IFGetNumDevices(iface, &count), GC_ERR_OUT_OF_MEMORY);
-  ExpectLastError(GC_ERR_OUT_OF_MEMORY, "IFGetNumDevices: out of memory");
-  char id[16];
-  size_t size = sizeof id;
-  EXPECT_EQ(p.IFGetDeviceID(iface, 0, id, &size), GC_ERR_ERROR);
-  ExpectLastError(GC_ERR_ERROR, "IFGetDeviceID: device list broken");
+  bool8_t changed = 0;
+  p.SetDiscovery("if0", "!oom");
+  EXPECT_EQ(p.IFUpdateDeviceList(iface, &changed, 0), GC_ERR_OUT_OF_MEMORY);
+  ExpectLastError(GC_ERR_OUT_OF_MEMORY, "IFUpdateDeviceList: out of memory");
+  p.SetDiscovery("if0", "!throw");
+  EXPECT_EQ(p.IFUpdateDeviceList(iface, &changed, 0), GC_ERR_ERROR);
+  ExpectLastError(GC_ERR_ERROR, "IFUpdateDeviceList: fake discovery broken");
   // The module's lock was released on the way out.
+  p.SetDiscovery("if0", "dev0");
   DEV_HANDLE device = nullptr;
   EXPECT_EQ(p.IFOpenDevice(iface, "dev0", DEVICE_ACCESS_CONTROL, &device), GC_ERR_SUCCESS);
 }
 
 TEST_F(ProducerTest, UnsupportedOperationsAnswerNotImplemented)
 {
-  ASSERT_EQ(p.GCInitLib(), GC_ERR_SUCCESS);
-  TL_HANDLE system = nullptr;
-  ASSERT_EQ(p.TLOpen(&system), GC_ERR_SUCCESS);
-  bool8_t changed = false;
-  EXPECT_EQ(p.TLUpdateInterfaceList(system, &changed, 0), GC_ERR_NOT_IMPLEMENTED);
-  size_t size = 4;
-  uint32_t value = 0;
-  EXPECT_EQ(p.GCReadPort(system, 0, &value, &size), GC_ERR_NOT_IMPLEMENTED);
-  ExpectLastError(GC_ERR_NOT_IMPLEMENTED, "ReadPort: operation not implemented.");
+  TL_HANDLE system = OpenSystem();
+  IF_HANDLE iface = nullptr;
+  DEV_HANDLE device = nullptr;
+  DS_HANDLE stream = nullptr;
+  ASSERT_EQ(p.TLOpenInterface(system, "if0", &iface), GC_ERR_SUCCESS);
+  ASSERT_EQ(p.IFOpenDevice(iface, "dev0", DEVICE_ACCESS_CONTROL, &device), GC_ERR_SUCCESS);
+  ASSERT_EQ(p.DevOpenDataStream(device, "stream0", &stream), GC_ERR_SUCCESS);
+  EXPECT_EQ(p.DSStartAcquisition(stream, ACQ_START_FLAGS_DEFAULT, 1), GC_ERR_NOT_IMPLEMENTED);
+  ExpectLastError(GC_ERR_NOT_IMPLEMENTED, "StartAcquisition: operation not implemented.");
 }
 
 // Runs in its own process with QZ_DEPTH_ENGINE_LOGGING set (empty), level 4 and

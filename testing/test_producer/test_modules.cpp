@@ -1,0 +1,264 @@
+#include "test_modules.h"
+
+#include "fake_discovery.h"
+
+#include <gentlcore/buffer.h>
+#include <gentlcore/data_stream.h>
+#include <gentlcore/interface.h>
+#include <gentlcore/local_device.h>
+#include <gentlcore/module_ids.h>
+#include <gentlcore/remote_device.h>
+#include <gentlcore/tls_control.h>
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+
+namespace GenTLCore {
+namespace test_producer {
+
+const char* const kVendor = "Test vendor";
+const char* const kModel = "Test producer";
+
+namespace {
+
+// The discovery failures a script asks for; false when the run goes on.
+bool ScriptFails(const FakeScript& script, GC_ERROR& rc, const char* what)
+{
+  if (script.outOfMemory)
+    throw std::bad_alloc();
+  if (script.throws)
+    throw std::runtime_error("fake discovery broken");
+  if (!script.fail)
+    return false;
+  rc = RecordError(GenTL::GC_ERR_IO, std::string("fake ") + what + " discovery failed");
+  return true;
+}
+
+class TestInterfaceTag : public InterfaceTag
+{
+public:
+  explicit TestInterfaceTag(const FakeEntry& e) : entry(e) {}
+  std::string GetID() const override { return entry.id; }
+  std::string GetDisplayName() const override { return "Fake " + entry.id; }
+  bool IsSameInterface(const InterfaceTag* other) const override
+  {
+    return !entry.id.empty() && other->GetID() == entry.id;
+  }
+  bool MatchesProbe(const std::string& key, const std::string& value) const override
+  {
+    return key == "name" && value == entry.id;
+  }
+  FakeEntry entry;
+};
+
+class TestDeviceTag : public DeviceTag
+{
+public:
+  explicit TestDeviceTag(const FakeEntry& e) : entry(e) {}
+  std::string GetID() const override { return entry.id; }
+  bool IsSameDevice(const DeviceTag* other) const override { return !entry.id.empty() && other->GetID() == entry.id; }
+  std::string GetVendorName() const override { return kVendor; }
+  std::string GetModelName() const override { return "Test camera"; }
+  std::string GetVersion() const override { return "2.0"; }
+  std::string GetSerialNumber() const override { return "SN-" + entry.id; }
+  bool HasUserDefinedName() const override { return entry.Has("user"); }
+  std::string GetUserDefinedName() const override { return entry.Has("user") ? "User " + entry.id : ""; }
+  std::string GetManufacturerInfo() const override { return "fake"; }
+  int32_t GetTLVersionMajor() const override { return 1; }
+  int32_t GetTLVersionMinor() const override { return 6; }
+  bool IsInaccessible() const override { return entry.Has("noaccess"); }
+  bool IsAvailableReadWrite() const override { return !entry.Has("busy"); }
+  void Update(const DeviceTag* other) override
+  {
+    if (auto* t = dynamic_cast<const TestDeviceTag*>(other))
+      entry = t->entry;
+  }
+  bool MatchesProbe(const std::string& key, const std::string& value) const override
+  {
+    return key == "serial" && value == GetSerialNumber();
+  }
+  FakeEntry entry;
+};
+
+class TestBuffer : public GenTLBuffer
+{
+public:
+  explicit TestBuffer(int n) : m_id("buffer" + std::to_string(n)) {}
+  std::string GetID() override { return m_id; }
+
+private:
+  std::string m_id;
+};
+
+// Just enough of a stream to announce buffers under it.
+class TestStream : public GenTLDataStream
+{
+public:
+  std::string GetID() override { return "stream0"; }
+  GC_ERROR AnnounceBuffer(void*, size_t, void*, HandlePtr<GenTLBuffer>& out) override
+  {
+    ScopedLock<RecursiveMutex> lock(GetMutex());
+    out = HandlePtr<GenTLBuffer>(new TestBuffer(++m_count));
+    m_buffers.push_back(out);
+    return GenTL::GC_ERR_SUCCESS;
+  }
+  void RemoveBuffer(const HandlePtr<GenTLBuffer>& buffer) override
+  {
+    ScopedLock<RecursiveMutex> lock(GetMutex());
+    m_buffers.erase(std::remove_if(m_buffers.begin(), m_buffers.end(),
+                                   [&](const HandlePtr<GenTLBuffer>& b) { return b.Get() == buffer.Get(); }),
+                    m_buffers.end());
+  }
+
+private:
+  int m_count = 0;
+  std::vector<HandlePtr<GenTLBuffer>> m_buffers;
+};
+
+// Device memory of 256 bytes, served unchanged.
+class TestGenuineRemote : public GenTLGenuineRemoteDevice
+{
+public:
+  using GenTLGenuineRemoteDevice::GenTLGenuineRemoteDevice;
+
+protected:
+  bool IsLittleEndian() override { return false; }
+  bool IsWritable() override { return true; }
+  std::vector<PortURLEntry> GetManifestTable() override { return {}; }
+  GC_ERROR ReadMemory(uint64_t a, void* b, size_t* s) override
+  {
+    if (a > sizeof m_memory || *s > sizeof m_memory - a)
+      return RecordError(GenTL::GC_ERR_INVALID_ADDRESS, "fake device memory: invalid address");
+    std::memcpy(b, m_memory + a, *s);
+    return GenTL::GC_ERR_SUCCESS;
+  }
+  GC_ERROR WriteMemory(uint64_t a, const void* b, size_t* s) override
+  {
+    if (a > sizeof m_memory || *s > sizeof m_memory - a)
+      return RecordError(GenTL::GC_ERR_INVALID_ADDRESS, "fake device memory: invalid address");
+    std::memcpy(m_memory + a, b, *s);
+    return GenTL::GC_ERR_SUCCESS;
+  }
+
+private:
+  uint8_t m_memory[256] = {};
+};
+
+class TestDevice : public GenTLLocalDevice
+{
+public:
+  explicit TestDevice(const HandlePtr<DeviceTag>& tag) : GenTLLocalDevice(tag) {}
+
+protected:
+  const FakeEntry& Entry() { return static_cast<TestDeviceTag*>(GetTag().Get())->entry; }
+
+  HandlePtr<GenTLEvent> CreateDeviceEvent() override
+  {
+    if (!Entry().Has("events"))
+      return HandlePtr<GenTLEvent>();
+    return HandlePtr<GenTLEvent>(new GenTLRemoteDeviceEvent);
+  }
+  HandlePtr<GenTLRemoteDevice> CreateRemoteDevice() override
+  {
+    if (Entry().Has("noremote"))
+      return HandlePtr<GenTLRemoteDevice>();
+    if (Entry().Has("genuine"))
+      return HandlePtr<GenTLRemoteDevice>(new TestGenuineRemote(GetTag()));
+    return HandlePtr<GenTLRemoteDevice>(new GenTLVirtualRemoteDevice(GetTag()));
+  }
+  std::vector<HandlePtr<GenTLDataStream>> CreateDataStreams() override
+  {
+    std::vector<HandlePtr<GenTLDataStream>> streams;
+    if (Entry().Has("nostream"))
+      return streams;
+    streams.emplace_back(new TestStream);
+    if (Entry().Has("dupstream"))
+      streams.emplace_back(new TestStream);
+    return streams;
+  }
+  GC_ERROR OpenDevice(int32_t) override
+  {
+    if (Entry().Has("openfail"))
+      return RecordError(GenTL::GC_ERR_IO, "fake device open failed");
+    return GenTL::GC_ERR_SUCCESS;
+  }
+  void CloseDevice(DeviceTag* tag) override { CountEvent((tag ? "close:" : "closenull:") + Entry().id); }
+  bool HasDataStreams() override { return !Entry().Has("streamless"); }
+  bool HasMessageChannel() override { return Entry().Has("channel"); }
+  GC_ERROR GetTimestampFrequency(uint64_t& f) override
+  {
+    f = 1000000000ull;
+    return GenTL::GC_ERR_SUCCESS;
+  }
+  std::string GetUserDefinedName() override { return GetTag()->GetUserDefinedName(); }
+  GC_ERROR StartMessageChannel(GenTLEvent*) override { return GenTL::GC_ERR_SUCCESS; }
+  bool StopMessageChannel() override { return true; }
+};
+
+class TestInterface : public GenTLInterface
+{
+public:
+  explicit TestInterface(const HandlePtr<InterfaceTag>& tag) : GenTLInterface(tag) {}
+
+protected:
+  GC_ERROR DiscoverDevices(std::vector<HandlePtr<DeviceTag>>& candidates, uint64_t) override
+  {
+    CountEvent("discover:" + GetID());
+    const FakeScript script = GetScript(GetID());
+    GC_ERROR rc = 0;
+    if (ScriptFails(script, rc, "device"))
+      return rc;
+    for (const FakeEntry& e : script.entries)
+      candidates.emplace_back(new TestDeviceTag(e));
+    return GenTL::GC_ERR_SUCCESS;
+  }
+  GC_ERROR DirectProbeDevice(const std::string& key, const std::string& value, HandlePtr<DeviceTag>& tag) override
+  {
+    CountEvent("probe:" + GetID());
+    for (const FakeEntry& e : GetScript(GetID()).entries) {
+      HandlePtr<DeviceTag> candidate(new TestDeviceTag(e));
+      if (candidate->MatchesProbe(key, value)) {
+        tag = candidate;
+        break;
+      }
+    }
+    return GenTL::GC_ERR_SUCCESS;
+  }
+  HandlePtr<GenTLLocalDevice> CreateDevice(const HandlePtr<DeviceTag>& tag) override
+  {
+    if (static_cast<TestDeviceTag*>(tag.Get())->entry.Has("null"))
+      return HandlePtr<GenTLLocalDevice>();
+    return HandlePtr<GenTLLocalDevice>(new TestDevice(tag));
+  }
+};
+
+class TestSystem : public GenTLSystem
+{
+protected:
+  GC_ERROR DiscoverInterfaces(std::vector<HandlePtr<InterfaceTag>>& candidates, uint64_t) override
+  {
+    CountEvent("discover:system");
+    const FakeScript script = GetScript("system");
+    GC_ERROR rc = 0;
+    if (ScriptFails(script, rc, "interface"))
+      return rc;
+    for (const FakeEntry& e : script.entries)
+      candidates.emplace_back(new TestInterfaceTag(e));
+    return GenTL::GC_ERR_SUCCESS;
+  }
+  HandlePtr<GenTLInterface> CreateInterface(const HandlePtr<InterfaceTag>& tag) override
+  {
+    if (static_cast<TestInterfaceTag*>(tag.Get())->entry.Has("null"))
+      return HandlePtr<GenTLInterface>();
+    return HandlePtr<GenTLInterface>(new TestInterface(tag));
+  }
+};
+
+} // namespace
+
+HandlePtr<GenTLSystem> CreateTestSystem() { return HandlePtr<GenTLSystem>(new TestSystem); }
+
+} // namespace test_producer
+} // namespace GenTLCore
