@@ -60,6 +60,14 @@ inline LastError ReadLastError(const Producer& p)
   return e;
 }
 
+// A changed flag whose byte reads 2 until the producer writes it.
+struct ChangedFlag
+{
+  alignas(bool8_t) unsigned char byte = 2;
+  bool8_t* Pointer() { return reinterpret_cast<bool8_t*>(&byte); }
+  int Value() const { return byte; }
+};
+
 class ProducerTest : public ::testing::Test
 {
 protected:
@@ -91,17 +99,17 @@ protected:
   int UpdateInterfaces(TL_HANDLE system, const char* script, GC_ERROR expected = GC_ERR_SUCCESS)
   {
     p.SetDiscovery("system", script);
-    bool8_t changed = 2;
-    EXPECT_EQ(p.TLUpdateInterfaceList(system, &changed, 100), expected) << script;
-    return changed;
+    ChangedFlag changed;
+    EXPECT_EQ(p.TLUpdateInterfaceList(system, changed.Pointer(), 100), expected) << script;
+    return changed.Value();
   }
 
   int UpdateDevices(IF_HANDLE iface, const char* scope, const char* script, GC_ERROR expected = GC_ERR_SUCCESS)
   {
     p.SetDiscovery(scope, script);
-    bool8_t changed = 2;
-    EXPECT_EQ(p.IFUpdateDeviceList(iface, &changed, 100), expected) << script;
-    return changed;
+    ChangedFlag changed;
+    EXPECT_EQ(p.IFUpdateDeviceList(iface, changed.Pointer(), 100), expected) << script;
+    return changed.Value();
   }
 
   std::vector<std::string> InterfaceIds(TL_HANDLE system)
