@@ -243,6 +243,19 @@ TEST(ProducerTraced, DISABLED_CallsAndFailuresAreLogged)
   EXPECT_EQ(p.TLGetNumInterfaces(&never, &count), GC_ERR_INVALID_HANDLE);
   TL_HANDLE system = nullptr;
   ASSERT_EQ(p.TLOpen(&system), GC_ERR_SUCCESS);
+  // Discoveries with a candidate that has no identity, and an event thread query.
+  p.SetDiscovery("system", "-,if0");
+  ASSERT_EQ(p.TLUpdateInterfaceList(system, nullptr, 0), GC_ERR_SUCCESS);
+  IF_HANDLE iface = nullptr;
+  ASSERT_EQ(p.TLOpenInterface(system, "if0", &iface), GC_ERR_SUCCESS);
+  p.SetDiscovery("if0", "-,dev0");
+  ASSERT_EQ(p.IFUpdateDeviceList(iface, nullptr, 0), GC_ERR_SUCCESS);
+  DEV_HANDLE device = nullptr;
+  ASSERT_EQ(p.IFOpenDevice(iface, "dev0", DEVICE_ACCESS_CONTROL, &device), GC_ERR_SUCCESS);
+  int32_t priority = 0;
+  size = 4;
+  ASSERT_EQ(p.GCReadPort(device, 0x2000000C, &priority, &size), GC_ERR_SUCCESS);
+  EXPECT_EQ(priority, 2147483647);
   ASSERT_EQ(p.GCCloseLib(), GC_ERR_SUCCESS);
 
   std::ifstream in(path);
@@ -262,6 +275,13 @@ TEST(ProducerTraced, DISABLED_CallsAndFailuresAreLogged)
            "] [qz_depth_engine]: HPool: Handle added to the pool: qz_SYSTEM\n",
            "] [qz_depth_engine]: HPool: Handle to be removed from the pool: qz_SYSTEM\n",
            "TLCall: Called GCCloseLib\n",
+           "DevDisc: Started new interface discovery procedure including update of the published interface list\n",
+           "[ERROR]\t[", "DevDisc: An interface could not be added to the list due to missing identity (unique string).\n",
+           "DevDisc: Added the interface to the list as if0\n",
+           "DevDisc: Started new device discovery procedure including update of the published device list\n",
+           "DevDisc: A device could not be added to the list due to missing identity (unique string).\n",
+           "DevDisc: Added the device to the list as dev0\n",
+           "Event: Failed to query thread priority parameters\n",
        })
     EXPECT_NE(log.find(expected), std::string::npos) << expected << "\n--- log ---\n" << log;
 }
