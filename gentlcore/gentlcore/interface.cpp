@@ -185,11 +185,8 @@ bool GenTLInterface::MatchesProbe(const std::string& key, const std::string& val
 
 GenTLLocalDevice* GenTLInterface::GetSelectedDevice()
 {
-  const uint32_t n = m_devices.PublishedCount();
-  if (n == 0)
+  if (!ClampSelector(m_deviceSelector, m_devices.PublishedCount()))
     return nullptr;
-  if (m_deviceSelector >= n)
-    m_deviceSelector = n - 1;
   return m_devices.entries[m_deviceSelector].Get();
 }
 

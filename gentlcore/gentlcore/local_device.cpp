@@ -237,10 +237,8 @@ GC_ERROR GenTLLocalDevice::DevGetPort(HandlePtr<GenTLRemoteDevice>& out)
 
 GenTLDataStream* GenTLLocalDevice::GetSelectedStream()
 {
-  if (m_streams.empty())
+  if (!ClampSelector(m_streamSelector, m_streams.size()))
     return nullptr;
-  if (m_streamSelector >= m_streams.size())
-    m_streamSelector = static_cast<uint32_t>(m_streams.size() - 1);
   return m_streams[m_streamSelector].Get();
 }
 

@@ -12,6 +12,17 @@ namespace GenTLCore {
 constexpr uint64_t kMagicReadZeroAddress = 0x0F000000ull;
 constexpr uint64_t kControlCommandAddress = 0x0E000000ull; // four uint32 commands from here
 
+// Clamps a selector register to the last of `count` entries; false (and the
+// selector left alone) when there is none.
+inline bool ClampSelector(uint32_t& selector, size_t count)
+{
+  if (count == 0)
+    return false;
+  if (selector >= count)
+    selector = static_cast<uint32_t>(count - 1);
+  return true;
+}
+
 class GenTLModule : public GenTLRegMapPort, public GenTLEventSrc
 {
 public:

@@ -211,11 +211,8 @@ GC_ERROR GenTLSystem::GetInterfaceInfo(const char* sIfaceID, INTERFACE_INFO_CMD 
 
 GenTLInterface* GenTLSystem::GetSelectedInterface()
 {
-  const uint32_t n = m_interfaces.PublishedCount();
-  if (n == 0)
+  if (!ClampSelector(m_interfaceSelector, m_interfaces.PublishedCount()))
     return nullptr;
-  if (m_interfaceSelector >= n)
-    m_interfaceSelector = n - 1;
   return m_interfaces.entries[m_interfaceSelector].Get();
 }
 

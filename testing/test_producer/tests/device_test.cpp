@@ -5,15 +5,10 @@ using namespace qztest;
 
 namespace {
 
-class DeviceTest : public ProducerTest
+class DeviceTest : public InterfaceTest
 {
 protected:
-  void SetUp() override
-  {
-    ProducerTest::SetUp();
-    system = OpenSystem();
-    ASSERT_EQ(p.TLOpenInterface(system, "if0", &iface), GC_ERR_SUCCESS);
-  }
+  // Discovers the device of the script entry and opens it.
   DEV_HANDLE Open(const char* script, GC_ERROR expected = GC_ERR_SUCCESS)
   {
     p.SetDiscovery("if0", script);
@@ -22,8 +17,6 @@ protected:
     EXPECT_EQ(p.IFOpenDevice(iface, id.c_str(), DEVICE_ACCESS_CONTROL, &device), expected) << script;
     return device;
   }
-  TL_HANDLE system = nullptr;
-  IF_HANDLE iface = nullptr;
 };
 
 } // namespace

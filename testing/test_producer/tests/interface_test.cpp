@@ -8,28 +8,20 @@ namespace {
 const uint64_t kUpdateList = 0x10000000, kNrDevices = 0x10000004, kSelector = 0x10000008, kAccess = 0x1000000C,
                kDeviceId = 0x10000010, kUserIdAvail = 0x10000190, kDeviceTLMajor = 0x10000194;
 
-class InterfaceTest : public ProducerTest
+class DeviceListTest : public InterfaceTest
 {
 protected:
-  void SetUp() override
-  {
-    ProducerTest::SetUp();
-    system = OpenSystem();
-    ASSERT_EQ(p.TLOpenInterface(system, "if0", &iface), GC_ERR_SUCCESS);
-  }
   DEV_HANDLE Open(const char* id, GC_ERROR expected = GC_ERR_SUCCESS)
   {
     DEV_HANDLE device = nullptr;
     EXPECT_EQ(p.IFOpenDevice(iface, id, DEVICE_ACCESS_CONTROL, &device), expected) << id;
     return device;
   }
-  TL_HANDLE system = nullptr;
-  IF_HANDLE iface = nullptr;
 };
 
 } // namespace
 
-TEST_F(InterfaceTest, InformationAndDisplayName)
+TEST_F(DeviceListTest, InformationAndDisplayName)
 {
   EXPECT_EQ(InfoText(p.IFGetInfo, iface, INTERFACE_INFO_DISPLAYNAME), "Fake if0 (if0)");
   EXPECT_EQ(InfoText(p.IFGetInfo, iface, INTERFACE_INFO_TLTYPE), "Custom");
@@ -45,7 +37,7 @@ TEST_F(InterfaceTest, InformationAndDisplayName)
   }
 }
 
-TEST_F(InterfaceTest, RegistersWithoutAndWithDevices)
+TEST_F(DeviceListTest, RegistersWithoutAndWithDevices)
 {
   UpdateDevices(iface, "if0", "");
   ASSERT_EQ(WriteU32(iface, kSelector, 5), GC_ERR_SUCCESS);
@@ -74,7 +66,7 @@ TEST_F(InterfaceTest, RegistersWithoutAndWithDevices)
   EXPECT_EQ(DeviceIds(iface), (std::vector<std::string>{"C"}));
 }
 
-TEST_F(InterfaceTest, DeviceListMerge)
+TEST_F(DeviceListTest, DeviceListMerge)
 {
   EXPECT_EQ(UpdateDevices(iface, "if0", "A,B,C"), 1);
   EXPECT_EQ(UpdateDevices(iface, "if0", "A,B,C"), 0);
@@ -114,7 +106,7 @@ TEST_F(InterfaceTest, DeviceListMerge)
   EXPECT_NE(f, nullptr);
 }
 
-TEST_F(InterfaceTest, IFOpenDeviceSearch)
+TEST_F(DeviceListTest, IFOpenDeviceSearch)
 {
   UpdateDevices(iface, "if0", "A");
   const int before = p.Count("discover:if0");
@@ -146,7 +138,7 @@ TEST_F(InterfaceTest, IFOpenDeviceSearch)
   Open("A", GC_ERR_RESOURCE_IN_USE);
 }
 
-TEST_F(InterfaceTest, ClosingTheInterfaceDropsItsDevices)
+TEST_F(DeviceListTest, ClosingTheInterfaceDropsItsDevices)
 {
   UpdateDevices(iface, "if0", "A,B");
   DEV_HANDLE a = Open("A");

@@ -177,4 +177,18 @@ protected:
   const Producer& p = Loaded();
 };
 
+// A fixture with the system open and the interface "if0" open.
+class InterfaceTest : public ProducerTest
+{
+protected:
+  void SetUp() override
+  {
+    ProducerTest::SetUp();
+    system = OpenSystem();
+    ASSERT_EQ(p.TLOpenInterface(system, "if0", &iface), GC_ERR_SUCCESS);
+  }
+  TL_HANDLE system = nullptr;
+  IF_HANDLE iface = nullptr;
+};
+
 } // namespace qztest
