@@ -111,10 +111,11 @@ public:
   bool SetAuxiliaryBufferCount(uint32_t count);
   uint32_t GetAuxiliaryBufferCount();
 
-  // Register streaming and feature persistence on the stream's port.
-  bool PrepareFeaturePersistence();
-  bool PrepareRegistersStreaming();
-  void FinishRegistersStreaming();
+  // Register streaming and feature persistence on the stream's port: refused
+  // while an acquisition is started.
+  bool PrepareFeaturePersistence() override;
+  bool PrepareRegistersStreaming() override;
+  bool FinishRegistersStreaming() override;
 
   bool IsNonFunctional() const { return m_nonFunctional.load(); }
   // The largest announced buffer (0 when none).

@@ -232,10 +232,11 @@ bool GenTLDataStream::PrepareRegistersStreaming()
   return true;
 }
 
-void GenTLDataStream::FinishRegistersStreaming()
+bool GenTLDataStream::FinishRegistersStreaming()
 {
   ScopedLock<RecursiveMutex> lock(GetMutex());
   m_persistenceActive = false;
+  return true;
 }
 
 void GenTLDataStream::EngineFailure(int32_t status)

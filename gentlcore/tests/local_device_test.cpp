@@ -39,11 +39,26 @@ struct FakeTag : DeviceTag
   bool MatchesProbe(const std::string&, const std::string&) const override { return false; }
 };
 
+// A stream that is only listed and opened, never started.
 struct NamedStream : GenTLDataStream
 {
-  explicit NamedStream(std::string n) : name(std::move(n)) {}
-  std::string GetID() override { return name; }
-  std::string name;
+  explicit NamedStream(const std::string& id) : GenTLDataStream(id) {}
+  bool IsPayloadSizeDefined() override { return false; }
+  bool EnforcesPayloadSize() override { return false; }
+  void CreateBufferObject(HandlePtr<GenTLBuffer>&, void*, size_t, void*, bool) override {}
+  GC_ERROR PrepareAcquisition() override { return GC_ERR_NOT_IMPLEMENTED; }
+  bool PrepareBuffer(GenTLBuffer*) override { return false; }
+  bool UnprepareAcquisition() override { return true; }
+  GC_ERROR StartStreaming() override { return GC_ERR_NOT_IMPLEMENTED; }
+  bool StopStreaming() override { return true; }
+  void AbortWait() override {}
+  void OnAcquisitionStarted() override {}
+  void EngineQueueBuffer(GenTLBuffer*) override {}
+  int32_t WaitForFilledBuffer(GenTLBuffer**) override { return EngineStopped; }
+  void CollectEngineBuffers(std::vector<GenTLBuffer*>&) override {}
+  uint64_t GetEngineCounter(int) override { return 0; }
+  GC_ERROR ResetEngineCounters() override { return GC_ERR_SUCCESS; }
+  void OnStreamClose() override {}
 };
 
 // A branding with the event engine switched on and a remote-device XML.

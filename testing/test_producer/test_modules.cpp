@@ -1,8 +1,8 @@
 #include "test_modules.h"
 
 #include "fake_discovery.h"
+#include "fake_stream_engine.h"
 
-#include <gentlcore/buffer.h>
 #include <gentlcore/data_stream.h>
 #include <gentlcore/interface.h>
 #include <gentlcore/local_device.h>
@@ -10,7 +10,6 @@
 #include <gentlcore/remote_device.h>
 #include <gentlcore/tls_control.h>
 
-#include <algorithm>
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -82,41 +81,6 @@ public:
   FakeEntry entry;
 };
 
-class TestBuffer : public GenTLBuffer
-{
-public:
-  explicit TestBuffer(int n) : m_id("buffer" + std::to_string(n)) {}
-  std::string GetID() override { return m_id; }
-
-private:
-  std::string m_id;
-};
-
-// Just enough of a stream to announce buffers under it.
-class TestStream : public GenTLDataStream
-{
-public:
-  std::string GetID() override { return "stream0"; }
-  GC_ERROR AnnounceBuffer(void*, size_t, void*, HandlePtr<GenTLBuffer>& out) override
-  {
-    ScopedLock<RecursiveMutex> lock(GetMutex());
-    out = HandlePtr<GenTLBuffer>(new TestBuffer(++m_count));
-    m_buffers.push_back(out);
-    return GenTL::GC_ERR_SUCCESS;
-  }
-  void RemoveBuffer(const HandlePtr<GenTLBuffer>& buffer) override
-  {
-    ScopedLock<RecursiveMutex> lock(GetMutex());
-    m_buffers.erase(std::remove_if(m_buffers.begin(), m_buffers.end(),
-                                   [&](const HandlePtr<GenTLBuffer>& b) { return b.Get() == buffer.Get(); }),
-                    m_buffers.end());
-  }
-
-private:
-  int m_count = 0;
-  std::vector<HandlePtr<GenTLBuffer>> m_buffers;
-};
-
 // Device memory of 256 bytes, served unchanged.
 class TestGenuineRemote : public GenTLGenuineRemoteDevice
 {
@@ -173,9 +137,10 @@ protected:
     std::vector<HandlePtr<GenTLDataStream>> streams;
     if (Entry().Has("nostream"))
       return streams;
-    streams.emplace_back(new TestStream);
+    const std::string id = MakeStreamModuleId(Entry().id, "0");
+    streams.push_back(CreateFakeStream(id));
     if (Entry().Has("dupstream"))
-      streams.emplace_back(new TestStream);
+      streams.push_back(CreateFakeStream(id));
     return streams;
   }
   GC_ERROR OpenDevice(int32_t) override

@@ -1,5 +1,7 @@
 // The test producer: a branding, a library with the five hooks and the modules
 // of test_modules.cpp, whose discoveries the tests script (fake_discovery.h).
+// Each device's data stream runs over a fake acquisition engine
+// (fake_stream_engine.h).
 #include "fake_discovery.h"
 #include "test_modules.h"
 
@@ -23,6 +25,7 @@ public:
   std::string GetModelName() const override { return kModel; }
   std::string GetVersion() const override { return "1.0"; }
   std::string GetModuleIdPrefix() const override { return "qz"; }
+  bool AllowsBufferChangesDuringAcquisition() const override { return true; }
   // Devices are published under their discovery IDs.
   std::string GetDeviceModuleId(const std::string& id, const std::string&, const std::string&) const override
   {

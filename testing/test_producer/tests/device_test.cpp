@@ -74,14 +74,14 @@ TEST_F(DeviceTest, RemotePortAndStreams)
   char id[32];
   size_t size = sizeof id;
   ASSERT_EQ(p.DevGetDataStreamID(device, 0, id, &size), GC_ERR_SUCCESS);
-  EXPECT_STREQ(id, "stream0");
+  EXPECT_STREQ(id, "qz_STM0_cam");
   EXPECT_EQ(p.DevGetDataStreamID(device, 1, id, &size), GC_ERR_INVALID_INDEX);
   DS_HANDLE stream = nullptr;
-  ASSERT_EQ(p.DevOpenDataStream(device, "stream0", &stream), GC_ERR_SUCCESS);
-  uint8_t memory[16];
+  ASSERT_EQ(p.DevOpenDataStream(device, "qz_STM0_cam", &stream), GC_ERR_SUCCESS);
+  uint8_t memory[2][16];
   BUFFER_HANDLE buffers[2] = {};
-  for (BUFFER_HANDLE& b : buffers)
-    ASSERT_EQ(p.DSAnnounceBuffer(stream, memory, sizeof memory, nullptr, &b), GC_ERR_SUCCESS);
+  for (int i = 0; i < 2; ++i)
+    ASSERT_EQ(p.DSAnnounceBuffer(stream, memory[i], sizeof memory[i], nullptr, &buffers[i]), GC_ERR_SUCCESS);
 
   // Closing the device removes its children first.
   ASSERT_EQ(p.DevClose(device), GC_ERR_SUCCESS);

@@ -221,9 +221,10 @@ TEST_F(ProducerTest, UnsupportedOperationsAnswerNotImplemented)
   DS_HANDLE stream = nullptr;
   ASSERT_EQ(p.TLOpenInterface(system, "if0", &iface), GC_ERR_SUCCESS);
   ASSERT_EQ(p.IFOpenDevice(iface, "dev0", DEVICE_ACCESS_CONTROL, &device), GC_ERR_SUCCESS);
-  ASSERT_EQ(p.DevOpenDataStream(device, "stream0", &stream), GC_ERR_SUCCESS);
-  EXPECT_EQ(p.DSStartAcquisition(stream, ACQ_START_FLAGS_DEFAULT, 1), GC_ERR_NOT_IMPLEMENTED);
-  ExpectLastError(GC_ERR_NOT_IMPLEMENTED, "StartAcquisition: operation not implemented.");
+  ASSERT_EQ(p.DevOpenDataStream(device, "qz_STM0_dev0", &stream), GC_ERR_SUCCESS);
+  uint32_t flows = 0;
+  EXPECT_EQ(p.DSGetNumFlows(stream, &flows), GC_ERR_NOT_IMPLEMENTED);
+  ExpectLastError(GC_ERR_NOT_IMPLEMENTED, "GetNumFlows: operation not implemented.");
 }
 
 // Runs in its own process with QZ_DEPTH_ENGINE_LOGGING set (empty), level 4 and

@@ -2,10 +2,11 @@
 // event, the fake engine's controls and small helpers for the buffer calls.
 #pragma once
 
-#include "loaded_producer.h"
+#include "producer_fixture.h"
 
 #include "../fake_stream_hooks.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -13,6 +14,8 @@
 #include <vector>
 
 namespace {
+
+using namespace qztest;
 
 // Counts of the stress tests, scaled down in sanitizer builds (QZ_STRESS_SCALE
 // overrides the divisor; 1 runs the full counts).
@@ -27,12 +30,15 @@ inline size_t StressCount(size_t full)
   return std::max<size_t>(1, full / divisor);
 }
 
-class StreamTest : public ::testing::Test
+// Device "dev0" on interface "if0" of the default discovery, with its stream open.
+class StreamTest : public ProducerTest
 {
 protected:
   void SetUp() override
   {
-    ASSERT_NE(p.library, nullptr) << dlerror();
+    ProducerTest::SetUp();
+    if (HasFatalFailure())
+      return;
     auto get = reinterpret_cast<PQzGetFakeStreamHooks>(dlsym(p.library, "QzGetFakeStreamHooks"));
     ASSERT_NE(get, nullptr);
     hooks = get();
@@ -42,7 +48,6 @@ protected:
     ASSERT_EQ(p.IFOpenDevice(iface, "dev0", DEVICE_ACCESS_CONTROL, &device), GC_ERR_SUCCESS);
     OpenStream();
   }
-  void TearDown() override { p.GCCloseLib(); }
 
   void OpenStream()
   {
@@ -115,14 +120,7 @@ protected:
     v.resize(hooks->TakeEngineQueueLog(ds, v.data(), v.size()));
     return v;
   }
-  void ExpectLastError(GC_ERROR code, const std::string& text)
-  {
-    LastError e = ReadLastError(p);
-    EXPECT_EQ(e.code, code);
-    EXPECT_EQ(e.text, text);
-  }
 
-  const Producer& p = Loaded();
   const QzFakeStreamHooks* hooks = nullptr;
   TL_HANDLE system = nullptr;
   IF_HANDLE iface = nullptr;
