@@ -12,6 +12,7 @@
 #include <thread>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 using namespace disparitytest;
 
@@ -112,59 +113,49 @@ TEST(InterpolateDisparity, PlanarModeIsInterpolatePlanar)
   EXPECT_EQ(0.5f, result[1][10][10]);
 }
 
-TEST(InterpolateDisparity, AreaLimitOfSmoothMode)
+TEST(InterpolateDisparity, ExclusionsOfSmoothMode)
 {
-  // 100 x 100 (limit 500) with areas of 300 and 400 pixels.
-  for (int mode : {2, 3})
+  struct Area
   {
-    gimage::Image<float> result = constantResult(100, 100, 20.0f);
-    invalidate(result, 10, 10, 24, 29);
-    invalidate(result, 50, 50, 69, 69);
-    qzstereo::interpolateDisparity(mode, result, 1.0, 0);
-    SCOPED_TRACE(mode);
-    expectConstantFill(result, 10, 10, 24, 29, 20.0f);
-    if (mode == 2)
-    {
-      expectInvalidArea(result, 50, 50, 69, 69);
-    }
-    else
-    {
-      expectConstantFill(result, 50, 50, 69, 69, 20.0f);
-    }
-  }
-}
-
-TEST(InterpolateDisparity, AreaLimitTakesEqualSizesInIndexOrder)
-{
-  // 40 x 40 (limit 80): three areas of 36 pixels; the first two fit, the
-  // third one, last in raster order, does not.
-  gimage::Image<float> result = constantResult(40, 40, 7.0f);
-  invalidate(result, 3, 3, 8, 8);
-  invalidate(result, 20, 5, 25, 10);
-  invalidate(result, 10, 25, 15, 30);
-  qzstereo::interpolateDisparity(2, result, 1.0, 0);
-  expectConstantFill(result, 3, 3, 8, 8, 7.0f);
-  expectConstantFill(result, 20, 5, 25, 10, 7.0f);
-  expectInvalidArea(result, 10, 25, 15, 30);
-}
-
-TEST(InterpolateDisparity, AreasTouchingTwoBorders)
-{
-  for (int mode : {2, 3})
+    long x0, y0, x1, y1;
+    bool filledInMode2;
+  };
+  struct Case
   {
-    gimage::Image<float> result = constantResult(30, 30, 4.0f);
-    invalidate(result, 0, 0, 3, 3);    // top and left
-    invalidate(result, 10, 0, 13, 3);  // top only
-    qzstereo::interpolateDisparity(mode, result, 1.0, 0);
-    SCOPED_TRACE(mode);
-    expectConstantFill(result, 10, 0, 13, 3, 4.0f);
-    if (mode == 2)
+    const char* name;
+    long size;
+    std::vector<Area> areas;
+  } cases[] = {
+    // 100 x 100 (limit 500) with areas of 300 and 400 pixels.
+    {"area limit", 100, {{10, 10, 24, 29, true}, {50, 50, 69, 69, false}}},
+    // 40 x 40 (limit 80): three areas of 36 pixels; the last in raster
+    // order does not fit.
+    {"equal sizes in index order", 40, {{3, 3, 8, 8, true}, {20, 5, 25, 10, true}, {10, 25, 15, 30, false}}},
+    {"two image borders", 30, {{0, 0, 3, 3, false}, {10, 0, 13, 3, true}}},
+  };
+
+  for (const Case& c : cases)
+  {
+    for (int mode : {2, 3})
     {
-      expectInvalidArea(result, 0, 0, 3, 3);
-    }
-    else
-    {
-      expectConstantFill(result, 0, 0, 3, 3, 4.0f);
+      gimage::Image<float> result = constantResult(c.size, c.size, 20.0f);
+      for (const Area& a : c.areas)
+      {
+        invalidate(result, a.x0, a.y0, a.x1, a.y1);
+      }
+      qzstereo::interpolateDisparity(mode, result, 1.0, 0);
+      SCOPED_TRACE(::testing::Message() << c.name << ", mode " << mode);
+      for (const Area& a : c.areas)
+      {
+        if (mode == 3 || a.filledInMode2)
+        {
+          expectConstantFill(result, a.x0, a.y0, a.x1, a.y1, 20.0f);
+        }
+        else
+        {
+          expectInvalidArea(result, a.x0, a.y0, a.x1, a.y1);
+        }
+      }
     }
   }
 }
