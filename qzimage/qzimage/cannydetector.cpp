@@ -202,9 +202,9 @@ void detectOnCPU(std::vector<std::vector<EdgePoint>>& chains, const gimage::Imag
   }
 
   gimage::Image<unsigned char> maxima(w, h, 1);
-  std::fill(maxima[0][0], maxima[0][0] + w * h, 0);
-  if (w >= 3)
+  if (w >= 3 && h >= 3)
   {
+    std::fill(maxima[0][0], maxima[0][0] + w * h, 0);
     CalcNonMaxSuppression suppression(maxima, so);
     gutil::Thread::runParallel(suppression, 1, h - 2);
   }
