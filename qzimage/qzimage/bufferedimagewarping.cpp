@@ -95,20 +95,22 @@ class BufferedWarpFct : public gutil::ParallelFunction
     {
       typedef typename TableSum<T>::type S;
       const long width = target.getWidth();
-      const int depth = source.getDepth();
-      for (long k = first; k <= last; k += step)
+      const long sw = source.getWidth();
+      for (int d = 0; d < source.getDepth(); d++)
       {
-        const unsigned short* p = warping.getXY(0, k);
-        const unsigned char* w = warping.getWeights(0, k);
-        for (long i = 0; i < width; i++, p += 2, w += 4)
+        const T* plane = source[d][0];
+        for (long k = first; k <= last; k += step)
         {
-          for (int d = 0; d < depth; d++)
+          const unsigned short* p = warping.getXY(0, k);
+          const unsigned char* w = warping.getWeights(0, k);
+          T* row = target[d][k];
+          for (long i = 0; i < width; i++, p += 2, w += 4)
           {
-            const T* r0 = source[d][p[1]] + p[0];
-            const T* r1 = source[d][p[1] + 1] + p[0];
-            target[d][k][i] = storeTable(warpTableValue(w, static_cast<S>(r0[0]), static_cast<S>(r0[1]),
-                                                        static_cast<S>(r1[0]), static_cast<S>(r1[1])),
-                                         static_cast<T*>(nullptr));
+            const T* r0 = plane + p[1] * sw + p[0];
+            const T* r1 = r0 + sw;
+            row[i] = storeTable(warpTableValue(w, static_cast<S>(r0[0]), static_cast<S>(r0[1]),
+                                               static_cast<S>(r1[0]), static_cast<S>(r1[1])),
+                                static_cast<T*>(nullptr));
           }
         }
       }
