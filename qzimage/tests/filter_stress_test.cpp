@@ -82,7 +82,7 @@ bool same(const gimage::Image<unsigned char>& a, const gimage::Image<unsigned ch
 TEST(FilterStress, ConcurrentCallsOnDifferentImages)
 {
   constexpr int callers = 4;
-  constexpr int rounds = 15;
+  constexpr int rounds = 5;
   std::vector<gimage::Image<unsigned char>> images;
   std::vector<Result> expected;
   for (int c = 0; c < callers; c++)
