@@ -1,0 +1,24 @@
+// Primal-dual disparity smoothing on the CPU, in the calling thread.
+#pragma once
+
+#include <qzimage_smoothing/image_smoothing_primal_dual.h>
+
+namespace qzimage_smoothing
+{
+
+class ImageSmoothingPrimalDualCPU : public IImageSmoothingPrimalDual
+{
+  public:
+
+    ImageSmoothingPrimalDualCPU();
+    ~ImageSmoothingPrimalDualCPU() override;
+
+    bool init() override;
+
+    // Allocates 8 * width * height floats for the call; exhausted memory
+    // throws std::bad_alloc before out is written.
+    bool smooth(const float* disparity, const float* error, const float* confidence, float* out, int width,
+                int height, std::vector<int>* list) override;
+};
+
+}
