@@ -45,6 +45,24 @@ class StereoMatching
     // Smooths the disparity plane in place; nothing when smoothIterations <= 0.
     virtual void smoothDisparity(gimage::Image<float>& result, int smoothIterations) = 0;
 
+    // Matches costs[0] into result and fills its invalid pixels from the
+    // matches of the further cost objects, which show the same scene
+    // reduced by an integer factor N (their size must be the first one's
+    // divided by N, rounded up; others are not matched). A coarse value at
+    // (x / N, y / N) gives disparity and error times N and its confidence.
+    // noFill only matches. The result is smoothed at the end. count < 1
+    // sets every value of result, at its current size, to +infinity.
+    void matchMultiple(gimage::Image<float>& result, MatchingCost* const* costs, int count, bool noFill,
+                       int minDisparity, int disparityCount, bool leftRightCheck, int minSegmentSize,
+                       int keepBuffers, int smoothIterations);
+
+    // Matches cost and levels - 1 halvings of it and fills the invalid
+    // pixels of result from the coarse levels where the right-image column
+    // they point to is free or holds nearly the same disparity; then fills
+    // holes and removes speckles.
+    void matchCombined(gimage::Image<float>& result, MatchingCost& cost, int minDisparity, int disparityCount,
+                       bool leftRightCheck, int minSegmentSize, int smoothIterations, int levels);
+
   protected:
 
     // Set to 1 and never changed; combined with the keepBuffers arguments.

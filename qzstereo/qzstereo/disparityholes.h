@@ -1,0 +1,16 @@
+// Filling of single invalid pixels of a match result.
+#pragma once
+
+#include <gimage/image.h>
+
+namespace qzstereo
+{
+
+// Visits the interior pixels in raster order; an invalid one whose two
+// horizontal or two vertical neighbours (or both pairs) are valid and differ
+// by at most 2 gets the mean of those neighbours in all three planes. Pixels
+// filled earlier count as valid neighbours. The outermost rows and columns
+// stay. Returns whether a pixel was filled. result has three planes.
+bool fillDisparityHoles(gimage::Image<float>& result);
+
+}

@@ -1,0 +1,466 @@
+// Row procedures of the two aggregation passes. Every path keeps its cost
+// vector normalised (minimum 0); a step from the predecessor q to p is
+// step(L(q), P1, P2') + C(p), then the minimum is subtracted. Paths that
+// begin at p start from the zero vector.
+//
+// Rows of a pass are dealt to the workers interleaved; row y waits on the
+// semaphore of the row before it (in pass order) once before each of its
+// columns, and that row posts once after each of its columns but the first
+// and once at its end, so column x of row y starts only when the row before
+// has passed column x + 1 (forward; mirrored backward).
+#include <qzstereo/sgmaggregate.h>
+#include <qzstereo/sgmselect.h>
+#include <qzstereo/sgmvector.h>
+#include <qzstereo/sgmvectorops.h>
+
+#include <qzimage/census.h>
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <vector>
+
+namespace qzstereo
+{
+
+namespace
+{
+
+std::atomic<bool> vectorCodeAllowed{true};
+
+struct ScalarOps
+{
+  static int stepAdd(unsigned short* out, const unsigned short* in, const unsigned short* costs, int D,
+                     unsigned short P1, unsigned short P2, unsigned short& m)
+  {
+    return stepAddScalar(out, in, costs, D, P1, P2, m);
+  }
+
+  static void normalizeSum4(unsigned short* sum, unsigned short* a, unsigned short ma, unsigned short* b,
+                            unsigned short mb, unsigned short* c, unsigned short mc, unsigned short* d,
+                            unsigned short md, int D, bool accumulate)
+  {
+    normalizeSum4Scalar(sum, a, ma, b, mb, c, mc, d, md, D, accumulate);
+  }
+
+  static int findMinimum(const unsigned short* values, int D, unsigned short& m)
+  {
+    return qzstereo::findMinimum(values, D, m);
+  }
+};
+
+struct Avx2Ops
+{
+  static int stepAdd(unsigned short* out, const unsigned short* in, const unsigned short* costs, int D,
+                     unsigned short P1, unsigned short P2, unsigned short& m)
+  {
+    return stepAddAvx2(out, in, costs, D, P1, P2, m);
+  }
+
+  static void normalizeSum4(unsigned short* sum, unsigned short* a, unsigned short ma, unsigned short* b,
+                            unsigned short mb, unsigned short* c, unsigned short mc, unsigned short* d,
+                            unsigned short md, int D, bool accumulate)
+  {
+    normalizeSum4Avx2(sum, a, ma, b, mb, c, mc, d, md, D, accumulate);
+  }
+
+  static int findMinimum(const unsigned short* values, int D, unsigned short& m)
+  {
+    return findMinimumAvx2(values, D, m);
+  }
+};
+
+// Thrown inside a worker that sees another worker's failure.
+struct PassAborted
+{ };
+
+// After a failure: lets every row that may wait for one of the remaining
+// rows k, k + step, ... <= last of a worker run to its end.
+void releaseRows(MatchShared& shared, long k, long last, long step, bool forward)
+{
+  if (shared.rowSemaphores == nullptr)
+  {
+    return;
+  }
+  const long width = shared.cost->getWidth();
+  const long height = shared.cost->getHeight();
+  for (; k <= last; k += step)
+  {
+    const long y = forward ? k : height - 1 - k;
+    for (long i = 0; i <= width; i++)
+    {
+      shared.rowSemaphores[y]->post();
+    }
+  }
+}
+
+template <class Ops>
+class RowPass
+{
+  public:
+
+    explicit RowPass(MatchShared& s)
+      : shared(s), cost(*s.cost), D(s.words), width(s.cost->getWidth()), height(s.cost->getHeight()),
+        side(s.side), minDisparity(s.minDisparity), P1(s.P1),
+        scaledP2(static_cast<unsigned short>(static_cast<int>(s.P2 * s.meanGradient))), diag(*s.diagonalPathRow),
+        vert(*s.verticalPathRow), anti(*s.antiDiagonalPathRow), sums(*s.costSumRows)
+    {
+      scratch.resize(5, D);
+      zero = scratch.column(0);
+      saved[0] = scratch.column(1);
+      saved[1] = scratch.column(2);
+      horizontal = scratch.column(3);
+      costs = scratch.column(4);
+      for (int d = 0; d < D; d++)
+      {
+        zero[d] = 0;
+      }
+      current.resize(width);
+      adjacent.resize(width);
+    }
+
+    // Rows first, first + step, ... <= last in the forward pass, or the
+    // items of the backward pass (row height - 1 - item).
+    void run(long first, long last, long step, bool forward)
+    {
+      long k = first;
+      try
+      {
+        for (; k <= last; k += step)
+        {
+          if (shared.abort.load(std::memory_order_relaxed))
+          {
+            throw PassAborted();
+          }
+          if (forward)
+          {
+            k == 0 ? forwardFirstRow() : forwardRow(k);
+          }
+          else
+          {
+            const long y = height - 1 - k;
+            k == 0 ? backwardFirstRow(y) : backwardRow(y);
+          }
+        }
+      }
+      catch (const PassAborted&)
+      {
+        release(k, last, step, forward);
+        return;
+      }
+      catch (...)
+      {
+        shared.abort.store(true);
+        release(k, last, step, forward);
+        throw;
+      }
+    }
+
+  private:
+
+    void release(long k, long last, long step, bool forward)
+    {
+      releaseRows(shared, k, last, step, forward);
+    }
+
+    void wait(long row)
+    {
+      if (shared.rowSemaphores != nullptr)
+      {
+        shared.rowSemaphores[row]->wait();
+        if (shared.abort.load(std::memory_order_relaxed))
+        {
+          throw PassAborted();
+        }
+      }
+    }
+
+    void post(long row)
+    {
+      if (shared.rowSemaphores != nullptr)
+      {
+        shared.rowSemaphores[row]->post();
+      }
+    }
+
+    void loadIntensities(std::vector<unsigned short>& row, long y)
+    {
+      for (long x = 0; x < width; x++)
+      {
+        row[x] = cost.getIntensity(side, x, y);
+      }
+    }
+
+    unsigned short penalty(unsigned short a, unsigned short b) const
+    {
+      return adaptP2(a, b, scaledP2);
+    }
+
+    void storeWinners(long x, long y, int h, int d, int v, int a)
+    {
+      if (side == 0)
+      {
+        gimage::Image<unsigned short>& w = *shared.pathWinners;
+        w[0][y][x] = static_cast<unsigned short>(h);
+        w[1][y][x] = static_cast<unsigned short>(d);
+        w[2][y][x] = static_cast<unsigned short>(v);
+        w[3][y][x] = static_cast<unsigned short>(a);
+      }
+    }
+
+    // Disparity of (x, y) from its eight-path sum (side 0), or the winner of
+    // the right image's pixel (side 1).
+    void select(long x, long y, int h, int d, int v, int a)
+    {
+      const unsigned short* S = sums[y].column(x);
+      unsigned short m;
+      const int i = Ops::findMinimum(S, D, m);
+      if (side == 0)
+      {
+        const gimage::Image<unsigned short>& w = *shared.pathWinners;
+        const unsigned short winners[8] = {w[0][y][x], w[1][y][x], w[2][y][x], w[3][y][x],
+                                           static_cast<unsigned short>(h), static_cast<unsigned short>(d),
+                                           static_cast<unsigned short>(v), static_cast<unsigned short>(a)};
+        gimage::Image<float>& result = *shared.result;
+        const float s = getSubPixelDisparity(S, i, m, D);
+        result[0][y][x] = static_cast<float>(minDisparity) + s;
+        result[1][y][x] = getConfidence(static_cast<int>(s + 0.5f), winners);
+        result[2][y][x] = 0.5f;
+      }
+      else
+      {
+        rightRow[0][0][x] = static_cast<float>(minDisparity + i);
+      }
+    }
+
+    void endBackwardRow(long y)
+    {
+      if (side == 1)
+      {
+        checkLeftRightRow(cost, *shared.result, y, rightRow, minDisparity + D);
+      }
+    }
+
+    // First row of a pass: the horizontal path runs along the row, every
+    // other path starts at each pixel.
+    void firstRowPixel(long x, long y, long from, bool accumulate, int& wh, int& wd)
+    {
+      cost.getCosts(side, costs, x, y, D, minDisparity);
+      unsigned short mh, md;
+      if (from >= 0)
+      {
+        wh = Ops::stepAdd(horizontal, horizontal, costs, D, P1, penalty(current[from], current[x]), mh);
+      }
+      else
+      {
+        wh = Ops::stepAdd(horizontal, zero, costs, D, P1, 0, mh);
+      }
+      unsigned short* g = diag.column(x);
+      wd = Ops::stepAdd(g, zero, costs, D, P1, 0, md);
+      // The vertical and anti-diagonal paths equal the diagonal one here.
+      unsigned short* v = vert.column(x);
+      unsigned short* a = anti.column(x);
+      for (int k = 0; k < D; k++)
+      {
+        v[k] = g[k];
+        a[k] = g[k];
+      }
+      Ops::normalizeSum4(sums[y].column(x), horizontal, mh, g, md, v, md, a, md, D, accumulate);
+    }
+
+    void forwardFirstRow()
+    {
+      loadIntensities(current, 0);
+      for (long x = 0; x < width; x++)
+      {
+        int wh, wd;
+        firstRowPixel(x, 0, x - 1, false, wh, wd);
+        storeWinners(x, 0, wh, wd, wd, wd);
+        if (x > 0)
+        {
+          post(0);
+        }
+      }
+      post(0);
+    }
+
+    void backwardFirstRow(long y)
+    {
+      prepareRightRow();
+      loadIntensities(current, y);
+      for (long x = width - 1; x >= 0; x--)
+      {
+        int wh, wd;
+        firstRowPixel(x, y, x + 1 < width ? x + 1 : -1, true, wh, wd);
+        if (x + 1 < width)
+        {
+          post(y);
+        }
+        select(x, y, wh, wd, wd, wd);
+      }
+      post(y);
+      endBackwardRow(y);
+    }
+
+    void forwardRow(long y)
+    {
+      loadIntensities(current, y);
+      loadIntensities(adjacent, y - 1);
+      for (long x = 0; x < width; x++)
+      {
+        const unsigned short i0 = current[x];
+        wait(y - 1);
+        unsigned short* g = diag.column(x);
+        std::copy(g, g + D, saved[x & 1]);
+        cost.getCosts(side, costs, x, y, D, minDisparity);
+        unsigned short mh, md, mv, ma;
+        int wh, wd;
+        if (x == 0)
+        {
+          wh = Ops::stepAdd(horizontal, zero, costs, D, P1, 0, mh);
+          wd = Ops::stepAdd(g, zero, costs, D, P1, 0, md);
+        }
+        else
+        {
+          wh = Ops::stepAdd(horizontal, horizontal, costs, D, P1, penalty(i0, current[x - 1]), mh);
+          wd = Ops::stepAdd(g, saved[(x - 1) & 1], costs, D, P1, penalty(i0, adjacent[x - 1]), md);
+        }
+        unsigned short* v = vert.column(x);
+        const int wv = Ops::stepAdd(v, v, costs, D, P1, penalty(i0, adjacent[x]), mv);
+        unsigned short* a = anti.column(x);
+        const int wa = x + 1 < width
+                         ? Ops::stepAdd(a, anti.column(x + 1), costs, D, P1, penalty(i0, adjacent[x + 1]), ma)
+                         : Ops::stepAdd(a, zero, costs, D, P1, 0, ma);
+        Ops::normalizeSum4(sums[y].column(x), horizontal, mh, g, md, v, mv, a, ma, D, false);
+        storeWinners(x, y, wh, wd, wv, wa);
+        if (x > 0 && y < height - 1)
+        {
+          post(y);
+        }
+      }
+      if (y < height - 1)
+      {
+        post(y);
+      }
+    }
+
+    void backwardRow(long y)
+    {
+      prepareRightRow();
+      loadIntensities(current, y);
+      loadIntensities(adjacent, y + 1);
+      for (long x = width - 1; x >= 0; x--)
+      {
+        const unsigned short i0 = current[x];
+        wait(y + 1);
+        unsigned short* g = diag.column(x);
+        std::copy(g, g + D, saved[x & 1]);
+        cost.getCosts(side, costs, x, y, D, minDisparity);
+        unsigned short mh, md, mv, ma;
+        int wh, wd;
+        if (x + 1 >= width)
+        {
+          wh = Ops::stepAdd(horizontal, zero, costs, D, P1, 0, mh);
+          wd = Ops::stepAdd(g, zero, costs, D, P1, 0, md);
+        }
+        else
+        {
+          wh = Ops::stepAdd(horizontal, horizontal, costs, D, P1, penalty(i0, current[x + 1]), mh);
+          wd = Ops::stepAdd(g, saved[(x + 1) & 1], costs, D, P1, penalty(i0, adjacent[x + 1]), md);
+        }
+        unsigned short* v = vert.column(x);
+        const int wv = Ops::stepAdd(v, v, costs, D, P1, penalty(i0, adjacent[x]), mv);
+        unsigned short* a = anti.column(x);
+        const int wa = x > 0 ? Ops::stepAdd(a, anti.column(x - 1), costs, D, P1, penalty(i0, adjacent[x - 1]), ma)
+                             : Ops::stepAdd(a, zero, costs, D, P1, 0, ma);
+        Ops::normalizeSum4(sums[y].column(x), horizontal, mh, g, md, v, mv, a, ma, D, true);
+        if (y > 0 && x + 1 < width)
+        {
+          post(y);
+        }
+        select(x, y, wh, wd, wv, wa);
+      }
+      if (y > 0)
+      {
+        post(y);
+      }
+      endBackwardRow(y);
+    }
+
+    void prepareRightRow()
+    {
+      if (side == 1)
+      {
+        rightRow.setSize(width, 1, 1);
+      }
+    }
+
+    MatchShared& shared;
+    const MatchingCost& cost;
+    const int D;
+    const long width, height;
+    const int side;
+    const int minDisparity;
+    const unsigned short P1;
+    const unsigned short scaledP2;
+    AlignedCostRow& diag;
+    AlignedCostRow& vert;
+    AlignedCostRow& anti;
+    CostSumRows& sums;
+
+    AlignedCostRow scratch;
+    unsigned short* zero;
+    unsigned short* saved[2];
+    unsigned short* horizontal;
+    unsigned short* costs;
+    std::vector<unsigned short> current, adjacent;
+    gimage::Image<float> rightRow;
+};
+
+bool useAvx2()
+{
+  static const bool avx2 = qzimage::hasAvx2();
+  return avx2 && vectorCodeAllowed.load(std::memory_order_relaxed);
+}
+
+template <class Ops>
+void runRows(MatchShared& shared, long first, long last, long step, bool forward)
+{
+  if (first > last)
+  {
+    return;
+  }
+  std::unique_ptr<RowPass<Ops>> pass;
+  try
+  {
+    pass.reset(new RowPass<Ops>(shared));
+  }
+  catch (...)
+  {
+    shared.abort.store(true);
+    releaseRows(shared, first, last, step, forward);
+    throw;
+  }
+  pass->run(first, last, step, forward);
+}
+
+}
+
+void aggregateForwardRows(MatchShared& shared, long first, long last, long step)
+{
+  useAvx2() ? runRows<Avx2Ops>(shared, first, last, step, true)
+            : runRows<ScalarOps>(shared, first, last, step, true);
+}
+
+void aggregateBackwardRows(MatchShared& shared, long first, long last, long step)
+{
+  useAvx2() ? runRows<Avx2Ops>(shared, first, last, step, false)
+            : runRows<ScalarOps>(shared, first, last, step, false);
+}
+
+void setVectorCodeAllowed(bool allowed)
+{
+  vectorCodeAllowed.store(allowed);
+}
+
+}

@@ -1,0 +1,27 @@
+// Whole-vector operations of the aggregation passes, in a plain form and an
+// AVX2 form with identical results. D is a multiple of 16; the AVX2 forms
+// need 32-byte aligned vectors.
+#pragma once
+
+namespace qzstereo
+{
+
+// out = step(in, P1, P2) + costs (saturating); returns the winner of
+// findMinimum of out and its minimum in m. out may be in.
+int stepAddScalar(unsigned short* out, const unsigned short* in, const unsigned short* costs, int D,
+                  unsigned short P1, unsigned short P2, unsigned short& m);
+int stepAddAvx2(unsigned short* out, const unsigned short* in, const unsigned short* costs, int D,
+                unsigned short P1, unsigned short P2, unsigned short& m);
+
+// Subtracts each minimum from its path vector, then sum = a + b + c + d
+// (accumulate: sum += a + b + c + d), all saturating.
+void normalizeSum4Scalar(unsigned short* sum, unsigned short* a, unsigned short ma, unsigned short* b,
+                         unsigned short mb, unsigned short* c, unsigned short mc, unsigned short* d,
+                         unsigned short md, int D, bool accumulate);
+void normalizeSum4Avx2(unsigned short* sum, unsigned short* a, unsigned short ma, unsigned short* b,
+                       unsigned short mb, unsigned short* c, unsigned short mc, unsigned short* d,
+                       unsigned short md, int D, bool accumulate);
+
+int findMinimumAvx2(const unsigned short* values, int D, unsigned short& minimum);
+
+}
