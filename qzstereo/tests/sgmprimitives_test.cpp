@@ -1,0 +1,326 @@
+// Cost-vector operations, disparity selection and the left-right check of
+// the CPU semi-global matcher.
+#include "sgmtesthelpers.h"
+
+#include <qzstereo/alignedcostrow.h>
+#include <qzstereo/matchresult.h>
+#include <qzstereo/sgmselect.h>
+#include <qzstereo/sgmvector.h>
+#include <qzstereo/sgmvectorops.h>
+
+#include <qzimage/census.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <vector>
+
+using namespace qzstereo;
+
+namespace
+{
+
+std::vector<unsigned short> filled(int D, unsigned short v)
+{
+  return std::vector<unsigned short>(static_cast<size_t>(D), v);
+}
+
+TEST(SgmPrimitives, FindMinimumTieRule)
+{
+  struct Case
+  {
+    int D;
+    std::vector<int> minima;
+    int winner;
+  };
+  const Case cases[] = {
+    {16, {0, 1}, 1},   {16, {7, 8}, 7},  {32, {0, 16}, 16}, {16, {}, 15}, {32, {}, 31},
+    {16, {0}, 0},      {16, {3, 11}, 11}, {48, {2, 18, 34}, 34}, {16, {14, 6}, 14}, {64, {63}, 63},
+  };
+  for (const Case& c : cases)
+  {
+    // An empty list stands for all entries equal.
+    std::vector<unsigned short> v = filled(c.D, c.minima.empty() ? 5 : 9);
+    for (int d : c.minima)
+    {
+      v[d] = 5;
+    }
+    unsigned short m = 0;
+    EXPECT_EQ(findMinimum(v.data(), c.D, m), c.winner) << "D " << c.D;
+    EXPECT_EQ(m, 5);
+  }
+}
+
+TEST(SgmPrimitives, LaneOrderOfTies)
+{
+  const int order[16] = {15, 7, 11, 3, 13, 5, 9, 1, 14, 6, 10, 2, 12, 4, 8, 0};
+  // Lanes holding the minimum are removed from the front of the order one by one.
+  for (int k = 0; k < 16; k++)
+  {
+    std::vector<unsigned short> v = filled(16, 9);
+    for (int j = k; j < 16; j++)
+    {
+      v[order[j]] = 1;
+    }
+    unsigned short m;
+    EXPECT_EQ(findMinimum(v.data(), 16, m), order[k]);
+  }
+}
+
+TEST(SgmPrimitives, StepAndSaturation)
+{
+  unsigned short in[4] = {0, 5, 40, 2};
+  unsigned short out[4];
+  step(out, in, 4, 3, 10);
+  EXPECT_EQ(std::vector<unsigned short>(out, out + 4), (std::vector<unsigned short>{0, 3, 5, 2}));
+
+  // In place.
+  step(in, in, 4, 3, 10);
+  EXPECT_EQ(std::vector<unsigned short>(in, in + 4), (std::vector<unsigned short>{0, 3, 5, 2}));
+
+  // The P1 term of a neighbour of 65530 saturates instead of wrapping to 4.
+  unsigned short high[2] = {65535, 65530};
+  step(out, high, 2, 10, 65535);
+  EXPECT_EQ(out[0], 65535);
+
+  // A P2' below P1 caps every entry.
+  unsigned short flat[3] = {50, 60, 70};
+  step(out, flat, 3, 20, 7);
+  EXPECT_EQ(std::vector<unsigned short>(out, out + 3), (std::vector<unsigned short>{7, 7, 7}));
+}
+
+TEST(SgmPrimitives, AdaptP2)
+{
+  EXPECT_EQ(adaptP2(100, 97, 1000), 333);
+  EXPECT_EQ(adaptP2(97, 100, 1000), 333);
+  EXPECT_EQ(adaptP2(100, 100, 1000), 1000);
+  EXPECT_EQ(adaptP2(100, 99, 1000), 1000);
+  EXPECT_EQ(adaptP2(0, 65535, 1000), 0);
+}
+
+TEST(SgmPrimitives, AddMatchingCostAndNormalize)
+{
+  std::vector<unsigned short> path = {4, 2, 65530, 9};
+  const std::vector<unsigned short> costs = {1, 3, 10, 0};
+  EXPECT_EQ(addMatchingCostAndNormalize(path.data(), costs.data(), 4), 1);
+  EXPECT_EQ(path, (std::vector<unsigned short>{0, 0, 65530, 4}));
+}
+
+TEST(SgmPrimitives, VectorFormsEqualPlainForms)
+{
+  if (!qzimage::hasAvx2())
+  {
+    GTEST_SKIP() << "no AVX2";
+  }
+  std::mt19937 random(7);
+  for (int trial = 0; trial < 400; trial++)
+  {
+    const int D = 16 * (1 + trial % 6);
+    // Small value ranges make ties common; some trials are near saturation.
+    const int range = trial % 3 == 0 ? 4 : (trial % 3 == 1 ? 200 : 65536);
+    std::uniform_int_distribution<int> value(0, range - 1);
+    AlignedCostRow buffers;
+    buffers.resize(8, D);
+    unsigned short* in = buffers.column(0);
+    unsigned short* costs = buffers.column(1);
+    unsigned short* a = buffers.column(2);
+    unsigned short* b = buffers.column(3);
+    for (int d = 0; d < D; d++)
+    {
+      in[d] = static_cast<unsigned short>(trial % 3 == 2 ? 65535 - value(random) % 50 : value(random));
+      costs[d] = static_cast<unsigned short>(value(random) % 33);
+    }
+    const unsigned short P1 = static_cast<unsigned short>(value(random) % 40);
+    const unsigned short P2 = static_cast<unsigned short>(value(random));
+
+    unsigned short ma, mb;
+    const int wa = stepAddScalar(a, in, costs, D, P1, P2, ma);
+    const int wb = stepAddAvx2(b, in, costs, D, P1, P2, mb);
+    ASSERT_EQ(wa, wb);
+    ASSERT_EQ(ma, mb);
+    ASSERT_EQ(std::vector<unsigned short>(a, a + D), std::vector<unsigned short>(b, b + D));
+
+    unsigned short m1, m2;
+    ASSERT_EQ(findMinimum(in, D, m1), findMinimumAvx2(in, D, m2));
+    ASSERT_EQ(m1, m2);
+
+    // In place, as the horizontal and vertical paths use it.
+    stepAddAvx2(in, in, costs, D, P1, P2, mb);
+    ASSERT_EQ(std::vector<unsigned short>(a, a + D), std::vector<unsigned short>(in, in + D));
+
+    // Four paths and a sum, once for each form.
+    AlignedCostRow plain, vector;
+    plain.resize(5, D);
+    vector.resize(5, D);
+    unsigned short mins[4];
+    for (int p = 0; p < 4; p++)
+    {
+      mins[p] = static_cast<unsigned short>(value(random) % 100);
+    }
+    for (int c = 0; c < 5; c++)
+    {
+      for (int d = 0; d < D; d++)
+      {
+        const unsigned short v = static_cast<unsigned short>(c < 4 ? mins[c] + value(random) % (65536 - mins[c])
+                                                                    : value(random));
+        plain.column(c)[d] = vector.column(c)[d] = v;
+      }
+    }
+    const bool accumulate = trial % 2 == 0;
+    normalizeSum4Scalar(plain.column(4), plain.column(0), mins[0], plain.column(1), mins[1], plain.column(2),
+                        mins[2], plain.column(3), mins[3], D, accumulate);
+    normalizeSum4Avx2(vector.column(4), vector.column(0), mins[0], vector.column(1), mins[1], vector.column(2),
+                      mins[2], vector.column(3), mins[3], D, accumulate);
+    for (int c = 0; c < 5; c++)
+    {
+      ASSERT_EQ(std::vector<unsigned short>(plain.column(c), plain.column(c) + D),
+                std::vector<unsigned short>(vector.column(c), vector.column(c) + D));
+    }
+  }
+}
+
+TEST(SgmPrimitives, SubPixelDisparity)
+{
+  std::vector<unsigned short> S = filled(16, 20);
+  S[0] = 9;
+  S[1] = 5;
+  S[2] = 5;
+  S[3] = 9;
+  unsigned short m;
+  const int i = findMinimum(S.data(), 16, m);
+  EXPECT_EQ(i, 2 - 1);
+  EXPECT_FLOAT_EQ(getSubPixelDisparity(S.data(), i, m, 16), 1.5f);
+
+  struct Case
+  {
+    int i;
+    unsigned short left, right;
+    float s;
+  };
+  const Case cases[] = {
+    {5, 7, 7, 5.0f},  {5, 5, 5, 5.0f},   {5, 5, 9, 4.5f},       {5, 9, 5, 5.5f},
+    {5, 6, 9, 4.5f + 0.5f / 16.0f}, {5, 9, 6, 5.5f - 0.5f / 16.0f},
+  };
+  for (const Case& c : cases)
+  {
+    std::vector<unsigned short> v = filled(16, 50);
+    v[c.i] = 5;
+    v[c.i - 1] = c.left;
+    v[c.i + 1] = c.right;
+    EXPECT_FLOAT_EQ(getSubPixelDisparity(v.data(), c.i, 5, 16), c.s) << c.left << " " << c.right;
+  }
+
+  // The outermost winners are not interpolated.
+  std::vector<unsigned short> v = filled(16, 50);
+  v[0] = 1;
+  v[1] = 2;
+  EXPECT_EQ(getSubPixelDisparity(v.data(), 0, 1, 16), 0.0f);
+  v[15] = 0;
+  v[14] = 1;
+  EXPECT_EQ(getSubPixelDisparity(v.data(), 15, 0, 16), 15.0f);
+}
+
+TEST(SgmPrimitives, Confidence)
+{
+  const unsigned short agree[8] = {4, 5, 6, 5, 5, 4, 6, 5};
+  const unsigned short none[8] = {0, 1, 2, 8, 9, 10, 11, 12};
+  const unsigned short half[8] = {5, 5, 5, 5, 9, 9, 9, 9};
+  EXPECT_FLOAT_EQ(getConfidence(5, agree), 1.0f);
+  EXPECT_FLOAT_EQ(getConfidence(5, none), 0.5f);
+  EXPECT_FLOAT_EQ(getConfidence(5, half), 0.75f);
+}
+
+TEST(SgmPrimitives, SelectDisparityWritesAllPlanes)
+{
+  gimage::Image<float> result(2, 1, 3);
+  std::vector<unsigned short> S = filled(16, 20);
+  S[1] = 5;
+  S[2] = 5;
+  S[0] = 9;
+  S[3] = 9;
+  const unsigned short winners[8] = {1, 1, 2, 2, 1, 0, 7, 8};
+  selectDisparity(result, 1, 0, S.data(), 16, winners, 10);
+  EXPECT_FLOAT_EQ(result[0][0][1], 11.5f);
+  // r = 2: the winners 1, 1, 2, 2, 1 lie within 1.
+  EXPECT_FLOAT_EQ(result[1][0][1], 0.5f + 5 * 0.0625f);
+  EXPECT_FLOAT_EQ(result[2][0][1], 0.5f);
+}
+
+TEST(SgmPrimitives, LeftRightCheck)
+{
+  const float next = std::nextafter(1.5f, 2.0f);
+  struct Case
+  {
+    float d;      // left disparity at x = 40
+    float dr;     // right row value at the matching column
+    bool valid;
+  };
+  const Case cases[] = {
+    {4.0f, 4.0f, true},   {4.0f, 5.5f, true},   {4.0f, 2.5f, true}, {0.0f, 1.5f, true},
+    {0.0f, next, false},  {0.0f, -next, false}, {4.0f, 6.0f, false}, {29.0f, 29.0f, true},
+    {29.5f, 29.5f, true}, {30.0f, 30.0f, false}, {std::numeric_limits<float>::infinity(), 0.0f, false},
+  };
+  sgmtest::SizedCost cost(64, 1);
+  for (const Case& c : cases)
+  {
+    gimage::Image<float> result(64, 1, 3);
+    for (long x = 0; x < 64; x++)
+    {
+      result[0][0][x] = 0.0f;
+      result[1][0][x] = 0.75f;
+      result[2][0][x] = 0.5f;
+    }
+    result[0][0][40] = c.d;
+    gimage::Image<float> right(64, 1, 1);
+    for (long x = 0; x < 64; x++)
+    {
+      right[0][0][x] = 0.0f;
+    }
+    if (isValidDisparity(c.d))
+    {
+      right[0][0][40 - static_cast<int>(c.d + 0.5f)] = c.dr;
+    }
+    // limit 31: disparities of 30 and more are the largest evaluated index.
+    checkLeftRightRow(cost, result, 0, right, 31);
+    EXPECT_EQ(isValidDisparity(result[0][0][40]), c.valid) << c.d << " " << c.dr;
+    if (!c.valid)
+    {
+      EXPECT_EQ(result[1][0][40], 0.0f);
+      EXPECT_EQ(result[2][0][40], 0.0f);
+    }
+  }
+
+  // A matching column outside the right image is invalid.
+  gimage::Image<float> result(4, 1, 3);
+  gimage::Image<float> right(4, 1, 1);
+  for (long x = 0; x < 4; x++)
+  {
+    result[0][0][x] = 2.0f;
+    result[1][0][x] = 1.0f;
+    result[2][0][x] = 0.5f;
+    right[0][0][x] = 2.0f;
+  }
+  checkLeftRightRow(cost, result, 0, right, 31);
+  EXPECT_FALSE(isValidDisparity(result[0][0][0]));
+  EXPECT_FALSE(isValidDisparity(result[0][0][1]));
+  EXPECT_TRUE(isValidDisparity(result[0][0][2]));
+}
+
+TEST(SgmPrimitives, AlignedRowsOnlyGrow)
+{
+  AlignedCostRow row;
+  row.resize(10, 32);
+  EXPECT_EQ(reinterpret_cast<std::uintptr_t>(row.column(0)) % 32, 0u);
+  const unsigned long capacity = row.getCapacity();
+  EXPECT_EQ(capacity, 2ul * 10 * 32 + 31);
+  row.resize(5, 16);
+  EXPECT_EQ(row.getCapacity(), capacity);
+  EXPECT_EQ(row.getWidth(), 5);
+  row.resize(0, 16);
+  EXPECT_EQ(row.getCapacity(), 0u);
+  EXPECT_EQ(row.getWords(), 0);
+}
+
+}
