@@ -36,6 +36,12 @@ struct ScalarOps
     return stepAddScalar(out, in, costs, D, P1, P2, m);
   }
 
+  static void stepAddMinimum(unsigned short* out, const unsigned short* in, const unsigned short* costs, int D,
+                             unsigned short P1, unsigned short P2, unsigned short& m)
+  {
+    stepAddMinimumScalar(out, in, costs, D, P1, P2, m);
+  }
+
   static void normalizeSum4(unsigned short* sum, unsigned short* a, unsigned short ma, unsigned short* b,
                             unsigned short mb, unsigned short* c, unsigned short mc, unsigned short* d,
                             unsigned short md, int D, bool accumulate)
@@ -57,6 +63,12 @@ struct Avx2Ops
     return stepAddAvx2(out, in, costs, D, P1, P2, m);
   }
 
+  static void stepAddMinimum(unsigned short* out, const unsigned short* in, const unsigned short* costs, int D,
+                             unsigned short P1, unsigned short P2, unsigned short& m)
+  {
+    stepAddMinimumAvx2(out, in, costs, D, P1, P2, m);
+  }
+
   static void normalizeSum4(unsigned short* sum, unsigned short* a, unsigned short ma, unsigned short* b,
                             unsigned short mb, unsigned short* c, unsigned short mc, unsigned short* d,
                             unsigned short md, int D, bool accumulate)
@@ -69,6 +81,13 @@ struct Avx2Ops
     return findMinimumAvx2(values, D, m);
   }
 };
+
+inline void spinPause()
+{
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#endif
+}
 
 // Thrown inside a worker that sees another worker's failure.
 struct PassAborted
@@ -117,6 +136,10 @@ class RowPass
       }
       current.resize(width);
       adjacent.resize(width);
+      for (int diff = 0; diff < 256; diff++)
+      {
+        penaltyTable[diff] = adaptP2(0, static_cast<unsigned short>(diff), scaledP2);
+      }
     }
 
     // Rows first, first + step, ... <= last in the forward pass, or the
@@ -163,11 +186,26 @@ class RowPass
       releaseRows(shared, k, last, step, forward);
     }
 
+    // The row before is usually a few columns ahead: a short spin avoids
+    // putting the thread to sleep for every column.
     void wait(long row)
     {
       if (shared.rowSemaphores != nullptr)
       {
-        shared.rowSemaphores[row]->wait();
+        gutil::Semaphore& s = *shared.rowSemaphores[row];
+        bool taken = false;
+        for (int i = 0; i < 2000 && !taken; i++)
+        {
+          taken = s.tryWait();
+          if (!taken)
+          {
+            spinPause();
+          }
+        }
+        if (!taken)
+        {
+          s.wait();
+        }
         if (shared.abort.load(std::memory_order_relaxed))
         {
           throw PassAborted();
@@ -193,7 +231,21 @@ class RowPass
 
     unsigned short penalty(unsigned short a, unsigned short b) const
     {
-      return adaptP2(a, b, scaledP2);
+      const int diff = a > b ? a - b : b - a;
+      return diff < 256 ? penaltyTable[diff] : adaptP2(a, b, scaledP2);
+    }
+
+    // One path step into out; the winner is only needed with the left image
+    // as reference.
+    int extend(unsigned short* out, const unsigned short* in, const unsigned short* c, int d, unsigned short p1,
+               unsigned short p2, unsigned short& m) const
+    {
+      if (side == 0)
+      {
+        return Ops::stepAdd(out, in, c, d, p1, p2, m);
+      }
+      Ops::stepAddMinimum(out, in, c, d, p1, p2, m);
+      return 0;
     }
 
     void storeWinners(long x, long y, int h, int d, int v, int a)
@@ -249,14 +301,14 @@ class RowPass
       unsigned short mh, md;
       if (from >= 0)
       {
-        wh = Ops::stepAdd(horizontal, horizontal, costs, D, P1, penalty(current[from], current[x]), mh);
+        wh = extend(horizontal, horizontal, costs, D, P1, penalty(current[from], current[x]), mh);
       }
       else
       {
-        wh = Ops::stepAdd(horizontal, zero, costs, D, P1, 0, mh);
+        wh = extend(horizontal, zero, costs, D, P1, 0, mh);
       }
       unsigned short* g = diag.column(x);
-      wd = Ops::stepAdd(g, zero, costs, D, P1, 0, md);
+      wd = extend(g, zero, costs, D, P1, 0, md);
       // The vertical and anti-diagonal paths equal the diagonal one here.
       unsigned short* v = vert.column(x);
       unsigned short* a = anti.column(x);
@@ -317,20 +369,20 @@ class RowPass
         int wh, wd;
         if (x == 0)
         {
-          wh = Ops::stepAdd(horizontal, zero, costs, D, P1, 0, mh);
-          wd = Ops::stepAdd(g, zero, costs, D, P1, 0, md);
+          wh = extend(horizontal, zero, costs, D, P1, 0, mh);
+          wd = extend(g, zero, costs, D, P1, 0, md);
         }
         else
         {
-          wh = Ops::stepAdd(horizontal, horizontal, costs, D, P1, penalty(i0, current[x - 1]), mh);
-          wd = Ops::stepAdd(g, saved[(x - 1) & 1], costs, D, P1, penalty(i0, adjacent[x - 1]), md);
+          wh = extend(horizontal, horizontal, costs, D, P1, penalty(i0, current[x - 1]), mh);
+          wd = extend(g, saved[(x - 1) & 1], costs, D, P1, penalty(i0, adjacent[x - 1]), md);
         }
         unsigned short* v = vert.column(x);
-        const int wv = Ops::stepAdd(v, v, costs, D, P1, penalty(i0, adjacent[x]), mv);
+        const int wv = extend(v, v, costs, D, P1, penalty(i0, adjacent[x]), mv);
         unsigned short* a = anti.column(x);
         const int wa = x + 1 < width
-                         ? Ops::stepAdd(a, anti.column(x + 1), costs, D, P1, penalty(i0, adjacent[x + 1]), ma)
-                         : Ops::stepAdd(a, zero, costs, D, P1, 0, ma);
+                         ? extend(a, anti.column(x + 1), costs, D, P1, penalty(i0, adjacent[x + 1]), ma)
+                         : extend(a, zero, costs, D, P1, 0, ma);
         Ops::normalizeSum4(sums[y].column(x), horizontal, mh, g, md, v, mv, a, ma, D, false);
         storeWinners(x, y, wh, wd, wv, wa);
         if (x > 0 && y < height - 1)
@@ -360,19 +412,19 @@ class RowPass
         int wh, wd;
         if (x + 1 >= width)
         {
-          wh = Ops::stepAdd(horizontal, zero, costs, D, P1, 0, mh);
-          wd = Ops::stepAdd(g, zero, costs, D, P1, 0, md);
+          wh = extend(horizontal, zero, costs, D, P1, 0, mh);
+          wd = extend(g, zero, costs, D, P1, 0, md);
         }
         else
         {
-          wh = Ops::stepAdd(horizontal, horizontal, costs, D, P1, penalty(i0, current[x + 1]), mh);
-          wd = Ops::stepAdd(g, saved[(x + 1) & 1], costs, D, P1, penalty(i0, adjacent[x + 1]), md);
+          wh = extend(horizontal, horizontal, costs, D, P1, penalty(i0, current[x + 1]), mh);
+          wd = extend(g, saved[(x + 1) & 1], costs, D, P1, penalty(i0, adjacent[x + 1]), md);
         }
         unsigned short* v = vert.column(x);
-        const int wv = Ops::stepAdd(v, v, costs, D, P1, penalty(i0, adjacent[x]), mv);
+        const int wv = extend(v, v, costs, D, P1, penalty(i0, adjacent[x]), mv);
         unsigned short* a = anti.column(x);
-        const int wa = x > 0 ? Ops::stepAdd(a, anti.column(x - 1), costs, D, P1, penalty(i0, adjacent[x - 1]), ma)
-                             : Ops::stepAdd(a, zero, costs, D, P1, 0, ma);
+        const int wa = x > 0 ? extend(a, anti.column(x - 1), costs, D, P1, penalty(i0, adjacent[x - 1]), ma)
+                             : extend(a, zero, costs, D, P1, 0, ma);
         Ops::normalizeSum4(sums[y].column(x), horizontal, mh, g, md, v, mv, a, ma, D, true);
         if (y > 0 && x + 1 < width)
         {
@@ -414,6 +466,7 @@ class RowPass
     unsigned short* horizontal;
     unsigned short* costs;
     std::vector<unsigned short> current, adjacent;
+    unsigned short penaltyTable[256];
     gimage::Image<float> rightRow;
 };
 

@@ -87,6 +87,18 @@ int stepAddScalar(unsigned short* out, const unsigned short* in, const unsigned 
   return findMinimum(out, D, m);
 }
 
+void stepAddMinimumScalar(unsigned short* out, const unsigned short* in, const unsigned short* costs, int D,
+                          unsigned short P1, unsigned short P2, unsigned short& m)
+{
+  step(out, in, D, P1, P2);
+  m = 65535;
+  for (int d = 0; d < D; d++)
+  {
+    out[d] = saturatingAdd(out[d], costs[d]);
+    m = std::min(m, out[d]);
+  }
+}
+
 void normalizeSum4Scalar(unsigned short* sum, unsigned short* a, unsigned short ma, unsigned short* b,
                          unsigned short mb, unsigned short* c, unsigned short mc, unsigned short* d,
                          unsigned short md, int D, bool accumulate)

@@ -1,6 +1,5 @@
 // AVX2 forms of the aggregation's vector operations (compiled with AVX2
 // enabled; only called when the processor has it). 16 entries per vector.
-#include <qzstereo/sgmvector.h>
 #include <qzstereo/sgmvectorops.h>
 
 #include <immintrin.h>
@@ -33,28 +32,35 @@ inline __m256i rightNeighbours(__m256i current, __m256i next)
   return _mm256_alignr_epi8(_mm256_permute2x128_si256(current, next, 0x21), current, 2);
 }
 
+inline unsigned short horizontalMinimum(__m256i v)
+{
+  const __m128i m = _mm_min_epu16(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+  return static_cast<unsigned short>(_mm_cvtsi128_si32(_mm_minpos_epu16(m)));
+}
+
 // Winner from the lanes' running minima and the chunk numbers where they
-// were last met.
+// were last met. Each lane holding the minimum forms the key (rank << 12) |
+// chunk, rank being its lane number read backwards in 4 bits; the largest
+// key wins (chunks stay below 4096 for D <= 65536).
 inline int reduceLanes(__m256i laneMin, __m256i laneChunk, unsigned short& minimum)
 {
-  const __m128i lo = _mm256_castsi256_si128(laneMin);
-  const __m128i hi = _mm256_extracti128_si256(laneMin, 1);
-  const unsigned short m =
-    static_cast<unsigned short>(_mm_extract_epi16(_mm_minpos_epu16(_mm_min_epu16(lo, hi)), 0));
+  const unsigned short m = horizontalMinimum(laneMin);
+  const __m256i rank = _mm256_setr_epi16(0x0000, 0x8000, 0x4000, 0xc000, 0x2000, 0xa000, 0x6000, 0xe000,
+                                         0x1000, 0x9000, 0x5000, 0xd000, 0x3000, 0xb000, 0x7000, 0xf000);
   const __m256i eq = _mm256_cmpeq_epi16(laneMin, _mm256_set1_epi16(static_cast<short>(m)));
-  const unsigned int mask = static_cast<unsigned int>(
-    _mm_movemask_epi8(_mm_packs_epi16(_mm256_castsi256_si128(eq), _mm256_extracti128_si256(eq, 1))));
-  alignas(32) unsigned short chunk[16];
-  store(chunk, laneChunk);
-  const int lane = pickMinimumLane(mask);
+  const __m256i key = _mm256_and_si256(eq, _mm256_or_si256(laneChunk, rank));
+  const __m128i top = _mm_max_epu16(_mm256_castsi256_si128(key), _mm256_extracti128_si256(key, 1));
+  const unsigned int best =
+    0xffffu & ~static_cast<unsigned int>(_mm_cvtsi128_si32(_mm_minpos_epu16(_mm_xor_si128(top, _mm_set1_epi16(-1)))));
+  const unsigned int r = best >> 12;
+  const int lane = static_cast<int>(((r & 1) << 3) | ((r & 2) << 1) | ((r & 4) >> 1) | ((r & 8) >> 3));
   minimum = m;
-  return chunk[lane] * 16 + lane;
+  return static_cast<int>(best & 0xfffu) * 16 + lane;
 }
 
-}
-
-int stepAddAvx2(unsigned short* out, const unsigned short* in, const unsigned short* costs, int D,
-                unsigned short P1, unsigned short P2, unsigned short& m)
+template <bool winner>
+inline int stepAdd(unsigned short* out, const unsigned short* in, const unsigned short* costs, int D,
+                   unsigned short P1, unsigned short P2, unsigned short& m)
 {
   const int chunks = D / 16;
   const __m256i p1 = _mm256_set1_epi16(static_cast<short>(P1));
@@ -73,12 +79,35 @@ int stepAddAvx2(unsigned short* out, const unsigned short* in, const unsigned sh
     v = _mm256_adds_epu16(v, load(costs + 16 * k));
     store(out + 16 * k, v);
     const __m256i lower = _mm256_min_epu16(laneMin, v);
-    laneChunk = _mm256_blendv_epi8(laneChunk, _mm256_set1_epi16(static_cast<short>(k)), _mm256_cmpeq_epi16(v, lower));
+    if (winner)
+    {
+      laneChunk =
+        _mm256_blendv_epi8(laneChunk, _mm256_set1_epi16(static_cast<short>(k)), _mm256_cmpeq_epi16(v, lower));
+    }
     laneMin = lower;
     previous = current;
     current = next;
   }
-  return reduceLanes(laneMin, laneChunk, m);
+  if (winner)
+  {
+    return reduceLanes(laneMin, laneChunk, m);
+  }
+  m = horizontalMinimum(laneMin);
+  return 0;
+}
+
+}
+
+int stepAddAvx2(unsigned short* out, const unsigned short* in, const unsigned short* costs, int D,
+                unsigned short P1, unsigned short P2, unsigned short& m)
+{
+  return stepAdd<true>(out, in, costs, D, P1, P2, m);
+}
+
+void stepAddMinimumAvx2(unsigned short* out, const unsigned short* in, const unsigned short* costs, int D,
+                        unsigned short P1, unsigned short P2, unsigned short& m)
+{
+  stepAdd<false>(out, in, costs, D, P1, P2, m);
 }
 
 void normalizeSum4Avx2(unsigned short* sum, unsigned short* a, unsigned short ma, unsigned short* b,

@@ -13,6 +13,12 @@ int stepAddScalar(unsigned short* out, const unsigned short* in, const unsigned 
 int stepAddAvx2(unsigned short* out, const unsigned short* in, const unsigned short* costs, int D,
                 unsigned short P1, unsigned short P2, unsigned short& m);
 
+// The same without the winner (returns nothing but m).
+void stepAddMinimumScalar(unsigned short* out, const unsigned short* in, const unsigned short* costs, int D,
+                          unsigned short P1, unsigned short P2, unsigned short& m);
+void stepAddMinimumAvx2(unsigned short* out, const unsigned short* in, const unsigned short* costs, int D,
+                        unsigned short P1, unsigned short P2, unsigned short& m);
+
 // Subtracts each minimum from its path vector, then sum = a + b + c + d
 // (accumulate: sum += a + b + c + d), all saturating.
 void normalizeSum4Scalar(unsigned short* sum, unsigned short* a, unsigned short ma, unsigned short* b,

@@ -1,0 +1,465 @@
+// Semi-global matching of real and generated stereo pairs with this
+// matcher and with OpenCV's StereoSGBM (modes HH and SGBM_3WAY), at one
+// worker thread and at all of them. Every configuration runs in a child
+// process of its own so that its peak resident memory can be told apart.
+//
+//   bench_sgm <data folder> [--runs N] [pair ...]   pairs: motorcycle,
+//       motorcycle128, aloe, aloehalf, randomdot (default: all)
+//   bench_sgm --callgrind    one 320 x 240 match over 64 disparities on one
+//       thread, for instruction counts under valgrind --tool=callgrind
+#include <qzstereo/censusmatchingcost.h>
+#include <qzstereo/semiglobalmatching.h>
+
+#include <gutil/thread.h>
+
+#include <opencv2/calib3d.hpp>
+#include <opencv2/core.hpp>
+#include <opencv2/core/utility.hpp>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+
+#include <zip.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace
+{
+
+struct StereoPair
+{
+  std::string name;
+  cv::Mat left, right;  // 8-bit grey
+  cv::Mat truth;        // float disparity, NaN where unknown
+  int disparities;
+};
+
+// Float array arr_0.npy of a .npz file (a zip of .npy files).
+cv::Mat readNpz(const std::string& path)
+{
+  int error = 0;
+  zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY, &error);
+  if (archive == nullptr)
+  {
+    throw std::runtime_error("cannot open " + path);
+  }
+  zip_stat_t st;
+  zip_file_t* file = nullptr;
+  std::vector<char> data;
+  if (zip_stat_index(archive, 0, 0, &st) == 0 && (file = zip_fopen_index(archive, 0, 0)) != nullptr)
+  {
+    data.resize(st.size);
+    const zip_int64_t n = zip_fread(file, data.data(), st.size);
+    zip_fclose(file);
+    if (n != static_cast<zip_int64_t>(st.size))
+    {
+      data.clear();
+    }
+  }
+  zip_close(archive);
+  if (data.size() < 10 || std::memcmp(data.data(), "\x93NUMPY", 6) != 0)
+  {
+    throw std::runtime_error("no .npy array in " + path);
+  }
+  const size_t headerLength = static_cast<unsigned char>(data[8]) | (static_cast<unsigned char>(data[9]) << 8);
+  const std::string header(data.data() + 10, std::min(headerLength, data.size() - 10));
+  int rows = 0, cols = 0;
+  const size_t shape = header.find("'shape': (");
+  if (header.find("'<f4'") == std::string::npos || header.find("'fortran_order': False") == std::string::npos ||
+      shape == std::string::npos || std::sscanf(header.c_str() + shape + 10, "%d, %d", &rows, &cols) != 2 ||
+      rows <= 0 || cols <= 0 || 10 + headerLength + 4ul * rows * cols > data.size())
+  {
+    throw std::runtime_error("unexpected .npy array in " + path);
+  }
+  cv::Mat m(rows, cols, CV_32F);
+  std::memcpy(m.data, data.data() + 10 + headerLength, 4ul * rows * cols);
+  m.setTo(std::numeric_limits<float>::quiet_NaN(), m == std::numeric_limits<float>::infinity());
+  return m;
+}
+
+cv::Mat readGrey(const std::string& path)
+{
+  cv::Mat m = cv::imread(path, cv::IMREAD_GRAYSCALE);
+  if (m.empty())
+  {
+    throw std::runtime_error("cannot read " + path);
+  }
+  return m;
+}
+
+StereoPair motorcycle(const std::string& dir, int disparities)
+{
+  StereoPair p;
+  p.name = "Motorcycle 741x500";
+  p.left = readGrey(dir + "/motorcycle_left.png");
+  p.right = readGrey(dir + "/motorcycle_right.png");
+  p.truth = readNpz(dir + "/motorcycle_disp.npz");
+  p.disparities = disparities;
+  return p;
+}
+
+StereoPair aloe(const std::string& dir, bool half)
+{
+  StereoPair p;
+  cv::Mat left = readGrey(dir + "/aloeL.jpg");
+  cv::Mat right = readGrey(dir + "/aloeR.jpg");
+  cv::Mat gt = readGrey(dir + "/aloeGT.png");
+  cv::Mat truth;
+  gt.convertTo(truth, CV_32F);
+  truth.setTo(std::numeric_limits<float>::quiet_NaN(), gt == 0);
+  if (half)
+  {
+    cv::resize(left, p.left, cv::Size((left.cols + 1) / 2, (left.rows + 1) / 2), 0, 0, cv::INTER_AREA);
+    cv::resize(right, p.right, p.left.size(), 0, 0, cv::INTER_AREA);
+    cv::resize(truth, p.truth, p.left.size(), 0, 0, cv::INTER_NEAREST);
+    p.truth *= 0.5;
+    p.disparities = 128;
+  }
+  else
+  {
+    p.left = left;
+    p.right = right;
+    p.truth = truth;
+    p.disparities = 256;
+  }
+  p.name = "Aloe " + std::to_string(p.left.cols) + "x" + std::to_string(p.left.rows);
+  return p;
+}
+
+// Random dots: a background at disparity 20 and a rectangle at 50 in front
+// of it; background pixels that the rectangle hides in the right image have
+// no ground truth.
+StereoPair randomDot(int w, int h, int disparities)
+{
+  StereoPair p;
+  std::mt19937 random(1234);
+  std::uniform_int_distribution<int> value(0, 255);
+  p.left = cv::Mat(h, w, CV_8U);
+  p.right = cv::Mat(h, w, CV_8U);
+  p.truth = cv::Mat(h, w, CV_32F);
+  for (int y = 0; y < h; y++)
+  {
+    for (int x = 0; x < w; x++)
+    {
+      p.left.at<unsigned char>(y, x) = static_cast<unsigned char>(value(random));
+      p.right.at<unsigned char>(y, x) = static_cast<unsigned char>(value(random));
+    }
+  }
+  const int x0 = w * 5 / 16, x1 = w * 11 / 16, y0 = h * 5 / 16, y1 = h * 11 / 16;
+  const int back = std::min(20, disparities / 4), front = std::min(50, disparities * 3 / 8);
+  for (int y = 0; y < h; y++)
+  {
+    for (int x = 0; x < w; x++)
+    {
+      const bool inside = x >= x0 && x < x1 && y >= y0 && y < y1;
+      p.truth.at<float>(y, x) = static_cast<float>(inside ? front : back);
+      if (!inside && x >= back)
+      {
+        p.right.at<unsigned char>(y, x - back) = p.left.at<unsigned char>(y, x);
+      }
+    }
+  }
+  for (int y = y0; y < y1; y++)
+  {
+    for (int x = x0; x < x1; x++)
+    {
+      p.right.at<unsigned char>(y, x - front) = p.left.at<unsigned char>(y, x);
+    }
+    for (int x = x0 - front + back; x < x0; x++)
+    {
+      p.truth.at<float>(y, x) = std::numeric_limits<float>::quiet_NaN();
+    }
+  }
+  p.name = "Random dots " + std::to_string(w) + "x" + std::to_string(h);
+  p.disparities = disparities;
+  return p;
+}
+
+gimage::Image<unsigned char> toImage(const cv::Mat& m)
+{
+  gimage::Image<unsigned char> image(m.cols, m.rows, 1);
+  for (int y = 0; y < m.rows; y++)
+  {
+    std::memcpy(image[0][y], m.ptr<unsigned char>(y), static_cast<size_t>(m.cols));
+  }
+  return image;
+}
+
+enum class Matcher
+{
+  qz,
+  hh,
+  threeWay
+};
+
+const char* matcherName(Matcher m)
+{
+  switch (m)
+  {
+    case Matcher::qz: return "qz SemiGlobalMatching";
+    case Matcher::hh: return "OpenCV SGBM MODE_HH";
+    default: return "OpenCV SGBM MODE_SGBM_3WAY";
+  }
+}
+
+struct Figures
+{
+  double medianMs = 0;
+  double bad1 = 0, bad2 = 0, density = 0;
+  long peakKiB = 0;
+  bool ok = false;
+};
+
+// Disparities in pixels, NaN where invalid.
+cv::Mat runOnce(Matcher matcher, const StereoPair& pair, qzstereo::SemiGlobalMatching* sgm,
+                qzstereo::CensusMatchingCost* cost, cv::Ptr<cv::StereoSGBM>& sgbm)
+{
+  cv::Mat out(pair.left.rows, pair.left.cols, CV_32F);
+  if (matcher == Matcher::qz)
+  {
+    cost->setImages(toImage(pair.left), toImage(pair.right));
+    gimage::Image<float> result;
+    sgm->match(result, *cost, 0, pair.disparities, true, 100, 0, 0);
+    for (int y = 0; y < out.rows; y++)
+    {
+      for (int x = 0; x < out.cols; x++)
+      {
+        const float d = result[0][y][x];
+        out.at<float>(y, x) = std::isfinite(d) ? d : std::numeric_limits<float>::quiet_NaN();
+      }
+    }
+  }
+  else
+  {
+    cv::Mat disparity;
+    sgbm->compute(pair.left, pair.right, disparity);
+    for (int y = 0; y < out.rows; y++)
+    {
+      for (int x = 0; x < out.cols; x++)
+      {
+        const short d = disparity.at<short>(y, x);
+        out.at<float>(y, x) = d < 0 ? std::numeric_limits<float>::quiet_NaN() : d / 16.0f;
+      }
+    }
+  }
+  return out;
+}
+
+Figures measure(Matcher matcher, const StereoPair& pair, int threads, int runs)
+{
+  gutil::Thread::setMaxThreads(threads);
+  cv::setNumThreads(threads);
+  qzstereo::SemiGlobalMatching sgm(28, 29);
+  qzstereo::CensusMatchingCost cost;
+  cv::Ptr<cv::StereoSGBM> sgbm;
+  if (matcher != Matcher::qz)
+  {
+    sgbm = cv::StereoSGBM::create(0, pair.disparities, 5, 8 * 25, 32 * 25, 1, 0, 10, 100, 2,
+                                  matcher == Matcher::hh ? cv::StereoSGBM::MODE_HH : cv::StereoSGBM::MODE_SGBM_3WAY);
+  }
+
+  cv::Mat disparity = runOnce(matcher, pair, &sgm, &cost, sgbm);  // warm-up
+  std::vector<double> ms;
+  for (int i = 0; i < runs; i++)
+  {
+    const auto a = std::chrono::steady_clock::now();
+    disparity = runOnce(matcher, pair, &sgm, &cost, sgbm);
+    const auto b = std::chrono::steady_clock::now();
+    ms.push_back(std::chrono::duration<double, std::milli>(b - a).count());
+  }
+  std::sort(ms.begin(), ms.end());
+
+  Figures f;
+  f.medianMs = ms[ms.size() / 2];
+  long known = 0, bad1 = 0, bad2 = 0, valid = 0;
+  for (int y = 0; y < disparity.rows; y++)
+  {
+    for (int x = 0; x < disparity.cols; x++)
+    {
+      const float d = disparity.at<float>(y, x);
+      const float t = pair.truth.at<float>(y, x);
+      valid += std::isnan(d) ? 0 : 1;
+      if (std::isnan(t))
+      {
+        continue;
+      }
+      known++;
+      const float e = std::isnan(d) ? std::numeric_limits<float>::infinity() : std::fabs(d - t);
+      bad1 += e > 1.0f ? 1 : 0;
+      bad2 += e > 2.0f ? 1 : 0;
+    }
+  }
+  f.bad1 = 100.0 * bad1 / std::max(1l, known);
+  f.bad2 = 100.0 * bad2 / std::max(1l, known);
+  f.density = 100.0 * valid / std::max(1l, static_cast<long>(disparity.total()));
+  f.ok = true;
+  return f;
+}
+
+// Runs measure in a child process and adds the child's peak resident memory.
+Figures measureInChild(Matcher matcher, const StereoPair& pair, int threads, int runs)
+{
+  int fd[2];
+  if (pipe(fd) != 0)
+  {
+    return Figures();
+  }
+  const pid_t child = fork();
+  if (child == 0)
+  {
+    close(fd[0]);
+    Figures f;
+    try
+    {
+      f = measure(matcher, pair, threads, runs);
+    }
+    catch (const std::exception& e)
+    {
+      std::fprintf(stderr, "%s: %s\n", matcherName(matcher), e.what());
+    }
+    const ssize_t n = write(fd[1], &f, sizeof(f));
+    _exit(n == static_cast<ssize_t>(sizeof(f)) ? 0 : 1);
+  }
+  close(fd[1]);
+  Figures f;
+  if (child > 0)
+  {
+    if (read(fd[0], &f, sizeof(f)) != static_cast<ssize_t>(sizeof(f)))
+    {
+      f = Figures();
+    }
+    int status = 0;
+    struct rusage usage;
+    if (wait4(child, &status, 0, &usage) == child)
+    {
+      f.peakKiB = usage.ru_maxrss;
+    }
+  }
+  close(fd[0]);
+  return f;
+}
+
+void benchmarkPair(const StereoPair& pair, int runs)
+{
+  const int all = gutil::Thread::getProcessingUnits();
+  std::printf("\n%s, %d disparities (%d runs after a warm-up, median)\n", pair.name.c_str(), pair.disparities, runs);
+  std::printf("%-28s %7s %10s %12s %9s %8s %8s %8s\n", "matcher", "threads", "ms", "Mpx*D/s", "peak MiB", "bad>1 %",
+              "bad>2 %", "dense %");
+  const double work = static_cast<double>(pair.left.cols) * pair.left.rows * pair.disparities;
+  for (Matcher m : {Matcher::qz, Matcher::hh, Matcher::threeWay})
+  {
+    for (int threads : {1, all})
+    {
+      const Figures f = measureInChild(m, pair, threads, runs);
+      if (!f.ok)
+      {
+        std::printf("%-28s %7d %10s\n", matcherName(m), threads, "failed");
+        continue;
+      }
+      std::printf("%-28s %7d %10.1f %12.0f %9.1f %8.2f %8.2f %8.2f\n", matcherName(m), threads, f.medianMs,
+                  work / (f.medianMs * 1e-3) / 1e6, f.peakKiB / 1024.0, f.bad1, f.bad2, f.density);
+      std::fflush(stdout);
+    }
+  }
+}
+
+int callgrindFigure()
+{
+  gutil::Thread::setMaxThreads(1);
+  const StereoPair pair = randomDot(320, 240, 64);
+  qzstereo::SemiGlobalMatching sgm(28, 29);
+  qzstereo::CensusMatchingCost cost;
+  cv::Ptr<cv::StereoSGBM> none;
+  const cv::Mat d = runOnce(Matcher::qz, pair, &sgm, &cost, none);
+  std::printf("320x240, 64 disparities, 1 thread: matched, disparity at the centre %.2f\n",
+              d.at<float>(120, 160));
+  return 0;
+}
+
+}
+
+int main(int argc, char** argv)
+{
+  if (argc >= 2 && std::string(argv[1]) == "--callgrind")
+  {
+    return callgrindFigure();
+  }
+  if (argc < 2)
+  {
+    std::fprintf(stderr, "usage: bench_sgm <data folder> [--runs N] [pair ...] | --callgrind\n");
+    return 2;
+  }
+
+  const std::string dir = argv[1];
+  int runs = 5;
+  std::vector<std::string> names;
+  for (int i = 2; i < argc; i++)
+  {
+    const std::string a = argv[i];
+    if (a == "--runs" && i + 1 < argc)
+    {
+      runs = std::max(1, std::atoi(argv[++i]));
+    }
+    else
+    {
+      names.push_back(a);
+    }
+  }
+  if (names.empty())
+  {
+    names = {"motorcycle", "motorcycle128", "aloe", "aloehalf", "randomdot"};
+  }
+
+  std::printf("CPU: %d processing units; qz matcher %s\n", gutil::Thread::getProcessingUnits(),
+              qzstereo::SemiGlobalMatching(28, 29).getArchitecture());
+  try
+  {
+    for (const std::string& n : names)
+    {
+      if (n == "motorcycle")
+      {
+        benchmarkPair(motorcycle(dir, 64), runs);
+      }
+      else if (n == "motorcycle128")
+      {
+        benchmarkPair(motorcycle(dir, 128), runs);
+      }
+      else if (n == "aloe")
+      {
+        benchmarkPair(aloe(dir, false), runs);
+      }
+      else if (n == "aloehalf")
+      {
+        benchmarkPair(aloe(dir, true), runs);
+      }
+      else if (n == "randomdot")
+      {
+        benchmarkPair(randomDot(1280, 960, 128), runs);
+      }
+      else
+      {
+        std::fprintf(stderr, "unknown pair %s\n", n.c_str());
+        return 2;
+      }
+    }
+  }
+  catch (const std::exception& e)
+  {
+    std::fprintf(stderr, "bench_sgm: %s\n", e.what());
+    return 1;
+  }
+  return 0;
+}
