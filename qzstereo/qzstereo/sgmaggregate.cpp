@@ -194,7 +194,7 @@ class RowPass
       {
         gutil::Semaphore& s = *shared.rowSemaphores[row];
         bool taken = false;
-        for (int i = 0; i < 2000 && !taken; i++)
+        for (int i = 0; i < 256 && !taken; i++)
         {
           taken = s.tryWait();
           if (!taken)
