@@ -59,39 +59,27 @@ class ComputeMeanGradient : public gutil::ParallelFunction
     std::vector<double>& rowMeans;
 };
 
-class AggregateFromTopLeft : public gutil::ParallelFunction
+// One pass of the aggregation over the rows dealt to a worker: the forward
+// pass (aggregateForwardRows, rows from the top left) or the backward pass
+// (aggregateBackwardRows, whose items k are the rows height - 1 - k).
+class AggregateRows : public gutil::ParallelFunction
 {
   public:
 
-    explicit AggregateFromTopLeft(MatchShared& s) : shared(s)
+    using Rows = void (*)(MatchShared&, long, long, long);
+
+    AggregateRows(MatchShared& s, Rows r) : shared(s), rows(r)
     { }
 
     void run(long first, long last, long step) override
     {
-      aggregateForwardRows(shared, first, last, step);
+      rows(shared, first, last, step);
     }
 
   private:
 
     MatchShared& shared;
-};
-
-// Items k of the parallel loop are the rows height - 1 - k.
-class AggregateFromBottomRight : public gutil::ParallelFunction
-{
-  public:
-
-    explicit AggregateFromBottomRight(MatchShared& s) : shared(s)
-    { }
-
-    void run(long first, long last, long step) override
-    {
-      aggregateBackwardRows(shared, first, last, step);
-    }
-
-  private:
-
-    MatchShared& shared;
+    Rows rows;
 };
 
 // Mean gradient of the rows 1 ... height - 1 combined in row order, so that
@@ -324,9 +312,9 @@ void SemiGlobalMatching::match(gimage::Image<float>& result, MatchingCost& cost,
   for (int side = 0; side < sides; side++)
   {
     shared.side = side;
-    AggregateFromTopLeft forward(shared);
+    AggregateRows forward(shared, aggregateForwardRows);
     gutil::Thread::runParallel(forward, 0, h - 1);
-    AggregateFromBottomRight backward(shared);
+    AggregateRows backward(shared, aggregateBackwardRows);
     gutil::Thread::runParallel(backward, 0, h - 1);
   }
 

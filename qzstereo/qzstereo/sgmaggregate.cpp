@@ -28,66 +28,31 @@ namespace
 
 std::atomic<bool> vectorCodeAllowed{true};
 
-struct ScalarOps
-{
-  static int stepAdd(unsigned short* out, const unsigned short* in, const unsigned short* costs, int D,
-                     unsigned short P1, unsigned short P2, unsigned short& m)
-  {
-    return stepAddScalar(out, in, costs, D, P1, P2, m);
-  }
-
-  static void stepAddMinimum(unsigned short* out, const unsigned short* in, const unsigned short* costs, int D,
-                             unsigned short P1, unsigned short P2, unsigned short& m)
-  {
-    stepAddMinimumScalar(out, in, costs, D, P1, P2, m);
-  }
-
-  static void normalizeSum4(unsigned short* sum, unsigned short* a, unsigned short ma, unsigned short* b,
-                            unsigned short mb, unsigned short* c, unsigned short mc, unsigned short* d,
-                            unsigned short md, int D, bool accumulate)
-  {
-    normalizeSum4Scalar(sum, a, ma, b, mb, c, mc, d, md, D, accumulate);
-  }
-
-  static int findMinimum(const unsigned short* values, int D, unsigned short& m)
-  {
-    return qzstereo::findMinimum(values, D, m);
-  }
-};
-
-struct Avx2Ops
-{
-  static int stepAdd(unsigned short* out, const unsigned short* in, const unsigned short* costs, int D,
-                     unsigned short P1, unsigned short P2, unsigned short& m)
-  {
-    return stepAddAvx2(out, in, costs, D, P1, P2, m);
-  }
-
-  static void stepAddMinimum(unsigned short* out, const unsigned short* in, const unsigned short* costs, int D,
-                             unsigned short P1, unsigned short P2, unsigned short& m)
-  {
-    stepAddMinimumAvx2(out, in, costs, D, P1, P2, m);
-  }
-
-  static void normalizeSum4(unsigned short* sum, unsigned short* a, unsigned short ma, unsigned short* b,
-                            unsigned short mb, unsigned short* c, unsigned short mc, unsigned short* d,
-                            unsigned short md, int D, bool accumulate)
-  {
-    normalizeSum4Avx2(sum, a, ma, b, mb, c, mc, d, md, D, accumulate);
-  }
-
-  static int findMinimum(const unsigned short* values, int D, unsigned short& m)
-  {
-    return findMinimumAvx2(values, D, m);
-  }
-};
-
 inline void spinPause()
 {
 #if defined(__x86_64__) || defined(__i386__)
   __builtin_ia32_pause();
 #endif
 }
+
+// The vector operations of one instruction set.
+template <int (*stepAddOp)(unsigned short*, const unsigned short*, const unsigned short*, int, unsigned short,
+                           unsigned short, unsigned short&),
+          void (*stepAddMinimumOp)(unsigned short*, const unsigned short*, const unsigned short*, int, unsigned short,
+                                   unsigned short, unsigned short&),
+          void (*normalizeSum4Op)(unsigned short*, unsigned short*, unsigned short, unsigned short*, unsigned short,
+                                  unsigned short*, unsigned short, unsigned short*, unsigned short, int, bool),
+          int (*findMinimumOp)(const unsigned short*, int, unsigned short&)>
+struct VectorOps
+{
+  static constexpr auto stepAdd = stepAddOp;
+  static constexpr auto stepAddMinimum = stepAddMinimumOp;
+  static constexpr auto normalizeSum4 = normalizeSum4Op;
+  static constexpr auto findMinimum = findMinimumOp;
+};
+
+using ScalarOps = VectorOps<stepAddScalar, stepAddMinimumScalar, normalizeSum4Scalar, findMinimum>;
+using Avx2Ops = VectorOps<stepAddAvx2, stepAddMinimumAvx2, normalizeSum4Avx2, findMinimumAvx2>;
 
 // Thrown inside a worker that sees another worker's failure.
 struct PassAborted

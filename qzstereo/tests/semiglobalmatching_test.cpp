@@ -21,18 +21,6 @@ using qzstereo::SemiGlobalMatching;
 namespace
 {
 
-// Restores the worker count after a test changed it.
-class ThreadCount
-{
-  public:
-
-    ThreadCount() : saved(gutil::Thread::getMaxThreads()) { }
-    ~ThreadCount() { gutil::Thread::setMaxThreads(saved); }
-
-  private:
-
-    int saved;
-};
 
 struct Pair
 {
@@ -68,7 +56,7 @@ gimage::Image<float> matchWith(int threads, Pair& pair, bool leftRight, int minS
 
 TEST(SemiGlobalMatching, RandomDotShiftIsFound)
 {
-  ThreadCount keep;
+  sgmtest::ThreadCount keep;
   struct Case
   {
     int shift, minDisparity;
@@ -100,7 +88,7 @@ TEST(SemiGlobalMatching, RandomDotShiftIsFound)
 
 TEST(SemiGlobalMatching, ThreadCountDoesNotChangeTheResult)
 {
-  ThreadCount keep;
+  sgmtest::ThreadCount keep;
   Pair pair(53, 29, 5, 11);
   const gimage::Image<float> one = matchWith(1, pair, true, 8, 3);
   for (int threads : {2, 3, 8})
@@ -112,7 +100,7 @@ TEST(SemiGlobalMatching, ThreadCountDoesNotChangeTheResult)
 
 TEST(SemiGlobalMatching, VectorCodeEqualsPlainCode)
 {
-  ThreadCount keep;
+  sgmtest::ThreadCount keep;
   Pair pair(45, 17, 6, 21);
   const gimage::Image<float> vector = matchWith(3, pair, true, 0, 0, -2, 40);
   qzstereo::setVectorCodeAllowed(false);
@@ -254,7 +242,7 @@ TEST(SemiGlobalMatching, MemoryAndRange)
 
 TEST(SemiGlobalMatching, Description)
 {
-  ThreadCount keep;
+  sgmtest::ThreadCount keep;
   gutil::Thread::setMaxThreads(4);
   if (gutil::Thread::getMaxThreads() != 4)
   {
@@ -266,7 +254,7 @@ TEST(SemiGlobalMatching, Description)
 
 TEST(SemiGlobalMatching, BuffersAreReusedAndReleased)
 {
-  ThreadCount keep;
+  sgmtest::ThreadCount keep;
   gutil::Thread::setMaxThreads(3);
   Pair pair(30, 12, 4, 13);
   Pair small(17, 5, 4, 15);
@@ -287,7 +275,7 @@ TEST(SemiGlobalMatching, BuffersAreReusedAndReleased)
 
 TEST(SemiGlobalMatching, OneRowAndOneColumn)
 {
-  ThreadCount keep;
+  sgmtest::ThreadCount keep;
   for (long w : {1L, 9L})
   {
     for (long h : {1L, 7L})

@@ -14,21 +14,10 @@
 namespace
 {
 
-class ThreadCount
-{
-  public:
-
-    ThreadCount() : saved(gutil::Thread::getMaxThreads()) { }
-    ~ThreadCount() { gutil::Thread::setMaxThreads(saved); }
-
-  private:
-
-    int saved;
-};
 
 TEST(SemiGlobalMatchingStress, RepeatedMatchesAgree)
 {
-  ThreadCount keep;
+  sgmtest::ThreadCount keep;
   const gimage::Image<unsigned char> left = sgmtest::randomDots(48, 40, 3);
   const gimage::Image<unsigned char> right = sgmtest::shiftedRight(left, 6, 4);
   qzstereo::CensusMatchingCost cost;
@@ -50,7 +39,7 @@ TEST(SemiGlobalMatchingStress, RepeatedMatchesAgree)
 
 TEST(SemiGlobalMatchingStress, FailingWorkerReleasesTheOthers)
 {
-  ThreadCount keep;
+  sgmtest::ThreadCount keep;
   gutil::Thread::setMaxThreads(6);
   const gimage::Image<unsigned char> left = sgmtest::randomDots(40, 30, 5);
   const gimage::Image<unsigned char> right = sgmtest::shiftedRight(left, 3, 6);

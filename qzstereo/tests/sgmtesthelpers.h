@@ -4,6 +4,8 @@
 #include <qzstereo/censusmatchingcost.h>
 #include <qzstereo/matchingcost.h>
 
+#include <gutil/thread.h>
+
 #include <gimage/image.h>
 
 #include <atomic>
@@ -12,6 +14,19 @@
 
 namespace sgmtest
 {
+
+// Restores the worker count after a test changed it.
+class ThreadCount
+{
+  public:
+
+    ThreadCount() : saved(gutil::Thread::getMaxThreads()) { }
+    ~ThreadCount() { gutil::Thread::setMaxThreads(saved); }
+
+  private:
+
+    int saved;
+};
 
 inline gimage::Image<unsigned char> randomDots(long w, long h, unsigned int seed)
 {
