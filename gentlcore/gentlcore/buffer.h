@@ -3,6 +3,8 @@
 // producer last wrote into it.
 #pragma once
 
+#include "buffer_segment.h"
+#include "gendc.h"
 #include "module.h"
 
 #include <atomic>
@@ -14,13 +16,11 @@
 namespace GenTLCore {
 
 using GenTL::BUFFER_INFO_CMD;
-
-// One memory range of a buffer.
-struct BufferSegment
-{
-  uint8_t* base = nullptr;
-  size_t size = 0;
-};
+using GenTL::BUFFER_PART_INFO_CMD;
+using GenTL::DS_BUFFER_INFO_STACKED;
+using GenTL::DS_BUFFER_PART_INFO_STACKED;
+using GenTL::SEGMENT_INFO_CMD;
+using GenTL::SINGLE_CHUNK_DATA;
 
 // What the producer reports after filling a buffer.
 struct BufferDataInfo
@@ -99,6 +99,32 @@ public:
   GC_ERROR GetBufferInfo(BUFFER_INFO_CMD iInfoCmd, INFO_DATATYPE* piType, void* pBuffer, size_t* piSize);
   GC_ERROR GetBufferInfoUnlocked(BUFFER_INFO_CMD iInfoCmd, INFO_DATATYPE* piType, void* pBuffer, size_t* piSize);
 
+  // Parts, stacked and segment queries.
+  GC_ERROR GetNumBufferParts(uint32_t* piNumParts);
+  GC_ERROR GetBufferPartInfo(uint32_t iPartIndex, BUFFER_PART_INFO_CMD iInfoCmd, INFO_DATATYPE* piType,
+                             void* pBuffer, size_t* piSize);
+  // Without lock and without the multi-part check.
+  GC_ERROR GetBufferPartInfoUnlocked(uint32_t iPartIndex, BUFFER_PART_INFO_CMD iInfoCmd, INFO_DATATYPE* piType,
+                                     void* pBuffer, size_t* piSize);
+  // Each entry gets its own result; the call fails only for a null or empty
+  // array and leaves the thread's last error as it was.
+  GC_ERROR GetBufferInfoStacked(DS_BUFFER_INFO_STACKED* pInfoStacked, size_t iNumInfos);
+  GC_ERROR GetBufferPartInfoStacked(DS_BUFFER_PART_INFO_STACKED* pInfoStacked, size_t iNumInfos);
+  GC_ERROR GetNumBufferSegments(uint32_t* piNumSegments);
+  GC_ERROR GetBufferSegmentInfo(uint32_t iSegmentIndex, SEGMENT_INFO_CMD iInfoCmd, INFO_DATATYPE* piType,
+                                void* pBuffer, size_t* piSize);
+  // The buffer memory as a GenDC container; no lock, the caller keeps the
+  // buffer from changing.
+  GenDCContainerView GetGenDCContainerView() const;
+
+  // DSGetBufferChunkData: the chunk list of the producer's ParseChunkData.
+  GC_ERROR GetBufferChunkData(SINGLE_CHUNK_DATA* pChunkData, size_t* piNumChunks);
+  // Layout readers for ParseChunkData; the GEV and U3V readers walk the first
+  // `size` bytes of the first segment and expect the buffer's mutex held.
+  GC_ERROR ParseChunkDataGEV(uint64_t size, std::vector<SINGLE_CHUNK_DATA>& chunks);
+  GC_ERROR ParseChunkDataU3V(uint64_t size, std::vector<SINGLE_CHUNK_DATA>& chunks);
+  static GC_ERROR ParseChunkDataGenDC(const void* data, uint64_t length, std::vector<SINGLE_CHUNK_DATA>& chunks);
+
   // The acquisition that last put this buffer's block into the output queue
   // (used by the stream's block counting; 0: none). Exchanging it lets a
   // refreshed block hand its mark to the auxiliary buffer that replaced it.
@@ -126,15 +152,37 @@ public:
   virtual GC_ERROR GetFileName(std::string& out) = 0;
   virtual GC_ERROR GetPixelEndianness(int32_t& out) = 0;
   virtual GC_ERROR GetContainsChunkData(bool& out) = 0;
+  // Part hooks; the defaults fail with an internal error. Each refuses a part
+  // index it does not know.
+  virtual GC_ERROR GetNumParts(uint32_t& out);
+  virtual GC_ERROR GetPartBase(uint32_t part, void*& out);
+  virtual GC_ERROR GetPartDataSize(uint32_t part, size_t& out);
+  virtual GC_ERROR GetPartDataType(uint32_t part, uint32_t& out);
+  virtual GC_ERROR GetPartDataFormat(uint32_t part, uint64_t& out);
+  virtual GC_ERROR GetPartDataFormatNamespace(uint32_t part, uint64_t& out);
+  virtual GC_ERROR GetPartWidth(uint32_t part, size_t& out);
+  virtual GC_ERROR GetPartHeight(uint32_t part, size_t& out);
+  virtual GC_ERROR GetPartXOffset(uint32_t part, size_t& out);
+  virtual GC_ERROR GetPartYOffset(uint32_t part, size_t& out);
+  virtual GC_ERROR GetPartXPadding(uint32_t part, size_t& out);
+  virtual GC_ERROR GetPartSourceID(uint32_t part, uint64_t& out);
+  virtual GC_ERROR GetPartRegionID(uint32_t part, uint64_t& out);
+  virtual GC_ERROR GetPartDataPurposeID(uint32_t part, uint64_t& out);
+  virtual GC_ERROR GetPartDeliveredImageHeight(uint32_t part, size_t& out);
   // Copies the producer's own per-buffer description from a buffer of the same class.
   virtual void CopyProducerInfoFrom(GenTLBuffer& source) = 0;
   // Called after GrowAuxiliaryStorage changed the memory.
   virtual void OnStorageResized() = 0;
   // Called after new data info was set, when the branding asks for it.
   virtual void OnDataInfoSet() {}
+  // The chunk list of the data (handed in empty), through one of the layout readers.
+  virtual GC_ERROR ParseChunkData(std::vector<SINGLE_CHUNK_DATA>& chunks) = 0;
   // BUFFER_INFO commands from 1000 on.
   virtual GC_ERROR GetCustomBufferInfo(BUFFER_INFO_CMD iInfoCmd, INFO_DATATYPE* piType, void* pBuffer,
                                        size_t* piSize);
+  // BUFFER_PART_INFO commands from 1000 on.
+  virtual GC_ERROR GetCustomBufferPartInfo(uint32_t iPartIndex, BUFFER_PART_INFO_CMD iInfoCmd,
+                                           INFO_DATATYPE* piType, void* pBuffer, size_t* piSize);
 
 protected:
   // A buffer has no register access of its own.
@@ -146,6 +194,10 @@ private:
   void Init(const std::vector<BufferSegment>& segments, bool composite, void* userPointer, bool auxiliary,
             GenTLHandle* owner);
   bool HasDataToReport() const { return m_newData && !m_queued; }
+  GC_ERROR ParseChunkDataTrailers(uint64_t size, bool bigEndian, const char* layoutText,
+                                  std::vector<SINGLE_CHUNK_DATA>& chunks);
+  GC_ERROR SegmentDataEntry(uint32_t index, SEGMENT_INFO_CMD cmd, INFO_DATATYPE* piType, void* pBuffer,
+                            size_t* piSize);
 
   std::string m_handleName;
   std::vector<BufferSegment> m_segments;
@@ -163,5 +215,8 @@ private:
   bool m_acquiring = false;
   std::atomic<uint64_t> m_deliveryMark{0};
 };
+
+// True when the list is not empty and every segment has a base and a size.
+bool AreSegmentsValid(const std::vector<BufferSegment>& segments);
 
 } // namespace GenTLCore

@@ -134,7 +134,19 @@ protected:
   virtual bool IsPayloadSizeDefined() = 0;
   virtual bool EnforcesPayloadSize() = 0;
   virtual uint64_t GetPayloadSize() { return 0; }
+  // One entry per flow: the minimum size of its buffer segment (empty: no flows).
   virtual std::vector<uint64_t> GetFlowMappingTable() { return {}; }
+  // The STREAM_INFO_FLOW_TABLE answer: empty without flows, else the flow table
+  // of the mapping table.
+  virtual std::vector<uint8_t> GetFlowTable();
+  // STREAM_INFO commands from 1000 on, under the stream lock.
+  virtual GC_ERROR GetCustomStreamInfo(STREAM_INFO_CMD iInfoCmd, INFO_DATATYPE* piType, void* pBuffer,
+                                       size_t* piSize);
+  virtual bool SupportsGenDC() { return false; }
+  virtual std::vector<uint8_t> GetGenDCPrefetchDescriptor() { return {}; }
+  // The thread settings in a transport-layer-specific engine as well.
+  virtual bool ConfigureEngineThreadPriority(int32_t, int32_t) { return false; }
+  virtual bool GetEngineThreadPriority(int32_t*, int32_t*) { return false; }
   // Makes one buffer object (null base: it allocates its own memory); an empty
   // holder means none was made.
   virtual void CreateBufferObject(HandlePtr<GenTLBuffer>& out, void* base, size_t size, void* userPointer,
@@ -176,6 +188,10 @@ private:
   HandlePtr<GenTLBuffer> CreateBuffer(bool composite, size_t count, void** bases, size_t* sizes, void* pPrivate);
   bool FindOverlappingBuffer(const std::vector<BufferSegment>& segments);
   GenTLBuffer* FindBuffer(BUFFER_HANDLE handle);
+  // Runs `query` on an announced buffer under the stream lock; -1006 with
+  // "<operation>: the required buffer was not announced in the data stream." otherwise.
+  template <class F>
+  GC_ERROR WithBuffer(BUFFER_HANDLE hBuffer, const char* operation, F&& query);
   void QueueBufferUnlocked(GenTLBuffer* buffer);
   void QueueAllUnqueued();
   void MoveInputPoolToEngine();

@@ -43,6 +43,7 @@ public:
   GC_ERROR GetFileName(std::string&) override { return GC_ERR_SUCCESS; }
   GC_ERROR GetPixelEndianness(int32_t& v) override { return Zero(v); }
   GC_ERROR GetContainsChunkData(bool& v) override { return Zero(v); }
+  GC_ERROR ParseChunkData(std::vector<SINGLE_CHUNK_DATA>&) override { return GC_ERR_SUCCESS; }
   void CopyProducerInfoFrom(GenTLBuffer&) override { ++copiedInfo; }
   void OnStorageResized() override { ++resized; }
 

@@ -45,6 +45,7 @@ public:
   GC_ERROR GetFileName(std::string& out) override { return Answer(out, std::string()); }
   GC_ERROR GetPixelEndianness(int32_t& out) override { return Answer(out, int32_t{0}); }
   GC_ERROR GetContainsChunkData(bool& out) override { return Answer(out, false); }
+  GC_ERROR ParseChunkData(std::vector<SINGLE_CHUNK_DATA>&) override { return GenTL::GC_ERR_SUCCESS; }
   void CopyProducerInfoFrom(GenTLBuffer& source) override { frame = static_cast<FakeBuffer&>(source).frame; }
   void OnStorageResized() override {}
 
