@@ -4,6 +4,7 @@
 
 #include "branding.h"
 #include "log.h"
+#include "port_url.h"
 #include "tls_control.h"
 
 #include <new>
@@ -57,6 +58,11 @@ void GenTLDataStream::Initialize()
   m_newBufferEvent = HandlePtr<GenTLNewBufferEvent>(new GenTLNewBufferEvent);
   m_newBufferEvent->InitializeOnce();
   AddEvent(HandlePtr<GenTLEvent>(m_newBufferEvent));
+  CreateStandardEvents(true, false, 0);
+  const GenTLBranding& branding = BrandingControl::GetBranding();
+  BuildRegisterMap();
+  SetPortURLs(
+      {MakeModuleXmlUrl(branding.GetStreamXmlFileName(), branding.GetStreamXml(), branding.GetStreamXmlSha1())});
   MarkEventsReady();
 }
 
@@ -73,6 +79,8 @@ GC_ERROR GenTLDataStream::OnOpen()
   GC_ERROR rc = ResetEngineCounters();
   if (rc != GenTL::GC_ERR_SUCCESS)
     return rc;
+  m_acquisitionThread.ClearSchedParams();
+  (void)m_acquisitionThread.SetPriorityAboveCaller();
   m_auxiliaryBufferCount = BrandingControl::GetBranding().GetDefaultAuxiliaryBufferCount();
   return GenTL::GC_ERR_SUCCESS;
 }

@@ -104,12 +104,11 @@ public:
   virtual GC_ERROR GetBufferSegmentInfo(BUFFER_HANDLE hBuffer, uint32_t iSegmentIndex, SEGMENT_INFO_CMD iInfoCmd,
                                         INFO_DATATYPE* piType, void* pBuffer, size_t* piSize);
 
-  // Settings of the stream registers; refused (false) while an acquisition is
-  // started or for a value out of range (mode 0 to 2, count 0 to 20).
-  bool SetBufferHandlingMode(uint32_t mode);
   uint32_t GetBufferHandlingMode() const { return m_bufferHandlingMode.load(); }
-  bool SetAuxiliaryBufferCount(uint32_t count);
   uint32_t GetAuxiliaryBufferCount();
+  // Applies the scheduling policy and priority settings to the acquisition
+  // thread; failures are logged, never reported.
+  void ApplyThreadPriority();
 
   // Register streaming and feature persistence on the stream's port: refused
   // while an acquisition is started.
@@ -129,6 +128,14 @@ protected:
   GC_ERROR OnClose() override;
   void OnMarkInaccessible() override { m_nonFunctional = true; }
   void Initialize() override;
+
+  // The stream port's registers (ids 4001 to 4018).
+  void BuildRegisterMap();
+  GC_ERROR ReadStringRegister(int32_t id, std::string& value) override;
+  GC_ERROR ReadUInt32Register(int32_t id, uint32_t& value) override;
+  GC_ERROR ReadInt32Register(int32_t id, int32_t& value) override;
+  GC_ERROR WriteUInt32Register(int32_t id, uint32_t value) override;
+  GC_ERROR WriteInt32Register(int32_t id, int32_t value) override;
 
   // See the class comment of the hooks' callers for when each runs.
   virtual bool IsPayloadSizeDefined() = 0;

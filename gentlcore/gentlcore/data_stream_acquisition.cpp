@@ -235,6 +235,7 @@ bool GenTLDataStream::PrepareRegistersStreaming()
 bool GenTLDataStream::FinishRegistersStreaming()
 {
   ScopedLock<RecursiveMutex> lock(GetMutex());
+  ApplyThreadPriority();
   m_persistenceActive = false;
   return true;
 }

@@ -1,5 +1,5 @@
 // DSGetInfo, the flow queries and the buffer queries forwarded to the buffer
-// objects, and the stream settings that the stream registers write.
+// objects.
 #include "data_stream.h"
 
 #include "branding.h"
@@ -179,24 +179,6 @@ GC_ERROR GenTLDataStream::GetBufferSegmentInfo(BUFFER_HANDLE hBuffer, uint32_t i
   return WithBuffer(hBuffer, "GetBufferSegmentInfo", [&](GenTLBuffer& b) {
     return b.GetBufferSegmentInfo(iSegmentIndex, iInfoCmd, piType, pBuffer, piSize);
   });
-}
-
-bool GenTLDataStream::SetBufferHandlingMode(uint32_t mode)
-{
-  ScopedLock<RecursiveMutex> lock(GetMutex());
-  if (m_acquisitionStarted || mode > BufferHandlingNewestOnly)
-    return false;
-  m_bufferHandlingMode = mode;
-  return true;
-}
-
-bool GenTLDataStream::SetAuxiliaryBufferCount(uint32_t count)
-{
-  ScopedLock<RecursiveMutex> lock(GetMutex());
-  if (m_acquisitionStarted || count > 20)
-    return false;
-  m_auxiliaryBufferCount = count;
-  return true;
 }
 
 uint32_t GenTLDataStream::GetAuxiliaryBufferCount()

@@ -291,8 +291,6 @@ private:
 FakeStream* StreamOf(void* ds) { return dynamic_cast<FakeStream*>(static_cast<GenTLHandle*>(ds)); }
 
 const QzFakeStreamHooks g_hooks = {
-    [](void* ds, uint32_t mode) { return StreamOf(ds)->SetBufferHandlingMode(mode) ? 1 : 0; },
-    [](void* ds, uint32_t count) { return StreamOf(ds)->SetAuxiliaryBufferCount(count) ? 1 : 0; },
     [](void* ds, uint64_t size) { StreamOf(ds)->SetPayload(size); },
     [](void* ds, int on) { StreamOf(ds)->SetAutoFill(on != 0); },
     [](void* ds, int aux, size_t count, uint64_t size) { return StreamOf(ds)->Fill(aux != 0, count, size); },

@@ -8,9 +8,6 @@
 
 struct QzFakeStreamHooks
 {
-  /* The stream register settings; 1 when accepted. */
-  int (*SetBufferHandlingMode)(void* ds, uint32_t mode);
-  int (*SetAuxiliaryBufferCount)(void* ds, uint32_t count);
   /* 0: the stream reports no payload size; otherwise it enforces this one. */
   void (*SetPayloadSize)(void* ds, uint64_t size);
   /* On: the acquisition thread fills the newest user buffer (else an

@@ -224,7 +224,7 @@ TEST_F(ProducerTest, UnsupportedOperationsAnswerNotImplemented)
   ASSERT_EQ(p.DevOpenDataStream(device, "qz_STM0_dev0", &stream), GC_ERR_SUCCESS);
   uint32_t flows = 0;
   EXPECT_EQ(p.DSGetNumFlows(stream, &flows), GC_ERR_NOT_IMPLEMENTED);
-  ExpectLastError(GC_ERR_NOT_IMPLEMENTED, "GetNumFlows: operation not implemented.");
+  ExpectLastError(GC_ERR_NOT_IMPLEMENTED, "GetNumFlows: this transport layer implementation does not support flows");
 }
 
 // Runs in its own process with QZ_DEPTH_ENGINE_LOGGING set (empty), level 4 and

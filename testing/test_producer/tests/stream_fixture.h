@@ -112,6 +112,22 @@ protected:
     EXPECT_EQ(p.DSGetInfo(ds, cmd, &type, &value, &size), GC_ERR_SUCCESS) << "command " << cmd;
     return value;
   }
+  // The stream registers, written and read through the stream's port.
+  GC_ERROR WriteStreamRegister(uint64_t address, uint32_t value)
+  {
+    size_t size = sizeof value;
+    return p.GCWritePort(ds, address, &value, &size);
+  }
+  uint32_t ReadStreamRegister(uint64_t address, GC_ERROR expect = GC_ERR_SUCCESS)
+  {
+    uint32_t value = 0;
+    size_t size = sizeof value;
+    EXPECT_EQ(p.GCReadPort(ds, address, &value, &size), expect) << std::hex << address;
+    return value;
+  }
+  // 1 when the register write was accepted.
+  int SetBufferHandlingMode(uint32_t mode) { return WriteStreamRegister(0x10000008, mode) == GC_ERR_SUCCESS; }
+  int SetAuxiliaryBufferCount(uint32_t count) { return WriteStreamRegister(0x20000010, count) == GC_ERR_SUCCESS; }
   uint64_t Dropped() { return StreamInfo<uint64_t>(STREAM_INFO_NUM_UNDERRUN); }
   bool Grabbing() { return StreamInfo<bool8_t>(STREAM_INFO_IS_GRABBING) != 0; }
   std::vector<void*> EngineLog()

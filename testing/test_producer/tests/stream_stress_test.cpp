@@ -26,8 +26,8 @@ TEST_F(StreamStress, ChurnWhileAcquiring)
   for (uint32_t mode = 0; mode < 3; ++mode) {
     for (uint32_t aux : {0u, 3u}) {
       SCOPED_TRACE("mode " + std::to_string(mode) + ", aux " + std::to_string(aux));
-      ASSERT_EQ(hooks->SetBufferHandlingMode(ds, mode), 1);
-      ASSERT_EQ(hooks->SetAuxiliaryBufferCount(ds, aux), 1);
+      ASSERT_EQ(SetBufferHandlingMode(mode), 1);
+      ASSERT_EQ(SetAuxiliaryBufferCount(aux), 1);
       hooks->SetAutoFill(ds, 1);
       BUFFER_HANDLE seed = nullptr;
       ASSERT_EQ(p.DSAllocAndAnnounceBuffer(ds, 128, nullptr, &seed), GC_ERR_SUCCESS);
@@ -168,7 +168,7 @@ TEST_F(StreamStress, StopDuringDelivery)
 {
   const size_t cycles = StressCount(1000);
   std::vector<BUFFER_HANDLE> buffers = AnnounceAndQueue(8);
-  ASSERT_EQ(hooks->SetAuxiliaryBufferCount(ds, 2), 1);
+  ASSERT_EQ(SetAuxiliaryBufferCount(2), 1);
   hooks->SetAutoFill(ds, 1);
   std::atomic<size_t> fetched{0};
   std::thread consumer([&] {
@@ -186,7 +186,7 @@ TEST_F(StreamStress, StopDuringDelivery)
   });
   std::mt19937 random(12345);
   for (size_t cycle = 0; cycle < cycles; ++cycle) {
-    ASSERT_EQ(hooks->SetBufferHandlingMode(ds, static_cast<uint32_t>(cycle % 3)), 1);
+    ASSERT_EQ(SetBufferHandlingMode(static_cast<uint32_t>(cycle % 3)), 1);
     ASSERT_EQ(p.DSStartAcquisition(ds, ACQ_START_FLAGS_DEFAULT, GENTL_INFINITE), GC_ERR_SUCCESS);
     std::this_thread::sleep_for(std::chrono::microseconds(random() % 300));
     switch (cycle % 4) {

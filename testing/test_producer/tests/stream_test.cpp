@@ -272,7 +272,7 @@ TEST_F(StreamAcquisition, StartChecks)
   hooks->SetPayloadSize(ds, 200);
   ASSERT_EQ(p.DSQueueBuffer(ds, a), GC_ERR_SUCCESS);
   ASSERT_EQ(p.DSStartAcquisition(ds, ACQ_START_FLAGS_DEFAULT, GENTL_INFINITE), GC_ERR_SUCCESS);
-  EXPECT_EQ(hooks->SetBufferHandlingMode(ds, 1), 0); // not while started
+  EXPECT_EQ(SetBufferHandlingMode(1), 0); // not while started
   BUFFER_HANDLE b = nullptr;
   EXPECT_EQ(p.DSAllocAndAnnounceBuffer(ds, 199, nullptr, &b), GC_ERR_BUFFER_TOO_SMALL);
   ExpectLastError(GC_ERR_BUFFER_TOO_SMALL,
@@ -317,7 +317,7 @@ TEST_F(StreamAcquisition, NewestOnlyReturnsOlderBlocksToTheEngine)
   std::vector<BUFFER_HANDLE> abc = AnnounceAndQueue(3);
   ASSERT_EQ(p.DSFlushQueue(ds, ACQ_QUEUE_INPUT_TO_OUTPUT), GC_ERR_SUCCESS);
   BUFFER_HANDLE d = AnnounceAndQueue(1)[0];
-  ASSERT_EQ(hooks->SetBufferHandlingMode(ds, 2), 1);
+  ASSERT_EQ(SetBufferHandlingMode(2), 1);
   const uint64_t dropped = Dropped();
   ASSERT_EQ(p.DSStartAcquisition(ds, ACQ_START_FLAGS_DEFAULT, 5), GC_ERR_SUCCESS);
   hooks->RecordEngineQueue(ds, 1);
@@ -346,8 +346,8 @@ TEST_F(StreamAcquisition, AuxiliaryBlocksRefreshQueuedBuffers)
       {2, 0, {}, {}, 1},           // nothing queued: dropped
   };
   for (const Case& c : cases) {
-    ASSERT_EQ(hooks->SetBufferHandlingMode(ds, c.mode), 1);
-    ASSERT_EQ(hooks->SetAuxiliaryBufferCount(ds, 1), 1);
+    ASSERT_EQ(SetBufferHandlingMode(c.mode), 1);
+    ASSERT_EQ(SetAuxiliaryBufferCount(1), 1);
     std::vector<BUFFER_HANDLE> v = AnnounceAndQueue(2);
     ASSERT_EQ(p.DSStartAcquisition(ds, ACQ_START_FLAGS_DEFAULT, GENTL_INFINITE), GC_ERR_SUCCESS);
     ASSERT_EQ(hooks->Fill(ds, 0, c.queued, 32), c.queued);
@@ -380,8 +380,8 @@ TEST_F(StreamAcquisition, NewestOnlyAuxiliaryKeepsTheOldestRefreshed)
 {
   std::vector<BUFFER_HANDLE> abc = AnnounceAndQueue(3);
   ASSERT_EQ(p.DSFlushQueue(ds, ACQ_QUEUE_INPUT_TO_OUTPUT), GC_ERR_SUCCESS);
-  ASSERT_EQ(hooks->SetBufferHandlingMode(ds, 2), 1);
-  ASSERT_EQ(hooks->SetAuxiliaryBufferCount(ds, 1), 1);
+  ASSERT_EQ(SetBufferHandlingMode(2), 1);
+  ASSERT_EQ(SetAuxiliaryBufferCount(1), 1);
   ASSERT_EQ(p.DSStartAcquisition(ds, ACQ_START_FLAGS_DEFAULT, 2), GC_ERR_SUCCESS);
   hooks->RecordEngineQueue(ds, 1);
   const uint64_t dropped = Dropped();
