@@ -36,6 +36,8 @@ public:
   std::string GetInterfaceXml() const override { return "<RegisterDescription ModelName=\"TestInterface\"/>"; }
   std::string GetDeviceXml() const override { return "<RegisterDescription ModelName=\"TestDevice\"/>"; }
   std::string GetRemoteDeviceXml() const override { return "<RegisterDescription ModelName=\"TestRemote\"/>"; }
+  std::string GetStreamXml() const override { return "<RegisterDescription ModelName=\"TestStream\"/>"; }
+  std::string GetStreamXmlFileName() const override { return "TestStream.xml"; }
   uint32_t GetXmlFileVersionMajor() const override { return 1; }
   uint32_t GetXmlFileVersionMinor() const override { return 2; }
   uint32_t GetXmlFileVersionSubMinor() const override { return 3; }
