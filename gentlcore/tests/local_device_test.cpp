@@ -103,7 +103,7 @@ public:
 protected:
   HandlePtr<GenTLEvent> CreateDeviceEvent() override
   {
-    return withEvent ? HandlePtr<GenTLEvent>(new GenTLRemoteDeviceEvent) : HandlePtr<GenTLEvent>();
+    return withEvent ? HandlePtr<GenTLEvent>(new GenTLVirtualRemoteDeviceEvent(64)) : HandlePtr<GenTLEvent>();
   }
   HandlePtr<GenTLRemoteDevice> CreateRemoteDevice() override
   {
@@ -342,7 +342,7 @@ TEST(LocalDevice, DeviceEventsAndEventThread)
     EXPECT_EQ(d.configuredPolicy, 2);
     EXPECT_EQ(d.configuredPriority, 5);
     ASSERT_EQ(d.UnregisterEvent(EVENT_REMOTE_DEVICE, event), GC_ERR_SUCCESS);
-    EXPECT_EQ(static_cast<GenTLRemoteDeviceEvent&>(*event).PendingCount(), 0u);
+    EXPECT_EQ(static_cast<GenTLRemoteDeviceEvent&>(*event).GetNumInQueue(), 0u);
 
     // After a close the settings are unset again; a successful query completes them.
     d.SetRequestedAccess(DEVICE_ACCESS_CONTROL);

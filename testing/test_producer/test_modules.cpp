@@ -122,7 +122,7 @@ protected:
   {
     if (!Entry().Has("events"))
       return HandlePtr<GenTLEvent>();
-    return HandlePtr<GenTLEvent>(new GenTLRemoteDeviceEvent);
+    return HandlePtr<GenTLEvent>(new GenTLVirtualRemoteDeviceEvent(64));
   }
   HandlePtr<GenTLRemoteDevice> CreateRemoteDevice() override
   {
