@@ -257,15 +257,55 @@ TEST(ProducerTraced, DISABLED_CallsAndFailuresAreLogged)
   size = 4;
   ASSERT_EQ(p.GCReadPort(device, 0x2000000C, &priority, &size), GC_ERR_SUCCESS);
   EXPECT_EQ(priority, 2147483647);
+  // Values that the trace renders.
+  EXPECT_EQ(p.GCInitLib(), GC_ERR_RESOURCE_IN_USE);
+  EXPECT_EQ(p.GCGetInfo(TL_INFO_ID, nullptr, nullptr, nullptr), GC_ERR_INVALID_PARAMETER);
+  for (uint32_t value : {42u, 0xFFFFFFFFu}) {
+    size = 4;
+    ASSERT_EQ(p.GCWritePort(system, 0xE0000008, &value, &size), GC_ERR_SUCCESS);
+    uint32_t back = 0;
+    size = 4;
+    ASSERT_EQ(p.GCReadPort(system, 0xE0000008, &back, &size), GC_ERR_SUCCESS);
+  }
+  uint8_t bytes[300] = {};
+  size = 3;
+  ASSERT_EQ(p.GCReadPort(system, 0xE0000008, bytes, &size), GC_ERR_SUCCESS);
+  size = 300;
+  ASSERT_EQ(p.GCReadPort(system, 0, bytes, &size), GC_ERR_SUCCESS);
+  const std::string longId(300, 'i');
+  IF_HANDLE none = nullptr;
+  EXPECT_EQ(p.TLOpenInterface(system, longId.c_str(), &none), GC_ERR_INVALID_ID);
+  GC_ERROR code = 0;
+  char text[256];
+  size = sizeof text;
+  EXPECT_EQ(p.GCGetLastError(&code, text, &size), GC_ERR_SUCCESS);
+  DS_HANDLE stream = nullptr;
+  ASSERT_EQ(p.DevOpenDataStream(device, "qz_STM0_dev0", &stream), GC_ERR_SUCCESS);
+  INFO_DATATYPE type = 0;
+  size = 8;
+  EXPECT_EQ(p.DSGetInfo(stream, 1000, &type, bytes, &size), GC_ERR_NOT_IMPLEMENTED);
   ASSERT_EQ(p.GCCloseLib(), GC_ERR_SUCCESS);
 
   std::ifstream in(path);
   std::stringstream s;
   s << in.rdbuf();
   const std::string log = s.str();
-  for (const char* expected : {
-           "] [qz_depth_engine]: TLCall: Called GCInitLib\n",
-           "] [qz_depth_engine]: TLCall: ...returned 0 (GC_ERR_SUCCESS)\n",
+  for (const std::string& expected : std::vector<std::string>{
+           "] [qz_depth_engine]: TLCall: Called GCInitLib ()\n",
+           "] [qz_depth_engine]: TLCall: ...returned 0 [GC_ERR_SUCCESS]\n",
+           "TLCall: ...returned -1004 [GC_ERR_RESOURCE_IN_USE]\n",
+           "TLCall: Called GCGetInfo (iInfoCmd=0 [TL_INFO_ID], piType=0, pBuffer=0, piSize=0x",
+           "TLCall: ...returned -1006 [GC_ERR_INVALID_HANDLE], *piNumIfaces=0\n",
+           ", iAddress=0xe0000008, *pBuffer={ 2a 00 00 00 } [42U, 42S], piSize=0x",
+           "*pBuffer={ 2a 00 00 00 } [42U, 42S], *piSize=4\n",
+           "*pBuffer={ ff ff ff ff } [4294967295U, -1S], *piSize=4\n",
+           "*pBuffer={ ff ff ff }, *piSize=3\n",
+           ", *piSize=300\n",
+           "TLCall: Called TLOpenInterface (hTL=0x",
+           std::string(", *sIfaceID=") + std::string(128, 'i') + "..., phIface=0x",
+           "*piErrorCode=-1007 [GC_ERR_INVALID_ID], *sErrText=",
+           "TLCall: Called DSGetInfo (hDataStream=0x",
+           "iInfoCmd=1000 [Unknown]",
            "] [qz_depth_engine]: Library: Initializing the GenTL Producer: Test vendor Test producer 1.0 "
            "(GenTL Core version 3.1)\n",
            "[ERROR]\t[",
@@ -275,7 +315,7 @@ TEST(ProducerTraced, DISABLED_CallsAndFailuresAreLogged)
            "found in the pool\n",
            "] [qz_depth_engine]: HPool: Handle added to the pool: qz_SYSTEM\n",
            "] [qz_depth_engine]: HPool: Handle to be removed from the pool: qz_SYSTEM\n",
-           "TLCall: Called GCCloseLib\n",
+           "TLCall: Called GCCloseLib ()\n",
            "DevDisc: Started new interface discovery procedure including update of the published interface list\n",
            "[ERROR]\t[", "DevDisc: An interface could not be added to the list due to missing identity (unique string).\n",
            "DevDisc: Added the interface to the list as if0\n",
