@@ -24,6 +24,16 @@ bool AppendBuilt(Event& event, Make&& make)
   }
 }
 
+// The first checks of the text kinds' EventGetDataInfo.
+GC_ERROR CheckTextBuffer(const void* pInBuffer, size_t iInSize)
+{
+  if (!pInBuffer)
+    return EventInfoNullBuffer();
+  if (iInSize == 0)
+    return EventInfoInvalidBuffer();
+  return GenTL::GC_ERR_SUCCESS;
+}
+
 GC_ERROR CopyText(const std::string& text, void* pBuffer, size_t* piSize)
 {
   return CopyEventBytes(text.c_str(), text.size() + 1, pBuffer, piSize);
@@ -46,10 +56,8 @@ GC_ERROR GenTLErrorEvent::CopyEventData(const ErrorEventData_& item, void* pBuff
 GC_ERROR GenTLErrorEvent::GetEventDataInfo(const void* pInBuffer, size_t iInSize, EVENT_DATA_INFO_CMD iInfoCmd,
                                            INFO_DATATYPE* piType, void* pOutBuffer, size_t* piOutSize)
 {
-  if (!pInBuffer)
-    return EventInfoNullBuffer();
-  if (iInSize == 0)
-    return EventInfoInvalidBuffer();
+  if (GC_ERROR rc = CheckTextBuffer(pInBuffer, iInSize))
+    return rc;
   switch (iInfoCmd) {
   case GenTL::EVENT_DATA_ID: return WriteInfoInt32(piType, pOutBuffer, piOutSize, GenTL::GC_ERR_ERROR);
   case GenTL::EVENT_DATA_NUMID:
@@ -82,10 +90,8 @@ GC_ERROR GenTLFeatureInvalidateEvent::GetEventDataInfo(const void* pInBuffer, si
                                                        EVENT_DATA_INFO_CMD iInfoCmd, INFO_DATATYPE* piType,
                                                        void* pOutBuffer, size_t* piOutSize)
 {
-  if (!pInBuffer)
-    return EventInfoNullBuffer();
-  if (iInSize == 0)
-    return EventInfoInvalidBuffer();
+  if (GC_ERROR rc = CheckTextBuffer(pInBuffer, iInSize))
+    return rc;
   if (iInfoCmd == GenTL::EVENT_DATA_VALUE)
     return RecordError(GenTL::GC_ERR_NOT_AVAILABLE,
                        "GetEventDataInfo: feature invalidate event carries no value, just the ID");
@@ -122,10 +128,8 @@ GC_ERROR GenTLFeatureChangeEvent::GetEventDataInfo(const void* pInBuffer, size_t
                                                    EVENT_DATA_INFO_CMD iInfoCmd, INFO_DATATYPE* piType,
                                                    void* pOutBuffer, size_t* piOutSize)
 {
-  if (!pInBuffer)
-    return EventInfoNullBuffer();
-  if (iInSize == 0)
-    return EventInfoInvalidBuffer();
+  if (GC_ERROR rc = CheckTextBuffer(pInBuffer, iInSize))
+    return rc;
   const char* text = static_cast<const char*>(pInBuffer);
   if (iInSize > 128)
     return EventInfoCorruptedBuffer();
