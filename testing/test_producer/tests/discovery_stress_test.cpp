@@ -4,6 +4,7 @@
 #include "producer_fixture.h"
 
 #include <atomic>
+#include <chrono>
 #include <random>
 #include <set>
 #include <thread>
@@ -61,6 +62,14 @@ TEST_F(ProducerTest, InterfaceDiscoveryWhileListing)
     const GC_ERROR rc = p.TLUpdateInterfaceList(system, &changed, 10);
     EXPECT_TRUE(rc == GC_ERR_SUCCESS || rc == GC_ERR_IO || rc == GC_ERR_OUT_OF_MEMORY || rc == GC_ERR_ERROR) << rc;
   }
+  // The updates can finish before the reader got one open through; with a
+  // stable list it must succeed soon.
+  p.SetDiscovery("system", "A,B,C,D,E");
+  bool8_t changed = false;
+  EXPECT_EQ(p.TLUpdateInterfaceList(system, &changed, 10), GC_ERR_SUCCESS);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (opened.load() == 0 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   done = true;
   reader.join();
   EXPECT_GT(opened.load(), 0);
