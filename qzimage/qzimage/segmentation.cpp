@@ -1,4 +1,5 @@
 #include <qzimage/segmentation.h>
+#include <qzimage/labelforest.h>
 #include <qzimage/segmentationpixel.h>
 
 #include <gutil/exception.h>
@@ -14,18 +15,6 @@ namespace qzimage
 namespace
 {
 
-// Root of j; every visited entry is pointed to its grandparent on the way.
-inline unsigned int findRootSplitting(unsigned int* p, unsigned int j)
-{
-  while (p[j] != j)
-  {
-    const unsigned int next = p[j];
-    p[j] = p[next];
-    j = next;
-  }
-  return j;
-}
-
 // Union-find over the plane (links always point to the smaller index),
 // then relabelling in raster order of each region's first pixel.
 template <class T, class D>
@@ -35,39 +24,23 @@ void labelRegions(unsigned int* p, std::vector<unsigned int>& sizes, const T* v,
   for (long x = 1; x < width; x++)
   {
     const unsigned int i = static_cast<unsigned int>(x);
-    p[i] = isSimilarValue(D(v[i]), D(v[i - 1]), maxDiff) ? findRootSplitting(p, i - 1) : i;
+    p[i] = isSimilarValue(D(v[i]), D(v[i - 1]), maxDiff) ? findLabelRoot(p, i - 1) : i;
   }
 
   const unsigned int w = static_cast<unsigned int>(width);
   for (long y = 1; y < height; y++)
   {
     unsigned int i = static_cast<unsigned int>(y) * w;
-    p[i] = isSimilarValue(D(v[i]), D(v[i - w]), maxDiff) ? findRootSplitting(p, i - w) : i;
+    p[i] = isSimilarValue(D(v[i]), D(v[i - w]), maxDiff) ? findLabelRoot(p, i - w) : i;
 
     for (long x = 1; x < width; x++)
     {
       i++;
       const D a = D(v[i]);
-      unsigned int t = isSimilarValue(a, D(v[i - w]), maxDiff) ? findRootSplitting(p, i - w) : i;
+      unsigned int t = isSimilarValue(a, D(v[i - w]), maxDiff) ? findLabelRoot(p, i - w) : i;
       if (isSimilarValue(a, D(v[i - 1]), maxDiff))
       {
-        const unsigned int r = findRootSplitting(p, i - 1);
-        if (t == i)
-        {
-          t = r;
-        }
-        else if (t != r)
-        {
-          if (t < r)
-          {
-            p[r] = t;
-          }
-          else
-          {
-            p[t] = r;
-            t = r;
-          }
-        }
+        t = joinLabelRoots(p, i, t, findLabelRoot(p, i - 1));
       }
       p[i] = t;
     }

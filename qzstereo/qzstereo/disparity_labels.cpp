@@ -1,6 +1,7 @@
 #include <qzstereo/disparity_labels.h>
 
 #include <gutil/exception.h>
+#include <qzimage/labelforest.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -10,18 +11,6 @@ namespace qzstereo
 
 namespace
 {
-
-// Root of j; every visited entry is pointed to its grandparent on the way.
-inline unsigned int findRoot(unsigned int* p, unsigned int j)
-{
-  while (p[j] != j)
-  {
-    const unsigned int next = p[j];
-    p[j] = p[next];
-    j = next;
-  }
-  return j;
-}
 
 template <class T>
 void labelIntensity(gimage::Image<unsigned int>& labels, const gimage::Image<T>& image, int smoothValue,
@@ -106,7 +95,7 @@ void resolveLabels(gimage::Image<unsigned int>& labels, std::vector<unsigned int
   {
     if (p[i] == 0)
     {
-      p[i] = p[i - 1] == excludedLabel ? i : findRoot(p, i - 1);
+      p[i] = p[i - 1] == excludedLabel ? i : qzimage::findLabelRoot(p, i - 1);
     }
   }
 
@@ -115,7 +104,7 @@ void resolveLabels(gimage::Image<unsigned int>& labels, std::vector<unsigned int
     unsigned int i = static_cast<unsigned int>(y) * uw;
     if (p[i] == 0)
     {
-      p[i] = p[i - uw] == excludedLabel ? i : findRoot(p, i - uw);
+      p[i] = p[i - uw] == excludedLabel ? i : qzimage::findLabelRoot(p, i - uw);
     }
 
     for (long x = 1; x < w; x++)
@@ -126,26 +115,10 @@ void resolveLabels(gimage::Image<unsigned int>& labels, std::vector<unsigned int
         continue;
       }
 
-      unsigned int t = p[i - uw] == excludedLabel ? i : findRoot(p, i - uw);
+      unsigned int t = p[i - uw] == excludedLabel ? i : qzimage::findLabelRoot(p, i - uw);
       if (p[i - 1] != excludedLabel)
       {
-        const unsigned int r = findRoot(p, i - 1);
-        if (t == i)
-        {
-          t = r;
-        }
-        else if (t != r)
-        {
-          if (t < r)
-          {
-            p[r] = t;
-          }
-          else
-          {
-            p[t] = r;
-            t = r;
-          }
-        }
+        t = qzimage::joinLabelRoots(p, i, t, qzimage::findLabelRoot(p, i - 1));
       }
       p[i] = t;
     }
