@@ -1,6 +1,7 @@
 // Census transform and census matching cost of one 1280 x 960 pair, with one
 // worker thread and with all of them.
 //   bench_census [repetitions] [disparities]
+#include "benchtiming.h"
 #include <qzstereo/censuscostrun.h>
 #include <qzstereo/censusmatchingcost.h>
 
@@ -20,21 +21,6 @@ namespace
 
 constexpr long width = 1280;
 constexpr long height = 960;
-
-template <class Op>
-double medianMilliseconds(int repetitions, Op op)
-{
-  std::vector<double> t;
-  for (int i = 0; i < repetitions; i++)
-  {
-    const auto a = std::chrono::steady_clock::now();
-    op();
-    const auto b = std::chrono::steady_clock::now();
-    t.push_back(std::chrono::duration<double, std::milli>(b - a).count());
-  }
-  std::sort(t.begin(), t.end());
-  return t[t.size() / 2];
-}
 
 // All costs of the left image over the disparity run, row by row.
 class CostRows : public gutil::ParallelFunction
@@ -91,18 +77,18 @@ int main(int argc, char** argv)
   for (int threads : {1, all})
   {
     gutil::Thread::setMaxThreads(threads);
-    const double transform = medianMilliseconds(repetitions, [&] {
+    const double transform = qzbench::median(false, repetitions, [&] {
       qzimage::censusTransform(census, image);
       qzimage::censusTransform(census, image);
     });
     CostRows rows(cost, disparities);
-    const double costs = medianMilliseconds(repetitions, [&] { gutil::Thread::runParallel(rows, 0, height - 1); });
+    const double costs = qzbench::median(false, repetitions, [&] { gutil::Thread::runParallel(rows, 0, height - 1); });
     std::printf("threads %2d: census transform of the pair %8.2f ms, census cost of the left image %8.2f ms\n",
                 threads, transform, costs);
   }
 
   gutil::Thread::setMaxThreads(1);
-  const double scalarRows = medianMilliseconds(repetitions, [&] {
+  const double scalarRows = qzbench::median(false, repetitions, [&] {
     for (long y = 3; y <= height - 4; y++)
     {
       qzimage::censusInsideRowScalar(&census[0][0][0], &image[0][0][0], width, y);
@@ -110,7 +96,7 @@ int main(int argc, char** argv)
   });
   std::vector<unsigned short> run(disparities);
   const unsigned int* codes = &census[0][0][0];
-  const double scalarCost = medianMilliseconds(repetitions, [&] {
+  const double scalarCost = qzbench::median(false, repetitions, [&] {
     for (long i = disparities; i < width * height; i++)
     {
       qzstereo::censusCostRunScalar(run.data(), codes[i], codes + i, disparities, -1);

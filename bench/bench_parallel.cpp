@@ -1,6 +1,7 @@
 // Cost of one parallel operation (worker start and join) over the rows of a
 // 1280 x 960 image, against the same row loop in the calling thread.
 //   bench_parallel [repetitions]
+#include "benchtiming.h"
 #include <gutil/thread.h>
 
 #include <algorithm>
@@ -53,22 +54,6 @@ class EmptyRows : public gutil::ParallelFunction
     { }
 };
 
-template <class Op>
-double medianMicroseconds(int repetitions, Op op)
-{
-  std::vector<double> t;
-  t.reserve(repetitions);
-  for (int i = 0; i < repetitions; i++)
-  {
-    auto a = std::chrono::steady_clock::now();
-    op();
-    auto b = std::chrono::steady_clock::now();
-    t.push_back(std::chrono::duration<double, std::micro>(b - a).count());
-  }
-  std::sort(t.begin(), t.end());
-  return t[t.size() / 2];
-}
-
 }
 
 int main(int argc, char** argv)
@@ -89,9 +74,9 @@ int main(int argc, char** argv)
   RowFilter filter(src, dst);
   EmptyRows empty;
 
-  double serial = medianMicroseconds(repetitions, [&] { filter.run(0, height - 1, 1); });
-  double parallel = medianMicroseconds(repetitions, [&] { gutil::Thread::runParallel(filter, 0, height - 1); });
-  double overhead = medianMicroseconds(repetitions, [&] { gutil::Thread::runParallel(empty, 0, height - 1); });
+  double serial = qzbench::median<std::micro>(false, repetitions, [&] { filter.run(0, height - 1, 1); });
+  double parallel = qzbench::median<std::micro>(false, repetitions, [&] { gutil::Thread::runParallel(filter, 0, height - 1); });
+  double overhead = qzbench::median<std::micro>(false, repetitions, [&] { gutil::Thread::runParallel(empty, 0, height - 1); });
 
   std::printf("rows %ld x %ld, worker threads %d, processing units %d, median of %d runs\n", height, width,
               gutil::Thread::getWorkerCount(0, height - 1), gutil::Thread::getProcessingUnits(), repetitions);

@@ -2,6 +2,7 @@
 // (monochrome and colour, one worker thread and all of them), against
 // OpenCV's remap with fixed-point maps when OpenCV was found at build time.
 //   bench_warping [repetitions]
+#include "benchtiming.h"
 #include <qzstereo/rectifyplanar.h>
 
 #include <qzimage/bufferedimagewarping.h>
@@ -28,22 +29,6 @@ namespace
 
 constexpr long width = 1280;
 constexpr long height = 960;
-
-template <class Op>
-double medianMilliseconds(int repetitions, Op op)
-{
-  op();  // warm-up
-  std::vector<double> t;
-  for (int i = 0; i < repetitions; i++)
-  {
-    const auto a = std::chrono::steady_clock::now();
-    op();
-    const auto b = std::chrono::steady_clock::now();
-    t.push_back(std::chrono::duration<double, std::milli>(b - a).count());
-  }
-  std::sort(t.begin(), t.end());
-  return t[t.size() / 2];
-}
 
 gmath::PinholeCamera camera(const char* A, const char* R, const char* T)
 {
@@ -97,8 +82,8 @@ int main(int argc, char** argv)
   for (int threads : {1, all})
   {
     gutil::Thread::setMaxThreads(threads);
-    const double m = medianMilliseconds(repetitions, [&] { table.warp(target, mono); });
-    const double c = medianMilliseconds(repetitions, [&] { table.warp(target, colour); });
+    const double m = qzbench::median(true, repetitions, [&] { table.warp(target, mono); });
+    const double c = qzbench::median(true, repetitions, [&] { table.warp(target, colour); });
     std::printf("  ours    %2d threads: mono %7.2f ms, colour %7.2f ms\n", threads, m, c);
   }
   gutil::Thread::setMaxThreads(0);
@@ -135,10 +120,10 @@ int main(int argc, char** argv)
   for (int threads : {1, cvAll})
   {
     cv::setNumThreads(threads);
-    const double m = medianMilliseconds(repetitions, [&] {
+    const double m = qzbench::median(true, repetitions, [&] {
       cv::remap(monoMat, out, fixedXY, fixedFraction, cv::INTER_LINEAR, cv::BORDER_REPLICATE);
     });
-    const double c = medianMilliseconds(repetitions, [&] {
+    const double c = qzbench::median(true, repetitions, [&] {
       cv::remap(colourMat, out, fixedXY, fixedFraction, cv::INTER_LINEAR, cv::BORDER_REPLICATE);
     });
     std::printf("  OpenCV  %2d threads: mono %7.2f ms, colour %7.2f ms (cv::remap, CV_16SC2 maps, %s)\n", threads, m,
