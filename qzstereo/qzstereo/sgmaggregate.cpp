@@ -42,17 +42,20 @@ template <int (*stepAddOp)(unsigned short*, const unsigned short*, const unsigne
                                    unsigned short, unsigned short&),
           void (*normalizeSum4Op)(unsigned short*, unsigned short*, unsigned short, unsigned short*, unsigned short,
                                   unsigned short*, unsigned short, unsigned short*, unsigned short, int, bool),
-          int (*findMinimumOp)(const unsigned short*, int, unsigned short&)>
+          int (*findMinimumOp)(const unsigned short*, int, unsigned short&),
+          void (*aggregatePixelOp)(const PixelPaths&, bool, bool, PixelWinners&)>
 struct VectorOps
 {
+  static constexpr auto aggregatePixel = aggregatePixelOp;
   static constexpr auto stepAdd = stepAddOp;
   static constexpr auto stepAddMinimum = stepAddMinimumOp;
   static constexpr auto normalizeSum4 = normalizeSum4Op;
   static constexpr auto findMinimum = findMinimumOp;
 };
 
-using ScalarOps = VectorOps<stepAddScalar, stepAddMinimumScalar, normalizeSum4Scalar, findMinimum>;
-using Avx2Ops = VectorOps<stepAddAvx2, stepAddMinimumAvx2, normalizeSum4Avx2, findMinimumAvx2>;
+using ScalarOps =
+  VectorOps<stepAddScalar, stepAddMinimumScalar, normalizeSum4Scalar, findMinimum, aggregatePixelScalar>;
+using Avx2Ops = VectorOps<stepAddAvx2, stepAddMinimumAvx2, normalizeSum4Avx2, findMinimumAvx2, aggregatePixelAvx2>;
 
 // Thrown inside a worker that sees another worker's failure.
 struct PassAborted
@@ -229,9 +232,15 @@ class RowPass
     // the right image's pixel (side 1).
     void select(long x, long y, int h, int d, int v, int a)
     {
-      const unsigned short* S = sums[y].column(x);
       unsigned short m;
-      const int i = Ops::findMinimum(S, D, m);
+      const int i = Ops::findMinimum(sums[y].column(x), D, m);
+      select(x, y, h, d, v, a, i, m);
+    }
+
+    // The same with the winner i and minimum m of the sum already known.
+    void select(long x, long y, int h, int d, int v, int a, int i, unsigned short m)
+    {
+      const unsigned short* S = sums[y].column(x);
       if (side == 0)
       {
         const gimage::Image<unsigned short>& w = *shared.pathWinners;
@@ -288,6 +297,7 @@ class RowPass
     void forwardFirstRow()
     {
       loadIntensities(current, 0);
+      currentRow = 0;
       for (long x = 0; x < width; x++)
       {
         int wh, wd;
@@ -305,6 +315,7 @@ class RowPass
     {
       prepareRightRow();
       loadIntensities(current, y);
+      currentRow = y;
       for (long x = width - 1; x >= 0; x--)
       {
         int wh, wd;
@@ -321,8 +332,13 @@ class RowPass
 
     void forwardRow(long y)
     {
-      loadIntensities(current, y);
-      loadIntensities(adjacent, y - 1);
+      loadRows(y, y - 1);
+      PixelPaths p;
+      p.costs = costs;
+      p.D = D;
+      p.P1 = P1;
+      p.accumulate = false;
+      PixelWinners w;
       for (long x = 0; x < width; x++)
       {
         const unsigned short i0 = current[x];
@@ -330,26 +346,39 @@ class RowPass
         unsigned short* g = diag.column(x);
         std::copy(g, g + D, saved[x & 1]);
         cost.getCosts(side, costs, x, y, D, minDisparity);
-        unsigned short mh, md, mv, ma;
-        int wh, wd;
+        p.out[0] = horizontal;
+        p.out[1] = g;
         if (x == 0)
         {
-          wh = extend(horizontal, zero, costs, D, P1, 0, mh);
-          wd = extend(g, zero, costs, D, P1, 0, md);
+          p.in[0] = zero;
+          p.in[1] = zero;
+          p.P2[0] = 0;
+          p.P2[1] = 0;
         }
         else
         {
-          wh = extend(horizontal, horizontal, costs, D, P1, penalty(i0, current[x - 1]), mh);
-          wd = extend(g, saved[(x - 1) & 1], costs, D, P1, penalty(i0, adjacent[x - 1]), md);
+          p.in[0] = horizontal;
+          p.in[1] = saved[(x - 1) & 1];
+          p.P2[0] = penalty(i0, current[x - 1]);
+          p.P2[1] = penalty(i0, adjacent[x - 1]);
         }
-        unsigned short* v = vert.column(x);
-        const int wv = extend(v, v, costs, D, P1, penalty(i0, adjacent[x]), mv);
-        unsigned short* a = anti.column(x);
-        const int wa = x + 1 < width
-                         ? extend(a, anti.column(x + 1), costs, D, P1, penalty(i0, adjacent[x + 1]), ma)
-                         : extend(a, zero, costs, D, P1, 0, ma);
-        Ops::normalizeSum4(sums[y].column(x), horizontal, mh, g, md, v, mv, a, ma, D, false);
-        storeWinners(x, y, wh, wd, wv, wa);
+        p.out[2] = vert.column(x);
+        p.in[2] = p.out[2];
+        p.P2[2] = penalty(i0, adjacent[x]);
+        p.out[3] = anti.column(x);
+        if (x + 1 < width)
+        {
+          p.in[3] = anti.column(x + 1);
+          p.P2[3] = penalty(i0, adjacent[x + 1]);
+        }
+        else
+        {
+          p.in[3] = zero;
+          p.P2[3] = 0;
+        }
+        p.sum = sums[y].column(x);
+        Ops::aggregatePixel(p, side == 0, false, w);
+        storeWinners(x, y, w.path[0], w.path[1], w.path[2], w.path[3]);
         if (x > 0 && y < height - 1)
         {
           post(y);
@@ -364,8 +393,14 @@ class RowPass
     void backwardRow(long y)
     {
       prepareRightRow();
-      loadIntensities(current, y);
-      loadIntensities(adjacent, y + 1);
+      loadRows(y, y + 1);
+      PixelPaths p;
+      p.costs = costs;
+      p.D = D;
+      p.P1 = P1;
+      p.accumulate = true;
+      PixelWinners w;
+      w.path[0] = w.path[1] = w.path[2] = w.path[3] = 0;
       for (long x = width - 1; x >= 0; x--)
       {
         const unsigned short i0 = current[x];
@@ -373,35 +408,65 @@ class RowPass
         unsigned short* g = diag.column(x);
         std::copy(g, g + D, saved[x & 1]);
         cost.getCosts(side, costs, x, y, D, minDisparity);
-        unsigned short mh, md, mv, ma;
-        int wh, wd;
+        p.out[0] = horizontal;
+        p.out[1] = g;
         if (x + 1 >= width)
         {
-          wh = extend(horizontal, zero, costs, D, P1, 0, mh);
-          wd = extend(g, zero, costs, D, P1, 0, md);
+          p.in[0] = zero;
+          p.in[1] = zero;
+          p.P2[0] = 0;
+          p.P2[1] = 0;
         }
         else
         {
-          wh = extend(horizontal, horizontal, costs, D, P1, penalty(i0, current[x + 1]), mh);
-          wd = extend(g, saved[(x + 1) & 1], costs, D, P1, penalty(i0, adjacent[x + 1]), md);
+          p.in[0] = horizontal;
+          p.in[1] = saved[(x + 1) & 1];
+          p.P2[0] = penalty(i0, current[x + 1]);
+          p.P2[1] = penalty(i0, adjacent[x + 1]);
         }
-        unsigned short* v = vert.column(x);
-        const int wv = extend(v, v, costs, D, P1, penalty(i0, adjacent[x]), mv);
-        unsigned short* a = anti.column(x);
-        const int wa = x > 0 ? extend(a, anti.column(x - 1), costs, D, P1, penalty(i0, adjacent[x - 1]), ma)
-                             : extend(a, zero, costs, D, P1, 0, ma);
-        Ops::normalizeSum4(sums[y].column(x), horizontal, mh, g, md, v, mv, a, ma, D, true);
+        p.out[2] = vert.column(x);
+        p.in[2] = p.out[2];
+        p.P2[2] = penalty(i0, adjacent[x]);
+        p.out[3] = anti.column(x);
+        if (x > 0)
+        {
+          p.in[3] = anti.column(x - 1);
+          p.P2[3] = penalty(i0, adjacent[x - 1]);
+        }
+        else
+        {
+          p.in[3] = zero;
+          p.P2[3] = 0;
+        }
+        p.sum = sums[y].column(x);
+        Ops::aggregatePixel(p, side == 0, true, w);
         if (y > 0 && x + 1 < width)
         {
           post(y);
         }
-        select(x, y, wh, wd, wv, wa);
+        select(x, y, w.path[0], w.path[1], w.path[2], w.path[3], w.sum, w.sumMinimum);
       }
       if (y > 0)
       {
         post(y);
       }
       endBackwardRow(y);
+    }
+
+    // Intensities of row y into current and of row neighbour into adjacent;
+    // a row loaded for the row before is reused.
+    void loadRows(long y, long neighbour)
+    {
+      if (currentRow == neighbour)
+      {
+        std::swap(current, adjacent);
+      }
+      else
+      {
+        loadIntensities(adjacent, neighbour);
+      }
+      loadIntensities(current, y);
+      currentRow = y;
     }
 
     void prepareRightRow()
@@ -431,6 +496,7 @@ class RowPass
     unsigned short* horizontal;
     unsigned short* costs;
     std::vector<unsigned short> current, adjacent;
+    long currentRow = -1;  // row whose intensities current holds
     unsigned short penaltyTable[256];
     gimage::Image<float> rightRow;
 };

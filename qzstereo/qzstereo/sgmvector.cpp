@@ -114,4 +114,25 @@ void normalizeSum4Scalar(unsigned short* sum, unsigned short* a, unsigned short 
   }
 }
 
+void aggregatePixelScalar(const PixelPaths& p, bool pathWinners, bool sumWinner, PixelWinners& w)
+{
+  unsigned short m[4];
+  for (int k = 0; k < 4; k++)
+  {
+    if (pathWinners)
+    {
+      w.path[k] = stepAddScalar(p.out[k], p.in[k], p.costs, p.D, p.P1, p.P2[k], m[k]);
+    }
+    else
+    {
+      stepAddMinimumScalar(p.out[k], p.in[k], p.costs, p.D, p.P1, p.P2[k], m[k]);
+    }
+  }
+  normalizeSum4Scalar(p.sum, p.out[0], m[0], p.out[1], m[1], p.out[2], m[2], p.out[3], m[3], p.D, p.accumulate);
+  if (sumWinner)
+  {
+    w.sum = findMinimum(p.sum, p.D, w.sumMinimum);
+  }
+}
+
 }

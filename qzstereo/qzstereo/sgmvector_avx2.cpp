@@ -20,18 +20,6 @@ inline void store(unsigned short* p, __m256i v)
   _mm256_store_si256(reinterpret_cast<__m256i*>(p), v);
 }
 
-// Entry d of the result is entry d - 1 of (previous, current).
-inline __m256i leftNeighbours(__m256i previous, __m256i current)
-{
-  return _mm256_alignr_epi8(current, _mm256_permute2x128_si256(previous, current, 0x21), 14);
-}
-
-// Entry d of the result is entry d + 1 of (current, next).
-inline __m256i rightNeighbours(__m256i current, __m256i next)
-{
-  return _mm256_alignr_epi8(_mm256_permute2x128_si256(current, next, 0x21), current, 2);
-}
-
 inline unsigned short horizontalMinimum(__m256i v)
 {
   const __m128i m = _mm_min_epu16(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
@@ -52,47 +40,71 @@ inline int reduceLanes(__m256i laneMin, __m256i laneChunk, unsigned short& minim
   const __m128i top = _mm_max_epu16(_mm256_castsi256_si128(key), _mm256_extracti128_si256(key, 1));
   const unsigned int best =
     0xffffu & ~static_cast<unsigned int>(_mm_cvtsi128_si32(_mm_minpos_epu16(_mm_xor_si128(top, _mm_set1_epi16(-1)))));
-  const unsigned int r = best >> 12;
-  const int lane = static_cast<int>(((r & 1) << 3) | ((r & 2) << 1) | ((r & 4) >> 1) | ((r & 8) >> 3));
+  static constexpr unsigned char laneOfRank[16] = {0, 8, 4, 12, 2, 10, 6, 14, 1, 9, 5, 13, 3, 11, 7, 15};
+  const int lane = laneOfRank[best >> 12];
   minimum = m;
   return static_cast<int>(best & 0xfffu) * 16 + lane;
+}
+
+// Running minimum of every lane and, with winner, the chunk where each lane
+// last met it.
+struct LaneMinimum
+{
+  __m256i minimum;
+  __m256i chunk;
+};
+
+// out = step(in, P1, P2) + costs over the given number of 16-entry chunks.
+// The neighbours of chunk k come from the 128-bit halves next to it: cross
+// holds (high half of chunk k - 1, low half of chunk k), and the entry
+// before the first and after the last is that entry itself. A minimum of
+// two neighbours plus P1 equals the smaller of the two sums, as the
+// saturating addition is monotonic.
+template <bool winner>
+inline LaneMinimum stepChunks(unsigned short* out, const unsigned short* in, const unsigned short* costs, int chunks,
+                              __m256i p1, __m256i p2)
+{
+  const __m256i last = _mm256_set1_epi16(static_cast<short>(in[16 * chunks - 1]));
+  __m256i current = load(in);
+  __m256i cross = _mm256_permute2x128_si256(_mm256_set1_epi16(static_cast<short>(in[0])), current, 0x21);
+  __m256i laneMin = _mm256_set1_epi16(-1);
+  __m256i laneChunk = _mm256_setzero_si256();
+  __m256i index = _mm256_setzero_si256();
+  const __m256i one = _mm256_set1_epi16(1);
+  for (int k = 0; k < chunks; k++)
+  {
+    const __m256i next = k + 1 < chunks ? load(in + 16 * (k + 1)) : last;
+    const __m256i nextCross = _mm256_permute2x128_si256(current, next, 0x21);
+    const __m256i left = _mm256_alignr_epi8(current, cross, 14);
+    const __m256i right = _mm256_alignr_epi8(nextCross, current, 2);
+    __m256i v = _mm256_min_epu16(current, p2);
+    v = _mm256_min_epu16(v, _mm256_adds_epu16(_mm256_min_epu16(left, right), p1));
+    v = _mm256_adds_epu16(v, load(costs + 16 * k));
+    store(out + 16 * k, v);
+    const __m256i lower = _mm256_min_epu16(laneMin, v);
+    if (winner)
+    {
+      laneChunk = _mm256_blendv_epi8(laneChunk, index, _mm256_cmpeq_epi16(v, lower));
+      index = _mm256_add_epi16(index, one);
+    }
+    laneMin = lower;
+    cross = nextCross;
+    current = next;
+  }
+  return LaneMinimum{laneMin, laneChunk};
 }
 
 template <bool winner>
 inline int stepAdd(unsigned short* out, const unsigned short* in, const unsigned short* costs, int D,
                    unsigned short P1, unsigned short P2, unsigned short& m)
 {
-  const int chunks = D / 16;
-  const __m256i p1 = _mm256_set1_epi16(static_cast<short>(P1));
-  const __m256i p2 = _mm256_set1_epi16(static_cast<short>(P2));
-  __m256i previous = _mm256_set1_epi16(static_cast<short>(in[0]));
-  __m256i current = load(in);
-  __m256i laneMin = _mm256_set1_epi16(-1);
-  __m256i laneChunk = _mm256_setzero_si256();
-  for (int k = 0; k < chunks; k++)
-  {
-    const __m256i next =
-      k + 1 < chunks ? load(in + 16 * (k + 1)) : _mm256_set1_epi16(static_cast<short>(in[D - 1]));
-    __m256i v = _mm256_min_epu16(current, p2);
-    v = _mm256_min_epu16(v, _mm256_adds_epu16(leftNeighbours(previous, current), p1));
-    v = _mm256_min_epu16(v, _mm256_adds_epu16(rightNeighbours(current, next), p1));
-    v = _mm256_adds_epu16(v, load(costs + 16 * k));
-    store(out + 16 * k, v);
-    const __m256i lower = _mm256_min_epu16(laneMin, v);
-    if (winner)
-    {
-      laneChunk =
-        _mm256_blendv_epi8(laneChunk, _mm256_set1_epi16(static_cast<short>(k)), _mm256_cmpeq_epi16(v, lower));
-    }
-    laneMin = lower;
-    previous = current;
-    current = next;
-  }
+  const LaneMinimum lanes = stepChunks<winner>(out, in, costs, D / 16, _mm256_set1_epi16(static_cast<short>(P1)),
+                                               _mm256_set1_epi16(static_cast<short>(P2)));
   if (winner)
   {
-    return reduceLanes(laneMin, laneChunk, m);
+    return reduceLanes(lanes.minimum, lanes.chunk, m);
   }
-  m = horizontalMinimum(laneMin);
+  m = horizontalMinimum(lanes.minimum);
   return 0;
 }
 
@@ -149,6 +161,77 @@ int findMinimumAvx2(const unsigned short* values, int D, unsigned short& minimum
     laneMin = lower;
   }
   return reduceLanes(laneMin, laneChunk, minimum);
+}
+
+void aggregatePixelAvx2(const PixelPaths& p, bool pathWinners, bool sumWinner, PixelWinners& w)
+{
+  // Local copies: the stores below could otherwise alias the record.
+  const int D = p.D;
+  const int chunks = D / 16;
+  const unsigned short* costs = p.costs;
+  unsigned short* const sum = p.sum;
+  const bool accumulate = p.accumulate;
+  unsigned short* const out0 = p.out[0];
+  unsigned short* const out1 = p.out[1];
+  unsigned short* const out2 = p.out[2];
+  unsigned short* const out3 = p.out[3];
+  const __m256i p1 = _mm256_set1_epi16(static_cast<short>(p.P1));
+  unsigned short minimum[4];
+  int winners[4] = {0, 0, 0, 0};
+  for (int k = 0; k < 4; k++)
+  {
+    const __m256i p2 = _mm256_set1_epi16(static_cast<short>(p.P2[k]));
+    if (pathWinners)
+    {
+      const LaneMinimum lanes = stepChunks<true>(p.out[k], p.in[k], costs, chunks, p1, p2);
+      winners[k] = reduceLanes(lanes.minimum, lanes.chunk, minimum[k]);
+    }
+    else
+    {
+      minimum[k] = horizontalMinimum(stepChunks<false>(p.out[k], p.in[k], costs, chunks, p1, p2).minimum);
+    }
+  }
+  const __m256i m0 = _mm256_set1_epi16(static_cast<short>(minimum[0]));
+  const __m256i m1 = _mm256_set1_epi16(static_cast<short>(minimum[1]));
+  const __m256i m2 = _mm256_set1_epi16(static_cast<short>(minimum[2]));
+  const __m256i m3 = _mm256_set1_epi16(static_cast<short>(minimum[3]));
+
+  __m256i laneMin = _mm256_set1_epi16(-1);
+  __m256i laneChunk = _mm256_setzero_si256();
+  __m256i index = _mm256_setzero_si256();
+  const __m256i one = _mm256_set1_epi16(1);
+  for (int k = 0; k < D; k += 16)
+  {
+    const __m256i a = _mm256_sub_epi16(load(out0 + k), m0);
+    const __m256i b = _mm256_sub_epi16(load(out1 + k), m1);
+    const __m256i c = _mm256_sub_epi16(load(out2 + k), m2);
+    const __m256i d = _mm256_sub_epi16(load(out3 + k), m3);
+    store(out0 + k, a);
+    store(out1 + k, b);
+    store(out2 + k, c);
+    store(out3 + k, d);
+    __m256i s = _mm256_adds_epu16(_mm256_adds_epu16(a, b), _mm256_adds_epu16(c, d));
+    if (accumulate)
+    {
+      s = _mm256_adds_epu16(s, load(sum + k));
+    }
+    store(sum + k, s);
+    if (sumWinner)
+    {
+      const __m256i lower = _mm256_min_epu16(laneMin, s);
+      laneChunk = _mm256_blendv_epi8(laneChunk, index, _mm256_cmpeq_epi16(s, lower));
+      laneMin = lower;
+      index = _mm256_add_epi16(index, one);
+    }
+  }
+  for (int k = 0; k < 4; k++)
+  {
+    w.path[k] = winners[k];
+  }
+  if (sumWinner)
+  {
+    w.sum = reduceLanes(laneMin, laneChunk, w.sumMinimum);
+  }
 }
 
 }

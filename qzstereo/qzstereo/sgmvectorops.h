@@ -30,4 +30,31 @@ void normalizeSum4Avx2(unsigned short* sum, unsigned short* a, unsigned short ma
 
 int findMinimumAvx2(const unsigned short* values, int D, unsigned short& minimum);
 
+// One pixel of a row after the first: the four path steps into out[p] from
+// in[p] with the penalties P2[p] (out[p] may be in[p]), each plus costs and
+// normalised, then sum = their sum (accumulate: sum += their sum).
+struct PixelPaths
+{
+  unsigned short* out[4];
+  const unsigned short* in[4];
+  unsigned short P2[4];
+  const unsigned short* costs;
+  unsigned short* sum;
+  int D;
+  unsigned short P1;
+  bool accumulate;
+};
+
+// What aggregatePixel reports: the path winners (when asked for) and, when
+// asked for, the winner and minimum of the sum.
+struct PixelWinners
+{
+  int path[4];
+  int sum;
+  unsigned short sumMinimum;
+};
+
+void aggregatePixelScalar(const PixelPaths& p, bool pathWinners, bool sumWinner, PixelWinners& w);
+void aggregatePixelAvx2(const PixelPaths& p, bool pathWinners, bool sumWinner, PixelWinners& w);
+
 }
