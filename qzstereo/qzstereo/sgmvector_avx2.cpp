@@ -60,10 +60,11 @@ struct LaneMinimum
 // before the first and after the last is that entry itself. A minimum of
 // two neighbours plus P1 equals the smaller of the two sums, as the
 // saturating addition is monotonic.
-template <bool winner>
-inline LaneMinimum stepChunks(unsigned short* out, const unsigned short* in, const unsigned short* costs, int chunks,
-                              __m256i p1, __m256i p2)
+template <bool winner, int fixedChunks = 0>
+inline LaneMinimum stepChunks(unsigned short* out, const unsigned short* in, const unsigned short* costs,
+                              int runtimeChunks, __m256i p1, __m256i p2)
 {
+  const int chunks = fixedChunks > 0 ? fixedChunks : runtimeChunks;
   const __m256i last = _mm256_set1_epi16(static_cast<short>(in[16 * chunks - 1]));
   __m256i current = load(in);
   __m256i cross = _mm256_permute2x128_si256(_mm256_set1_epi16(static_cast<short>(in[0])), current, 0x21);
@@ -71,6 +72,7 @@ inline LaneMinimum stepChunks(unsigned short* out, const unsigned short* in, con
   __m256i laneChunk = _mm256_setzero_si256();
   __m256i index = _mm256_setzero_si256();
   const __m256i one = _mm256_set1_epi16(1);
+#pragma GCC unroll 16
   for (int k = 0; k < chunks; k++)
   {
     const __m256i next = k + 1 < chunks ? load(in + 16 * (k + 1)) : last;
@@ -163,11 +165,16 @@ int findMinimumAvx2(const unsigned short* values, int D, unsigned short& minimum
   return reduceLanes(laneMin, laneChunk, minimum);
 }
 
-void aggregatePixelAvx2(const PixelPaths& p, bool pathWinners, bool sumWinner, PixelWinners& w)
+namespace
+{
+
+// aggregatePixelAvx2 for D = 16 * fixedChunks (0: any D).
+template <int fixedChunks>
+void aggregatePixel(const PixelPaths& p, bool pathWinners, bool sumWinner, PixelWinners& w)
 {
   // Local copies: the stores below could otherwise alias the record.
-  const int D = p.D;
-  const int chunks = D / 16;
+  const int chunks = fixedChunks > 0 ? fixedChunks : p.D / 16;
+  const int D = 16 * chunks;
   const unsigned short* costs = p.costs;
   unsigned short* const sum = p.sum;
   const bool accumulate = p.accumulate;
@@ -183,12 +190,12 @@ void aggregatePixelAvx2(const PixelPaths& p, bool pathWinners, bool sumWinner, P
     const __m256i p2 = _mm256_set1_epi16(static_cast<short>(p.P2[k]));
     if (pathWinners)
     {
-      const LaneMinimum lanes = stepChunks<true>(p.out[k], p.in[k], costs, chunks, p1, p2);
+      const LaneMinimum lanes = stepChunks<true, fixedChunks>(p.out[k], p.in[k], costs, chunks, p1, p2);
       winners[k] = reduceLanes(lanes.minimum, lanes.chunk, minimum[k]);
     }
     else
     {
-      minimum[k] = horizontalMinimum(stepChunks<false>(p.out[k], p.in[k], costs, chunks, p1, p2).minimum);
+      minimum[k] = horizontalMinimum(stepChunks<false, fixedChunks>(p.out[k], p.in[k], costs, chunks, p1, p2).minimum);
     }
   }
   const __m256i m0 = _mm256_set1_epi16(static_cast<short>(minimum[0]));
@@ -200,6 +207,7 @@ void aggregatePixelAvx2(const PixelPaths& p, bool pathWinners, bool sumWinner, P
   __m256i laneChunk = _mm256_setzero_si256();
   __m256i index = _mm256_setzero_si256();
   const __m256i one = _mm256_set1_epi16(1);
+#pragma GCC unroll 16
   for (int k = 0; k < D; k += 16)
   {
     const __m256i a = _mm256_sub_epi16(load(out0 + k), m0);
@@ -231,6 +239,36 @@ void aggregatePixelAvx2(const PixelPaths& p, bool pathWinners, bool sumWinner, P
   if (sumWinner)
   {
     w.sum = reduceLanes(laneMin, laneChunk, w.sumMinimum);
+  }
+}
+
+}
+
+void aggregatePixelAvx2(const PixelPaths& p, bool pathWinners, bool sumWinner, PixelWinners& w)
+{
+  switch (p.D)
+  {
+    case 16:
+      aggregatePixel<1>(p, pathWinners, sumWinner, w);
+      break;
+    case 32:
+      aggregatePixel<2>(p, pathWinners, sumWinner, w);
+      break;
+    case 48:
+      aggregatePixel<3>(p, pathWinners, sumWinner, w);
+      break;
+    case 64:
+      aggregatePixel<4>(p, pathWinners, sumWinner, w);
+      break;
+    case 128:
+      aggregatePixel<8>(p, pathWinners, sumWinner, w);
+      break;
+    case 256:
+      aggregatePixel<16>(p, pathWinners, sumWinner, w);
+      break;
+    default:
+      aggregatePixel<0>(p, pathWinners, sumWinner, w);
+      break;
   }
 }
 
