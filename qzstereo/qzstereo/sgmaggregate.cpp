@@ -344,7 +344,7 @@ class RowPass
         const unsigned short i0 = current[x];
         wait(y - 1);
         unsigned short* g = diag.column(x);
-        std::copy(g, g + D, saved[x & 1]);
+        p.save = saved[x & 1];
         cost.getCosts(side, costs, x, y, D, minDisparity);
         p.out[0] = horizontal;
         p.out[1] = g;
@@ -406,7 +406,7 @@ class RowPass
         const unsigned short i0 = current[x];
         wait(y + 1);
         unsigned short* g = diag.column(x);
-        std::copy(g, g + D, saved[x & 1]);
+        p.save = saved[x & 1];
         cost.getCosts(side, costs, x, y, D, minDisparity);
         p.out[0] = horizontal;
         p.out[1] = g;

@@ -116,6 +116,10 @@ void normalizeSum4Scalar(unsigned short* sum, unsigned short* a, unsigned short 
 
 void aggregatePixelScalar(const PixelPaths& p, bool pathWinners, bool sumWinner, PixelWinners& w)
 {
+  if (p.save != nullptr)
+  {
+    std::copy(p.out[1], p.out[1] + p.D, p.save);
+  }
   unsigned short m[4];
   for (int k = 0; k < 4; k++)
   {

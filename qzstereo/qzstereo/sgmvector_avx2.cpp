@@ -54,22 +54,30 @@ struct LaneMinimum
   __m256i chunk;
 };
 
-// out = step(in, P1, P2) + costs over the given number of 16-entry chunks.
+// Takes chunk v, whose chunk number is in every entry of index.
+inline void trackMinimum(LaneMinimum& lanes, __m256i v, __m256i index)
+{
+  const __m256i lower = _mm256_min_epu16(lanes.minimum, v);
+  lanes.chunk = _mm256_blendv_epi8(lanes.chunk, index, _mm256_cmpeq_epi16(v, lower));
+  lanes.minimum = lower;
+}
+
+// step(in, P1, P2) + costs over the given number of 16-entry chunks; chunk k
+// of the result goes to sink(k, vector).
 // The neighbours of chunk k come from the 128-bit halves next to it: cross
 // holds (high half of chunk k - 1, low half of chunk k), and the entry
 // before the first and after the last is that entry itself. A minimum of
 // two neighbours plus P1 equals the smaller of the two sums, as the
 // saturating addition is monotonic.
-template <bool winner, int fixedChunks = 0>
-inline LaneMinimum stepChunks(unsigned short* out, const unsigned short* in, const unsigned short* costs,
-                              int runtimeChunks, __m256i p1, __m256i p2)
+template <bool winner, int fixedChunks, class Sink>
+inline LaneMinimum stepChunks(const unsigned short* in, const unsigned short* costs, int runtimeChunks, __m256i p1,
+                              __m256i p2, Sink sink)
 {
   const int chunks = fixedChunks > 0 ? fixedChunks : runtimeChunks;
   const __m256i last = _mm256_set1_epi16(static_cast<short>(in[16 * chunks - 1]));
   __m256i current = load(in);
   __m256i cross = _mm256_permute2x128_si256(_mm256_set1_epi16(static_cast<short>(in[0])), current, 0x21);
-  __m256i laneMin = _mm256_set1_epi16(-1);
-  __m256i laneChunk = _mm256_setzero_si256();
+  LaneMinimum lanes{_mm256_set1_epi16(-1), _mm256_setzero_si256()};
   __m256i index = _mm256_setzero_si256();
   const __m256i one = _mm256_set1_epi16(1);
 #pragma GCC unroll 16
@@ -82,26 +90,39 @@ inline LaneMinimum stepChunks(unsigned short* out, const unsigned short* in, con
     __m256i v = _mm256_min_epu16(current, p2);
     v = _mm256_min_epu16(v, _mm256_adds_epu16(_mm256_min_epu16(left, right), p1));
     v = _mm256_adds_epu16(v, load(costs + 16 * k));
-    store(out + 16 * k, v);
-    const __m256i lower = _mm256_min_epu16(laneMin, v);
+    sink(k, v);
     if (winner)
     {
-      laneChunk = _mm256_blendv_epi8(laneChunk, index, _mm256_cmpeq_epi16(v, lower));
+      trackMinimum(lanes, v, index);
       index = _mm256_add_epi16(index, one);
     }
-    laneMin = lower;
+    else
+    {
+      lanes.minimum = _mm256_min_epu16(lanes.minimum, v);
+    }
     cross = nextCross;
     current = next;
   }
-  return LaneMinimum{laneMin, laneChunk};
+  return lanes;
 }
+
+// Sink of stepChunks that stores the chunks into a vector.
+struct StoreTo
+{
+  unsigned short* out;
+  void operator()(int k, __m256i v) const
+  {
+    store(out + 16 * k, v);
+  }
+};
 
 template <bool winner>
 inline int stepAdd(unsigned short* out, const unsigned short* in, const unsigned short* costs, int D,
                    unsigned short P1, unsigned short P2, unsigned short& m)
 {
-  const LaneMinimum lanes = stepChunks<winner>(out, in, costs, D / 16, _mm256_set1_epi16(static_cast<short>(P1)),
-                                               _mm256_set1_epi16(static_cast<short>(P2)));
+  const LaneMinimum lanes =
+    stepChunks<winner, 0>(in, costs, D / 16, _mm256_set1_epi16(static_cast<short>(P1)),
+                          _mm256_set1_epi16(static_cast<short>(P2)), StoreTo{out});
   if (winner)
   {
     return reduceLanes(lanes.minimum, lanes.chunk, m);
@@ -153,24 +174,22 @@ void normalizeSum4Avx2(unsigned short* sum, unsigned short* a, unsigned short ma
 
 int findMinimumAvx2(const unsigned short* values, int D, unsigned short& minimum)
 {
-  __m256i laneMin = _mm256_set1_epi16(-1);
-  __m256i laneChunk = _mm256_setzero_si256();
+  LaneMinimum lanes{_mm256_set1_epi16(-1), _mm256_setzero_si256()};
   for (int k = 0; k < D / 16; k++)
   {
-    const __m256i v = load(values + 16 * k);
-    const __m256i lower = _mm256_min_epu16(laneMin, v);
-    laneChunk = _mm256_blendv_epi8(laneChunk, _mm256_set1_epi16(static_cast<short>(k)), _mm256_cmpeq_epi16(v, lower));
-    laneMin = lower;
+    trackMinimum(lanes, load(values + 16 * k), _mm256_set1_epi16(static_cast<short>(k)));
   }
-  return reduceLanes(laneMin, laneChunk, minimum);
+  return reduceLanes(lanes.minimum, lanes.chunk, minimum);
 }
 
 namespace
 {
 
-// aggregatePixelAvx2 for D = 16 * fixedChunks (0: any D).
+// aggregatePixelAvx2 for D = 16 * fixedChunks (0: any D): each path is
+// stored as it is stepped, then all are normalised and summed in a second
+// sweep.
 template <int fixedChunks>
-void aggregatePixel(const PixelPaths& p, bool pathWinners, bool sumWinner, PixelWinners& w)
+void aggregatePixelChunks(const PixelPaths& p, bool pathWinners, bool sumWinner, PixelWinners& w)
 {
   // Local copies: the stores below could otherwise alias the record.
   const int chunks = fixedChunks > 0 ? fixedChunks : p.D / 16;
@@ -182,6 +201,14 @@ void aggregatePixel(const PixelPaths& p, bool pathWinners, bool sumWinner, Pixel
   unsigned short* const out1 = p.out[1];
   unsigned short* const out2 = p.out[2];
   unsigned short* const out3 = p.out[3];
+  if (p.save != nullptr)
+  {
+#pragma GCC unroll 16
+    for (int k = 0; k < D; k += 16)
+    {
+      store(p.save + k, load(out1 + k));
+    }
+  }
   const __m256i p1 = _mm256_set1_epi16(static_cast<short>(p.P1));
   unsigned short minimum[4];
   int winners[4] = {0, 0, 0, 0};
@@ -190,12 +217,12 @@ void aggregatePixel(const PixelPaths& p, bool pathWinners, bool sumWinner, Pixel
     const __m256i p2 = _mm256_set1_epi16(static_cast<short>(p.P2[k]));
     if (pathWinners)
     {
-      const LaneMinimum lanes = stepChunks<true, fixedChunks>(p.out[k], p.in[k], costs, chunks, p1, p2);
+      const LaneMinimum lanes = stepChunks<true, fixedChunks>(p.in[k], costs, chunks, p1, p2, StoreTo{p.out[k]});
       winners[k] = reduceLanes(lanes.minimum, lanes.chunk, minimum[k]);
     }
     else
     {
-      minimum[k] = horizontalMinimum(stepChunks<false, fixedChunks>(p.out[k], p.in[k], costs, chunks, p1, p2).minimum);
+      minimum[k] = horizontalMinimum(stepChunks<false, fixedChunks>(p.in[k], costs, chunks, p1, p2, StoreTo{p.out[k]}).minimum);
     }
   }
   const __m256i m0 = _mm256_set1_epi16(static_cast<short>(minimum[0]));
@@ -203,8 +230,7 @@ void aggregatePixel(const PixelPaths& p, bool pathWinners, bool sumWinner, Pixel
   const __m256i m2 = _mm256_set1_epi16(static_cast<short>(minimum[2]));
   const __m256i m3 = _mm256_set1_epi16(static_cast<short>(minimum[3]));
 
-  __m256i laneMin = _mm256_set1_epi16(-1);
-  __m256i laneChunk = _mm256_setzero_si256();
+  LaneMinimum sumLanes{_mm256_set1_epi16(-1), _mm256_setzero_si256()};
   __m256i index = _mm256_setzero_si256();
   const __m256i one = _mm256_set1_epi16(1);
 #pragma GCC unroll 16
@@ -226,9 +252,7 @@ void aggregatePixel(const PixelPaths& p, bool pathWinners, bool sumWinner, Pixel
     store(sum + k, s);
     if (sumWinner)
     {
-      const __m256i lower = _mm256_min_epu16(laneMin, s);
-      laneChunk = _mm256_blendv_epi8(laneChunk, index, _mm256_cmpeq_epi16(s, lower));
-      laneMin = lower;
+      trackMinimum(sumLanes, s, index);
       index = _mm256_add_epi16(index, one);
     }
   }
@@ -238,7 +262,7 @@ void aggregatePixel(const PixelPaths& p, bool pathWinners, bool sumWinner, Pixel
   }
   if (sumWinner)
   {
-    w.sum = reduceLanes(laneMin, laneChunk, w.sumMinimum);
+    w.sum = reduceLanes(sumLanes.minimum, sumLanes.chunk, w.sumMinimum);
   }
 }
 
@@ -249,25 +273,25 @@ void aggregatePixelAvx2(const PixelPaths& p, bool pathWinners, bool sumWinner, P
   switch (p.D)
   {
     case 16:
-      aggregatePixel<1>(p, pathWinners, sumWinner, w);
+      aggregatePixelChunks<1>(p, pathWinners, sumWinner, w);
       break;
     case 32:
-      aggregatePixel<2>(p, pathWinners, sumWinner, w);
+      aggregatePixelChunks<2>(p, pathWinners, sumWinner, w);
       break;
     case 48:
-      aggregatePixel<3>(p, pathWinners, sumWinner, w);
+      aggregatePixelChunks<3>(p, pathWinners, sumWinner, w);
       break;
     case 64:
-      aggregatePixel<4>(p, pathWinners, sumWinner, w);
+      aggregatePixelChunks<4>(p, pathWinners, sumWinner, w);
       break;
     case 128:
-      aggregatePixel<8>(p, pathWinners, sumWinner, w);
+      aggregatePixelChunks<8>(p, pathWinners, sumWinner, w);
       break;
     case 256:
-      aggregatePixel<16>(p, pathWinners, sumWinner, w);
+      aggregatePixelChunks<16>(p, pathWinners, sumWinner, w);
       break;
     default:
-      aggregatePixel<0>(p, pathWinners, sumWinner, w);
+      aggregatePixelChunks<0>(p, pathWinners, sumWinner, w);
       break;
   }
 }

@@ -32,9 +32,11 @@ int findMinimumAvx2(const unsigned short* values, int D, unsigned short& minimum
 
 // One pixel of a row after the first: the four path steps into out[p] from
 // in[p] with the penalties P2[p] (out[p] may be in[p]), each plus costs and
-// normalised, then sum = their sum (accumulate: sum += their sum).
+// normalised, then sum = their sum (accumulate: sum += their sum). When save
+// is not null, out[1] is copied there before it is overwritten.
 struct PixelPaths
 {
+  unsigned short* save;
   unsigned short* out[4];
   const unsigned short* in[4];
   unsigned short P2[4];
