@@ -10,7 +10,6 @@
 #include <qzimage/gpu.h>
 
 #include <gutil/exception.h>
-#include <gutil/semaphore.h>
 #include <gutil/thread.h>
 
 #include <climits>
@@ -288,17 +287,11 @@ void SemiGlobalMatching::match(gimage::Image<float>& result, MatchingCost& cost,
   shared.pathWinners = &pathWinners;
 
   // Rows wait for each other only when they run on several workers.
-  std::vector<std::unique_ptr<gutil::Semaphore>> semaphores;
-  std::vector<gutil::Semaphore*> semaphorePointers;
+  std::unique_ptr<RowProgress[]> progress;
   if (gutil::Thread::getWorkerCount(0, h - 1) > 1)
   {
-    semaphores.reserve(static_cast<size_t>(h));
-    for (long y = 0; y < h; y++)
-    {
-      semaphores.emplace_back(new gutil::Semaphore(0));
-      semaphorePointers.push_back(semaphores.back().get());
-    }
-    shared.rowSemaphores = semaphorePointers.data();
+    progress.reset(new RowProgress[static_cast<size_t>(h)]);
+    shared.rowProgress = progress.get();
   }
 
   double gradient = meanGradient(cost, 0);

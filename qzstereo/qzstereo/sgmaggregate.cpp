@@ -3,11 +3,12 @@
 // step(L(q), P1, P2') + C(p), then the minimum is subtracted. Paths that
 // begin at p start from the zero vector.
 //
-// Rows of a pass are dealt to the workers interleaved; row y waits on the
-// semaphore of the row before it (in pass order) once before each of its
-// columns, and that row posts once after each of its columns but the first
-// and once at its end, so column x of row y starts only when the row before
-// has passed column x + 1 (forward; mirrored backward).
+// Rows of a pass are dealt to the workers interleaved; row y waits for the
+// row before it (in pass order) once before each of its columns, and that
+// row posts once after each of its columns but the first and once at its
+// end, so column x of row y starts only when the row before has passed
+// column x + 1 (forward; mirrored backward). A post publishes the row's
+// count of posts; a wait needs one post more than the one before it.
 #include <qzstereo/sgmaggregate.h>
 #include <qzstereo/sgmselect.h>
 #include <qzstereo/sgmvector.h>
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -61,23 +63,44 @@ using Avx2Ops = VectorOps<stepAddAvx2, stepAddMinimumAvx2, normalizeSum4Avx2, fi
 struct PassAborted
 { };
 
+// Count of posts that satisfies every wait of any pass.
+constexpr long allPosted = 1l << 60;
+
+// A row publishes its count after every postBatch posts and after its
+// last, and the row after it stays at least rowLag posts behind: both only
+// make a row wait longer than it must, and they keep the two threads from
+// handing the count's cache line back and forth at every column.
+constexpr long postBatch = 16;
+constexpr long rowLag = 16;
+
+// Longest sleep of a waiting row before it reads the count again (a wake-up
+// can cross the announcement of the sleep).
+constexpr std::chrono::microseconds longestSleep(200);
+
+// Sets the count of a row and wakes its waiting row if that sleeps.
+void publish(RowProgress& row, long posts)
+{
+  row.posts.store(posts, std::memory_order_release);
+  if (row.sleeping.load(std::memory_order_relaxed))
+  {
+    std::lock_guard<std::mutex> guard(row.lock);
+    row.wake.notify_one();
+  }
+}
+
 // After a failure: lets every row that may wait for one of the remaining
 // rows k, k + step, ... <= last of a worker run to its end.
 void releaseRows(MatchShared& shared, long k, long last, long step, bool forward)
 {
-  if (shared.rowSemaphores == nullptr)
+  if (shared.rowProgress == nullptr)
   {
     return;
   }
-  const long width = shared.cost->getWidth();
   const long height = shared.cost->getHeight();
   for (; k <= last; k += step)
   {
     const long y = forward ? k : height - 1 - k;
-    for (long i = 0; i <= width; i++)
-    {
-      shared.rowSemaphores[y]->post();
-    }
+    publish(shared.rowProgress[y], allPosted);
   }
 }
 
@@ -114,6 +137,9 @@ class RowPass
     // items of the backward pass (row height - 1 - item).
     void run(long first, long last, long step, bool forward)
     {
+      // Passes of a match: forward and backward with the left image as
+      // reference, then the same with the right image.
+      passBase = (2 * side + (forward ? 0 : 1)) * (width + 2);
       long k = first;
       try
       {
@@ -123,6 +149,7 @@ class RowPass
           {
             throw PassAborted();
           }
+          startRow();
           if (forward)
           {
             k == 0 ? forwardFirstRow() : forwardRow(k);
@@ -154,39 +181,61 @@ class RowPass
       releaseRows(shared, k, last, step, forward);
     }
 
-    // The row before is usually a few columns ahead: a short spin avoids
-    // putting the thread to sleep for every column.
+    // Before every column of a row after the first: the row before must
+    // have made one more post. It is usually a few columns ahead, so its
+    // count is read without a lock, and the thread only sleeps when a spin
+    // has not seen the count it needs.
     void wait(long row)
     {
-      if (shared.rowSemaphores != nullptr)
+      if (shared.rowProgress == nullptr)
       {
-        gutil::Semaphore& s = *shared.rowSemaphores[row];
-        bool taken = false;
-        for (int i = 0; i < 256 && !taken; i++)
+        return;
+      }
+      const long need = passBase + std::min(++waited + rowLag, width);
+      if (known < need)
+      {
+        RowProgress& r = shared.rowProgress[row];
+        known = r.posts.load(std::memory_order_acquire);
+        for (int i = 0; i < 4096 && known < need; i++)
         {
-          taken = s.tryWait();
-          if (!taken)
+          spinPause();
+          known = r.posts.load(std::memory_order_acquire);
+        }
+        if (known < need)
+        {
+          std::unique_lock<std::mutex> guard(r.lock);
+          r.sleeping.store(true, std::memory_order_seq_cst);
+          while ((known = r.posts.load(std::memory_order_seq_cst)) < need)
           {
-            spinPause();
+            r.wake.wait_for(guard, longestSleep);
           }
+          r.sleeping.store(false, std::memory_order_relaxed);
         }
-        if (!taken)
-        {
-          s.wait();
-        }
-        if (shared.abort.load(std::memory_order_relaxed))
-        {
-          throw PassAborted();
-        }
+      }
+      if (shared.abort.load(std::memory_order_relaxed))
+      {
+        throw PassAborted();
       }
     }
 
     void post(long row)
     {
-      if (shared.rowSemaphores != nullptr)
+      if (shared.rowProgress != nullptr)
       {
-        shared.rowSemaphores[row]->post();
+        ++posted;
+        if (posted % postBatch == 0 || posted >= width)
+        {
+          publish(shared.rowProgress[row], passBase + posted);
+        }
       }
+    }
+
+    // Resets the counts of posts and waits at the start of a row.
+    void startRow()
+    {
+      posted = 0;
+      waited = 0;
+      known = 0;
     }
 
     void loadIntensities(std::vector<unsigned short>& row, long y)
@@ -497,6 +546,10 @@ class RowPass
     unsigned short* costs;
     std::vector<unsigned short> current, adjacent;
     long currentRow = -1;  // row whose intensities current holds
+    long passBase = 0;     // offset of the counts of posts in this pass
+    long posted = 0;       // posts of the current row
+    long waited = 0;       // waits of the current row
+    long known = 0;        // count of the row before, as last read
     unsigned short penaltyTable[256];
     gimage::Image<float> rightRow;
 };

@@ -5,14 +5,28 @@
 #include <qzstereo/alignedcostrow.h>
 #include <qzstereo/matchingcost.h>
 
-#include <gutil/semaphore.h>
-
 #include <gimage/image.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 namespace qzstereo
 {
+
+// The ordering between a row and the row after it in a pass: the number of
+// posts the row has made (one after each of its columns but the first and
+// one at its end), offset by the pass so that the count of an earlier pass
+// never satisfies a later one. The waiting row reads the count without a
+// lock and only sleeps, announced by sleeping, when the row before falls
+// far behind.
+struct alignas(64) RowProgress
+{
+  std::atomic<long> posts{0};
+  alignas(64) std::atomic<bool> sleeping{false};
+  std::mutex lock;
+  std::condition_variable wake;
+};
 
 struct MatchShared
 {
@@ -24,8 +38,9 @@ struct MatchShared
   double meanGradient = 0;  // already limited so that P2 * meanGradient <= 65535
   int side = 0;             // 0: left image is the reference, 1: right image
 
-  // One per image row, initial value 0; null when the rows run in one thread.
-  gutil::Semaphore* const* rowSemaphores = nullptr;
+  // One per image row, all counts 0 before the first pass of a match; null
+  // when the rows run in one thread.
+  RowProgress* rowProgress = nullptr;
 
   AlignedCostRow* diagonalPathRow = nullptr;
   AlignedCostRow* verticalPathRow = nullptr;
