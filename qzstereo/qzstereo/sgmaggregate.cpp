@@ -187,34 +187,37 @@ class RowPass
     // has not seen the count it needs.
     void wait(long row)
     {
-      if (shared.rowProgress == nullptr)
+      if (shared.rowProgress != nullptr)
       {
-        return;
-      }
-      const long need = passBase + std::min(++waited + rowLag, width);
-      if (known < need)
-      {
-        RowProgress& r = shared.rowProgress[row];
-        known = r.posts.load(std::memory_order_acquire);
-        for (int i = 0; i < 4096 && known < need; i++)
-        {
-          spinPause();
-          known = r.posts.load(std::memory_order_acquire);
-        }
+        const long need = passBase + std::min(++waited + rowLag, width);
         if (known < need)
         {
-          std::unique_lock<std::mutex> guard(r.lock);
-          r.sleeping.store(true, std::memory_order_seq_cst);
-          while ((known = r.posts.load(std::memory_order_seq_cst)) < need)
-          {
-            r.wake.wait_for(guard, longestSleep);
-          }
-          r.sleeping.store(false, std::memory_order_relaxed);
+          waitFor(shared.rowProgress[row], need);
+        }
+        if (shared.abort.load(std::memory_order_relaxed))
+        {
+          throw PassAborted();
         }
       }
-      if (shared.abort.load(std::memory_order_relaxed))
+    }
+
+    __attribute__((noinline)) void waitFor(RowProgress& r, long need)
+    {
+      known = r.posts.load(std::memory_order_acquire);
+      for (int i = 0; i < 4096 && known < need; i++)
       {
-        throw PassAborted();
+        spinPause();
+        known = r.posts.load(std::memory_order_acquire);
+      }
+      if (known < need)
+      {
+        std::unique_lock<std::mutex> guard(r.lock);
+        r.sleeping.store(true, std::memory_order_seq_cst);
+        while ((known = r.posts.load(std::memory_order_seq_cst)) < need)
+        {
+          r.wake.wait_for(guard, longestSleep);
+        }
+        r.sleeping.store(false, std::memory_order_relaxed);
       }
     }
 
