@@ -204,7 +204,7 @@ class RowPass
     __attribute__((noinline)) void waitFor(RowProgress& r, long need)
     {
       known = r.posts.load(std::memory_order_acquire);
-      for (int i = 0; i < 4096 && known < need; i++)
+      for (int i = 0; i < 1024 && known < need; i++)
       {
         spinPause();
         known = r.posts.load(std::memory_order_acquire);
