@@ -382,14 +382,21 @@ class RowPass
       endBackwardRow(y);
     }
 
-    void forwardRow(long y)
+    // The parts of a pixel's record that stay the same along a row.
+    PixelPaths pixelPaths(bool accumulate) const
     {
-      loadRows(y, y - 1);
       PixelPaths p;
       p.costs = costs;
       p.D = D;
       p.P1 = P1;
-      p.accumulate = false;
+      p.accumulate = accumulate;
+      return p;
+    }
+
+    void forwardRow(long y)
+    {
+      loadRows(y, y - 1);
+      PixelPaths p = pixelPaths(false);
       PixelWinners w;
       for (long x = 0; x < width; x++)
       {
@@ -446,11 +453,7 @@ class RowPass
     {
       prepareRightRow();
       loadRows(y, y + 1);
-      PixelPaths p;
-      p.costs = costs;
-      p.D = D;
-      p.P1 = P1;
-      p.accumulate = true;
+      PixelPaths p = pixelPaths(true);
       PixelWinners w;
       w.path[0] = w.path[1] = w.path[2] = w.path[3] = 0;
       for (long x = width - 1; x >= 0; x--)

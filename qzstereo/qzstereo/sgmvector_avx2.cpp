@@ -116,6 +116,29 @@ struct StoreTo
   }
 };
 
+// One chunk of four path vectors: each is reduced by its minimum (in every
+// entry of its m), then sum = their sum (accumulate: sum += their sum), all
+// saturating. Returns the new sum.
+inline __m256i normalizeSumChunk(unsigned short* sum, unsigned short* a, __m256i ma, unsigned short* b, __m256i mb,
+                                 unsigned short* c, __m256i mc, unsigned short* d, __m256i md, bool accumulate)
+{
+  const __m256i x = _mm256_sub_epi16(load(a), ma);
+  const __m256i y = _mm256_sub_epi16(load(b), mb);
+  const __m256i z = _mm256_sub_epi16(load(c), mc);
+  const __m256i w = _mm256_sub_epi16(load(d), md);
+  store(a, x);
+  store(b, y);
+  store(c, z);
+  store(d, w);
+  __m256i s = _mm256_adds_epu16(_mm256_adds_epu16(x, y), _mm256_adds_epu16(z, w));
+  if (accumulate)
+  {
+    s = _mm256_adds_epu16(s, load(sum));
+  }
+  store(sum, s);
+  return s;
+}
+
 template <bool winner>
 inline int stepAdd(unsigned short* out, const unsigned short* in, const unsigned short* costs, int D,
                    unsigned short P1, unsigned short P2, unsigned short& m)
@@ -155,20 +178,7 @@ void normalizeSum4Avx2(unsigned short* sum, unsigned short* a, unsigned short ma
   const __m256i vd = _mm256_set1_epi16(static_cast<short>(md));
   for (int k = 0; k < D; k += 16)
   {
-    const __m256i x = _mm256_sub_epi16(load(a + k), va);
-    const __m256i y = _mm256_sub_epi16(load(b + k), vb);
-    const __m256i z = _mm256_sub_epi16(load(c + k), vc);
-    const __m256i w = _mm256_sub_epi16(load(d + k), vd);
-    store(a + k, x);
-    store(b + k, y);
-    store(c + k, z);
-    store(d + k, w);
-    __m256i s = _mm256_adds_epu16(_mm256_adds_epu16(x, y), _mm256_adds_epu16(z, w));
-    if (accumulate)
-    {
-      s = _mm256_adds_epu16(s, load(sum + k));
-    }
-    store(sum + k, s);
+    normalizeSumChunk(sum + k, a + k, va, b + k, vb, c + k, vc, d + k, vd, accumulate);
   }
 }
 
@@ -236,20 +246,7 @@ void aggregatePixelChunks(const PixelPaths& p, bool pathWinners, bool sumWinner,
 #pragma GCC unroll 16
   for (int k = 0; k < D; k += 16)
   {
-    const __m256i a = _mm256_sub_epi16(load(out0 + k), m0);
-    const __m256i b = _mm256_sub_epi16(load(out1 + k), m1);
-    const __m256i c = _mm256_sub_epi16(load(out2 + k), m2);
-    const __m256i d = _mm256_sub_epi16(load(out3 + k), m3);
-    store(out0 + k, a);
-    store(out1 + k, b);
-    store(out2 + k, c);
-    store(out3 + k, d);
-    __m256i s = _mm256_adds_epu16(_mm256_adds_epu16(a, b), _mm256_adds_epu16(c, d));
-    if (accumulate)
-    {
-      s = _mm256_adds_epu16(s, load(sum + k));
-    }
-    store(sum + k, s);
+    const __m256i s = normalizeSumChunk(sum + k, out0 + k, m0, out1 + k, m1, out2 + k, m2, out3 + k, m3, accumulate);
     if (sumWinner)
     {
       trackMinimum(sumLanes, s, index);
