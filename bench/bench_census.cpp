@@ -2,10 +2,10 @@
 // worker thread and with all of them.
 //   bench_census [repetitions] [disparities]
 #include "benchtiming.h"
-#include <qzstereo/censuscostrun.h>
-#include <qzstereo/censusmatchingcost.h>
+#include <qzstereo/cost/censuscostrun.h>
+#include <qzstereo/cost/censusmatchingcost.h>
 
-#include <qzimage/census.h>
+#include <qzimage/census/census.h>
 
 #include <gutil/thread.h>
 

@@ -4,7 +4,7 @@
 // Counts the heap allocations made while the table is built (there should be
 // none).
 //   bench_rectification_table [repetitions]
-#include <gmath/pinholecamera.h>
+#include <gmath/camera/pinholecamera.h>
 #include <gutil/thread.h>
 
 #include <algorithm>

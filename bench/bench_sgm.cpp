@@ -7,8 +7,8 @@
 //       motorcycle128, aloe, aloehalf, randomdot (default: all)
 //   bench_sgm --callgrind    one 320 x 240 match over 64 disparities on one
 //       thread, for instruction counts under valgrind --tool=callgrind
-#include <qzstereo/censusmatchingcost.h>
-#include <qzstereo/semiglobalmatching.h>
+#include <qzstereo/cost/censusmatchingcost.h>
+#include <qzstereo/sgm/semiglobalmatching.h>
 
 #include <gutil/thread.h>
 

@@ -3,9 +3,9 @@
 // OpenCV's remap with fixed-point maps when OpenCV was found at build time.
 //   bench_warping [repetitions]
 #include "benchtiming.h"
-#include <qzstereo/rectifyplanar.h>
+#include <qzstereo/geometry/rectifyplanar.h>
 
-#include <qzimage/bufferedimagewarping.h>
+#include <qzimage/warping/bufferedimagewarping.h>
 
 #include <gutil/thread.h>
 

@@ -2,8 +2,8 @@
 // confidence and error planes as a float image:
 //   qz_match <left> <right> <output.pfm> [disparities]
 #include <gimage/imageio.h>
-#include <qzstereo/censusmatchingcost.h>
-#include <qzstereo/semiglobalmatching.h>
+#include <qzstereo/cost/censusmatchingcost.h>
+#include <qzstereo/sgm/semiglobalmatching.h>
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #include "test_support.h"
 
-#include <gentlcore/tls_control.h>
+#include <gentlcore/os/tls_control.h>
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Parts, stacked queries, segments and chunk data of one buffer.
 #include "plain_buffer.h"
 
-#include <gentlcore/branding.h>
-#include <gentlcore/byte_order.h>
-#include <gentlcore/tls_control.h>
+#include <gentlcore/modules/branding.h>
+#include <gentlcore/os/byte_order.h>
+#include <gentlcore/os/tls_control.h>
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "plain_buffer.h"
 
-#include <gentlcore/buffer.h>
-#include <gentlcore/tls_control.h>
+#include <gentlcore/stream/buffer.h>
+#include <gentlcore/os/tls_control.h>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The chunk trailer walk and the in-place normalisation of chunk lists.
-#include <gentlcore/byte_order.h>
-#include <gentlcore/chunk_trailers.h>
+#include <gentlcore/os/byte_order.h>
+#include <gentlcore/chunks/chunk_trailers.h>
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The event kinds: packets, pushes, EventGetData sizes and EventGetDataInfo.
-#include <gentlcore/byte_order.h>
-#include <gentlcore/event_kinds.h>
-#include <gentlcore/tls_control.h>
+#include <gentlcore/os/byte_order.h>
+#include <gentlcore/events/event_kinds.h>
+#include <gentlcore/os/tls_control.h>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include <gentlcore/event_queue.h>
+#include <gentlcore/events/event_queue.h>
 
 #include <gtest/gtest.h>
 

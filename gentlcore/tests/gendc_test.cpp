@@ -1,7 +1,7 @@
 // GenDC descriptors, flow tables, the multi-part adders and the planar map.
-#include <gentlcore/byte_order.h>
-#include <gentlcore/gendc.h>
-#include <gentlcore/planar_pixel_formats.h>
+#include <gentlcore/os/byte_order.h>
+#include <gentlcore/chunks/gendc.h>
+#include <gentlcore/stream/planar_pixel_formats.h>
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include <gentlcore/event_src.h>
-#include <gentlcore/handle_ptr.h>
-#include <gentlcore/module.h>
-#include <gentlcore/tls_control.h>
+#include <gentlcore/events/event_src.h>
+#include <gentlcore/service/handle_ptr.h>
+#include <gentlcore/modules/module.h>
+#include <gentlcore/os/tls_control.h>
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "test_support.h"
 
-#include <gentlcore/module_ids.h>
-#include <gentlcore/string_utils.h>
+#include <gentlcore/modules/module_ids.h>
+#include <gentlcore/os/string_utils.h>
 
 #include <gtest/gtest.h>
 

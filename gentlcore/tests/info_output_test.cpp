@@ -1,5 +1,5 @@
-#include <gentlcore/info_output.h>
-#include <gentlcore/tls_control.h>
+#include <gentlcore/modules/info_output.h>
+#include <gentlcore/os/tls_control.h>
 
 #include <gtest/gtest.h>
 

@@ -2,10 +2,10 @@
 // remote device, module registers, device events and the event thread settings.
 #include "test_support.h"
 
-#include <gentlcore/data_stream.h>
-#include <gentlcore/local_device.h>
-#include <gentlcore/remote_device.h>
-#include <gentlcore/tls_control.h>
+#include <gentlcore/stream/data_stream.h>
+#include <gentlcore/modules/local_device.h>
+#include <gentlcore/modules/remote_device.h>
+#include <gentlcore/os/tls_control.h>
 
 #include <gtest/gtest.h>
 

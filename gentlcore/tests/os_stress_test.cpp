@@ -1,4 +1,4 @@
-#include <gentlcore/os_sync.h>
+#include <gentlcore/os/os_sync.h>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include <gentlcore/lock_file.h>
-#include <gentlcore/os_sync.h>
-#include <gentlcore/simple_thread.h>
+#include <gentlcore/os/lock_file.h>
+#include <gentlcore/os/os_sync.h>
+#include <gentlcore/os/simple_thread.h>
 
 #include <gtest/gtest.h>
 

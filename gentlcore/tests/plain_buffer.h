@@ -1,7 +1,7 @@
 // A buffer for the unit tests whose info hooks answer zeros (and frame 77).
 #pragma once
 
-#include <gentlcore/buffer.h>
+#include <gentlcore/stream/buffer.h>
 
 #include <vector>
 

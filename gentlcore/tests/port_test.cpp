@@ -1,6 +1,6 @@
 // Ports: argument checks, stacked access and the URL queries.
-#include <gentlcore/port.h>
-#include <gentlcore/tls_control.h>
+#include <gentlcore/modules/port.h>
+#include <gentlcore/os/tls_control.h>
 
 #include <gtest/gtest.h>
 

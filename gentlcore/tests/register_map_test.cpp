@@ -1,6 +1,6 @@
 // Register maps: pieces per register, bounds, access and partial writes.
-#include <gentlcore/register_map.h>
-#include <gentlcore/tls_control.h>
+#include <gentlcore/modules/register_map.h>
+#include <gentlcore/os/tls_control.h>
 
 #include <gtest/gtest.h>
 

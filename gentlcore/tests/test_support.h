@@ -1,8 +1,8 @@
 // Helpers shared by the framework's unit tests.
 #pragma once
 
-#include <gentlcore/branding.h>
-#include <gentlcore/log.h>
+#include <gentlcore/modules/branding.h>
+#include <gentlcore/os/log.h>
 
 #include <gtest/gtest.h>
 

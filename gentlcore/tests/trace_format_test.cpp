@@ -1,6 +1,6 @@
 // The value texts of the call-trace lines.
-#include <gentlcore/error_codes.h>
-#include <gentlcore/trace_format.h>
+#include <gentlcore/service/error_codes.h>
+#include <gentlcore/service/trace_format.h>
 
 #include <gtest/gtest.h>
 

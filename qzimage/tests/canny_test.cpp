@@ -1,6 +1,6 @@
-#include <qzimage/cannydetector.h>
-#include <qzimage/gauss.h>
-#include <qzimage/gpu.h>
+#include <qzimage/edges/cannydetector.h>
+#include <qzimage/filters/gauss.h>
+#include <qzimage/gpu/gpu.h>
 
 #include <gutil/exception.h>
 #include <gutil/thread.h>

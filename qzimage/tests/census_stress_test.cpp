@@ -1,5 +1,5 @@
 // Census transform on all worker threads, repeated, against one thread.
-#include <qzimage/census.h>
+#include <qzimage/census/census.h>
 
 #include <gutil/thread.h>
 

@@ -1,6 +1,6 @@
-#include <qzimage/census.h>
-#include <qzimage/devicebuffer.h>
-#include <qzimage/gpu.h>
+#include <qzimage/census/census.h>
+#include <qzimage/gpu/devicebuffer.h>
+#include <qzimage/gpu/gpu.h>
 
 #include <gutil/thread.h>
 

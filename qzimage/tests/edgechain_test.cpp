@@ -1,4 +1,4 @@
-#include <qzimage/edgechain.h>
+#include <qzimage/edges/edgechain.h>
 
 #include <gutil/exception.h>
 

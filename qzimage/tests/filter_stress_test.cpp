@@ -1,8 +1,8 @@
 // Warpings, Gaussian filters and Canny detections on different images in
 // several threads at once, each on the toolkit's worker threads.
-#include <qzimage/bufferedimagewarping.h>
-#include <qzimage/cannydetector.h>
-#include <qzimage/gauss.h>
+#include <qzimage/warping/bufferedimagewarping.h>
+#include <qzimage/edges/cannydetector.h>
+#include <qzimage/filters/gauss.h>
 
 #include <gtest/gtest.h>
 

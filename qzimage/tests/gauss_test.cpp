@@ -1,8 +1,8 @@
-#include <qzimage/bilateral.h>
-#include <qzimage/devicebuffer.h>
-#include <qzimage/gauss.h>
-#include <qzimage/gpu.h>
-#include <qzimage/gpustream.h>
+#include <qzimage/filters/bilateral.h>
+#include <qzimage/gpu/devicebuffer.h>
+#include <qzimage/filters/gauss.h>
+#include <qzimage/gpu/gpu.h>
+#include <qzimage/gpu/gpustream.h>
 
 #include <gutil/exception.h>
 #include <gutil/thread.h>

@@ -1,5 +1,5 @@
 // First use of the GPU support from several threads at once.
-#include <qzimage/gpu.h>
+#include <qzimage/gpu/gpu.h>
 
 #include <gtest/gtest.h>
 

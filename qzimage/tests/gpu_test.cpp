@@ -1,7 +1,7 @@
 // GPU detection, error texts and the behaviour of GPU entry points on a
 // machine without a usable GPU.
-#include <qzimage/gpu.h>
-#include <qzimage/imageconvert.h>
+#include <qzimage/gpu/gpu.h>
+#include <qzimage/pixels/imageconvert.h>
 
 #include <gtest/gtest.h>
 

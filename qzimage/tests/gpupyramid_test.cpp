@@ -1,5 +1,5 @@
-#include <qzimage/gpupyramid.h>
-#include <qzimage/gpu.h>
+#include <qzimage/gpu/gpupyramid.h>
+#include <qzimage/gpu/gpu.h>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include <qzimage/imageconvert.h>
+#include <qzimage/pixels/imageconvert.h>
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include <qzimage/segmentation.h>
-#include <qzimage/segmentation_gpu.h>
+#include <qzimage/segmentation/segmentation.h>
+#include <qzimage/segmentation/segmentation_gpu.h>
 
 #include <gutil/exception.h>
 

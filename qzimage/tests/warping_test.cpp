@@ -1,6 +1,6 @@
-#include <qzimage/bufferedimagewarping.h>
-#include <qzimage/gpu.h>
-#include <qzimage/warpingpixel.h>
+#include <qzimage/warping/bufferedimagewarping.h>
+#include <qzimage/gpu/gpu.h>
+#include <qzimage/warping/warpingpixel.h>
 
 #include <gutil/exception.h>
 #include <gutil/thread.h>

@@ -1,11 +1,11 @@
-#include <qzstereo/censuscost_gpu.h>
-#include <qzstereo/censuscostrun.h>
-#include <qzstereo/censusmatchingcost.h>
-#include <qzstereo/matchresult.h>
+#include <qzstereo/cost/censuscost_gpu.h>
+#include <qzstereo/cost/censuscostrun.h>
+#include <qzstereo/cost/censusmatchingcost.h>
+#include <qzstereo/sgm/matchresult.h>
 
-#include <qzimage/census.h>
-#include <qzimage/devicebuffer.h>
-#include <qzimage/gpu.h>
+#include <qzimage/census/census.h>
+#include <qzimage/gpu/devicebuffer.h>
+#include <qzimage/gpu/gpu.h>
 
 #include <gutil/exception.h>
 

@@ -1,6 +1,6 @@
 #include "disparity_test_util.h"
 
-#include <qzstereo/disparity_borders.h>
+#include <qzstereo/disparity/disparity_borders.h>
 
 #include <gutil/exception.h>
 

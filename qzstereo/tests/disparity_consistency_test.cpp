@@ -1,6 +1,6 @@
 #include "disparity_test_util.h"
 
-#include <qzstereo/disparity_consistency.h>
+#include <qzstereo/disparity/disparity_consistency.h>
 
 #include <gtest/gtest.h>
 

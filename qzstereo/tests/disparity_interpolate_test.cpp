@@ -1,7 +1,7 @@
 #include "disparity_test_util.h"
 
-#include <qzstereo/disparity_interpolate.h>
-#include <qzstereo/disparity_planar.h>
+#include <qzstereo/disparity/disparity_interpolate.h>
+#include <qzstereo/disparity/disparity_planar.h>
 
 #include <gtest/gtest.h>
 

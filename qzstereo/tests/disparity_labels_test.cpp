@@ -1,6 +1,6 @@
 #include "disparity_test_util.h"
 
-#include <qzstereo/disparity_labels.h>
+#include <qzstereo/disparity/disparity_labels.h>
 
 #include <gtest/gtest.h>
 

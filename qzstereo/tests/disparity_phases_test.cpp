@@ -1,6 +1,6 @@
 #include "disparity_test_util.h"
 
-#include <qzstereo/disparity_phases.h>
+#include <qzstereo/disparity/disparity_phases.h>
 
 #include <gutil/thread.h>
 

@@ -1,6 +1,6 @@
 #include "disparity_test_util.h"
 
-#include <qzstereo/disparity_planar.h>
+#include <qzstereo/disparity/disparity_planar.h>
 
 #include <gutil/exception.h>
 

@@ -2,8 +2,8 @@
 // equal the single-thread run.
 #include "disparity_test_util.h"
 
-#include <qzstereo/disparity_borders.h>
-#include <qzstereo/disparity_interpolate.h>
+#include <qzstereo/disparity/disparity_borders.h>
+#include <qzstereo/disparity/disparity_interpolate.h>
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include <qzstereo/disparityholes.h>
-#include <qzstereo/matchresult.h>
+#include <qzstereo/disparity/disparityholes.h>
+#include <qzstereo/sgm/matchresult.h>
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // results.
 #include "sgmtesthelpers.h"
 
-#include <qzstereo/matchresult.h>
-#include <qzstereo/stereomatching.h>
+#include <qzstereo/sgm/matchresult.h>
+#include <qzstereo/sgm/stereomatching.h>
 
 #include <gtest/gtest.h>
 

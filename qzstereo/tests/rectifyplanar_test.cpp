@@ -1,6 +1,6 @@
-#include <qzstereo/rectifyplanar.h>
+#include <qzstereo/geometry/rectifyplanar.h>
 
-#include <qzimage/bufferedimagewarping.h>
+#include <qzimage/warping/bufferedimagewarping.h>
 
 #include <gutil/exception.h>
 

@@ -1,10 +1,10 @@
 #include "sgmtesthelpers.h"
 
-#include <qzstereo/matchresult.h>
-#include <qzstereo/semiglobalmatching.h>
-#include <qzstereo/sgmaggregate.h>
+#include <qzstereo/sgm/matchresult.h>
+#include <qzstereo/sgm/semiglobalmatching.h>
+#include <qzstereo/sgm/sgmaggregate.h>
 
-#include <qzimage/gpuexception.h>
+#include <qzimage/gpu/gpuexception.h>
 
 #include <gutil/exception.h>
 #include <gutil/thread.h>

@@ -1,8 +1,8 @@
 // Per-element rules of the GPU matcher and the host model of its kernels
 // (the 32 lanes of a warp in lockstep).
-#include <qzstereo/sgmgpu_kernels.h>
-#include <qzstereo/sgmgpupath.h>
-#include <qzstereo/sgmgpupixel.h>
+#include <qzstereo/sgmgpu/sgmgpu_kernels.h>
+#include <qzstereo/sgmgpu/sgmgpupath.h>
+#include <qzstereo/sgmgpu/sgmgpupixel.h>
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // The host model of a GPU match, and the GPU matcher against it when a GPU
 // exists.
-#include <qzstereo/censusmatchingcost.h>
-#include <qzstereo/semiglobalmatchinggpu_model.h>
+#include <qzstereo/cost/censusmatchingcost.h>
+#include <qzstereo/sgmgpu/semiglobalmatchinggpu_model.h>
 
-#include <qzimage/gpu.h>
-#include <qzimage/gpuexception.h>
+#include <qzimage/gpu/gpu.h>
+#include <qzimage/gpu/gpuexception.h>
 
 #ifdef QZ_WITH_CUDA
-#include <qzstereo/semiglobalmatchinggpu.h>
+#include <qzstereo/sgmgpu/semiglobalmatchinggpu.h>
 #endif
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // Host-side rules of the GPU matcher: ranges, limits, buffer plans, launch
 // sizes and penalties.
-#include <qzstereo/sgmgpuplan.h>
+#include <qzstereo/sgmgpu/sgmgpuplan.h>
 
-#include <qzimage/gpuexception.h>
+#include <qzimage/gpu/gpuexception.h>
 
 #include <gtest/gtest.h>
 

@@ -2,13 +2,13 @@
 // the CPU semi-global matcher.
 #include "sgmtesthelpers.h"
 
-#include <qzstereo/alignedcostrow.h>
-#include <qzstereo/matchresult.h>
-#include <qzstereo/sgmselect.h>
-#include <qzstereo/sgmvector.h>
-#include <qzstereo/sgmvectorops.h>
+#include <qzstereo/cost/alignedcostrow.h>
+#include <qzstereo/sgm/matchresult.h>
+#include <qzstereo/sgm/sgmselect.h>
+#include <qzstereo/sgm/sgmvector.h>
+#include <qzstereo/sgm/sgmvectorops.h>
 
-#include <qzimage/census.h>
+#include <qzimage/census/census.h>
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // cost object that fails inside a pass.
 #include "sgmtesthelpers.h"
 
-#include <qzstereo/semiglobalmatching.h>
+#include <qzstereo/sgm/semiglobalmatching.h>
 
 #include <gutil/thread.h>
 

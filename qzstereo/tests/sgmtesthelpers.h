@@ -1,8 +1,8 @@
 // Images and cost objects for the matcher tests.
 #pragma once
 
-#include <qzstereo/censusmatchingcost.h>
-#include <qzstereo/matchingcost.h>
+#include <qzstereo/cost/censusmatchingcost.h>
+#include <qzstereo/cost/matchingcost.h>
 
 #include <gutil/thread.h>
 

@@ -1,12 +1,12 @@
 // Stand-alone smoothing of a match result, and the GPU smoother's class
 // against the CPU smoother.
-#include <qzstereo/smoothdisparity.h>
+#include <qzstereo/disparity/smoothdisparity.h>
 
 #include <qzimage_smoothing/image_smoothing_primal_dual_cpu.h>
 #include <qzimage_smoothing/image_smoothing_primal_dual_cuda.h>
 
-#include <qzimage/gpu.h>
-#include <qzimage/gpuexception.h>
+#include <qzimage/gpu/gpu.h>
+#include <qzimage/gpu/gpuexception.h>
 
 #include <gutil/exception.h>
 

@@ -1,4 +1,4 @@
-#include <qzstereo/stereogeometry.h>
+#include <qzstereo/geometry/stereogeometry.h>
 
 #include <gtest/gtest.h>
 

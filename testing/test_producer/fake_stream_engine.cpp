@@ -4,7 +4,7 @@
 
 #include "fake_stream_hooks.h"
 
-#include <gentlcore/tls_control.h>
+#include <gentlcore/os/tls_control.h>
 
 #include <algorithm>
 #include <atomic>

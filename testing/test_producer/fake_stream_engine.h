@@ -2,7 +2,7 @@
 // acquisition engine that the tests drive through QzFakeStreamHooks.
 #pragma once
 
-#include <gentlcore/data_stream.h>
+#include <gentlcore/stream/data_stream.h>
 
 #include <string>
 

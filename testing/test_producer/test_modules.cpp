@@ -3,12 +3,12 @@
 #include "fake_discovery.h"
 #include "fake_stream_engine.h"
 
-#include <gentlcore/data_stream.h>
-#include <gentlcore/interface.h>
-#include <gentlcore/local_device.h>
-#include <gentlcore/module_ids.h>
-#include <gentlcore/remote_device.h>
-#include <gentlcore/tls_control.h>
+#include <gentlcore/stream/data_stream.h>
+#include <gentlcore/modules/interface.h>
+#include <gentlcore/modules/local_device.h>
+#include <gentlcore/modules/module_ids.h>
+#include <gentlcore/modules/remote_device.h>
+#include <gentlcore/os/tls_control.h>
 
 #include <cstring>
 #include <new>

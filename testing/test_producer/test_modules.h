@@ -2,8 +2,8 @@
 // discoveries of fake_discovery.h.
 #pragma once
 
-#include <gentlcore/handle_ptr.h>
-#include <gentlcore/system.h>
+#include <gentlcore/service/handle_ptr.h>
+#include <gentlcore/modules/system.h>
 
 namespace GenTLCore {
 namespace test_producer {

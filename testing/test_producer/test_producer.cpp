@@ -5,9 +5,9 @@
 #include "fake_discovery.h"
 #include "test_modules.h"
 
-#include <gentlcore/bootstrap.h>
-#include <gentlcore/branding.h>
-#include <gentlcore/library.h>
+#include <gentlcore/service/bootstrap.h>
+#include <gentlcore/modules/branding.h>
+#include <gentlcore/modules/library.h>
 
 namespace GenTLCore {
 namespace test_producer {

@@ -1,4 +1,4 @@
 // The exported GenTL functions of the test producer.
-#include <gentlcore/exports.h>
+#include <gentlcore/service/exports.h>
 
 QZ_GENTL_DEFINE_EXPORTS()

@@ -2,8 +2,8 @@
 #define GUTIL_PROPERTIES_H
 
 #include <gutil/exception.h>
-#include <gmath/smatrix.h>
-#include <gmath/svector.h>
+#include <gmath/linalg/smatrix.h>
+#include <gmath/linalg/svector.h>
 
 #include <istream>
 #include <locale>

@@ -1,7 +1,7 @@
 #include <gutil/propertynode.h>
 #include <gutil/properties.h>
 
-#include <gmath/matrix.h>
+#include <gmath/linalg/matrix.h>
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,7 +1,7 @@
-#include <gmath/orthocamera.h>
-#include <gmath/pinholecamera.h>
-#include <gmath/radialdistortion.h>
-#include <gmath/rotation.h>
+#include <gmath/camera/orthocamera.h>
+#include <gmath/camera/pinholecamera.h>
+#include <gmath/distortion/radialdistortion.h>
+#include <gmath/linalg/rotation.h>
 #include <gutil/exception.h>
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
-#include <gmath/distortion.h>
-#include <gmath/equidistantdistortion.h>
-#include <gmath/radialdistortion.h>
-#include <gmath/radialtangentialdistortion.h>
-#include <gmath/rationaltangentialdistortion.h>
-#include <gmath/rationaltangentialthinprismdistortion.h>
+#include <gmath/distortion/distortion.h>
+#include <gmath/distortion/equidistantdistortion.h>
+#include <gmath/distortion/radialdistortion.h>
+#include <gmath/distortion/radialtangentialdistortion.h>
+#include <gmath/distortion/rationaltangentialdistortion.h>
+#include <gmath/distortion/rationaltangentialthinprismdistortion.h>
 #include <gutil/exception.h>
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include <gmath/fitting.h>
+#include <gmath/fitting/fitting.h>
 
 #include <gtest/gtest.h>
 

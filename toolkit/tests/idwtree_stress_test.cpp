@@ -1,4 +1,4 @@
-#include <gmath/idwtree.h>
+#include <gmath/fitting/idwtree.h>
 #include <gutil/thread.h>
 
 #include <gtest/gtest.h>

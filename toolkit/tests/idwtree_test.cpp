@@ -1,4 +1,4 @@
-#include <gmath/idwtree.h>
+#include <gmath/fitting/idwtree.h>
 #include <gutil/exception.h>
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include <gmath/det.h>
-#include <gmath/matrix.h>
-#include <gmath/svd.h>
+#include <gmath/linalg/det.h>
+#include <gmath/linalg/matrix.h>
+#include <gmath/linalg/svd.h>
 
 #include <gtest/gtest.h>
 

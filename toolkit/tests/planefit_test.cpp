@@ -1,4 +1,4 @@
-#include <gmath/planefit.h>
+#include <gmath/fitting/planefit.h>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include <gmath/polygon.h>
+#include <gmath/fitting/polygon.h>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include <gmath/rotation.h>
+#include <gmath/linalg/rotation.h>
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include <gmath/smatrix.h>
-#include <gmath/svector.h>
+#include <gmath/linalg/smatrix.h>
+#include <gmath/linalg/svector.h>
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // image_smoothing_primal_dual_cuda.cu).
 #include <qzimage_smoothing/image_smoothing_primal_dual_cuda.h>
 
-#include <qzimage/gpu.h>
+#include <qzimage/gpu/gpu.h>
 
 namespace qzimage_smoothing
 {

@@ -3,9 +3,9 @@
 #include <qzimage_smoothing/image_smoothing_primal_dual_cuda.h>
 #include <qzimage_smoothing/primaldual_gpu_driver.h>
 
-#include <qzimage/devicebuffer.h>
-#include <qzimage/gpu.h>
-#include <qzimage/gpuexception.h>
+#include <qzimage/gpu/devicebuffer.h>
+#include <qzimage/gpu/gpu.h>
+#include <qzimage/gpu/gpuexception.h>
 
 #include <cuda_runtime.h>
 

@@ -9,7 +9,7 @@
 
 #include <qzimage_smoothing/primaldual_gpu_pixel.h>
 
-#include <qzimage/hostdevice.h>
+#include <qzimage/gpu/hostdevice.h>
 
 namespace qzimage_smoothing
 {

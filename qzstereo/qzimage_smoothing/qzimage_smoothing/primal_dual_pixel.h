@@ -5,7 +5,7 @@
 // Dual variables hold n horizontal components followed by n vertical ones.
 #pragma once
 
-#include <qzimage/hostdevice.h>
+#include <qzimage/gpu/hostdevice.h>
 
 #include <math.h>
 

@@ -2,7 +2,7 @@
 #include <qzimage_smoothing/image_smoothing_primal_dual_cuda.h>
 #include <qzimage_smoothing/primaldual_gpu_driver.h>
 
-#include <qzimage/gpu.h>
+#include <qzimage/gpu/gpu.h>
 
 #include <algorithm>
 #include <cstring>

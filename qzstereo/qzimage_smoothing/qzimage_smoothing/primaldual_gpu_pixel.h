@@ -5,7 +5,7 @@
 #pragma once
 
 #include <qzimage_smoothing/primal_dual_pixel.h>
-#include <qzimage/hostdevice.h>
+#include <qzimage/gpu/hostdevice.h>
 
 #include <math.h>
 

@@ -1,7 +1,0 @@
-#include "module.h"
-
-namespace GenTLCore {
-
-GenTLModule::~GenTLModule() = default;
-
-} // namespace GenTLCore

@@ -1,0 +1,7 @@
+#include <gentlcore/modules/module.h>
+
+namespace GenTLCore {
+
+GenTLModule::~GenTLModule() = default;
+
+} // namespace GenTLCore

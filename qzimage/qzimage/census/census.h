@@ -1,0 +1,30 @@
+// Census transform of 16-bit grey images: a 32-bit code per pixel that tells
+// which of 32 neighbours in a diamond of radius 3 are darker than the pixel
+// (layout in censuspixel.h). Neighbours outside the image give 0 bits.
+#pragma once
+
+#include <qzimage/gpu/hostdevice.h>
+
+#include <gimage/image.h>
+
+namespace qzimage
+{
+
+// Resizes census to the image's width x height x 1 and fills it from plane 0,
+// on the toolkit's worker threads. The result does not depend on the number
+// of threads or on the vector instructions of the processor.
+void censusTransform(gimage::Image<unsigned int>& census, const gimage::Image<unsigned short>& image);
+
+// The same on dense device images; enqueues the kernel and returns.
+void censusTransformGPU(unsigned int* census, const unsigned short* image, int width, int height, CUstream_st* stream);
+
+// Codes of the columns 3 ... width - 4 of row y of a dense image, where every
+// neighbour lies inside (width > 6, 3 <= y <= height - 4). The vector form
+// needs AVX2 and gives the same codes.
+void censusInsideRowScalar(unsigned int* census, const unsigned short* image, long width, long y);
+void censusInsideRowAvx2(unsigned int* census, const unsigned short* image, long width, long y);
+
+// True when the processor has AVX2.
+bool hasAvx2();
+
+}

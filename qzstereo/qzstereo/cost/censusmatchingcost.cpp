@@ -1,0 +1,297 @@
+#include <qzstereo/cost/censusmatchingcost.h>
+#include <qzstereo/cost/censuscost_gpu.h>
+#include <qzstereo/cost/censuscostpixel.h>
+#include <qzstereo/cost/censuscostrun.h>
+
+#include <qzimage/census/census.h>
+#include <qzimage/gpu/gpu.h>
+
+#include <gutil/exception.h>
+
+#include <algorithm>
+#include <limits>
+#include <string>
+
+namespace qzstereo
+{
+
+namespace
+{
+
+constexpr long noPartLimit = std::numeric_limits<long>::max();
+
+template <class T>
+void checkPair(const gimage::Image<T>& left, const gimage::Image<T>& right)
+{
+  if (left.getWidth() != right.getWidth() || left.getHeight() != right.getHeight())
+  {
+    throw gutil::InvalidArgumentException(
+      "Left image of " + std::to_string(left.getWidth()) + "x" + std::to_string(left.getHeight()) +
+      " and right image of " + std::to_string(right.getWidth()) + "x" + std::to_string(right.getHeight()) +
+      " differ in size");
+  }
+  for (const gimage::Image<T>* image : {&left, &right})
+  {
+    if (image->getDepth() == 2 && image->getWidth() > 0 && image->getHeight() > 0)
+    {
+      throw gutil::InvalidArgumentException("Images of 2 planes are neither grey nor colour");
+    }
+  }
+}
+
+// Grey images are copied, colour images converted.
+template <class T>
+void copyGrey(gimage::Image<T>& target, const gimage::Image<T>& source)
+{
+  if (source.getDepth() >= 3 && source.getWidth() > 0 && source.getHeight() > 0)
+  {
+    gimage::convertToGrey(target, source);
+  }
+  else
+  {
+    target.setSize(source.getWidth(), source.getHeight(), 1);
+    const long n = source.getWidth() * source.getHeight();
+    if (n > 0)
+    {
+      std::copy(&source[0][0][0], &source[0][0][0] + n, &target[0][0][0]);
+    }
+  }
+}
+
+void widen(gimage::Image<unsigned short>& target, const gimage::Image<unsigned char>& source)
+{
+  target.setSize(source.getWidth(), source.getHeight(), source.getDepth());
+  const long n = source.getWidth() * source.getHeight() * source.getDepth();
+  if (n > 0)
+  {
+    std::copy(&source[0][0][0], &source[0][0][0] + n, &target[0][0][0]);
+  }
+}
+
+CUstream_st* streamOf(CUstream_st** stream)
+{
+  return stream != nullptr ? *stream : nullptr;
+}
+
+CostImage costImage(const gimage::Image<unsigned char>& image8, const gimage::Image<unsigned short>& image16)
+{
+  if (image8.getWidth() > 0 && image8.getHeight() > 0)
+  {
+    return CostImage{&image8[0][0][0], nullptr, image8.getWidth(), image8.getHeight()};
+  }
+  if (image16.getWidth() > 0 && image16.getHeight() > 0)
+  {
+    return CostImage{nullptr, &image16[0][0][0], image16.getWidth(), image16.getHeight()};
+  }
+  throw gutil::InvalidArgumentException("The cost object has no images");
+}
+
+}
+
+CensusMatchingCost::CensusMatchingCost() :
+  offsetX(0), offsetY(0), partWidth(noPartLimit), partHeight(noPartLimit)
+{ }
+
+CensusMatchingCost::~CensusMatchingCost() = default;
+
+// Takes the pair into 'keep' and empties the other pair and the codes.
+template <class T, class U>
+void CensusMatchingCost::takePair(gimage::Image<T>& keepLeft, gimage::Image<T>& keepRight,
+                                  gimage::Image<U>& dropLeft, gimage::Image<U>& dropRight,
+                                  const gimage::Image<T>& left, const gimage::Image<T>& right)
+{
+  checkPair(left, right);
+  dropLeft.setSize(0, 0, 0);
+  dropRight.setSize(0, 0, 0);
+  censusLeft.setSize(0, 0, 0);
+  censusRight.setSize(0, 0, 0);
+  copyGrey(keepLeft, left);
+  copyGrey(keepRight, right);
+  offsetX = 0;
+  offsetY = 0;
+  partWidth = left.getWidth();
+  partHeight = left.getHeight();
+}
+
+void CensusMatchingCost::setImages(const gimage::Image<unsigned char>& left, const gimage::Image<unsigned char>& right)
+{
+  takePair(left8, right8, left16, right16, left, right);
+}
+
+void CensusMatchingCost::setImages(const gimage::Image<unsigned short>& left,
+                                   const gimage::Image<unsigned short>& right)
+{
+  takePair(left16, right16, left8, right8, left, right);
+}
+
+long CensusMatchingCost::imageWidth() const
+{
+  return std::max(left8.getWidth(), left16.getWidth());
+}
+
+long CensusMatchingCost::imageHeight() const
+{
+  return std::max(left8.getHeight(), left16.getHeight());
+}
+
+long CensusMatchingCost::getWidth() const
+{
+  return std::min(partWidth, imageWidth() - offsetX);
+}
+
+long CensusMatchingCost::getHeight() const
+{
+  return std::min(partHeight, imageHeight() - offsetY);
+}
+
+MatchingCost* CensusMatchingCost::createDownscaled(int factor) const
+{
+  CensusMatchingCost* cost = new CensusMatchingCost();
+  try
+  {
+    if (left8.getWidth() < 1)
+    {
+      gimage::Image<unsigned short> left, right;
+      gimage::downscaleImage(right, right16, factor);
+      gimage::downscaleImage(left, left16, factor);
+      cost->setImages(left, right);
+    }
+    else
+    {
+      gimage::Image<unsigned char> left, right;
+      gimage::downscaleImage(right, right8, factor);
+      gimage::downscaleImage(left, left8, factor);
+      cost->setImages(left, right);
+    }
+
+    if (offsetX != 0 || offsetY != 0 || partWidth != noPartLimit || partHeight != noPartLimit)
+    {
+      const long f = std::max(1, factor);
+      cost->offsetX = std::max(0L, offsetX / f);
+      cost->offsetY = std::max(0L, offsetY / f);
+      cost->partWidth = std::max(0L, partWidth == noPartLimit ? noPartLimit : (partWidth + f - 1) / f);
+      cost->partHeight = std::max(0L, partHeight == noPartLimit ? noPartLimit : (partHeight + f - 1) / f);
+    }
+  }
+  catch (...)
+  {
+    delete cost;
+    throw;
+  }
+  return cost;
+}
+
+void CensusMatchingCost::prepare()
+{
+  if (left16.getWidth() == 0)
+  {
+    widen(left16, left8);
+  }
+  if (right16.getWidth() == 0)
+  {
+    widen(right16, right8);
+  }
+  if (left16.getWidth() > 0)
+  {
+    qzimage::censusTransform(censusLeft, left16);
+  }
+  if (right16.getWidth() > 0)
+  {
+    qzimage::censusTransform(censusRight, right16);
+  }
+}
+
+int CensusMatchingCost::getMatchingX(int side, long x, int d) const
+{
+  return side != 0 ? static_cast<int>(x + d) : static_cast<int>(x - d);
+}
+
+void CensusMatchingCost::getCosts(int side, unsigned short* costs, long x, long y, int count, int m) const
+{
+  if (count <= 0)
+  {
+    return;
+  }
+
+  const long xr = x + offsetX;
+  const long yr = y + offsetY;
+  const gimage::Image<unsigned int>& reference = side == 0 ? censusLeft : censusRight;
+  const gimage::Image<unsigned int>& other = side == 0 ? censusRight : censusLeft;
+  const unsigned int c = reference[0][yr][xr];
+  const unsigned int* row = other[0][yr];
+  const long w = other.getWidth();
+
+  long k0, k1;
+  if (side == 0)
+  {
+    k1 = std::min<long>(count - 1, xr - m);
+    k0 = std::max<long>(0, xr - m - w + 1);
+  }
+  else
+  {
+    k0 = std::max<long>(0, -(xr + m));
+    k1 = std::min<long>(count - 1, w - 1 - xr - m);
+  }
+
+  if (k1 < k0)
+  {
+    const bool leftOfImage = side == 0 ? xr - m < 1 : xr + m < w;
+    const unsigned short v = static_cast<unsigned short>(censusDistance(c, row[leftOfImage ? 0 : w - 1]));
+    std::fill(costs, costs + count, v);
+    return;
+  }
+
+  if (side == 0)
+  {
+    censusCostRun(costs + k0, c, row + (xr - m - k0), k1 - k0 + 1, -1);
+  }
+  else
+  {
+    censusCostRun(costs + k0, c, row + (xr + m + k0), k1 - k0 + 1, 1);
+  }
+  std::fill(costs, costs + k0, costs[k0]);
+  std::fill(costs + k1 + 1, costs + count, costs[k1]);
+}
+
+unsigned short CensusMatchingCost::getIntensity(int side, long x, long y) const
+{
+  const gimage::Image<unsigned short>& image16 = side == 0 ? left16 : right16;
+  const gimage::Image<unsigned char>& image8 = side == 0 ? left8 : right8;
+  if (image16.getWidth() > 0)
+  {
+    return image16[0][y + offsetY][x + offsetX];
+  }
+  return image8[0][y + offsetY][x + offsetX];
+}
+
+void CensusMatchingCost::computeCostGPU(int side, unsigned int* cost, long x, long y, long width, long height,
+                                        int words, int minDisparity, unsigned int* scratch,
+                                        unsigned long scratchWords, CUstream_st** stream)
+{
+  if (!qzimage::checkGPU())
+  {
+    qzimage::throwNoGPU();
+  }
+
+  // The 8-bit pair is the source when it exists; otherwise the 16-bit one.
+  const bool use8 = left8.getWidth() > 0;
+  const gimage::Image<unsigned short> none;
+  const gimage::Image<unsigned char> none8;
+  const CostImage left = use8 ? costImage(left8, none) : costImage(none8, left16);
+  const CostImage right = use8 ? costImage(right8, none) : costImage(none8, right16);
+  computeCensusCostGPU(side, cost, left, right, x + offsetX, y + offsetY, width, height, words, minDisparity, scratch,
+                       scratchWords, streamOf(stream));
+}
+
+void CensusMatchingCost::copyImageGPU(int side, unsigned char* target, long x, long y, long width, long height,
+                                      CUstream_st** stream)
+{
+  if (!qzimage::checkGPU())
+  {
+    qzimage::throwNoGPU();
+  }
+  const CostImage image = side == 0 ? costImage(left8, left16) : costImage(right8, right16);
+  copyCensusImageGPU(target, image, x + offsetX, y + offsetY, width, height, streamOf(stream));
+}
+
+}

@@ -1,0 +1,221 @@
+#include <qzstereo/disparity/disparity_labels.h>
+
+#include <gutil/exception.h>
+#include <qzimage/segmentation/labelforest.h>
+
+#include <cmath>
+#include <cstdlib>
+
+namespace qzstereo
+{
+
+namespace
+{
+
+template <class T>
+void labelIntensity(gimage::Image<unsigned int>& labels, const gimage::Image<T>& image, int smoothValue,
+                    int edgeValue, double maxDiff)
+{
+  const long w = image.getWidth();
+  const long h = image.getHeight();
+  labels.setSize(w, h, 1);
+
+  const unsigned int smooth = static_cast<unsigned int>(smoothValue);
+  const unsigned int edge = static_cast<unsigned int>(edgeValue);
+  const double scale = maxDiff * maxDiff / 255.0;
+
+  for (long y = 0; y < h; y++)
+  {
+    const long y0 = y > 0 ? y - 1 : 0;
+    const long y1 = y + 1 < h ? y + 1 : h - 1;
+    for (long x = 0; x < w; x++)
+    {
+      const long x0 = x > 0 ? x - 1 : 0;
+      const long x1 = x + 1 < w ? x + 1 : w - 1;
+      const int c = image[0][y][x];
+
+      // The allowed deviation, truncated; kept as a double so that huge or
+      // undefined strengths compare without an integer overflow.
+      const double limit = std::trunc(3.0 * std::sqrt(c * scale));
+
+      bool isEdge = false;
+      for (long k = y0; k <= y1 && !isEdge; k++)
+      {
+        for (long i = x0; i <= x1; i++)
+        {
+          if (std::abs(static_cast<int>(image[0][k][i]) - c) > limit)
+          {
+            isEdge = true;
+            break;
+          }
+        }
+      }
+
+      labels[0][y][x] = isEdge ? edge : smooth;
+    }
+  }
+}
+
+}
+
+void resolveLabels(gimage::Image<unsigned int>& labels, std::vector<unsigned int>& sizes)
+{
+  sizes.clear();
+
+  const long w = labels.getWidth();
+  const long h = labels.getHeight();
+  const unsigned long long count = static_cast<unsigned long long>(w) * static_cast<unsigned long long>(h);
+  if (count == 0)
+  {
+    return;
+  }
+
+  if (count >= excludedLabel)
+  {
+    throw gutil::InvalidArgumentException("resolveLabels(): Image has too many pixels for 32 bit labels");
+  }
+
+  unsigned int* p = labels[0][0];
+  const unsigned int n = static_cast<unsigned int>(count);
+  const unsigned int uw = static_cast<unsigned int>(w);
+
+  // Every label other than 0 stands for an excluded pixel.
+  for (unsigned int i = 0; i < n; i++)
+  {
+    if (p[i] != 0)
+    {
+      p[i] = excludedLabel;
+    }
+  }
+
+  // Links always point to a smaller index, so that the root of a region is
+  // its first pixel in raster order. Pixel 0, if not excluded, is its own
+  // root already.
+  for (unsigned int i = 1; i < uw; i++)
+  {
+    if (p[i] == 0)
+    {
+      p[i] = p[i - 1] == excludedLabel ? i : qzimage::findLabelRoot(p, i - 1);
+    }
+  }
+
+  for (long y = 1; y < h; y++)
+  {
+    unsigned int i = static_cast<unsigned int>(y) * uw;
+    if (p[i] == 0)
+    {
+      p[i] = p[i - uw] == excludedLabel ? i : qzimage::findLabelRoot(p, i - uw);
+    }
+
+    for (long x = 1; x < w; x++)
+    {
+      i++;
+      if (p[i] != 0)
+      {
+        continue;
+      }
+
+      unsigned int t = p[i - uw] == excludedLabel ? i : qzimage::findLabelRoot(p, i - uw);
+      if (p[i - 1] != excludedLabel)
+      {
+        t = qzimage::joinLabelRoots(p, i, t, qzimage::findLabelRoot(p, i - 1));
+      }
+      p[i] = t;
+    }
+  }
+
+  // Region numbers in raster order of the roots; every link target is
+  // numbered before the pixels that point to it.
+  for (unsigned int i = 0; i < n; i++)
+  {
+    if (p[i] == excludedLabel)
+    {
+      continue;
+    }
+
+    if (p[i] == i)
+    {
+      p[i] = static_cast<unsigned int>(sizes.size());
+      sizes.push_back(1);
+    }
+    else
+    {
+      p[i] = p[p[i]];
+      sizes[p[i]]++;
+    }
+  }
+}
+
+void labelSimilarIntensity(gimage::Image<unsigned int>& labels, const gimage::Image<unsigned char>& image,
+                           int smoothValue, int edgeValue, double maxDiff)
+{
+  labelIntensity(labels, image, smoothValue, edgeValue, maxDiff);
+}
+
+void labelSimilarIntensity(gimage::Image<unsigned int>& labels, const gimage::Image<unsigned short>& image,
+                           int smoothValue, int edgeValue, double maxDiff)
+{
+  labelIntensity(labels, image, smoothValue, edgeValue, maxDiff);
+}
+
+void labelInvalidAreas(gimage::Image<unsigned int>& labels, std::vector<unsigned int>& sizes,
+                       const gimage::Image<float>& result)
+{
+  const long w = result.getWidth();
+  const long h = result.getHeight();
+  labels.setSize(w, h, 1);
+
+  for (long y = 0; y < h; y++)
+  {
+    const float* d = result[disparityPlane][y];
+    unsigned int* l = labels[0][y];
+    for (long x = 0; x < w; x++)
+    {
+      l[x] = isValidDisparity(d[x]) ? excludedLabel : 0;
+    }
+  }
+
+  resolveLabels(labels, sizes);
+}
+
+std::vector<unsigned char> getBorderTouchFlags(const gimage::Image<unsigned int>& labels, unsigned int count)
+{
+  std::vector<unsigned char> flags(count, 0);
+
+  const long w = labels.getWidth();
+  const long h = labels.getHeight();
+  if (w == 0 || h == 0)
+  {
+    return flags;
+  }
+
+  auto mark = [&](long x, long y, unsigned char bit)
+  {
+    const unsigned int l = labels[0][y][x];
+    if (l < count)
+    {
+      flags[l] |= bit;
+    }
+  };
+
+  for (long x = 0; x < w; x++)
+  {
+    mark(x, 0, touchesTop);
+    mark(x, h - 1, touchesBottom);
+  }
+
+  for (long y = 0; y < h; y++)
+  {
+    mark(0, y, touchesLeft);
+    mark(w - 1, y, touchesRight);
+  }
+
+  return flags;
+}
+
+bool touchesSeveralBorders(unsigned char flags)
+{
+  return (flags & (flags - 1)) != 0;
+}
+
+}

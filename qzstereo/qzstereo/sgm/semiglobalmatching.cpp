@@ -1,0 +1,390 @@
+#include <qzstereo/sgm/semiglobalmatching.h>
+#include <qzstereo/disparity/disparityholes.h>
+#include <qzstereo/sgm/matchresult.h>
+#include <qzstereo/sgmgpu/semiglobalmatching_gpu.h>
+#include <qzstereo/sgm/sgmaggregate.h>
+#include <qzstereo/sgm/sgmshared.h>
+
+#include <qzimage_smoothing/image_smoothing_primal_dual_cpu.h>
+
+#include <qzimage/gpu/gpu.h>
+
+#include <gutil/exception.h>
+#include <gutil/thread.h>
+
+#include <climits>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace qzstereo
+{
+
+namespace
+{
+
+// Mean image gradient of every row y >= 1 of the reference image: the sum of
+// the horizontal and vertical intensity differences over the columns
+// 1 ... width - 1, divided by width - 1 (0 for a row of width 1).
+class ComputeMeanGradient : public gutil::ParallelFunction
+{
+  public:
+
+    ComputeMeanGradient(const MatchingCost& c, int s, std::vector<double>& means) : cost(c), side(s), rowMeans(means)
+    { }
+
+    void run(long first, long last, long step) override
+    {
+      const long width = cost.getWidth();
+      for (long y = first; y <= last; y += step)
+      {
+        unsigned int g = 0;
+        for (long x = 1; x < width; x++)
+        {
+          const int i = cost.getIntensity(side, x, y);
+          const int left = cost.getIntensity(side, x - 1, y);
+          const int up = cost.getIntensity(side, x, y - 1);
+          g += static_cast<unsigned int>(i > left ? i - left : left - i);
+          g += static_cast<unsigned int>(i > up ? i - up : up - i);
+        }
+        rowMeans[y] = width > 1 ? static_cast<double>(g) / static_cast<double>(width - 1) : 0.0;
+      }
+    }
+
+  private:
+
+    const MatchingCost& cost;
+    const int side;
+    std::vector<double>& rowMeans;
+};
+
+// One pass of the aggregation over the rows dealt to a worker: the forward
+// pass (aggregateForwardRows, rows from the top left) or the backward pass
+// (aggregateBackwardRows, whose items k are the rows height - 1 - k).
+class AggregateRows : public gutil::ParallelFunction
+{
+  public:
+
+    using Rows = void (*)(MatchShared&, long, long, long);
+
+    AggregateRows(MatchShared& s, Rows r) : shared(s), rows(r)
+    { }
+
+    void run(long first, long last, long step) override
+    {
+      rows(shared, first, last, step);
+    }
+
+  private:
+
+    MatchShared& shared;
+    Rows rows;
+};
+
+// Mean gradient of the rows 1 ... height - 1 combined in row order, so that
+// it does not depend on how the rows were dealt to the workers; 0 for an
+// image of fewer than two rows.
+double meanGradient(const MatchingCost& cost, int side)
+{
+  const long height = cost.getHeight();
+  if (height < 2)
+  {
+    return 0;
+  }
+  std::vector<double> rowMeans(static_cast<size_t>(height), 0.0);
+  ComputeMeanGradient gradient(cost, side, rowMeans);
+  gutil::Thread::runParallel(gradient, 1, height - 1);
+  double sum = 0;
+  for (long y = 1; y < height; y++)
+  {
+    sum += rowMeans[y];
+  }
+  return sum / static_cast<double>(height - 1);
+}
+
+}
+
+SemiGlobalMatching::SemiGlobalMatching(unsigned short p1, unsigned short p2)
+  : P1(p1), P2(p2), maxPixels(0), maxMemory(0), smoother(new qzimage_smoothing::ImageSmoothingPrimalDualCPU())
+{
+  smoother->init();
+  smoother->setIterations(0);
+  smoother->setMinEnergyChange(0.0f);
+  smoother->setGamma(0.7f);
+  smoother->setDelta(0.4f);
+
+  std::string description;
+  if (qzimage::checkGPU())
+  {
+    gpu = createGPUMatcher(P1, P2, description);
+  }
+  if (!gpu)
+  {
+    description = "CPU (" + std::to_string(gutil::Thread::getMaxThreads()) + " threads)";
+  }
+  std::strncpy(architecture, description.c_str(), sizeof(architecture) - 1);
+  architecture[sizeof(architecture) - 1] = '\0';
+}
+
+SemiGlobalMatching::~SemiGlobalMatching() = default;
+
+void SemiGlobalMatching::setLimits(unsigned long pixels, unsigned long memory, bool preallocate)
+{
+  maxPixels = pixels;
+  maxMemory = memory;
+  if (gpu)
+  {
+    gpu->setLimits(pixels, memory, preallocate);
+  }
+}
+
+long SemiGlobalMatching::getDisparityWords(long disparityCount)
+{
+  return (disparityCount + 15) & ~15l;
+}
+
+unsigned long long SemiGlobalMatching::getRequiredMemory(long width, long height, long words, int threads)
+{
+  const double w = static_cast<double>(width);
+  const double h = static_cast<double>(height);
+  const double D = static_cast<double>(words);
+  const double row = 2.0 * w * D + 71.0;
+  double total = h * row + 32.0;
+  total += 3.0 * row;
+  total += 64.0 + 8.0 * h;
+  total += static_cast<double>(threads) * (6.0 * D + 71.0);
+  total += 8.0 * w * h;
+  return static_cast<unsigned long long>(total);
+}
+
+int SemiGlobalMatching::getMaximumDisparityRange(long width, long height)
+{
+  if (gpu)
+  {
+    return gpu->getMaximumDisparityRange(width, height);
+  }
+
+  const unsigned long pixels = static_cast<unsigned long>(width) * static_cast<unsigned long>(height);
+  if (maxPixels != 0 && maxPixels < pixels)
+  {
+    return 0;
+  }
+  if (maxMemory == 0)
+  {
+    return INT_MAX;
+  }
+  if (pixels == 0)
+  {
+    return 0;
+  }
+  const unsigned long quotient = maxMemory / pixels;
+  const long H = quotient > static_cast<unsigned long>(INT_MAX) ? INT_MAX : static_cast<long>(quotient);
+  if (H <= 1)
+  {
+    return 0;
+  }
+
+  const int threads = gutil::Thread::getMaxThreads();
+  auto fits = [&](long c) {
+    return getRequiredMemory(width, height, getDisparityWords(c), threads) <= maxMemory;
+  };
+  long lo = 0, hi = H;
+  for (;;)
+  {
+    const long mid = (lo + hi) / 2;
+    if (!fits(mid))
+    {
+      if (lo + 1 >= mid)
+      {
+        return static_cast<int>(lo);
+      }
+      hi = mid;
+    }
+    else
+    {
+      if (mid + 1 >= hi)
+      {
+        return static_cast<int>(mid);
+      }
+      lo = mid;
+    }
+  }
+}
+
+void SemiGlobalMatching::freeTmp()
+{
+  diagonalPathRow.resize(0, 0);
+  verticalPathRow.resize(0, 0);
+  antiDiagonalPathRow.resize(0, 0);
+  costSumRows.release();
+  if (gpu)
+  {
+    gpu->freeTmp();
+  }
+}
+
+void SemiGlobalMatching::match(gimage::Image<float>& result, MatchingCost& cost, int minDisparity, int disparityCount,
+                               bool leftRightCheck, int minSegmentSize, int keepBuffers, int smoothIterations)
+{
+  const long w = cost.getWidth();
+  const long h = cost.getHeight();
+  result.setSize(w, h, 3);
+  if (disparityCount == 0)
+  {
+    setEmptyMatch(result, w, h);
+    return;
+  }
+  if (gpu)
+  {
+    gpu->match(result, cost, minDisparity, disparityCount, leftRightCheck, minSegmentSize, keepBuffers,
+               smoothIterations);
+    return;
+  }
+  if (disparityCount < 0 || disparityCount > 65536)
+  {
+    throw gutil::InvalidArgumentException("Disparity count " + std::to_string(disparityCount) +
+                                          " is outside 0 ... 65536");
+  }
+
+  const int D = static_cast<int>(getDisparityWords(disparityCount));
+  cost.prepare();
+
+  const unsigned long pixels = static_cast<unsigned long>(w) * static_cast<unsigned long>(h);
+  if (maxPixels != 0 && pixels > maxPixels)
+  {
+    throw qzimage::GPUMemoryAllocationException("Image size " + std::to_string(pixels) + " pixels is over limit of " +
+                                                std::to_string(maxPixels) + " pixels");
+  }
+  const int threads = gutil::Thread::getMaxThreads();
+  const unsigned long long total = getRequiredMemory(w, h, D, threads);
+  if (maxMemory != 0 && total > maxMemory)
+  {
+    throw qzimage::GPUMemoryAllocationException("Required memory size of " + std::to_string(total) +
+                                                " bytes is higher than limit of " + std::to_string(maxMemory) +
+                                                " bytes");
+  }
+
+  if (!costSumRows.hasSize(w, h, D))
+  {
+    diagonalPathRow.resize(w, D);
+    verticalPathRow.resize(w, D);
+    antiDiagonalPathRow.resize(w, D);
+    costSumRows.resize(w, h, D);
+  }
+  pathWinners.setSize(w, h, 4);
+
+  MatchShared shared;
+  shared.cost = &cost;
+  shared.result = &result;
+  shared.minDisparity = minDisparity;
+  shared.words = D;
+  shared.P1 = P1;
+  shared.P2 = P2;
+  shared.diagonalPathRow = &diagonalPathRow;
+  shared.verticalPathRow = &verticalPathRow;
+  shared.antiDiagonalPathRow = &antiDiagonalPathRow;
+  shared.costSumRows = &costSumRows;
+  shared.pathWinners = &pathWinners;
+
+  // Rows wait for each other only when they run on several workers.
+  std::unique_ptr<RowProgress[]> progress;
+  if (gutil::Thread::getWorkerCount(0, h - 1) > 1)
+  {
+    progress.reset(new RowProgress[static_cast<size_t>(h)]);
+    shared.rowProgress = progress.get();
+  }
+
+  double gradient = meanGradient(cost, 0);
+  if (P2 * gradient > 65535.0)
+  {
+    gradient = 65535.0 / P2;
+  }
+  shared.meanGradient = gradient;
+
+  const int sides = leftRightCheck ? 2 : 1;
+  for (int side = 0; side < sides; side++)
+  {
+    shared.side = side;
+    AggregateRows forward(shared, aggregateForwardRows);
+    gutil::Thread::runParallel(forward, 0, h - 1);
+    AggregateRows backward(shared, aggregateBackwardRows);
+    gutil::Thread::runParallel(backward, 0, h - 1);
+  }
+
+  fillDisparityHoles(result);
+
+  if (minSegmentSize > 0)
+  {
+    segmentation.segment(result, 1.0f, disparityPlane);
+    segmentation.invalidateSmallSegments(result, static_cast<unsigned int>(minSegmentSize));
+  }
+
+  if (smoothIterations > 0)
+  {
+    smoothResult(result, smoothIterations);
+  }
+}
+
+void SemiGlobalMatching::smoothDisparity(gimage::Image<float>& result, int smoothIterations)
+{
+  if (gpu)
+  {
+    gpu->smoothDisparity(result, smoothIterations);
+    return;
+  }
+  if (smoothIterations > 0)
+  {
+    smoothResult(result, smoothIterations);
+  }
+}
+
+void SemiGlobalMatching::smoothResult(gimage::Image<float>& result, int smoothIterations)
+{
+  const long w = result.getWidth();
+  const long h = result.getHeight();
+  if (w < 1 || h < 1 || result.getDepth() < 3)
+  {
+    return;
+  }
+  if (w > INT_MAX || h > INT_MAX)
+  {
+    throw gutil::InvalidArgumentException("Image too large for smoothing");
+  }
+  smoother->setIterations(smoothIterations);
+  gimage::Image<float> input(w, h, 1);
+  std::memcpy(input[0][0], result[disparityPlane][0], sizeof(float) * static_cast<size_t>(w * h));
+  std::vector<int> list;
+  smoother->smooth(input[0][0], result[errorPlane][0], result[confidencePlane][0], result[disparityPlane][0],
+                   static_cast<int>(w), static_cast<int>(h), &list);
+  for (long y = 0; y < h; y++)
+  {
+    for (long x = 0; x < w; x++)
+    {
+      if (!isValidDisparity(input[0][y][x]))
+      {
+        result[disparityPlane][y][x] = std::numeric_limits<float>::infinity();
+      }
+    }
+  }
+}
+
+void SemiGlobalMatching::setParameter(unsigned short p1, unsigned short p2)
+{
+  P1 = p1;
+  P2 = p2;
+  if (gpu)
+  {
+    setGPUParameter(*gpu, p1, p2);
+  }
+}
+
+void SemiGlobalMatching::setSmoothingThreshold(float threshold)
+{
+  smoother->setSmoothingThreshold(threshold);
+  if (gpu)
+  {
+    setGPUSmoothingThreshold(*gpu, threshold);
+  }
+}
+
+}

@@ -1,0 +1,142 @@
+#include <qzstereo/sgm/sgmvector.h>
+
+#include <algorithm>
+
+namespace qzstereo
+{
+
+void step(unsigned short* out, const unsigned short* in, int D, unsigned short P1, unsigned short P2)
+{
+  unsigned short previous = D > 0 ? in[0] : 0;
+  for (int d = 0; d < D; d++)
+  {
+    const unsigned short current = in[d];
+    const unsigned short next = d + 1 < D ? in[d + 1] : current;
+    unsigned short v = std::min(current, P2);
+    v = std::min(v, saturatingAdd(previous, P1));
+    v = std::min(v, saturatingAdd(next, P1));
+    out[d] = v;
+    previous = current;
+  }
+}
+
+int findMinimum(const unsigned short* values, int D, unsigned short& minimum)
+{
+  unsigned short laneMin[16];
+  int laneIndex[16];
+  std::fill(laneMin, laneMin + 16, static_cast<unsigned short>(65535));
+  std::fill(laneIndex, laneIndex + 16, 0);
+  for (int d = 0; d < D; d++)
+  {
+    const int lane = d & 15;
+    if (values[d] <= laneMin[lane])
+    {
+      laneMin[lane] = values[d];
+      laneIndex[lane] = d;
+    }
+  }
+
+  const int lanes = std::min(D, 16);
+  unsigned short m = 65535;
+  for (int l = 0; l < lanes; l++)
+  {
+    m = std::min(m, laneMin[l]);
+  }
+  unsigned int mask = 0;
+  for (int l = 0; l < lanes; l++)
+  {
+    if (laneMin[l] == m)
+    {
+      mask |= 1u << l;
+    }
+  }
+  minimum = m;
+  return mask != 0 ? laneIndex[pickMinimumLane(mask)] : 0;
+}
+
+int addMatchingCostAndNormalize(unsigned short* path, const unsigned short* costs, int D)
+{
+  for (int d = 0; d < D; d++)
+  {
+    path[d] = saturatingAdd(path[d], costs[d]);
+  }
+  unsigned short m;
+  const int w = findMinimum(path, D, m);
+  for (int d = 0; d < D; d++)
+  {
+    path[d] = static_cast<unsigned short>(path[d] - m);
+  }
+  return w;
+}
+
+}
+
+#include <qzstereo/sgm/sgmvectorops.h>
+
+namespace qzstereo
+{
+
+int stepAddScalar(unsigned short* out, const unsigned short* in, const unsigned short* costs, int D,
+                  unsigned short P1, unsigned short P2, unsigned short& m)
+{
+  step(out, in, D, P1, P2);
+  for (int d = 0; d < D; d++)
+  {
+    out[d] = saturatingAdd(out[d], costs[d]);
+  }
+  return findMinimum(out, D, m);
+}
+
+void stepAddMinimumScalar(unsigned short* out, const unsigned short* in, const unsigned short* costs, int D,
+                          unsigned short P1, unsigned short P2, unsigned short& m)
+{
+  step(out, in, D, P1, P2);
+  m = 65535;
+  for (int d = 0; d < D; d++)
+  {
+    out[d] = saturatingAdd(out[d], costs[d]);
+    m = std::min(m, out[d]);
+  }
+}
+
+void normalizeSum4Scalar(unsigned short* sum, unsigned short* a, unsigned short ma, unsigned short* b,
+                         unsigned short mb, unsigned short* c, unsigned short mc, unsigned short* d,
+                         unsigned short md, int D, bool accumulate)
+{
+  for (int k = 0; k < D; k++)
+  {
+    a[k] = static_cast<unsigned short>(a[k] - ma);
+    b[k] = static_cast<unsigned short>(b[k] - mb);
+    c[k] = static_cast<unsigned short>(c[k] - mc);
+    d[k] = static_cast<unsigned short>(d[k] - md);
+    unsigned short s = saturatingAdd(saturatingAdd(a[k], b[k]), saturatingAdd(c[k], d[k]));
+    sum[k] = accumulate ? saturatingAdd(sum[k], s) : s;
+  }
+}
+
+void aggregatePixelScalar(const PixelPaths& p, bool pathWinners, bool sumWinner, PixelWinners& w)
+{
+  if (p.save != nullptr)
+  {
+    std::copy(p.out[1], p.out[1] + p.D, p.save);
+  }
+  unsigned short m[4];
+  for (int k = 0; k < 4; k++)
+  {
+    if (pathWinners)
+    {
+      w.path[k] = stepAddScalar(p.out[k], p.in[k], p.costs, p.D, p.P1, p.P2[k], m[k]);
+    }
+    else
+    {
+      stepAddMinimumScalar(p.out[k], p.in[k], p.costs, p.D, p.P1, p.P2[k], m[k]);
+    }
+  }
+  normalizeSum4Scalar(p.sum, p.out[0], m[0], p.out[1], m[1], p.out[2], m[2], p.out[3], m[3], p.D, p.accumulate);
+  if (sumWinner)
+  {
+    w.sum = findMinimum(p.sum, p.D, w.sumMinimum);
+  }
+}
+
+}

@@ -1,0 +1,296 @@
+// AVX2 forms of the aggregation's vector operations (compiled with AVX2
+// enabled; only called when the processor has it). 16 entries per vector.
+#include <qzstereo/sgm/sgmvectorops.h>
+
+#include <immintrin.h>
+
+namespace qzstereo
+{
+
+namespace
+{
+
+inline __m256i load(const unsigned short* p)
+{
+  return _mm256_load_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+inline void store(unsigned short* p, __m256i v)
+{
+  _mm256_store_si256(reinterpret_cast<__m256i*>(p), v);
+}
+
+inline unsigned short horizontalMinimum(__m256i v)
+{
+  const __m128i m = _mm_min_epu16(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+  return static_cast<unsigned short>(_mm_cvtsi128_si32(_mm_minpos_epu16(m)));
+}
+
+// Winner from the lanes' running minima and the chunk numbers where they
+// were last met. Each lane holding the minimum forms the key (rank << 12) |
+// chunk, rank being its lane number read backwards in 4 bits; the largest
+// key wins (chunks stay below 4096 for D <= 65536).
+inline int reduceLanes(__m256i laneMin, __m256i laneChunk, unsigned short& minimum)
+{
+  const unsigned short m = horizontalMinimum(laneMin);
+  const __m256i rank = _mm256_setr_epi16(0x0000, 0x8000, 0x4000, 0xc000, 0x2000, 0xa000, 0x6000, 0xe000,
+                                         0x1000, 0x9000, 0x5000, 0xd000, 0x3000, 0xb000, 0x7000, 0xf000);
+  const __m256i eq = _mm256_cmpeq_epi16(laneMin, _mm256_set1_epi16(static_cast<short>(m)));
+  const __m256i key = _mm256_and_si256(eq, _mm256_or_si256(laneChunk, rank));
+  const __m128i top = _mm_max_epu16(_mm256_castsi256_si128(key), _mm256_extracti128_si256(key, 1));
+  const unsigned int best =
+    0xffffu & ~static_cast<unsigned int>(_mm_cvtsi128_si32(_mm_minpos_epu16(_mm_xor_si128(top, _mm_set1_epi16(-1)))));
+  static constexpr unsigned char laneOfRank[16] = {0, 8, 4, 12, 2, 10, 6, 14, 1, 9, 5, 13, 3, 11, 7, 15};
+  const int lane = laneOfRank[best >> 12];
+  minimum = m;
+  return static_cast<int>(best & 0xfffu) * 16 + lane;
+}
+
+// Running minimum of every lane and, with winner, the chunk where each lane
+// last met it.
+struct LaneMinimum
+{
+  __m256i minimum;
+  __m256i chunk;
+};
+
+// Takes chunk v, whose chunk number is in every entry of index.
+inline void trackMinimum(LaneMinimum& lanes, __m256i v, __m256i index)
+{
+  const __m256i lower = _mm256_min_epu16(lanes.minimum, v);
+  lanes.chunk = _mm256_blendv_epi8(lanes.chunk, index, _mm256_cmpeq_epi16(v, lower));
+  lanes.minimum = lower;
+}
+
+// step(in, P1, P2) + costs over the given number of 16-entry chunks; chunk k
+// of the result goes to sink(k, vector).
+// The neighbours of chunk k come from the 128-bit halves next to it: cross
+// holds (high half of chunk k - 1, low half of chunk k), and the entry
+// before the first and after the last is that entry itself. A minimum of
+// two neighbours plus P1 equals the smaller of the two sums, as the
+// saturating addition is monotonic.
+template <bool winner, int fixedChunks, class Sink>
+inline LaneMinimum stepChunks(const unsigned short* in, const unsigned short* costs, int runtimeChunks, __m256i p1,
+                              __m256i p2, Sink sink)
+{
+  const int chunks = fixedChunks > 0 ? fixedChunks : runtimeChunks;
+  const __m256i last = _mm256_set1_epi16(static_cast<short>(in[16 * chunks - 1]));
+  __m256i current = load(in);
+  __m256i cross = _mm256_permute2x128_si256(_mm256_set1_epi16(static_cast<short>(in[0])), current, 0x21);
+  LaneMinimum lanes{_mm256_set1_epi16(-1), _mm256_setzero_si256()};
+  __m256i index = _mm256_setzero_si256();
+  const __m256i one = _mm256_set1_epi16(1);
+#pragma GCC unroll 16
+  for (int k = 0; k < chunks; k++)
+  {
+    const __m256i next = k + 1 < chunks ? load(in + 16 * (k + 1)) : last;
+    const __m256i nextCross = _mm256_permute2x128_si256(current, next, 0x21);
+    const __m256i left = _mm256_alignr_epi8(current, cross, 14);
+    const __m256i right = _mm256_alignr_epi8(nextCross, current, 2);
+    __m256i v = _mm256_min_epu16(current, p2);
+    v = _mm256_min_epu16(v, _mm256_adds_epu16(_mm256_min_epu16(left, right), p1));
+    v = _mm256_adds_epu16(v, load(costs + 16 * k));
+    sink(k, v);
+    if (winner)
+    {
+      trackMinimum(lanes, v, index);
+      index = _mm256_add_epi16(index, one);
+    }
+    else
+    {
+      lanes.minimum = _mm256_min_epu16(lanes.minimum, v);
+    }
+    cross = nextCross;
+    current = next;
+  }
+  return lanes;
+}
+
+// Sink of stepChunks that stores the chunks into a vector.
+struct StoreTo
+{
+  unsigned short* out;
+  void operator()(int k, __m256i v) const
+  {
+    store(out + 16 * k, v);
+  }
+};
+
+// One chunk of four path vectors: each is reduced by its minimum (in every
+// entry of its m), then sum = their sum (accumulate: sum += their sum), all
+// saturating. Returns the new sum.
+inline __m256i normalizeSumChunk(unsigned short* sum, unsigned short* a, __m256i ma, unsigned short* b, __m256i mb,
+                                 unsigned short* c, __m256i mc, unsigned short* d, __m256i md, bool accumulate)
+{
+  const __m256i x = _mm256_sub_epi16(load(a), ma);
+  const __m256i y = _mm256_sub_epi16(load(b), mb);
+  const __m256i z = _mm256_sub_epi16(load(c), mc);
+  const __m256i w = _mm256_sub_epi16(load(d), md);
+  store(a, x);
+  store(b, y);
+  store(c, z);
+  store(d, w);
+  __m256i s = _mm256_adds_epu16(_mm256_adds_epu16(x, y), _mm256_adds_epu16(z, w));
+  if (accumulate)
+  {
+    s = _mm256_adds_epu16(s, load(sum));
+  }
+  store(sum, s);
+  return s;
+}
+
+template <bool winner>
+inline int stepAdd(unsigned short* out, const unsigned short* in, const unsigned short* costs, int D,
+                   unsigned short P1, unsigned short P2, unsigned short& m)
+{
+  const LaneMinimum lanes =
+    stepChunks<winner, 0>(in, costs, D / 16, _mm256_set1_epi16(static_cast<short>(P1)),
+                          _mm256_set1_epi16(static_cast<short>(P2)), StoreTo{out});
+  if (winner)
+  {
+    return reduceLanes(lanes.minimum, lanes.chunk, m);
+  }
+  m = horizontalMinimum(lanes.minimum);
+  return 0;
+}
+
+}
+
+int stepAddAvx2(unsigned short* out, const unsigned short* in, const unsigned short* costs, int D,
+                unsigned short P1, unsigned short P2, unsigned short& m)
+{
+  return stepAdd<true>(out, in, costs, D, P1, P2, m);
+}
+
+void stepAddMinimumAvx2(unsigned short* out, const unsigned short* in, const unsigned short* costs, int D,
+                        unsigned short P1, unsigned short P2, unsigned short& m)
+{
+  stepAdd<false>(out, in, costs, D, P1, P2, m);
+}
+
+void normalizeSum4Avx2(unsigned short* sum, unsigned short* a, unsigned short ma, unsigned short* b,
+                       unsigned short mb, unsigned short* c, unsigned short mc, unsigned short* d,
+                       unsigned short md, int D, bool accumulate)
+{
+  const __m256i va = _mm256_set1_epi16(static_cast<short>(ma));
+  const __m256i vb = _mm256_set1_epi16(static_cast<short>(mb));
+  const __m256i vc = _mm256_set1_epi16(static_cast<short>(mc));
+  const __m256i vd = _mm256_set1_epi16(static_cast<short>(md));
+  for (int k = 0; k < D; k += 16)
+  {
+    normalizeSumChunk(sum + k, a + k, va, b + k, vb, c + k, vc, d + k, vd, accumulate);
+  }
+}
+
+int findMinimumAvx2(const unsigned short* values, int D, unsigned short& minimum)
+{
+  LaneMinimum lanes{_mm256_set1_epi16(-1), _mm256_setzero_si256()};
+  for (int k = 0; k < D / 16; k++)
+  {
+    trackMinimum(lanes, load(values + 16 * k), _mm256_set1_epi16(static_cast<short>(k)));
+  }
+  return reduceLanes(lanes.minimum, lanes.chunk, minimum);
+}
+
+namespace
+{
+
+// aggregatePixelAvx2 for D = 16 * fixedChunks (0: any D): each path is
+// stored as it is stepped, then all are normalised and summed in a second
+// sweep.
+template <int fixedChunks>
+void aggregatePixelChunks(const PixelPaths& p, bool pathWinners, bool sumWinner, PixelWinners& w)
+{
+  // Local copies: the stores below could otherwise alias the record.
+  const int chunks = fixedChunks > 0 ? fixedChunks : p.D / 16;
+  const int D = 16 * chunks;
+  const unsigned short* costs = p.costs;
+  unsigned short* const sum = p.sum;
+  const bool accumulate = p.accumulate;
+  unsigned short* const out0 = p.out[0];
+  unsigned short* const out1 = p.out[1];
+  unsigned short* const out2 = p.out[2];
+  unsigned short* const out3 = p.out[3];
+  if (p.save != nullptr)
+  {
+#pragma GCC unroll 16
+    for (int k = 0; k < D; k += 16)
+    {
+      store(p.save + k, load(out1 + k));
+    }
+  }
+  const __m256i p1 = _mm256_set1_epi16(static_cast<short>(p.P1));
+  unsigned short minimum[4];
+  int winners[4] = {0, 0, 0, 0};
+  for (int k = 0; k < 4; k++)
+  {
+    const __m256i p2 = _mm256_set1_epi16(static_cast<short>(p.P2[k]));
+    if (pathWinners)
+    {
+      const LaneMinimum lanes = stepChunks<true, fixedChunks>(p.in[k], costs, chunks, p1, p2, StoreTo{p.out[k]});
+      winners[k] = reduceLanes(lanes.minimum, lanes.chunk, minimum[k]);
+    }
+    else
+    {
+      minimum[k] = horizontalMinimum(stepChunks<false, fixedChunks>(p.in[k], costs, chunks, p1, p2, StoreTo{p.out[k]}).minimum);
+    }
+  }
+  const __m256i m0 = _mm256_set1_epi16(static_cast<short>(minimum[0]));
+  const __m256i m1 = _mm256_set1_epi16(static_cast<short>(minimum[1]));
+  const __m256i m2 = _mm256_set1_epi16(static_cast<short>(minimum[2]));
+  const __m256i m3 = _mm256_set1_epi16(static_cast<short>(minimum[3]));
+
+  LaneMinimum sumLanes{_mm256_set1_epi16(-1), _mm256_setzero_si256()};
+  __m256i index = _mm256_setzero_si256();
+  const __m256i one = _mm256_set1_epi16(1);
+#pragma GCC unroll 16
+  for (int k = 0; k < D; k += 16)
+  {
+    const __m256i s = normalizeSumChunk(sum + k, out0 + k, m0, out1 + k, m1, out2 + k, m2, out3 + k, m3, accumulate);
+    if (sumWinner)
+    {
+      trackMinimum(sumLanes, s, index);
+      index = _mm256_add_epi16(index, one);
+    }
+  }
+  for (int k = 0; k < 4; k++)
+  {
+    w.path[k] = winners[k];
+  }
+  if (sumWinner)
+  {
+    w.sum = reduceLanes(sumLanes.minimum, sumLanes.chunk, w.sumMinimum);
+  }
+}
+
+}
+
+void aggregatePixelAvx2(const PixelPaths& p, bool pathWinners, bool sumWinner, PixelWinners& w)
+{
+  switch (p.D)
+  {
+    case 16:
+      aggregatePixelChunks<1>(p, pathWinners, sumWinner, w);
+      break;
+    case 32:
+      aggregatePixelChunks<2>(p, pathWinners, sumWinner, w);
+      break;
+    case 48:
+      aggregatePixelChunks<3>(p, pathWinners, sumWinner, w);
+      break;
+    case 64:
+      aggregatePixelChunks<4>(p, pathWinners, sumWinner, w);
+      break;
+    case 128:
+      aggregatePixelChunks<8>(p, pathWinners, sumWinner, w);
+      break;
+    case 256:
+      aggregatePixelChunks<16>(p, pathWinners, sumWinner, w);
+      break;
+    default:
+      aggregatePixelChunks<0>(p, pathWinners, sumWinner, w);
+      break;
+  }
+}
+
+}
