@@ -250,7 +250,9 @@ template<class T, class Traits=PixelTraits<T> > class Image
 
 /**
   Sets target to the one-plane grey image of the colour image source, which
-  must have at least three planes: (9798r+19234g+3736b+16384)>>15.
+  must have at least three planes: (9798r+19234g+3736b+16384)>>15. A source
+  of fewer planes throws gutil::InvalidArgumentException and leaves the
+  target unchanged.
 */
 void convertToGrey(Image<unsigned char> &target, const Image<unsigned char> &source);
 void convertToGrey(Image<unsigned short> &target, const Image<unsigned short> &source);

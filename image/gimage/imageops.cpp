@@ -1,6 +1,9 @@
 #include <gimage/image.h>
 
+#include <gutil/exception.h>
+
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace gimage
@@ -11,6 +14,12 @@ namespace
 
 template<class T> void greyImpl(Image<T> &target, const Image<T> &source)
 {
+  if (source.getDepth() < 3)
+  {
+    throw gutil::InvalidArgumentException("convertToGrey(): The source needs three planes (got "+
+                                          std::to_string(source.getDepth())+")");
+  }
+
   if (&target == &source)
   {
     Image<T> tmp(source);

@@ -1,5 +1,7 @@
 #include <gimage/image.h>
 
+#include <gutil/exception.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -191,6 +193,25 @@ TEST(ImageTest, ConvertToGrey)
   gimage::convertToGrey(c8, c8);
   EXPECT_EQ(1, c8.getDepth());
   EXPECT_EQ(141, c8[0][0][3]);
+}
+
+TEST(ImageTest, ConvertToGreyRejectsFewerThanThreePlanes)
+{
+  for (int depth : {1, 2})
+  {
+    SCOPED_TRACE(depth);
+    Image<unsigned char> c8(4, 3, depth);
+    Image<unsigned short> c16(4, 3, depth);
+    c8.clear();
+    c16.clear();
+
+    Image<unsigned char> g8(2, 2, 1);
+    Image<unsigned short> g16(2, 2, 1);
+    EXPECT_THROW(gimage::convertToGrey(g8, c8), gutil::InvalidArgumentException);
+    EXPECT_THROW(gimage::convertToGrey(g16, c16), gutil::InvalidArgumentException);
+    EXPECT_EQ(2, g8.getWidth());  // target untouched
+    EXPECT_EQ(2, g16.getWidth());
+  }
 }
 
 TEST(ImageTest, DownscaleRoundsBlockMeans)
