@@ -3,6 +3,8 @@
 #include <qzimage/gpu/gpu.h>
 #include <qzimage/pixels/imageconvert.h>
 
+#include <gutil/exception.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -140,13 +142,24 @@ TEST(GpuError, FailedRuntimeCallIsReportedOnce)
 }
 #endif
 
-TEST(GpuConversion, LaunchersWithoutGpuThrowButSmallImagesReturnFirst)
+// Fewer than 4 pixels are refused by the 16-to-8 launcher itself, before
+// any device work and with or without a GPU.
+TEST(GpuConversion, SixteenToEightRejectsFewerThanFourPixels)
+{
+  for (int h : {0, 1, 3})
+  {
+    EXPECT_THROW(qzimage::image16To8GPU(nullptr, nullptr, 1, h, nullptr), gutil::InvalidArgumentException) << h;
+  }
+  EXPECT_THROW(qzimage::image16To8GPU(nullptr, nullptr, -4, -4, nullptr), gutil::InvalidArgumentException);
+}
+
+TEST(GpuConversion, LaunchersWithoutGpuThrow)
 {
   if (qzimage::checkGPU())
   {
     GTEST_SKIP() << "a GPU is usable here";
   }
-  EXPECT_EQ(-1, qzimage::image16To8GPU(nullptr, nullptr, 1, 3, nullptr));
+  EXPECT_THROW(qzimage::image16To8GPU(nullptr, nullptr, 2, 2, nullptr), qzimage::GPUException);
   EXPECT_THROW(qzimage::image8To16GPU(nullptr, nullptr, 4, 4, nullptr), qzimage::GPUException);
   EXPECT_THROW(qzimage::imageFloatTo8GPU(nullptr, nullptr, 4, 4, 3, nullptr), qzimage::GPUException);
 }

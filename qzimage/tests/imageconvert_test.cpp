@@ -1,5 +1,7 @@
 #include <qzimage/pixels/imageconvert.h>
 
+#include <gutil/exception.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -40,7 +42,12 @@ TEST(ImageConvert, HostConversions)
   EXPECT_EQ((std::vector<unsigned char>{0, 128, 150, 255}), v8);
 
   std::vector<unsigned char> untouched(3, 9);
-  EXPECT_EQ(-1, qzimage::convertImage16To8(untouched.data(), v16.data(), 1, 3));
+  const int tooSmall[][2] = {{1, 3}, {3, 1}, {0, 5}, {-2, -2}};
+  for (const auto& s : tooSmall)
+  {
+    EXPECT_THROW(qzimage::convertImage16To8(untouched.data(), v16.data(), s[0], s[1]), gutil::InvalidArgumentException)
+      << s[0] << "x" << s[1];
+  }
   EXPECT_EQ((std::vector<unsigned char>(3, 9)), untouched);
 
   std::vector<unsigned char> planes = {1, 2, 3, 4, 5, 6};

@@ -1,8 +1,11 @@
 #include <qzimage/pixels/imageconvert.h>
 #include <qzimage/gpu/gpu.h>
 
+#include <gutil/exception.h>
+
 #include <algorithm>
 #include <cstddef>
+#include <string>
 
 namespace qzimage
 {
@@ -30,13 +33,19 @@ void convertImage8To16(unsigned short* target, const unsigned char* source, int 
   }
 }
 
+void requireShiftableImage(int width, int height)
+{
+  if (count(width, height) < 4)
+  {
+    throw gutil::InvalidArgumentException("16 to 8 bit conversion needs at least 4 pixels (got " +
+                                          std::to_string(width) + "x" + std::to_string(height) + ")");
+  }
+}
+
 int convertImage16To8(unsigned char* target, const unsigned short* source, int width, int height)
 {
+  requireShiftableImage(width, height);
   const std::size_t n = count(width, height);
-  if (n < 4)
-  {
-    return -1;
-  }
 
   const unsigned int maximum = *std::max_element(source, source + n);
   const int shift = getShiftTo8(maximum);
@@ -74,10 +83,7 @@ void image8To16GPU(unsigned short*, const unsigned char*, int, int, CUstream_st*
 
 int image16To8GPU(unsigned char*, const unsigned short*, int width, int height, CUstream_st*)
 {
-  if (count(width, height) < 4)
-  {
-    return -1;
-  }
+  requireShiftableImage(width, height);
   throwNoGPU();
 }
 

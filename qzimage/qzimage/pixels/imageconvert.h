@@ -35,7 +35,13 @@ QZ_HOST_DEVICE inline int getShiftTo8(unsigned int maximum)
 // conversions).
 void convertImage8To16(unsigned short* target, const unsigned char* source, int width, int height);
 
-// Returns the shift used, or -1 (nothing written) when width * height < 4.
+// Throws gutil::InvalidArgumentException unless width * height >= 4: the
+// 16-to-8 conversions need a maximum over at least 4 pixels (the GPU one
+// keeps it in the first 4 bytes of its target).
+void requireShiftableImage(int width, int height);
+
+// Returns the shift used; fewer than 4 pixels throw as requireShiftableImage
+// and write nothing.
 int convertImage16To8(unsigned char* target, const unsigned short* source, int width, int height);
 void convertImage8ToFloat(float* target, const unsigned char* source, int width, int height, int depth);
 void convertImageFloatTo8(unsigned char* target, const float* source, int width, int height, int depth);
@@ -43,8 +49,8 @@ void convertImageFloatTo8(unsigned char* target, const float* source, int width,
 // GPU launchers with the same results as the host references.
 void image8To16GPU(unsigned short* target, const unsigned char* source, int width, int height, CUstream_st* stream);
 
-// Uses the first 4 bytes of target as scratch; returns -1 without doing
-// anything when width * height < 4.
+// Uses the first 4 bytes of target as scratch; fewer than 4 pixels throw as
+// requireShiftableImage before any device work.
 int image16To8GPU(unsigned char* target, const unsigned short* source, int width, int height, CUstream_st* stream);
 void image8ToFloatGPU(float* target, const unsigned char* source, int width, int height, int depth,
                       CUstream_st* stream);

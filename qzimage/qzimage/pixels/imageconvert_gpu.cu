@@ -94,10 +94,7 @@ void image8To16GPU(unsigned short* target, const unsigned char* source, int widt
 
 int image16To8GPU(unsigned char* target, const unsigned short* source, int width, int height, CUstream_st* stream)
 {
-  if (width <= 0 || height <= 0 || static_cast<long long>(width) * height < 4)
-  {
-    return -1;
-  }
+  requireShiftableImage(width, height);
 
   unsigned int* maximum = reinterpret_cast<unsigned int*>(target);
   cudaMemsetAsync(maximum, 0, sizeof(unsigned int), stream);
