@@ -1,6 +1,8 @@
 #include <qzstereo/disparity/disparityholes.h>
 #include <qzstereo/sgm/matchresult.h>
 
+#include <gutil/exception.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -119,6 +121,22 @@ TEST(FillDisparityHoles, BordersAndSmallImages)
   EXPECT_FALSE(fillDisparityHoles(twoColumns));
   gimage::Image<float> empty(0, 0, 3);
   EXPECT_FALSE(fillDisparityHoles(empty));
+}
+
+// A result of fewer than three planes is refused before any pixel is read
+// or written (the missing planes lie outside the pixel memory).
+TEST(FillDisparityHoles, FewerThanThreePlanesAreRejected)
+{
+  for (int depth : {1, 2})
+  {
+    SCOPED_TRACE(depth);
+    gimage::Image<float> r(5, 5, depth);
+    r.clear();
+    r[0][2][1] = 4.0f;
+    r[0][2][3] = 6.0f;
+    EXPECT_THROW(fillDisparityHoles(r), gutil::InvalidArgumentException);
+    EXPECT_EQ(r[0][2][2], inf);
+  }
 }
 
 }

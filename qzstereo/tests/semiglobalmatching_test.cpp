@@ -310,6 +310,24 @@ TEST(SemiGlobalMatching, UniformImageHasNoJumpPenalty)
   EXPECT_EQ(r[1][2][5], 1.0f);
 }
 
+// The matcher's smoothing refuses a result of fewer than three planes, as
+// the stand-alone smoothing does, whatever the iteration count.
+TEST(SemiGlobalMatching, SmoothingNeedsThreePlanes)
+{
+  SemiGlobalMatching sgm(28, 29);
+  for (int depth : {1, 2})
+  {
+    for (int iterations : {0, 3})
+    {
+      gimage::Image<float> r(6, 4, depth);
+      r.clear();
+      EXPECT_THROW(sgm.smoothDisparity(r, iterations), gutil::InvalidArgumentException) << depth << " " << iterations;
+    }
+  }
+  gimage::Image<float> empty(0, 0, 1);
+  EXPECT_NO_THROW(sgm.smoothDisparity(empty, 3));
+}
+
 TEST(SemiGlobalMatching, SmoothingKeepsInvalidPixels)
 {
   Pair pair(40, 16, 5, 23);

@@ -91,9 +91,12 @@ TEST(SmoothDisparity, RunsAtLeastOneIterationOnTheCPU)
 
 TEST(SmoothDisparity, NeedsThreePlanes)
 {
-  gimage::Image<float> r(4, 4, 2);
-  r.clear();
-  EXPECT_THROW(qzstereo::smoothDisparity(r, 2), gutil::InvalidArgumentException);
+  for (int depth : {1, 2})
+  {
+    gimage::Image<float> r(4, 4, depth);
+    r.clear();
+    EXPECT_THROW(qzstereo::smoothDisparity(r, 2), gutil::InvalidArgumentException) << depth;
+  }
   gimage::Image<float> empty(0, 0, 3);
   EXPECT_NO_THROW(qzstereo::smoothDisparity(empty, 2));
 }

@@ -192,10 +192,6 @@ void copyCensusImageGPU(unsigned char* target, const CostImage& image, long x, l
   }
   else
   {
-    if (width * height < 4)
-    {
-      throw gutil::InvalidArgumentException("A 16-bit window needs at least 4 pixels for its 8-bit copy");
-    }
     qzimage::DeviceBuffer buffer(sizeof(unsigned short) * width * height, sourcePath);
     copyWindow(buffer.as<unsigned short>(), image.data16, image.width, x, width, y, height, stream);
     qzimage::image16To8GPU(target, buffer.as<unsigned short>(), static_cast<int>(width), static_cast<int>(height),

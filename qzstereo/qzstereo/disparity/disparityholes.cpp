@@ -1,4 +1,5 @@
 #include <qzstereo/disparity/disparityholes.h>
+#include <qzstereo/disparity/disparity_check.h>
 #include <qzstereo/sgm/matchresult.h>
 
 #include <cmath>
@@ -8,6 +9,7 @@ namespace qzstereo
 
 bool fillDisparityHoles(gimage::Image<float>& result)
 {
+  requireMatchResult(result, "fillDisparityHoles()");
   const long width = result.getWidth();
   const long height = result.getHeight();
   if (height < 3 || width < 3)

@@ -10,7 +10,8 @@ namespace qzstereo
 // horizontal or two vertical neighbours (or both pairs) are valid and differ
 // by at most 2 gets the mean of those neighbours in all three planes. Pixels
 // filled earlier count as valid neighbours. The outermost rows and columns
-// stay. Returns whether a pixel was filled. result has three planes.
+// stay. Returns whether a pixel was filled. A result with pixels but fewer
+// than three planes throws gutil::InvalidArgumentException untouched.
 bool fillDisparityHoles(gimage::Image<float>& result);
 
 }

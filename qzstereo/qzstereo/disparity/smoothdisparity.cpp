@@ -1,4 +1,5 @@
 #include <qzstereo/disparity/smoothdisparity.h>
+#include <qzstereo/disparity/disparity_check.h>
 
 #include <qzimage_smoothing/image_smoothing_primal_dual_cpu.h>
 #include <qzimage_smoothing/image_smoothing_primal_dual_cuda.h>
@@ -24,10 +25,7 @@ constexpr int checkLine = 45;
 
 void smoothDisparity(gimage::Image<float>& result, int iterations)
 {
-  if (result.getDepth() < 3)
-  {
-    throw gutil::InvalidArgumentException("A match result of three planes is required for smoothing");
-  }
+  requireMatchResult(result, "smoothDisparity()");
   if (result.getWidth() < 1 || result.getHeight() < 1)
   {
     return;

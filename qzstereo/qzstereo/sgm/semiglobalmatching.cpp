@@ -1,4 +1,5 @@
 #include <qzstereo/sgm/semiglobalmatching.h>
+#include <qzstereo/disparity/disparity_check.h>
 #include <qzstereo/disparity/disparityholes.h>
 #include <qzstereo/sgm/matchresult.h>
 #include <qzstereo/sgmgpu/semiglobalmatching_gpu.h>
@@ -327,6 +328,7 @@ void SemiGlobalMatching::match(gimage::Image<float>& result, MatchingCost& cost,
 
 void SemiGlobalMatching::smoothDisparity(gimage::Image<float>& result, int smoothIterations)
 {
+  requireMatchResult(result, "SemiGlobalMatching::smoothDisparity()");
   if (gpu)
   {
     gpu->smoothDisparity(result, smoothIterations);
@@ -342,7 +344,8 @@ void SemiGlobalMatching::smoothResult(gimage::Image<float>& result, int smoothIt
 {
   const long w = result.getWidth();
   const long h = result.getHeight();
-  if (w < 1 || h < 1 || result.getDepth() < 3)
+  requireMatchResult(result, "SemiGlobalMatching::smoothDisparity()");
+  if (w < 1 || h < 1)
   {
     return;
   }

@@ -43,6 +43,8 @@ class StereoMatching
                        bool leftRightCheck, int minSegmentSize, int keepBuffers, int smoothIterations) = 0;
 
     // Smooths the disparity plane in place; nothing when smoothIterations <= 0.
+    // A result with pixels but fewer than three planes throws
+    // gutil::InvalidArgumentException, whatever smoothIterations says.
     virtual void smoothDisparity(gimage::Image<float>& result, int smoothIterations) = 0;
 
     // Matches costs[0] into result and fills its invalid pixels from the

@@ -1,5 +1,6 @@
 // Host side of the GPU matcher: limits, device buffers and the order of
 // work on its stream (kernels in sgmgpu_aggregate.cu and sgmgpu_refine.cu).
+#include <qzstereo/disparity/disparity_check.h>
 #include <qzstereo/sgmgpu/semiglobalmatchinggpu.h>
 #include <qzstereo/sgmgpu/sgmgpu_kernels.h>
 #include <qzstereo/sgmgpu/sgmgpupixel.h>
@@ -258,13 +259,10 @@ void SemiGlobalMatchingGPU::match(gimage::Image<float>& result, MatchingCost& co
 
 void SemiGlobalMatchingGPU::smoothDisparity(gimage::Image<float>& result, int iterations)
 {
+  requireMatchResult(result, "SemiGlobalMatchingGPU::smoothDisparity()");
   if (iterations < 1)
   {
     return;
-  }
-  if (result.getDepth() < 2)
-  {
-    throw gutil::InvalidArgumentException("Smoothing needs the disparity and the confidence plane");
   }
   const long w = result.getWidth();
   const long h = result.getHeight();

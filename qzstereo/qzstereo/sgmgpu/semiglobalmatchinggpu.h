@@ -52,7 +52,8 @@ class SemiGlobalMatchingGPU : public StereoMatching
                bool leftRightCheck, int minSegmentSize, int keepBuffers, int smoothIterations) override;
 
     // Smooths plane 0 of a match result with its confidence (plane 1); the
-    // result is written only when the device work succeeded.
+    // result is written only when the device work succeeded. Needs the three
+    // planes of a match result, as the CPU matcher does.
     void smoothDisparity(gimage::Image<float>& result, int iterations) override;
 
     // Makes the device buffers large enough for a width x height match of
