@@ -1,0 +1,235 @@
+#include <cameras/test/test_camera.h>
+
+#include <cameras/calibration_properties.h>
+
+#include <gimage/imageio.h>
+#include <gutil/exception.h>
+
+#include <time.h>
+
+#include <chrono>
+#include <exception>
+#include <thread>
+
+namespace GenTLCore {
+namespace qz_depth_engine {
+
+namespace {
+
+const int kTLTypeCustom = 5;
+const uint32_t kTLVersion = 1u << 16;
+const uint64_t kLinkSpeed = 125000000;
+const float kMinFrameRate = 4.0f;
+const int kMaxFrameRate = 25;
+
+void loadImage(gimage::Image<unsigned char>& image, const std::string& file)
+{
+  gimage::getImageIO().load(image, file.c_str(), 1, 0, 0, -1, -1);
+}
+
+bool sameSize(const gimage::Image<unsigned char>& image, const gmath::PinholeCamera& camera)
+{
+  return image.getWidth() == camera.getWidth() && image.getHeight() == camera.getHeight();
+}
+
+// Nanoseconds of one frame period. Rates below the device's minimum (also
+// 0, negative or NaN, which the frame-rate feature never offers) pace at the
+// minimum, so the period always fits the integer.
+uint64_t framePeriod(float rate)
+{
+  if (!(rate >= kMinFrameRate))
+    rate = kMinFrameRate;
+  return static_cast<uint64_t>(1e9 / static_cast<double>(rate));
+}
+
+} // namespace
+
+StereoCameraTest::StereoCameraTest(const DeviceTagTest& tag, const std::string& parameterFile,
+                                   const std::array<std::string, 4>& imageFiles)
+    : deviceTag(new DeviceTagTest(tag)), imagePool(std::make_shared<ImagePool<unsigned char>>())
+{
+  gmath::PinholeCamera left;
+  gmath::PinholeCamera right;
+  loadParameters(parameterFile, left, right, exposureTime, gain, gamma, noise);
+  if (left.getWidth() != right.getWidth() || left.getHeight() != right.getHeight())
+    throw gutil::IOException("Cameras have different resolution: " + parameterFile);
+  putCameraCalibration(calibration, left, 0);
+  putCameraCalibration(calibration, right, 1);
+
+  loadImage(leftLow, imageFiles[0]);
+  loadImage(rightLow, imageFiles[1]);
+  loadImage(leftHigh, imageFiles[2]);
+  loadImage(rightHigh, imageFiles[3]);
+  colorMode = leftLow.getDepth() == 3;
+
+  const std::string name = tag.GetUserDefinedName();
+  const std::string sizeError = "Size of image differs from parameter file: " + name;
+  const std::string planeError = "All images must be either monochrome or color: " + name;
+  if (!sameSize(leftLow, left) || !sameSize(rightLow, left))
+    throw gutil::IOException(sizeError);
+  if (leftLow.getDepth() != rightLow.getDepth())
+    throw gutil::IOException(planeError);
+  if (!sameSize(leftHigh, left))
+    throw gutil::IOException(sizeError);
+  if (rightLow.getDepth() != leftHigh.getDepth())
+    throw gutil::IOException(planeError);
+  if (!sameSize(rightHigh, left))
+    throw gutil::IOException(sizeError);
+  if (leftHigh.getDepth() != rightHigh.getDepth())
+    throw gutil::IOException(planeError);
+}
+
+StereoCameraTest::~StereoCameraTest() = default;
+
+void StereoCameraTest::loadParameters(const std::string& parameterFile, gmath::PinholeCamera& left,
+                                      gmath::PinholeCamera& right, float& exposure, float& gainValue,
+                                      float& gammaValue, float& noiseValue)
+{
+  gutil::Properties parameters;
+  parameters.load(parameterFile.c_str());
+  try {
+    left = gmath::PinholeCamera(parameters, 0);
+    right = gmath::PinholeCamera(parameters, 1);
+  } catch (const std::exception&) {
+    gmath::PinholeCamera camera(parameters, -1);
+    if (!(camera.getRho() > 0))
+      throw gutil::IOException("rho undefined in camera parameters: " + parameterFile);
+    camera.setR(gmath::SMatrix<double, 3, 3>());
+    camera.setT(gmath::SVector<double, 3>(0, 0, 0));
+    left = camera;
+    const gmath::SMatrix<double, 3, 3>& A = camera.getA();
+    camera.setT(gmath::SVector<double, 3>(camera.getRho() / ((A[0][0] + A[1][1]) / 2), 0, 0));
+    right = camera;
+  }
+  parameters.getValue("camera.exposure_time", exposure, "0.005");
+  parameters.getValue("camera.gain", gainValue, "0");
+  parameters.getValue("camera.gamma", gammaValue, "1");
+  parameters.getValue("camera.noise", noiseValue, "0");
+}
+
+HandlePtr<DeviceTagQZST> StereoCameraTest::getDeviceTag() { return deviceTag; }
+void StereoCameraTest::setUserID(const std::string&) {}
+bool StereoCameraTest::isTestDevice() { return true; }
+bool StereoCameraTest::isSystemReady() { return true; }
+int StereoCameraTest::getTLType() { return kTLTypeCustom; }
+uint32_t StereoCameraTest::getTLVersion() { return kTLVersion; }
+uint64_t StereoCameraTest::getLinkSpeed() { return kLinkSpeed; }
+const gutil::Properties& StereoCameraTest::getCalibration() { return calibration; }
+bool StereoCameraTest::isCalibrationChangeable() { return false; }
+void StereoCameraTest::storeCalibration(const gutil::Properties&) {}
+
+int StereoCameraTest::getDecimation(int& min, int& max)
+{
+  min = 1;
+  max = 1;
+  return 1;
+}
+
+void StereoCameraTest::setDecimation(int) {}
+int StereoCameraTest::getWidth() { return static_cast<int>(leftLow.getWidth()); }
+int StereoCameraTest::getHeight() { return static_cast<int>(leftLow.getHeight()); }
+
+uint64_t StereoCameraTest::getTimestampLatchValue()
+{
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  return static_cast<uint64_t>(now.tv_sec) * 1000000000u + static_cast<uint64_t>(now.tv_nsec);
+}
+
+float StereoCameraTest::getFrameRate(float& min, float& max)
+{
+  min = kMinFrameRate;
+  const double pixels = static_cast<double>(getWidth()) * static_cast<double>(getHeight());
+  const double n = pixels > 0 ? 0.9 * static_cast<double>(getLinkSpeed()) / pixels : kMaxFrameRate;
+  // Compared before the conversion, so that small images never overflow it.
+  max = n > kMaxFrameRate - 1 ? static_cast<float>(kMaxFrameRate) : static_cast<float>(static_cast<int>(n));
+  return frameRate.load();
+}
+
+void StereoCameraTest::setFrameRate(float hz) { frameRate.store(hz); }
+
+float StereoCameraTest::getExposureTime(float& min, float& max)
+{
+  min = exposureTime;
+  max = exposureTime;
+  return exposureTime;
+}
+
+void StereoCameraTest::setExposureTime(float) {}
+
+float StereoCameraTest::getGain(float& min, float& max)
+{
+  min = gain;
+  max = gain;
+  return gain;
+}
+
+void StereoCameraTest::setGain(float) {}
+
+float StereoCameraTest::getGamma(float& min, float& max)
+{
+  min = gamma;
+  max = gamma;
+  return gamma;
+}
+
+void StereoCameraTest::setGamma(float) {}
+bool StereoCameraTest::isColorCamera() { return leftLow.getDepth() == 3; }
+bool StereoCameraTest::getColorMode() { return colorMode.load(); }
+void StereoCameraTest::setColorMode(bool colour) { colorMode.store(colour); }
+bool StereoCameraTest::getBalanceWhiteAuto() { return true; }
+void StereoCameraTest::setBalanceWhiteAuto(bool) {}
+
+float StereoCameraTest::getBalanceRatio(bool, float& min, float& max)
+{
+  min = 1.0f;
+  max = 1.0f;
+  return 1.0f;
+}
+
+void StereoCameraTest::setBalanceRatio(bool, float) {}
+int StereoCameraTest::getLineInCount() { return 0; }
+int StereoCameraTest::getLineOutCount() { return 1; }
+int StereoCameraTest::getLineSource(int) { return lineSource.load(); }
+void StereoCameraTest::setLineSource(int, int value) { lineSource.store(value); }
+bool StereoCameraTest::startStreaming() { return true; }
+void StereoCameraTest::stopStreaming() {}
+
+std::shared_ptr<RawImagePair> StereoCameraTest::grabImagePair()
+{
+  auto pair = std::make_shared<RawImagePair>(imagePool);
+  pair->test = true;
+  pair->exposureTime = exposureTime;
+  pair->gain = gain;
+  pair->gamma = gamma;
+  pair->noise = noise;
+  const int32_t source = lineSource.load();
+  pair->lineSource = static_cast<uint32_t>(source);
+
+  uint32_t status = 0;
+  if (source == 1 || source == 2)
+    status = 1;
+  else if (source == 3)
+    status = frameCounter & 1u;
+  pair->lineStatusAll = status;
+
+  const bool colour = colorMode.load();
+  pair->setLeftFromImage(status == 1 ? leftHigh : leftLow, colour);
+  pair->setRightFromImage(status == 1 ? rightHigh : rightLow, colour);
+  frameCounter++;
+
+  uint64_t now = getTimestampLatchValue();
+  if (now >= lastPairTime) {
+    const uint64_t target = lastPairTime + framePeriod(frameRate.load());
+    if (target > now) {
+      std::this_thread::sleep_for(std::chrono::microseconds((target - now) / 1000));
+      now = getTimestampLatchValue();
+    }
+  }
+  lastPairTime = now;
+  pair->timestamp = now;
+  return pair;
+}
+
+} // namespace qz_depth_engine
+} // namespace GenTLCore

@@ -1,0 +1,249 @@
+#include <cameras/test/test_camera.h>
+#include <cameras/test/test_folder_scan.h>
+
+#include "test_set_files.h"
+#include "test_support.h"
+#include "testdir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <limits>
+#include <thread>
+
+using namespace GenTLCore;
+using namespace GenTLCore::qz_depth_engine;
+
+namespace {
+
+// The driver of the only set in dir/sets.
+HandlePtr<StereoCameraDevice> openOnlySet(const TestDir& dir)
+{
+  auto tags = scanTestFolder(dir.path("sets/"));
+  if (tags.size() != 1)
+    return HandlePtr<StereoCameraDevice>();
+  return tags[0]->createDevice();
+}
+
+// A set whose line-low images hold 0 + i and 100 + i, the line-high ones 50 + i and 150 + i.
+void writeLineSet(const TestDir& dir, int depth)
+{
+  const char* ext = depth == 3 ? ".ppm" : ".pgm";
+  qztest::writePnm(dir.path("sets/s/left") + ext, 8, 6, depth, 0);
+  qztest::writePnm(dir.path("sets/s/right") + ext, 8, 6, depth, 100);
+  qztest::writePnm(dir.path("sets/s/left1_x") + ext, 8, 6, depth, 50);
+  qztest::writePnm(dir.path("sets/s/right1_x") + ext, 8, 6, depth, 150);
+  qztest::writeParameters(dir.path("sets/s/left_param.txt"), 8, 6);
+}
+
+} // namespace
+
+TEST(TestCamera, AnswersOfTheDriver)
+{
+  TestDir dir;
+  writeLineSet(dir, 1);
+  auto device = openOnlySet(dir);
+  ASSERT_TRUE(device);
+  EXPECT_TRUE(device->isTestDevice());
+  EXPECT_EQ(device->getTLType(), 5);
+  EXPECT_EQ(device->getTLVersion(), 65536u);
+  EXPECT_EQ(device->getWidth(), 8);
+  EXPECT_EQ(device->getHeight(), 6);
+  EXPECT_EQ(device->getDeviceTag()->GetID(), "test_1000");
+  EXPECT_FALSE(device->isColorCamera());
+  EXPECT_FALSE(device->isCalibrationChangeable());
+
+  // Exposure, gain and gamma come from the parameter file and stay.
+  float min = 0, max = 0;
+  EXPECT_FLOAT_EQ(device->getExposureTime(min, max), 0.005f);
+  EXPECT_FLOAT_EQ(min, 0.005f);
+  EXPECT_FLOAT_EQ(max, 0.005f);
+  device->setExposureTime(0.02f);
+  device->setGain(6.0f);
+  EXPECT_FLOAT_EQ(device->getExposureTime(min, max), 0.005f);
+  EXPECT_FLOAT_EQ(device->getGain(min, max), 0.0f);
+  EXPECT_FLOAT_EQ(device->getGamma(min, max), 1.0f);
+
+  const gutil::Properties& calibration = device->getCalibration();
+  std::string value;
+  calibration.getString("camera.0.A", value);
+  EXPECT_EQ(value, "[1000 0 4; 0 1000 3; 0 0 1]");
+  calibration.getString("camera.1.T", value);
+  EXPECT_EQ(value, "[0.1 0 0]");
+  calibration.getString("camera.1.width", value);
+  EXPECT_EQ(value, "8");
+}
+
+TEST(TestCamera, ParameterFileValues)
+{
+  TestDir dir;
+  qztest::writeSimpleSet(dir.path("sets/s"));
+  qztest::writeText(dir.path("sets/s/left_param.txt"),
+                    "camera.exposure_time=0.0125\ncamera.gain=3.5\ncamera.gamma=0.5\ncamera.noise=1.25\n"
+                    "camera.A=[1080 0 4; 0 1080 3; 0 0 1]\ncamera.width=8\ncamera.height=6\ncamera.rho=108\n");
+  auto device = openOnlySet(dir);
+  ASSERT_TRUE(device);
+  float min = 0, max = 0;
+  EXPECT_FLOAT_EQ(device->getExposureTime(min, max), 0.0125f);
+  EXPECT_FLOAT_EQ(device->getGain(min, max), 3.5f);
+  EXPECT_FLOAT_EQ(device->getGamma(min, max), 0.5f);
+  auto pair = device->grabImagePair();
+  EXPECT_FLOAT_EQ(pair->noise, 1.25f);
+  EXPECT_FLOAT_EQ(pair->exposureTime, 0.0125f);
+  EXPECT_TRUE(pair->test);
+
+  // One camera without a number: an ideal pair, baseline rho / focal length.
+  const gutil::Properties& calibration = device->getCalibration();
+  std::string value;
+  calibration.getString("camera.0.T", value);
+  EXPECT_EQ(value, "[0 0 0]");
+  calibration.getString("camera.1.T", value);
+  EXPECT_EQ(value, "[0.1 0 0]");
+  for (const char* key : {"camera.0.R", "camera.1.R"}) {
+    calibration.getString(key, value);
+    EXPECT_EQ(value, "[1 0 0; 0 1 0; 0 0 1]");
+  }
+}
+
+TEST(TestCamera, UnnumberedCameraNeedsRho)
+{
+  TestDir dir;
+  const std::string file = dir.path("p_param.txt");
+  qztest::writeText(file, "camera.A=[1080 0 4; 0 1080 3; 0 0 1]\ncamera.width=8\ncamera.height=6\ncamera.rho=0\n");
+  gmath::PinholeCamera left, right;
+  float e, g, gm, n;
+  try {
+    StereoCameraTest::loadParameters(file, left, right, e, g, gm, n);
+    FAIL() << "no exception";
+  } catch (const gutil::IOException& ex) {
+    EXPECT_EQ(std::string(ex.what()), "IO exception: rho undefined in camera parameters: " + file);
+  }
+}
+
+TEST(TestCamera, DriverFailsWhenTheSetChangedAfterDiscovery)
+{
+  TestDir dir;
+  qztest::writeSimpleSet(dir.path("sets/s"));
+  auto tags = scanTestFolder(dir.path("sets/"));
+  ASSERT_EQ(tags.size(), 1u);
+  qztest::writeText(dir.path("sets/s/right.pgm"), "not an image");
+  const std::string log = dir.path("log.txt");
+  {
+    qztest::ScopedLogger logger("2", log.c_str());
+    EXPECT_FALSE(tags[0]->createDevice());
+  }
+  EXPECT_NE(dir.read("log.txt").find("[ERROR]"), std::string::npos);
+  EXPECT_NE(dir.read("log.txt").find("TestCamera: "), std::string::npos);
+}
+
+TEST(TestCamera, LineSourceChoosesTheImages)
+{
+  TestDir dir;
+  writeLineSet(dir, 1);
+  auto device = openOnlySet(dir);
+  ASSERT_TRUE(device);
+  device->setFrameRate(1000.0f); // no pacing in the way
+
+  struct Case
+  {
+    int source;
+    std::vector<uint32_t> status;
+  };
+  const Case cases[] = {{0, {0, 0}}, {1, {1, 1}}, {2, {1, 1}}, {3, {0, 1, 0, 1}}, {7, {0, 0}}};
+  for (const Case& c : cases) {
+    // Alternation follows the count of pairs since construction: start even.
+    device = openOnlySet(dir);
+    device->setFrameRate(1000.0f);
+    device->setLineSource(0, c.source);
+    EXPECT_EQ(device->getLineSource(3), c.source);
+    for (uint32_t expected : c.status) {
+      auto pair = device->grabImagePair();
+      ASSERT_TRUE(pair);
+      SCOPED_TRACE(c.source);
+      EXPECT_EQ(pair->lineStatusAll, expected);
+      EXPECT_EQ(pair->lineSource, static_cast<uint32_t>(c.source));
+      EXPECT_EQ((*pair->left)[0][0][0], expected ? 50 : 0);
+      EXPECT_EQ((*pair->right)[0][0][0], expected ? 150 : 100);
+    }
+  }
+}
+
+TEST(TestCamera, ColourModeSwitchesPlanes)
+{
+  TestDir dir;
+  writeLineSet(dir, 3);
+  auto device = openOnlySet(dir);
+  ASSERT_TRUE(device);
+  device->setFrameRate(1000.0f);
+  EXPECT_TRUE(device->isColorCamera());
+  EXPECT_TRUE(device->getColorMode());
+  EXPECT_EQ(device->grabImagePair()->left->getDepth(), 3);
+  device->setColorMode(false);
+  auto grey = device->grabImagePair();
+  EXPECT_EQ(grey->left->getDepth(), 1);
+  EXPECT_EQ(grey->right->getDepth(), 1);
+  device->setColorMode(true);
+  EXPECT_EQ(device->grabImagePair()->right->getDepth(), 3);
+
+  // A grey set stays grey whatever the mode.
+  TestDir greyDir;
+  writeLineSet(greyDir, 1);
+  auto greyDevice = openOnlySet(greyDir);
+  greyDevice->setColorMode(true);
+  EXPECT_EQ(greyDevice->grabImagePair()->left->getDepth(), 1);
+}
+
+TEST(TestCamera, PairsArePacedByTheFrameRate)
+{
+  TestDir dir;
+  writeLineSet(dir, 1);
+  auto device = openOnlySet(dir);
+  ASSERT_TRUE(device);
+  auto first = device->grabImagePair();
+  auto second = device->grabImagePair();
+  EXPECT_GE(second->timestamp - first->timestamp, 39000000u); // 40 ms, within the clock's resolution
+
+  // A caller slower than the frame rate gets its pair at once.
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  const auto start = std::chrono::steady_clock::now();
+  device->grabImagePair();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(30));
+}
+
+TEST(TestCamera, RateThatIsNotPositivePacesAtTheMinimum)
+{
+  TestDir dir;
+  writeLineSet(dir, 1);
+  auto device = openOnlySet(dir);
+  ASSERT_TRUE(device);
+  for (float rate : {0.0f, -5.0f, std::numeric_limits<float>::quiet_NaN()}) {
+    device->setFrameRate(rate);
+    auto first = device->grabImagePair();
+    const auto start = std::chrono::steady_clock::now();
+    auto second = device->grabImagePair();
+    const auto waited = std::chrono::steady_clock::now() - start;
+    SCOPED_TRACE(rate);
+    EXPECT_GE(second->timestamp - first->timestamp, 240000000u); // 4 Hz
+    EXPECT_LT(waited, std::chrono::seconds(1));
+  }
+}
+
+TEST(TestCamera, FrameRateRangeFollowsImageSize)
+{
+  struct Case
+  {
+    long width, height;
+    float max;
+  };
+  const Case cases[] = {{1280, 960, 25.0f}, {2448, 2048, 22.0f}, {8, 6, 25.0f}};
+  for (const Case& c : cases) {
+    TestDir dir;
+    qztest::writeSimpleSet(dir.path("sets/s"), c.width, c.height);
+    auto device = openOnlySet(dir);
+    ASSERT_TRUE(device);
+    float min = 0, max = 0;
+    EXPECT_FLOAT_EQ(device->getFrameRate(min, max), 25.0f);
+    EXPECT_FLOAT_EQ(min, 4.0f);
+    EXPECT_FLOAT_EQ(max, c.max) << c.width;
+  }
+}

@@ -1,0 +1,209 @@
+#include <cameras/test/test_device_tag.h>
+#include <cameras/test/test_folder_scan.h>
+#include <cameras/test/test_interface.h>
+
+#include "test_set_files.h"
+#include "test_support.h"
+#include "testdir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using namespace GenTLCore;
+using namespace GenTLCore::qz_depth_engine;
+
+namespace {
+
+struct ScopedEnv
+{
+  ScopedEnv(const char* name, const char* value) : name(name)
+  {
+    if (value)
+      setenv(name, value, 1);
+    else
+      unsetenv(name);
+  }
+  ~ScopedEnv() { unsetenv(name); }
+  const char* name;
+};
+
+// The sets live in dir/sets/, so that ".." (dir) holds nothing unexpected.
+std::vector<HandlePtr<DeviceTagQZST>> scan(const TestDir& dir) { return scanTestFolder(dir.path("sets/")); }
+
+const DeviceTagTest& testTag(const HandlePtr<DeviceTagQZST>& tag) { return dynamic_cast<const DeviceTagTest&>(*tag); }
+
+} // namespace
+
+TEST(TestInterface, FolderVariableGivesOneInterface)
+{
+  {
+    ScopedEnv env("QZ_SGM_TEST_INTERFACE_DIR", nullptr);
+    EXPECT_TRUE(getTestInterfaceTags().empty());
+  }
+  {
+    ScopedEnv env("QZ_SGM_TEST_INTERFACE_DIR", "");
+    EXPECT_TRUE(getTestInterfaceTags().empty());
+  }
+  for (const char* folder : {"/data/sets", "/data/sets/"}) {
+    ScopedEnv env("QZ_SGM_TEST_INTERFACE_DIR", folder);
+    auto tags = getTestInterfaceTags();
+    ASSERT_EQ(tags.size(), 1u);
+    EXPECT_EQ(tags[0]->GetID(), "qz_test");
+    EXPECT_EQ(tags[0]->GetDisplayName(), "/data/sets/");
+    EXPECT_FALSE(tags[0]->MatchesProbe("ID", "qz_test"));
+  }
+  // Any two test interfaces are the same interface.
+  InterfaceTagTest a("/one"), b("/two");
+  EXPECT_TRUE(a.IsSameInterface(&b));
+  EXPECT_FALSE(a.IsSameInterface(nullptr));
+}
+
+TEST(TestInterface, SetsAreNumberedInFolderOrder)
+{
+  TestDir dir;
+  qztest::writeSimpleSet(dir.path("sets/scene"));
+  InterfaceTagTest tag(dir.path("sets"));
+  auto devices = tag.discoverDevices();
+  ASSERT_EQ(devices.size(), 1u);
+  EXPECT_EQ(devices[0]->GetID(), "test_1000");
+  EXPECT_EQ(devices[0]->GetSerialNumber(), "1000");
+  EXPECT_EQ(devices[0]->GetUserDefinedName(), "scene");
+  EXPECT_EQ(devices[0]->GetModelName(), "qz_test");
+  EXPECT_EQ(devices[0]->GetVendorName(), "Tarvello GmbH");
+  EXPECT_FALSE(devices[0]->IsInaccessible());
+
+  qztest::writeSimpleSet(dir.path("sets/scene2"));
+  devices = tag.discoverDevices();
+  ASSERT_EQ(devices.size(), 2u);
+  EXPECT_EQ(devices[1]->GetID(), "test_1001");
+  EXPECT_EQ(devices[1]->GetUserDefinedName(), "scene2");
+
+  // Recognised again by vendor, model and number; Update takes the new data.
+  auto again = tag.discoverDevices();
+  EXPECT_TRUE(devices[0]->IsSameDevice(again[0].Get()));
+  EXPECT_FALSE(devices[0]->IsSameDevice(again[1].Get()));
+  EXPECT_FALSE(devices[0]->IsSameDevice(nullptr));
+}
+
+TEST(TestInterface, FolderThatCannotBeListedOffersNothing)
+{
+  TestDir dir;
+  EXPECT_TRUE(scanTestFolder(dir.path("missing/")).empty());
+  qztest::writeText(dir.path("sets/plain.txt"), "x"); // a plain entry is skipped
+  EXPECT_TRUE(scan(dir).empty());
+}
+
+TEST(TestInterface, FilesAreClassifiedByLowerCasedName)
+{
+  struct Case
+  {
+    std::vector<std::string> files;
+    const char* parameter;
+    const char* leftLow;
+    const char* rightLow;
+    const char* leftHigh;
+    const char* rightHigh;
+  };
+  const Case cases[] = {
+      {{"s/left.pgm", "s/left_param.txt", "s/right.pgm"}, "s/left_param.txt", "s/left.pgm", "s/right.pgm",
+       "s/left.pgm", "s/right.pgm"},
+      {{"s/LEFT.PGM", "s/Left_Param.TXT", "s/Right.Ppm"}, "s/Left_Param.TXT", "s/LEFT.PGM", "s/Right.Ppm",
+       "s/LEFT.PGM", "s/Right.Ppm"},
+      // Only a right parameter file; other extensions are no images.
+      {{"s/left.jpg", "s/left.pgm~", "s/right.pgm", "s/right_param.txt"}, "", "", "s/right.pgm", "", "s/right.pgm"},
+      // "right" wins over "left"; "intensityright" is a right image.
+      {{"s/leftright.pgm", "s/scene_intensity_0001.png", "s/scene_intensityright_0001.png"}, "",
+       "s/scene_intensity_0001.png", "s/leftright.pgm", "s/scene_intensity_0001.png", "s/leftright.pgm"},
+      // The character before the last "_" chooses the line state; a leading "_" does not count.
+      {{"s/left1_a.pgm", "s/right1_a.pgm", "s/right_0001.pgm", "s/left_0001.pgm"}, "", "s/left_0001.pgm",
+       "s/right_0001.pgm", "s/left1_a.pgm", "s/right1_a.pgm"},
+      {{"s/_1left.pgm", "s/intensity_param.txt", "s/left_param.txt"}, "s/intensity_param.txt", "s/_1left.pgm", "",
+       "s/_1left.pgm", ""},
+      // A line-high set only: the same images in both states.
+      {{"s/left1_a.pgm", "s/right1_a.pgm"}, "", "s/left1_a.pgm", "s/right1_a.pgm", "s/left1_a.pgm", "s/right1_a.pgm"},
+  };
+  for (const Case& c : cases) {
+    const TestImageSetFiles set = classifyTestSetFiles(std::set<std::string>(c.files.begin(), c.files.end()));
+    SCOPED_TRACE(c.files.front());
+    EXPECT_EQ(set.parameterFile, c.parameter);
+    EXPECT_EQ(set.leftLow, c.leftLow);
+    EXPECT_EQ(set.rightLow, c.rightLow);
+    EXPECT_EQ(set.leftHigh, c.leftHigh);
+    EXPECT_EQ(set.rightHigh, c.rightHigh);
+  }
+}
+
+TEST(TestInterface, IncompleteSetsAreNotOffered)
+{
+  TestDir dir;
+  qztest::writePnm(dir.path("sets/noparam/left.pgm"), 8, 6);
+  qztest::writePnm(dir.path("sets/noparam/right.pgm"), 8, 6);
+  qztest::writeParameters(dir.path("sets/noparam/right_param.txt"), 8, 6);
+  qztest::writePnm(dir.path("sets/leftonly/left.pgm"), 8, 6);
+  qztest::writeParameters(dir.path("sets/leftonly/left_param.txt"), 8, 6);
+  EXPECT_TRUE(scan(dir).empty());
+}
+
+TEST(TestInterface, FolderItselfAndTheOneAboveTakePart)
+{
+  TestDir dir;
+  qztest::writeSimpleSet(dir.path("root"));                       // files in the folder above
+  qztest::writeSimpleSet(dir.path("root/sets"));                  // files in the test folder itself
+  qztest::writeSimpleSet(dir.path("root/sets/a_very_long_set_name"));
+  auto devices = scanTestFolder(dir.path("root/sets/"));
+  ASSERT_EQ(devices.size(), 3u);
+  EXPECT_EQ(devices[0]->GetUserDefinedName(), ".");
+  EXPECT_EQ(devices[1]->GetUserDefinedName(), "..");
+  EXPECT_EQ(devices[2]->GetUserDefinedName(), "a_very_long_set");
+  EXPECT_EQ(devices[2]->GetID(), "test_1002");
+}
+
+TEST(TestInterface, SetThatFailsItsChecksIsOfferedInaccessible)
+{
+  TestDir dir;
+  const std::string log = dir.path("log.txt");
+  // Images one pixel narrower than the parameter file says.
+  qztest::writePnm(dir.path("sets/narrow/left.pgm"), 7, 6);
+  qztest::writePnm(dir.path("sets/narrow/right.pgm"), 7, 6);
+  qztest::writeParameters(dir.path("sets/narrow/left_param.txt"), 8, 6);
+  // A grey left and a colour right image.
+  qztest::writePnm(dir.path("sets/mixed/left.pgm"), 8, 6, 1);
+  qztest::writePnm(dir.path("sets/mixed/right.ppm"), 8, 6, 3);
+  qztest::writeParameters(dir.path("sets/mixed/left_param.txt"), 8, 6);
+  std::vector<HandlePtr<DeviceTagQZST>> devices;
+  {
+    qztest::ScopedLogger logger("4", log.c_str());
+    devices = scan(dir);
+  }
+  ASSERT_EQ(devices.size(), 2u);
+  for (const auto& device : devices) {
+    EXPECT_TRUE(device->IsInaccessible());
+    EXPECT_FALSE(device->createDevice());
+  }
+  const std::string text = dir.read("log.txt");
+  EXPECT_NE(text.find("[INFO]"), std::string::npos) << text;
+  EXPECT_NE(text.find("TestCamera: IO exception: Size of image differs from parameter file: " +
+                      dir.path("sets/narrow/left.pgm") + "\n"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("All images must be either monochrome or color: " + dir.path("sets/mixed/right.ppm") + "\n"),
+            std::string::npos)
+      << text;
+}
+
+TEST(TestInterface, UpdateTakesTheRediscoveredSet)
+{
+  TestDir dir;
+  qztest::writeSimpleSet(dir.path("sets/a"));
+  qztest::writeSimpleSet(dir.path("sets/b"));
+  auto first = scan(dir);
+  std::filesystem::remove_all(dir.path("sets/a"));
+  qztest::writePnm(dir.path("sets/b/left.pgm"), 5, 6); // b no longer fits
+  auto second = scan(dir);
+  ASSERT_EQ(second.size(), 1u);
+  first[0]->Update(second[0].Get());
+  EXPECT_EQ(first[0]->GetUserDefinedName(), "b");
+  EXPECT_TRUE(first[0]->IsInaccessible());
+  EXPECT_EQ(testTag(first[0]).getParameterFile(), dir.path("sets/b/left_param.txt"));
+}

@@ -1,0 +1,39 @@
+#include <pipeline/records/raw_image_pair.h>
+
+#include <utility>
+
+namespace GenTLCore {
+namespace qz_depth_engine {
+
+RawImagePair::RawImagePair(std::shared_ptr<ImagePool<unsigned char>> imagePool) : pool(std::move(imagePool))
+{
+  left = pool->getImage();
+  right = pool->getImage();
+}
+
+RawImagePair::~RawImagePair()
+{
+  pool->putImage(left);
+  pool->putImage(right);
+}
+
+void RawImagePair::setLeftFromImage(const gimage::Image<unsigned char>& image, bool keepColour)
+{
+  copyPairImage(*left, image, keepColour);
+}
+
+void RawImagePair::setRightFromImage(const gimage::Image<unsigned char>& image, bool keepColour)
+{
+  copyPairImage(*right, image, keepColour);
+}
+
+void copyPairImage(gimage::Image<unsigned char>& target, const gimage::Image<unsigned char>& image, bool keepColour)
+{
+  if (image.getDepth() == 3 && !keepColour)
+    gimage::convertToGrey(target, image);
+  else
+    target = image;
+}
+
+} // namespace qz_depth_engine
+} // namespace GenTLCore
