@@ -3,77 +3,105 @@
 #include <gutil/exception.h>
 #include <gutil/thread.h>
 
-#include <string>
-#include <system_error>
-
-#include <pthread.h>
+#include <condition_variable>
+#include <mutex>
 
 namespace gutil
 {
 
+// A mutex, a condition variable, the threads still expected in the current
+// phase and a phase number: the last thread to arrive starts the next phase,
+// restores the expected count and wakes the others.
 struct BarrierRecord
 {
   int count = 0;
-  pthread_barrier_t barrier;
+  int remaining = 0;
+  unsigned long generation = 0;
+  bool aborted = false;
+  mutable std::mutex mutex;
+  std::condition_variable cond;
 };
 
 namespace
 {
 
-BarrierRecord* createRecord(int count)
+int effectiveCount(int count)
 {
-  if (count < 1)
-  {
-    count = Thread::getMaxThreads();
-  }
-
-  BarrierRecord* rec = new BarrierRecord();
-  rec->count = count;
-
-  int ret = pthread_barrier_init(&rec->barrier, nullptr, static_cast<unsigned int>(count));
-  if (ret != 0)
-  {
-    delete rec;
-    throw Exception("Barrier exception",
-                    "Cannot create barrier for " + std::to_string(count) + " threads: " +
-                    std::system_category().message(ret));
-  }
-
-  return rec;
+  return count < 1 ? Thread::getMaxThreads() : count;
 }
 
-void destroyRecord(BarrierRecord* rec)
+[[noreturn]] void throwAborted()
 {
-  pthread_barrier_destroy(&rec->barrier);
-  delete rec;
+  throw Exception("Barrier exception", "Barrier was aborted");
 }
 
 }
 
-Barrier::Barrier(int count) : record(createRecord(count))
-{ }
+Barrier::Barrier(int count) : record(new BarrierRecord())
+{
+  record->count = effectiveCount(count);
+  record->remaining = record->count;
+}
 
 Barrier::~Barrier()
 {
-  destroyRecord(record);
+  delete record;
 }
 
 void Barrier::setCount(int count)
 {
-  // The new barrier is made first, so a failure keeps the old one usable.
-  BarrierRecord* rec = createRecord(count);
-  destroyRecord(record);
-  record = rec;
+  const int c = effectiveCount(count);
+  std::lock_guard<std::mutex> lock(record->mutex);
+  record->count = c;
+  record->remaining = c;
+  record->aborted = false;
+  record->generation++;
 }
 
 int Barrier::getCount() const
 {
+  std::lock_guard<std::mutex> lock(record->mutex);
   return record->count;
 }
 
 void Barrier::wait()
 {
-  pthread_barrier_wait(&record->barrier);
+  std::unique_lock<std::mutex> lock(record->mutex);
+  if (record->aborted)
+  {
+    throwAborted();
+  }
+
+  if (--record->remaining == 0)
+  {
+    record->remaining = record->count;
+    record->generation++;
+    lock.unlock();
+    record->cond.notify_all();
+    return;
+  }
+
+  const unsigned long generation = record->generation;
+  record->cond.wait(lock, [&] { return record->generation != generation || record->aborted; });
+  if (record->generation == generation)
+  {
+    throwAborted();
+  }
+}
+
+void Barrier::abort()
+{
+  {
+    std::lock_guard<std::mutex> lock(record->mutex);
+    record->aborted = true;
+  }
+  record->cond.notify_all();
+}
+
+bool Barrier::isAborted() const
+{
+  std::lock_guard<std::mutex> lock(record->mutex);
+  return record->aborted;
 }
 
 }

@@ -2,6 +2,8 @@
 // the call returns.
 #include <gutil/thread.h>
 
+#include <gutil/barrier.h>
+
 #include <condition_variable>
 #include <exception>
 #include <memory>
@@ -43,18 +45,67 @@ class StartGate
     int state = 0;  // 0 closed, 1 go, -1 cancelled
 };
 
+// The first exception that escaped a worker; a failure aborts the barrier
+// (if any) that the workers meet at.
+class Failure
+{
+  public:
+
+    explicit Failure(Barrier* b) : barrier(b)
+    { }
+
+    void record(std::exception_ptr e)
+    {
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!error)
+        {
+          error = e;
+        }
+      }
+      if (barrier != nullptr)
+      {
+        barrier->abort();
+      }
+    }
+
+    void rethrow()
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      if (error)
+      {
+        std::rethrow_exception(error);
+      }
+    }
+
+  private:
+
+    Barrier* barrier;
+    std::mutex mutex;
+    std::exception_ptr error;
+};
+
 class GatedFunction : public ParallelFunction
 {
   public:
 
-    GatedFunction(ParallelFunction& f, StartGate& g) : function(f), gate(g)
+    GatedFunction(ParallelFunction& f, StartGate& g, Failure& e) : function(f), gate(g), failure(e)
     { }
 
     void run(long start, long end, long step) override
     {
-      if (gate.pass())
+      if (!gate.pass())
+      {
+        return;
+      }
+
+      try
       {
         function.run(start, end, step);
+      }
+      catch (...)
+      {
+        failure.record(std::current_exception());
       }
     }
 
@@ -62,7 +113,51 @@ class GatedFunction : public ParallelFunction
 
     ParallelFunction& function;
     StartGate& gate;
+    Failure& failure;
 };
+
+void runWorkers(ParallelFunction& function, long first, long last, Barrier* barrier)
+{
+  const int k = Thread::getWorkerCount(first, last);
+
+  if (k <= 1)
+  {
+    function.run(first, last, 1);
+    return;
+  }
+
+  StartGate gate;
+  Failure failure(barrier);
+  GatedFunction gated(function, gate, failure);
+  std::unique_ptr<Thread[]> workers(new Thread[k]);
+
+  int started = 0;
+  try
+  {
+    for (; started < k; started++)
+    {
+      workers[started].create(gated, first + started, last, k, -1);
+    }
+  }
+  catch (...)
+  {
+    gate.open(false);
+    for (int i = 0; i < started; i++)
+    {
+      workers[i].join();
+    }
+    throw;
+  }
+
+  gate.open(true);
+
+  for (int i = 0; i < k; i++)
+  {
+    workers[i].join();
+  }
+
+  failure.rethrow();
+}
 
 }
 
@@ -86,58 +181,12 @@ int Thread::getWorkerCount(long first, long last)
 
 void Thread::runParallel(ParallelFunction& function, long first, long last)
 {
-  int k = getWorkerCount(first, last);
+  runWorkers(function, first, last, nullptr);
+}
 
-  if (k <= 1)
-  {
-    function.run(first, last, 1);
-    return;
-  }
-
-  StartGate gate;
-  GatedFunction gated(function, gate);
-  std::unique_ptr<Thread[]> workers(new Thread[k]);
-
-  int started = 0;
-  try
-  {
-    for (; started < k; started++)
-    {
-      workers[started].create(gated, first + started, last, k, -1);
-    }
-  }
-  catch (...)
-  {
-    gate.open(false);
-    for (int i = 0; i < started; i++)
-    {
-      workers[i].join();
-    }
-    throw;
-  }
-
-  gate.open(true);
-
-  std::exception_ptr error;
-  for (int i = 0; i < k; i++)
-  {
-    try
-    {
-      workers[i].join();
-    }
-    catch (...)
-    {
-      if (!error)
-      {
-        error = std::current_exception();
-      }
-    }
-  }
-
-  if (error)
-  {
-    std::rethrow_exception(error);
-  }
+void Thread::runParallel(ParallelFunction& function, long first, long last, Barrier& barrier)
+{
+  runWorkers(function, first, last, &barrier);
 }
 
 }

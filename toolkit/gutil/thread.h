@@ -5,6 +5,7 @@
 namespace gutil
 {
 
+class Barrier;
 struct ThreadRecord;
 
 // Body of a thread started with Thread::create(ThreadFunction&).
@@ -81,9 +82,16 @@ class Thread
     // thread of its own and all are joined before the call returns; otherwise
     // run(first, last, 1) runs in the calling thread. Workers only begin once
     // all have started: if one cannot be started, none runs the function, the
-    // started ones are joined and gutil::Exception is thrown. An exception of
-    // a worker is thrown after all workers were joined.
+    // started ones are joined and gutil::Exception is thrown. The first
+    // exception that escapes a worker is thrown after all workers were joined.
     static void runParallel(ParallelFunction& function, long first, long last);
+
+    // As above for a function whose workers meet at barrier between their
+    // phases: when a worker fails, the barrier is aborted, so the workers
+    // waiting at it (and all that arrive later) leave it with an exception
+    // instead of waiting for the failed one. The failed worker's exception is
+    // the one thrown.
+    static void runParallel(ParallelFunction& function, long first, long last, Barrier& barrier);
 
   private:
 

@@ -3,10 +3,13 @@
 #include <gutil/semaphore.h>
 #include <gutil/thread.h>
 
+#include "bounded_wait.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <thread>
 
 #include <pthread.h>
@@ -93,9 +96,72 @@ TEST(Barrier, CountBelowOneMeansTheWorkerCount)
 
 TEST(Barrier, SingleThreadPassesAtOnceAgainAndAgain)
 {
-  gutil::Barrier b(1);
-  for (int i = 0; i < 3; i++)
-  {
-    b.wait();
-  }
+  EXPECT_TRUE(threadtest::finishesWithin(std::chrono::seconds(5), [] {
+    gutil::Barrier b(1);
+    for (int i = 0; i < 3; i++)
+    {
+      b.wait();
+    }
+  }));
+}
+
+// Three threads pass the barrier together phase after phase; none passes a
+// phase before the last one arrived.
+TEST(Barrier, ReleasesAGroupOnlyWhenAllArrived)
+{
+  auto b = std::make_shared<gutil::Barrier>(3);
+  auto arrived = std::make_shared<std::atomic<int>>(0);
+  auto early = std::make_shared<std::atomic<int>>(0);
+  EXPECT_TRUE(threadtest::finishesWithin(std::chrono::seconds(10), [b, arrived, early] {
+    auto worker = [&] {
+      for (int phase = 1; phase <= 20; phase++)
+      {
+        (*arrived)++;
+        b->wait();
+        if (arrived->load() < 3 * phase)
+        {
+          (*early)++;
+        }
+        b->wait();
+      }
+    };
+    std::thread t1(worker), t2(worker);
+    worker();
+    t1.join();
+    t2.join();
+  }));
+  EXPECT_EQ(*early, 0);
+  EXPECT_EQ(*arrived, 60);
+}
+
+// abort() releases the threads that wait and makes later waits throw until
+// the barrier is given a count again.
+TEST(Barrier, AbortReleasesWaitersAndFailsLaterWaits)
+{
+  auto b = std::make_shared<gutil::Barrier>(3);
+  auto thrown = std::make_shared<std::atomic<int>>(0);
+  EXPECT_TRUE(threadtest::finishesWithin(std::chrono::seconds(10), [b, thrown] {
+    auto waiter = [&] {
+      try
+      {
+        b->wait();
+      }
+      catch (const gutil::Exception&)
+      {
+        (*thrown)++;
+      }
+    };
+    std::thread t1(waiter), t2(waiter);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    b->abort();
+    t1.join();
+    t2.join();
+  }));
+  EXPECT_EQ(*thrown, 2);
+  EXPECT_TRUE(b->isAborted());
+  EXPECT_THROW(b->wait(), gutil::Exception);
+
+  b->setCount(1);
+  EXPECT_FALSE(b->isAborted());
+  EXPECT_TRUE(threadtest::finishesWithin(std::chrono::seconds(5), [b] { b->wait(); }));
 }

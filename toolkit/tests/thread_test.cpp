@@ -2,6 +2,7 @@
 #include <gutil/exception.h>
 #include <gutil/thread.h>
 
+#include "bounded_wait.h"
 #include "thread_start_failure.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -100,9 +102,16 @@ class ThreadTest : public ::testing::Test
 
 TEST_F(ThreadTest, JoinOfIdleThreadReturnsAtOnce)
 {
-  gutil::Thread t;
-  t.join();
-  t.join();
+  // Never started, and started, joined and idle again.
+  EXPECT_TRUE(threadtest::finishesWithin(std::chrono::seconds(5), [] {
+    gutil::Thread t;
+    t.join();
+    t.join();
+    CountTask task;
+    t.create(task);
+    t.join();
+    t.join();
+  }));
 }
 
 TEST_F(ThreadTest, TaskRunsAndThreadCanBeStartedAgain)
@@ -428,6 +437,88 @@ TEST_F(ThreadTest, RunParallelWorkerThatCannotStartDoesNotBlockTheOthers)
   BarrierCounter f(k);
   gutil::Thread::runParallel(f, 0, 99);
   EXPECT_EQ(f.items, 100);
+}
+
+namespace
+{
+
+// Workers meet at a barrier before they count their items; the worker that
+// starts at failAt throws before it reaches the barrier.
+class FailBeforeBarrier : public gutil::ParallelFunction
+{
+  public:
+
+    FailBeforeBarrier(int workers, long f) : barrier(workers), failAt(f)
+    { }
+
+    gutil::Barrier barrier;
+    long failAt;
+    std::atomic<long> items{0};
+    std::atomic<int> released{0};
+
+    void run(long start, long end, long step) override
+    {
+      if (start == failAt)
+      {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));  // the others wait first
+        throw std::runtime_error("worker failed");
+      }
+      try
+      {
+        barrier.wait();
+      }
+      catch (const gutil::Exception&)
+      {
+        released++;
+        throw;
+      }
+      for (long i = start; i <= end; i += step)
+      {
+        items++;
+      }
+    }
+};
+
+}
+
+// A worker that fails while its peers wait at a barrier aborts the barrier:
+// the run ends with the failed worker's exception instead of hanging.
+TEST_F(ThreadTest, RunParallelWorkerThatThrowsBeforeABarrierReleasesTheOthers)
+{
+  if (gutil::Thread::getProcessingUnits() < 2)
+  {
+    GTEST_SKIP() << "needs two processing units";
+  }
+  gutil::Thread::setMaxThreads(std::min(4, gutil::Thread::getProcessingUnits()));
+  const int k = gutil::Thread::getWorkerCount(0, 99);
+
+  for (long failAt : {0L, static_cast<long>(k - 1)})
+  {
+    SCOPED_TRACE("failing worker " + std::to_string(failAt));
+    auto f = std::make_shared<FailBeforeBarrier>(k, failAt);
+    auto message = std::make_shared<std::string>();
+    const bool finished = threadtest::finishesWithin(std::chrono::seconds(10), [f, message] {
+      try
+      {
+        gutil::Thread::runParallel(*f, 0, 99, f->barrier);
+      }
+      catch (const std::exception& e)
+      {
+        *message = e.what();
+      }
+    });
+    ASSERT_TRUE(finished) << "the workers waiting at the barrier were not released";
+    EXPECT_EQ(*message, "worker failed");
+    EXPECT_EQ(f->released, k - 1);
+    EXPECT_EQ(f->items, 0);
+    EXPECT_TRUE(f->barrier.isAborted());
+  }
+
+  // Without a failure the same run counts every item.
+  FailBeforeBarrier ok(k, -1);
+  gutil::Thread::runParallel(ok, 0, 99, ok.barrier);
+  EXPECT_EQ(ok.items, 100);
+  EXPECT_FALSE(ok.barrier.isAborted());
 }
 
 TEST_F(ThreadTest, RunParallelThrowsWhatAWorkerThrewAfterJoiningAll)

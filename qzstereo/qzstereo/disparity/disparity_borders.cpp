@@ -1,9 +1,9 @@
 #include <qzstereo/disparity/disparity_borders.h>
 #include <qzstereo/disparity/disparity_check.h>
 #include <qzstereo/disparity/disparity_labels.h>
-#include <qzstereo/disparity/disparity_phases.h>
 #include <qzstereo/sgm/matchresult.h>
 
+#include <gutil/barrier.h>
 #include <gutil/thread.h>
 
 #include <algorithm>
@@ -77,7 +77,8 @@ struct Update
 
 // Border relaxation: workers own interleaved rows; in every pass they first
 // look at the disparities left by the previous pass and then, after all
-// have looked, write the changes of their own rows.
+// have looked, write the changes of their own rows. A failing worker aborts
+// the barrier (gutil::Thread::runParallel), which ends the others.
 template <class T>
 class SmoothDisparityBorders : public gutil::ParallelFunction
 {
@@ -85,7 +86,8 @@ class SmoothDisparityBorders : public gutil::ParallelFunction
 
     SmoothDisparityBorders(gimage::Image<float>& r, const gimage::Image<T>& i, int threads) :
       result(r), image(i), width(r.getWidth()), height(r.getHeight()),
-      visited(new std::atomic<unsigned char>[static_cast<size_t>(width * height)]), phases(threads)
+      visited(new std::atomic<unsigned char>[static_cast<size_t>(width * height)]),
+      barrier(std::max(threads, 1))
     {
       for (int d = 0; d < 256; d++)
       {
@@ -100,27 +102,24 @@ class SmoothDisparityBorders : public gutil::ParallelFunction
 
     void run(long first, long last, long step) override
     {
-      std::exception_ptr error;
       std::vector<Update> updates;
-
-      phases.run(error, [&] { updates.reserve(1000); });
+      updates.reserve(1000);
 
       for (int pass = 0; pass < passes; pass++)
       {
-        phases.phase(error, [&]
+        updates.clear();
+        for (long y = first; y <= last; y += step)
         {
-          updates.clear();
-          for (long y = first; y <= last; y += step)
-          {
-            look(y, updates);
-          }
-        });
+          look(y, updates);
+        }
+        barrier.wait();
 
-        phases.phase(error, [&] { apply(updates); });
+        apply(updates);
+        barrier.wait();
       }
-
-      BarrierPhases::finish(error);
     }
+
+    gutil::Barrier& getBarrier() { return barrier; }
 
   private:
 
@@ -280,7 +279,7 @@ class SmoothDisparityBorders : public gutil::ParallelFunction
     // Flags of pixels looked at since the last change near them; several
     // workers may clear one flag in the same phase.
     std::unique_ptr<std::atomic<unsigned char>[]> visited;
-    BarrierPhases phases;
+    gutil::Barrier barrier;
 };
 
 template <class T>
@@ -298,7 +297,7 @@ void smoothBorders(gimage::Image<float>& result, const gimage::Image<T>& image, 
   scaleConfidenceByRegion(result, image, maxDiff);
 
   SmoothDisparityBorders<T> relax(result, image, gutil::Thread::getWorkerCount(0, h - 1));
-  gutil::Thread::runParallel(relax, 0, h - 1);
+  gutil::Thread::runParallel(relax, 0, h - 1, relax.getBarrier());
 }
 
 }

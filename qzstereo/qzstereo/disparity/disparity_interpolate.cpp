@@ -36,12 +36,12 @@ void interpolateDisparity(int mode, gimage::Image<float>& disparity, double tole
   else if (mode == interpolationSmooth || mode == interpolationSmoothAll)
   {
     DisparityInterpolateSmooth smooth(disparity, tolerance, mode == interpolationSmoothAll);
-    gutil::Thread::runParallel(smooth, 0, disparity.getHeight() - 1);
+    gutil::Thread::runParallel(smooth, 0, disparity.getHeight() - 1, smooth.getBarrier());
   }
 }
 
 DisparityInterpolateSmooth::DisparityInterpolateSmooth(gimage::Image<float>& d, double t, bool a) :
-  disparity(&d), tolerance(t), all(a), phases(gutil::Thread::getWorkerCount(0, d.getHeight() - 1))
+  disparity(&d), tolerance(t), all(a), barrier(std::max(1, gutil::Thread::getWorkerCount(0, d.getHeight() - 1)))
 {
   requireMatchResult(d, "DisparityInterpolateSmooth");
 
@@ -82,20 +82,17 @@ unsigned int DisparityInterpolateSmooth::getActiveAreaCount() const
 
 void DisparityInterpolateSmooth::run(long first, long last, long step)
 {
-  std::exception_ptr error;
-
-  phases.phase(error, [&] { excludeRoughBorders(first, last, step); });
-  phases.phase(error, [&]
+  excludeRoughBorders(first, last, step);
+  barrier.wait();
+  if (first == 0 && !all)
   {
-    if (first == 0 && !all)
-    {
-      limitArea();
-    }
-  });
-  phases.phase(error, [&] { addSamples(first, last, step); });
-  phases.phase(error, [&] { fill(first, last, step); });
-
-  BarrierPhases::finish(error);
+    limitArea();
+  }
+  barrier.wait();
+  addSamples(first, last, step);
+  barrier.wait();
+  fill(first, last, step);
+  barrier.wait();
 }
 
 void DisparityInterpolateSmooth::excludeRoughBorders(long first, long last, long step)

@@ -3,9 +3,8 @@
 // interpolation on worker threads.
 #pragma once
 
-#include <qzstereo/disparity/disparity_phases.h>
-
 #include <gmath/fitting/idwtree.h>
+#include <gutil/barrier.h>
 #include <gutil/thread.h>
 #include <gimage/image.h>
 
@@ -46,7 +45,9 @@ void interpolateDisparity(int mode, gimage::Image<float>& disparity, T tolerance
 
 // Smooth interpolation of the invalid areas of one match result. Every worker
 // that runs the functor must call run, as they wait for each other between
-// its four phases: rough borders, area limit, border samples, filling.
+// its four phases: rough borders, area limit, border samples, filling. Run it
+// with gutil::Thread::runParallel and its barrier, so that a failing worker
+// releases the others.
 class DisparityInterpolateSmooth : public gutil::ParallelFunction
 {
   public:
@@ -65,8 +66,10 @@ class DisparityInterpolateSmooth : public gutil::ParallelFunction
     // in the worker with first = 0.
     void run(long first, long last, long step) override;
 
-    // Number of workers that must run the functor.
-    int getThreadCount() const { return phases.getCount(); }
+    // Number of workers that must run the functor, and the barrier at which
+    // they meet.
+    int getThreadCount() const { return barrier.getCount(); }
+    gutil::Barrier& getBarrier() { return barrier; }
 
     // Number of invalid areas and the number of them still to be filled.
     unsigned int getAreaCount() const { return static_cast<unsigned int>(sizes.size()); }
@@ -90,7 +93,7 @@ class DisparityInterpolateSmooth : public gutil::ParallelFunction
     // One tree per area; its label is the area's index while the area is
     // active and -1 once it is excluded.
     std::vector<IDWTree> trees;
-    BarrierPhases phases;
+    gutil::Barrier barrier;
 };
 
 }
