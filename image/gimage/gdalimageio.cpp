@@ -10,6 +10,7 @@
 #include <cpl_string.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cfloat>
 #include <cstring>
 #include <mutex>
@@ -31,6 +32,10 @@ bool isUsable(GDALDataType t)
   return t >= GDT_Byte && t <= GDT_Float32;
 }
 
+/* The handler that was installed before ours; the messages that we pass on
+   go to it. GDAL's default handler when there was none. */
+std::atomic<CPLErrorHandler> previousHandler(nullptr);
+
 extern "C" void CPL_STDCALL handleGDALError(CPLErr cls, CPLErrorNum num, const char *msg)
 {
   gdalErrorHandler(static_cast<int>(cls), static_cast<int>(num), msg);
@@ -43,7 +48,13 @@ void registerGDAL()
   std::call_once(once, []
   {
     GDALAllRegister();
-    CPLSetErrorHandler(handleGDALError);
+    /* The previous handler keeps its user data, which it may ask for. */
+    void *data=CPLGetErrorHandlerUserData();
+    CPLErrorHandler previous=CPLSetErrorHandlerEx(handleGDALError, data);
+    if (previous != handleGDALError)
+    {
+      previousHandler.store(previous);
+    }
   });
 }
 
@@ -333,7 +344,12 @@ void gdalErrorHandler(int errorClass, int errorNumber, const char *message)
 {
   if (errorClass == CE_Failure || errorClass == CE_Fatal)
   {
-    CPLDefaultErrorHandler(static_cast<CPLErr>(errorClass), errorNumber, message);
+    CPLErrorHandler next=previousHandler.load();
+    if (next == nullptr)
+    {
+      next=CPLDefaultErrorHandler;
+    }
+    next(static_cast<CPLErr>(errorClass), errorNumber, message);
   }
 }
 

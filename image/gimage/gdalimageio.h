@@ -17,7 +17,8 @@ namespace gimage
 
   GDAL's drivers and the error handler gdalErrorHandler are registered for
   the whole process when the first instance is created; they stay
-  registered until the process ends.
+  registered until the process ends. The error handler found then is kept
+  and receives the messages that gdalErrorHandler passes on.
 */
 class GDALImageIO : public BasicImageIO
 {
@@ -47,8 +48,9 @@ class GDALImageIO : public BasicImageIO
     void save(const ImageFloat &image, const char *name) const override;
 };
 
-/** Passes GDAL's failures and fatal errors on to its default handler and
-    drops debug messages and warnings. */
+/** Passes GDAL's failures and fatal errors on to the error handler that was
+    installed before the first GDALImageIO was created (GDAL's default
+    handler when there was none) and drops debug messages and warnings. */
 void gdalErrorHandler(int errorClass, int errorNumber, const char *message);
 
 /** Fills table with the colour entries (r, g, b, alpha for each) of the

@@ -9,11 +9,14 @@
 #include <gtest/gtest.h>
 
 #include <gdal.h>
+#include <cpl_error.h>
 #include <cpl_string.h>
 
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <string>
+#include <vector>
 
 using namespace gimage;
 
@@ -331,6 +334,50 @@ TEST(GDALTest, DestroyingAHandlerKeepsGDALUsable)
   ImageU8 img;
   getImageIO().load(img, name.c_str());
   EXPECT_EQ(ramp(0, 1, 1), img[0][1][1]);
+}
+
+namespace
+{
+
+struct Seen
+{
+  int errorClass;
+  std::string message;
+  void *data;
+};
+
+std::vector<Seen> seenByApplication;
+
+extern "C" void CPL_STDCALL applicationHandler(CPLErr cls, CPLErrorNum, const char *msg)
+{
+  seenByApplication.push_back({static_cast<int>(cls), msg, CPLGetErrorHandlerUserData()});
+}
+
+}
+
+/* The handler installs itself over the one that the application had set and
+   passes failures on to it, with its user data; warnings stay dropped. Runs
+   in a process of its own (no GDALImageIO may exist before it). */
+TEST(GDALTest, DISABLED_ChainsToThePreviousErrorHandler)
+{
+  int marker=0;
+  CPLSetErrorHandlerEx(applicationHandler, &marker);
+
+  GDALImageIO io;
+  CPLError(CE_Warning, CPLE_AppDefined, "a warning");
+  CPLError(CE_Failure, CPLE_AppDefined, "a failure");
+
+  ImageU8 img;
+  EXPECT_THROW(io.load(img, "/nonexistent/dir/x.tif", 1, 0, 0, -1, -1), gutil::IOException);
+
+  ASSERT_GE(seenByApplication.size(), 1u);
+  EXPECT_EQ(CE_Failure, seenByApplication[0].errorClass);
+  EXPECT_EQ("a failure", seenByApplication[0].message);
+  EXPECT_EQ(&marker, seenByApplication[0].data);
+  for (const Seen &s : seenByApplication)
+  {
+    EXPECT_NE(CE_Warning, s.errorClass) << s.message;
+  }
 }
 
 TEST(GDALTest, RegistryLoadsPngThroughGDAL)

@@ -282,6 +282,36 @@ TEST(BilateralFilter, IsolatedBrightPixel)
   EXPECT_NEAR(0.135335f, w[2], 1e-6f);
 }
 
+// The range variance follows the magnitude of the centre value: a negative
+// image gives the negated result of its mirror, never NaN.
+TEST(BilateralFilter, NegativeFloatsAreFilteredAsTheirMirror)
+{
+  Rows rows(5, std::vector<int>(5, 10));
+  rows[2][2] = 200;
+  rows[0][4] = 13;
+  rows[4][1] = 7;
+  gimage::Image<float> positive = imageOf<float>(rows);
+  gimage::Image<float> negative = imageOf<float>(rows);
+  for (long y = 0; y < 5; y++)
+  {
+    for (long x = 0; x < 5; x++)
+    {
+      negative[0][y][x] = -negative[0][y][x] - 0.25f;  // truncates to the negated value
+    }
+  }
+  qzimage::bilateralFilter(positive, 1.0f, 2.0f);
+  qzimage::bilateralFilter(negative, 1.0f, 2.0f);
+  for (long y = 0; y < 5; y++)
+  {
+    for (long x = 0; x < 5; x++)
+    {
+      ASSERT_TRUE(std::isfinite(negative[0][y][x])) << x << "," << y;
+      EXPECT_EQ(-positive[0][y][x], negative[0][y][x]) << x << "," << y;
+    }
+  }
+  EXPECT_LT(negative[0][2][2], -199.0f);  // the isolated pixel keeps its value
+}
+
 TEST(BilateralFilter, ZeroPixelsKeepTheirValue)
 {
   // A zero centre leaves no range variance: the pixel keeps its value

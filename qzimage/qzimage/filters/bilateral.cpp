@@ -56,8 +56,10 @@ void filterImage(gimage::Image<T>& image, float sigmaSpace, float sigmaRange)
     {
       for (long x = 0; x < width; x++)
       {
+        // The range variance grows with the magnitude of the centre value,
+        // so a negative float image is filtered as its mirror image.
         const double c = integerValue(copy[d][y][x]);
-        const float den = (q + q) * static_cast<float>(c);
+        const float den = (q + q) * static_cast<float>(std::fabs(c));
 
         // Without a range variance only equal values would count, and a
         // pixel counts as equal to itself: it keeps its value.
