@@ -193,6 +193,24 @@ TEST(InterpolateDisparity, RoughBordersKeepTheAreaInvalid)
   }
 }
 
+// Only the eight neighbours of a border pixel are compared with it, never the
+// pixel itself: a border pixel without finite neighbours is smooth under any
+// tolerance, a negative one included.
+TEST(InterpolateDisparity, IsolatedBorderPixelIsSmoothForEveryTolerance)
+{
+  for (double tolerance : {1.0, 0.0, -1.0})
+  {
+    SCOPED_TRACE(tolerance);
+    gimage::Image<float> result = constantResult(5, 5, inf, 0.0f, 0.0f);
+    result[0][2][2] = 7.0f;
+    result[1][2][2] = 1.0f;
+    qzstereo::interpolateDisparity(3, result, tolerance, 0);
+    expectConstantFill(result, 0, 0, 4, 1, 7.0f);
+    expectConstantFill(result, 0, 3, 4, 4, 7.0f);
+    EXPECT_EQ(7.0f, result[0][2][2]);
+  }
+}
+
 TEST(InterpolateDisparity, ConfidenceWeightedInverseDistance)
 {
   gimage::Image<float> result = twoSamples(1.0f);

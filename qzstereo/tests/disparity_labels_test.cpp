@@ -128,6 +128,16 @@ TEST(LabelSimilarIntensity, SixteenBitValuesUseTheSameFormula)
   image[0][0][1] = 1012;
   qzstereo::labelSimilarIntensity(labels, image, 7, 9, 2.0);
   EXPECT_EQ(9u, labels[0][0][0]);
+
+  // (25500 * 2.9^2) / 255 is 841 exactly in double precision: threshold 87.
+  // Taking 2.9^2 / 255 first gives 840.99... and the threshold 86.
+  image[0][0][0] = 25500;
+  image[0][0][1] = 25500 + 87;
+  qzstereo::labelSimilarIntensity(labels, image, 7, 9, 2.9);
+  EXPECT_EQ(7u, labels[0][0][0]);
+  image[0][0][1] = 25500 + 88;
+  qzstereo::labelSimilarIntensity(labels, image, 7, 9, 2.9);
+  EXPECT_EQ(9u, labels[0][0][0]);
 }
 
 TEST(InvalidAreas, BorderPairsAndBorderTouch)

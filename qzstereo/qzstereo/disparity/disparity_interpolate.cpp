@@ -118,6 +118,10 @@ void DisparityInterpolateSmooth::excludeRoughBorders(long first, long last, long
       {
         for (long i = std::max(x - 1, 0L); i <= std::min(x + 1, w - 1); i++)
         {
+          if (k == py && i == x)
+          {
+            continue;  // the border pixel is not its own neighbour
+          }
           const float v = D[k][i];
           if (isValidDisparity(v) && (v < lo || v > hi))
           {

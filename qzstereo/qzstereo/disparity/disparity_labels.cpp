@@ -22,7 +22,7 @@ void labelIntensity(gimage::Image<unsigned int>& labels, const gimage::Image<T>&
 
   const unsigned int smooth = static_cast<unsigned int>(smoothValue);
   const unsigned int edge = static_cast<unsigned int>(edgeValue);
-  const double scale = maxDiff * maxDiff / 255.0;
+  const double square = maxDiff * maxDiff;
 
   for (long y = 0; y < h; y++)
   {
@@ -36,7 +36,9 @@ void labelIntensity(gimage::Image<unsigned int>& labels, const gimage::Image<T>&
 
       // The allowed deviation, truncated; kept as a double so that huge or
       // undefined strengths compare without an integer overflow.
-      const double limit = std::trunc(3.0 * std::sqrt(c * scale));
+      // The product is divided last: dividing maxDiff^2 first rounds some
+      // thresholds of 16-bit values one lower.
+      const double limit = std::trunc(3.0 * std::sqrt(c * square / 255.0));
 
       bool isEdge = false;
       for (long k = y0; k <= y1 && !isEdge; k++)
