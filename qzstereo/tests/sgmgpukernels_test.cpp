@@ -31,10 +31,10 @@ TEST(SgmGpuBytes, SaturationAndPacking)
 
 TEST(SgmGpuBytes, AdaptiveP2AndStep)
 {
-  EXPECT_EQ(adaptP2(100, 50, 50), 100u);  // no difference: divided by 1
-  EXPECT_EQ(adaptP2(100, 50, 53), 33u);
-  EXPECT_EQ(adaptP2(100, 53, 50), 33u);
-  EXPECT_EQ(adaptP2(1000, 0, 1), 255u);   // at most 255
+  EXPECT_EQ(adaptP2GPU(100, 50, 50), 100u);  // no difference: divided by 1
+  EXPECT_EQ(adaptP2GPU(100, 50, 53), 33u);
+  EXPECT_EQ(adaptP2GPU(100, 53, 50), 33u);
+  EXPECT_EQ(adaptP2GPU(1000, 0, 1), 255u);   // at most 255
 
   // Predecessor bytes 0, 5, 40, 2 in word 0 (guards 255 around): P1 3, P2' 10.
   const unsigned int previous = 0x02280500u;

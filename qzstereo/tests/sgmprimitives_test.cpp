@@ -7,6 +7,8 @@
 #include <qzstereo/sgm/sgmselect.h>
 #include <qzstereo/sgm/sgmvector.h>
 #include <qzstereo/sgm/sgmvectorops.h>
+// The GPU rule beside the CPU one: the names must not collide.
+#include <qzstereo/sgmgpu/sgmgpupixel.h>
 
 #include <qzimage/census/census.h>
 
@@ -98,6 +100,10 @@ TEST(SgmPrimitives, AdaptP2)
   EXPECT_EQ(adaptP2(100, 100, 1000), 1000);
   EXPECT_EQ(adaptP2(100, 99, 1000), 1000);
   EXPECT_EQ(adaptP2(0, 65535, 1000), 0);
+  // Unsigned arguments take the CPU rule (intensities first) as well.
+  EXPECT_EQ(adaptP2(100u, 97u, 1000u), 333);
+  // The GPU rule has its own name (P2 first, at most 255).
+  EXPECT_EQ(adaptP2GPU(1000u, 100u, 97u), 255u);
 }
 
 TEST(SgmPrimitives, AddMatchingCostAndNormalize)

@@ -125,6 +125,19 @@ TEST(PinholeCamera, InvalidMatrixIsRejected)
   EXPECT_THROW(gmath::PinholeCamera(text, 0), gutil::IOException);
 }
 
+// An empty shift is a format error, as for every other number of the camera;
+// only an absent key gives 0.
+TEST(PinholeCamera, EmptyShiftIsAFormatError)
+{
+  for (const char *key : {"camera.0.dx", "camera.0.dy"})
+  {
+    gutil::Properties prop=baseProperties();
+    prop.putString(key, "");
+    EXPECT_EQ(std::string("IO exception: Format error: ")+key+"=",
+              messageOf<gutil::IOException>([&] { gmath::PinholeCamera c(prop, 0); }));
+  }
+}
+
 TEST(PinholeCamera, ProjectionAndReconstruction)
 {
   gutil::Properties prop=baseProperties();

@@ -153,7 +153,7 @@ QZ_HOST_DEVICE void aggregatePath(Warp& warp, unsigned int* rows, const PathArgu
   {
     const unsigned long p = static_cast<unsigned long>(y) * a.w + x;
     const unsigned int intensity = a.image[p];
-    const unsigned int P2x4 = first ? 0u : setPackedU8(adaptP2(a.P2, intensity, before));
+    const unsigned int P2x4 = first ? 0u : setPackedU8(adaptP2GPU(a.P2, intensity, before));
     const unsigned int* cost = a.cost + p * W;
     unsigned int* sum = a.sum + p * W;
 

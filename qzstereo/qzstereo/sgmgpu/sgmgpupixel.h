@@ -125,7 +125,7 @@ QZ_HOST_DEVICE inline float fastDivide(float a, float b)
 
 // Penalty for a jump of more than one disparity between pixels of
 // intensities a and b: P2 / max(1, |a - b|), truncated, at most 255.
-QZ_HOST_DEVICE inline unsigned int adaptP2(unsigned int P2, unsigned int a, unsigned int b)
+QZ_HOST_DEVICE inline unsigned int adaptP2GPU(unsigned int P2, unsigned int a, unsigned int b)
 {
   const int diff = static_cast<int>(a) - static_cast<int>(b);
   const int adiff = diff < 0 ? -diff : diff;

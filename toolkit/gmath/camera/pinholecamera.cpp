@@ -25,8 +25,8 @@ PinholeCamera::PinholeCamera(const gutil::Properties &prop, int id) : Camera(pro
   }
 
   double dx, dy;
-  prop.getValue(getCameraKey("dx", id).c_str(), dx, 0.0);
-  prop.getValue(getCameraKey("dy", id).c_str(), dy, 0.0);
+  prop.getValue(getCameraKey("dx", id).c_str(), dx, "0");
+  prop.getValue(getCameraKey("dy", id).c_str(), dy, "0");
   a[0][2]+=dx;
   a[1][2]+=dy;
 
