@@ -17,6 +17,16 @@ RawImagePair::~RawImagePair()
   pool->putImage(right);
 }
 
+bool RawImagePair::setLeftFromBuffer(const RawBufferPart& part, bool combined, bool monochrome, int downscale)
+{
+  return convertBufferToImage(*left, part, combined, true, monochrome, downscale);
+}
+
+bool RawImagePair::setRightFromBuffer(const RawBufferPart& part, bool combined, bool monochrome, int downscale)
+{
+  return convertBufferToImage(*right, part, combined, false, monochrome, downscale);
+}
+
 void RawImagePair::setLeftFromImage(const gimage::Image<unsigned char>& image, bool keepColour)
 {
   copyPairImage(*left, image, keepColour);

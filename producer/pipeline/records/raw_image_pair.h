@@ -3,6 +3,7 @@
 #pragma once
 
 #include <pipeline/records/image_pool.h>
+#include <pipeline/records/raw_conversion.h>
 
 #include <cstdint>
 #include <memory>
@@ -24,6 +25,12 @@ public:
 
   RawImagePair(const RawImagePair&) = delete;
   RawImagePair& operator=(const RawImagePair&) = delete;
+
+  // Converts a grabbed buffer part into the left or right image
+  // (convertBufferToImage; the left image is the upper one of a combined
+  // part). False when the pair cannot be built from the part.
+  bool setLeftFromBuffer(const RawBufferPart& part, bool combined, bool monochrome, int downscale);
+  bool setRightFromBuffer(const RawBufferPart& part, bool combined, bool monochrome, int downscale);
 
   // The left or right image becomes a copy of image; a colour image (3
   // planes) is converted to grey unless keepColour is set.

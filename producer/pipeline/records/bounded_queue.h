@@ -1,0 +1,75 @@
+// Hand-over of entries from the threads that push to the one thread that
+// pops; a full queue drops its oldest entry.
+#pragma once
+
+#include <gutil/semaphore.h>
+
+#include <deque>
+#include <utility>
+
+namespace GenTLCore {
+namespace qz_depth_engine {
+
+// T is a shared pointer or a small struct of them; the empty entry T{} is
+// the wake-up entry with which an owner ends its consumer thread (clear the
+// run flag, push T{}, join). A push never waits for the consumer: the newest
+// entry always wins.
+template <class T>
+class BoundedQueue
+{
+public:
+  explicit BoundedQueue(int capacity) : maxSize(capacity), lock(1), count(0) {}
+
+  BoundedQueue(const BoundedQueue&) = delete;
+  BoundedQueue& operator=(const BoundedQueue&) = delete;
+
+  // Appends the entry; when the queue is full its oldest entry is removed
+  // and released in this thread (after the lock is given up).
+  void push(const T& entry)
+  {
+    T dropped{};
+    {
+      Guard guard(lock);
+      if (static_cast<int>(queue.size()) < maxSize) {
+        queue.push_back(entry);
+        count.post();
+        return;
+      }
+      queue.push_back(entry); // may throw; then nothing changed
+      dropped = std::move(queue.front());
+      queue.pop_front();
+    }
+  }
+
+  // Blocks until an entry is available and returns the oldest one.
+  T pop()
+  {
+    count.wait();
+    Guard guard(lock);
+    T entry = std::move(queue.front());
+    queue.pop_front();
+    return entry;
+  }
+
+private:
+  // The binary semaphore held for one access to the queue.
+  class Guard
+  {
+  public:
+    explicit Guard(gutil::Semaphore& semaphore) : s(semaphore) { s.wait(); }
+    ~Guard() { s.post(); }
+    Guard(const Guard&) = delete;
+    Guard& operator=(const Guard&) = delete;
+
+  private:
+    gutil::Semaphore& s;
+  };
+
+  int maxSize;
+  std::deque<T> queue;
+  gutil::Semaphore lock;   // guards queue
+  gutil::Semaphore count;  // entries a consumer may still pop
+};
+
+} // namespace qz_depth_engine
+} // namespace GenTLCore
