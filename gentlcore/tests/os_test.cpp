@@ -1,3 +1,5 @@
+#include "os_seams.h"
+
 #include <gentlcore/os/lock_file.h>
 #include <gentlcore/os/os_sync.h>
 #include <gentlcore/os/simple_thread.h>
@@ -167,6 +169,8 @@ TEST(SimpleThread, StartJoinAndSignals)
   EXPECT_TRUE(SimpleThread::IsSchedulingSupported());
 }
 
+// The test programs hold no right to real-time scheduling, as root or not
+// (no_realtime_scheduling.cpp), so the system refuses SCHED_RR here.
 TEST(SimpleThread, PriorityAboveCallerIsStoredWhileNotRunning)
 {
   int32_t callerPolicy = 0;
@@ -182,12 +186,41 @@ TEST(SimpleThread, PriorityAboveCallerIsStoredWhileNotRunning)
   EXPECT_EQ(policy, SCHED_RR);
   EXPECT_EQ(priority, 1);
   ASSERT_TRUE(t.Start()); // a refused real-time setting does not stop the start
+  while (t.runs == 0)
+    std::this_thread::yield();
+  EXPECT_TRUE(t.GetSchedParams(&policy, &priority)); // running: what is in force
+  EXPECT_EQ(policy, SCHED_OTHER);
+  EXPECT_FALSE(t.SetSchedParams(SCHED_RR, 1)); // refused while it runs, but stored
   t.release = true;
   t.Join();
+  EXPECT_TRUE(t.GetSchedParams(&policy, &priority));
+  EXPECT_EQ(policy, SCHED_RR);
   t.ClearSchedParams();
   EXPECT_TRUE(t.GetSchedParams(&policy, &priority));
   EXPECT_EQ(policy, 0);
   EXPECT_EQ(priority, 0);
+}
+
+// The caller of Start (the data stream holds its lock there) does not wait for
+// the scheduler: the new thread applies the stored settings to itself.
+TEST(SimpleThread, StoredSettingsAreAppliedByTheNewThread)
+{
+  ProbeThread t;
+  ASSERT_TRUE(t.SetSchedParams(SCHED_OTHER, 0));
+  (void)qztest::TakeSchedCalls();
+  ASSERT_TRUE(t.Start());
+  t.release = true;
+  t.Join();
+  const std::vector<qztest::SchedCall> calls = qztest::TakeSchedCalls();
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_TRUE(pthread_equal(calls[0].caller, calls[0].target));
+  EXPECT_FALSE(pthread_equal(calls[0].caller, pthread_self()));
+  EXPECT_EQ(calls[0].policy, SCHED_OTHER);
+
+  t.ClearSchedParams(); // nothing stored: nothing applied
+  ASSERT_TRUE(t.Start());
+  t.Join();
+  EXPECT_TRUE(qztest::TakeSchedCalls().empty());
 }
 
 TEST(LockFile, ExclusiveAcrossProcessesWithFullMode)

@@ -332,6 +332,13 @@ int32_t OsCurrentThreadGetSchedParam(int32_t* policy, int32_t* priority)
   return OS_OK;
 }
 
+int32_t OsCurrentThreadSetSchedParam(int32_t policy, int32_t priority)
+{
+  sched_param param{};
+  param.sched_priority = priority;
+  return pthread_setschedparam(pthread_self(), policy, &param) == 0 ? OS_OK : OS_ERR_SCHEDULING;
+}
+
 void OsBlockAllSignals()
 {
   sigset_t all;

@@ -66,6 +66,7 @@ void OsThreadRelease(OsThreadHandle thread);
 int32_t OsThreadSetSchedParam(OsThreadHandle thread, int32_t policy, int32_t priority);
 int32_t OsThreadGetSchedParam(OsThreadHandle thread, int32_t* policy, int32_t* priority);
 int32_t OsCurrentThreadGetSchedParam(int32_t* policy, int32_t* priority);
+int32_t OsCurrentThreadSetSchedParam(int32_t policy, int32_t priority);
 void OsBlockAllSignals();
 
 } // namespace GenTLCore

@@ -35,19 +35,25 @@ void SimpleThread::UnlockState()
 void* SimpleThread::ThreadEntry(void* self)
 {
   OsBlockAllSignals();
-  static_cast<SimpleThread*>(self)->Run();
+  auto* thread = static_cast<SimpleThread*>(self);
+  if (thread->m_applyAtStart)
+    (void)OsCurrentThreadSetSchedParam(thread->m_startPolicy, thread->m_startPriority);
+  thread->Run();
   return nullptr;
 }
 
 bool SimpleThread::Start()
 {
   LockState();
-  bool ok = m_thread && !m_running && OsThreadCreate(m_thread, this, &SimpleThread::ThreadEntry) == OS_OK;
+  bool ok = m_thread && !m_running;
   if (ok) {
-    m_running = true;
-    if (m_schedStored)
-      OsThreadSetSchedParam(m_thread, m_policy, m_priority);
+    m_applyAtStart = m_schedStored;
+    m_startPolicy = m_policy;
+    m_startPriority = m_priority;
+    ok = OsThreadCreate(m_thread, this, &SimpleThread::ThreadEntry) == OS_OK;
   }
+  if (ok)
+    m_running = true;
   UnlockState();
   return ok;
 }

@@ -15,6 +15,9 @@ public:
   SimpleThread& operator=(const SimpleThread&) = delete;
 
   // Starts the thread once; false when it runs already or cannot be created.
+  // Stored scheduling settings are applied by the new thread itself before
+  // its body runs (a refusal is not reported), so the caller never waits for
+  // the system's scheduler while it holds its own locks.
   bool Start();
   // Waits for the thread to end; nothing when it does not run.
   void Join();
@@ -47,6 +50,11 @@ private:
   int32_t m_policy = 0;
   int32_t m_priority = 0;
   bool m_schedStored = false;
+  // What the thread being started applies to itself: written before it is
+  // created, read only by it.
+  bool m_applyAtStart = false;
+  int32_t m_startPolicy = 0;
+  int32_t m_startPriority = 0;
 };
 
 } // namespace GenTLCore
