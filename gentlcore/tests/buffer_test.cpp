@@ -132,4 +132,22 @@ TEST(Buffer, GrowAuxiliaryStorage)
   EXPECT_TRUE(aux.GrowAuxiliaryStorage(64));
   EXPECT_EQ(aux.resized, 1);
   EXPECT_EQ(aux.GetFirstSegmentSize(), 64u);
+  EXPECT_EQ(aux.GetSize(), 16u); // the total size never changes after construction
+}
+
+TEST(Buffer, OnlyBuffersOfTheConsumerHaveTheErrorEvent)
+{
+  PlainBuffer user(nullptr, 16, nullptr, false, nullptr);
+  HandlePtr<GenTLEvent> event;
+  ASSERT_EQ(user.RegisterEvent(EVENT_ERROR, event), GC_ERR_SUCCESS);
+  ASSERT_TRUE(event);
+  EXPECT_EQ(event->GetEventType(), EVENT_ERROR);
+  EXPECT_TRUE(user.AreEventsReady());
+  HandlePtr<GenTLEvent> none;
+  EXPECT_EQ(user.RegisterEvent(EVENT_MODULE, none), GC_ERR_NOT_IMPLEMENTED);
+
+  PlainBuffer aux(nullptr, 16, nullptr, true, nullptr);
+  EXPECT_EQ(aux.RegisterEvent(EVENT_ERROR, none), GC_ERR_NOT_IMPLEMENTED);
+  EXPECT_FALSE(none);
+  EXPECT_FALSE(aux.AreEventsReady());
 }

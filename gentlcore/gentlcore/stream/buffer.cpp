@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <stdexcept>
 #include <sstream>
 
 namespace GenTLCore {
@@ -55,6 +56,12 @@ void GenTLBuffer::Init(const std::vector<BufferSegment>& segments, bool composit
   m_totalSize = 0;
   for (const BufferSegment& s : m_segments)
     m_totalSize += s.size;
+  // Every buffer the consumer sees offers the error event; auxiliary buffers
+  // never reach the consumer and have no events.
+  if (!m_auxiliary) {
+    CreateStandardEvents(true, false, 0);
+    MarkEventsReady();
+  }
 }
 
 std::string GenTLBuffer::GetID()
@@ -175,10 +182,11 @@ bool GenTLBuffer::GrowAuxiliaryStorage(size_t size)
     m_storage.resize(size, 0);
   } catch (const std::bad_alloc&) {
     return false;
+  } catch (const std::length_error&) {
+    return false;
   }
   m_segments.front().base = m_storage.data();
-  m_segments.front().size = size;
-  m_totalSize = size;
+  m_segments.front().size = size; // the total size stays what it was at construction
   OnStorageResized();
   return true;
 }

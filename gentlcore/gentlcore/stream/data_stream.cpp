@@ -8,6 +8,7 @@
 #include <gentlcore/os/tls_control.h>
 
 #include <new>
+#include <stdexcept>
 
 namespace GenTLCore {
 namespace {
@@ -147,6 +148,9 @@ HandlePtr<GenTLBuffer> GenTLDataStream::CreateBuffer(bool composite, size_t coun
     }
   } catch (const std::bad_alloc&) {
     return HandlePtr<GenTLBuffer>();
+  } catch (const std::length_error&) {
+    // A size no container can hold (SIZE_MAX, say) is memory the system does not have.
+    return HandlePtr<GenTLBuffer>();
   }
   return buffer;
 }
@@ -183,6 +187,8 @@ GC_ERROR GenTLDataStream::FinishAnnouncement(HandlePtr<GenTLBuffer> buffer, cons
   try {
     buffer->InitializeOnce();
   } catch (const std::bad_alloc&) {
+    return GenTL::GC_ERR_OUT_OF_MEMORY;
+  } catch (const std::length_error&) {
     return GenTL::GC_ERR_OUT_OF_MEMORY;
   }
   if (m_acquisitionStarted) {

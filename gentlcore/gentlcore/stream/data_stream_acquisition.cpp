@@ -8,6 +8,7 @@
 #include <gentlcore/os/tls_control.h>
 
 #include <new>
+#include <stdexcept>
 
 namespace GenTLCore {
 
@@ -70,6 +71,9 @@ bool GenTLDataStream::CreateAuxiliaryBuffers(uint32_t count, size_t size)
     for (const auto& buffer : m_auxiliaryBuffers)
       m_auxiliaryPool.push_back(buffer.Get());
   } catch (const std::bad_alloc&) {
+    m_auxiliaryPool.clear();
+    return false;
+  } catch (const std::length_error&) {
     m_auxiliaryPool.clear();
     return false;
   }

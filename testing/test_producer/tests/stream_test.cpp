@@ -103,6 +103,9 @@ TEST_F(StreamBuffers, AnnouncementChecks)
   EXPECT_EQ(p.DSAnnounceBuffer(ds, ownBase + 10, 4, nullptr, &b), GC_ERR_RESOURCE_IN_USE);
   EXPECT_EQ(p.DSAllocAndAnnounceBuffer(ds, 0, nullptr, &b), GC_ERR_BUFFER_TOO_SMALL);
   ExpectLastError(GC_ERR_BUFFER_TOO_SMALL, "AnnounceBuffer: announcing zero-sized buffer/segment");
+  // Memory that cannot be had is out of memory, without a message of its own.
+  EXPECT_EQ(p.DSAllocAndAnnounceBuffer(ds, SIZE_MAX, nullptr, &b), GC_ERR_OUT_OF_MEMORY);
+  ExpectLastError(GC_ERR_BUFFER_TOO_SMALL, "AnnounceBuffer: announcing zero-sized buffer/segment");
 
   // Composite: a null segment wins over an earlier zero size; a valid one the
   // producer cannot make ends with -1021 and no message.
@@ -218,6 +221,30 @@ TEST_F(StreamEvents, GetDataRules)
   EXPECT_EQ(count, 1u);
   EXPECT_EQ(p.EventGetInfo(event, 5, &type, &count, &size), GC_ERR_NOT_IMPLEMENTED);
   ExpectLastError(GC_ERR_NOT_IMPLEMENTED, "GetEventInfo: unknown event info command requested");
+}
+
+// A buffer is a module with the standard error event, as the stream and the device are.
+TEST_F(StreamEvents, BuffersOfferTheErrorEvent)
+{
+  BUFFER_HANDLE b = Announce();
+  for (void* module : {static_cast<void*>(device), static_cast<void*>(ds), static_cast<void*>(b)}) {
+    EVENT_HANDLE error = nullptr;
+    ASSERT_EQ(p.GCRegisterEvent(module, EVENT_ERROR, &error), GC_ERR_SUCCESS);
+    ASSERT_NE(error, nullptr);
+    INFO_DATATYPE type = 0;
+    int32_t kind = -1;
+    size_t size = sizeof kind;
+    EXPECT_EQ(p.EventGetInfo(error, EVENT_EVENT_TYPE, &type, &kind, &size), GC_ERR_SUCCESS);
+    EXPECT_EQ(kind, EVENT_ERROR);
+    EXPECT_EQ(p.GCUnregisterEvent(module, EVENT_ERROR), GC_ERR_SUCCESS);
+  }
+  EVENT_HANDLE none = nullptr;
+  EXPECT_EQ(p.GCRegisterEvent(b, EVENT_NEW_BUFFER, &none), GC_ERR_NOT_IMPLEMENTED);
+  // Revoking the buffer closes what it handed out with it.
+  EVENT_HANDLE error = nullptr;
+  ASSERT_EQ(p.GCRegisterEvent(b, EVENT_ERROR, &error), GC_ERR_SUCCESS);
+  ASSERT_EQ(p.DSRevokeBuffer(ds, b, nullptr, nullptr), GC_ERR_SUCCESS);
+  EXPECT_EQ(p.EventFlush(error), GC_ERR_INVALID_HANDLE);
 }
 
 TEST_F(StreamEvents, KillAndUnregister)
