@@ -55,14 +55,19 @@ RegisterMapFile::~RegisterMapFile()
 
 void RegisterMapFile::attach(RegisterMap* map, uint32_t base, uint32_t selector, uint32_t maxSize)
 {
-  std::lock_guard<std::recursive_mutex> lock(m_mutex);
-  if (m_map && m_map != map)
-    m_map->removeCallbacks(this);
-  m_map = map;
-  m_base = base;
-  m_selector = selector;
-  m_length = 0;
-  m_content.assign(maxSize, 0);
+  RegisterMap* previous = nullptr;
+  {
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    previous = m_map;
+    m_map = map;
+    m_base = base;
+    m_selector = selector;
+    m_length = 0;
+    m_content.assign(maxSize, 0);
+  }
+  // The map's lock is never taken while holding the file's.
+  if (previous)
+    previous->removeCallbacks(this);
   if (map)
     map->addCallback(base + kExecute, [this](RegisterMap* m, unsigned a) { onFileOperationExecute(m, a); }, this);
 }
