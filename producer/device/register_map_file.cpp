@@ -25,22 +25,6 @@ constexpr uint32_t kLength = 32;
 constexpr uint32_t kBuffer = 36;
 constexpr uint32_t kBufferSize = 512;
 
-enum Operation : uint32_t
-{
-  kOpen = 0,
-  kClose = 1,
-  kRead = 2,
-  kWrite = 3,
-  kDelete = 4,
-};
-
-enum Status : uint32_t
-{
-  kSuccess = 0,
-  kFailure = 1,
-  kInvalid = 2,
-};
-
 const char kTag[] = "File";
 
 } // namespace
@@ -164,8 +148,8 @@ void RegisterMapFile::open()
 {
   const uint32_t mode = reg(kOpenMode);
   const bool wasWriting = m_openForWriting;
-  m_openForReading = mode == 0 || mode == 2;
-  m_openForWriting = mode == 1 || mode == 2;
+  m_openForReading = mode == kModeRead || mode == kModeReadWrite;
+  m_openForWriting = mode == kModeWrite || mode == kModeReadWrite;
   if (wasWriting && !m_openForWriting) {
     QZ_TL_LOG(kTag, LOG_LEVEL_WARN, "Opening file for reading that was open for writing before.");
     validate();

@@ -25,6 +25,28 @@ using FileValidator = std::function<bool(RegisterMapFile*)>;
 class RegisterMapFile
 {
 public:
+  // Values of FileOperationSelector, FileOpenMode and FileOperationStatus.
+  enum Operation : uint32_t
+  {
+    kOpen = 0,
+    kClose = 1,
+    kRead = 2,
+    kWrite = 3,
+    kDelete = 4,
+  };
+  enum OpenMode : uint32_t
+  {
+    kModeRead = 0,
+    kModeWrite = 1,
+    kModeReadWrite = 2,
+  };
+  enum Status : uint32_t
+  {
+    kSuccess = 0,
+    kFailure = 1,
+    kInvalid = 2,
+  };
+
   RegisterMapFile();
   // Removes its callback from the map it is attached to; the map must still live.
   ~RegisterMapFile();

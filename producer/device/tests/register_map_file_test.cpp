@@ -19,20 +19,14 @@ using qztest::thrownText;
 
 namespace {
 
-enum Operation : uint32_t
-{
-  kOpen = 0,
-  kClose = 1,
-  kRead = 2,
-  kWrite = 3,
-  kDelete = 4,
-};
-enum Mode : uint32_t
-{
-  kModeRead = 0,
-  kModeWrite = 1,
-  kModeReadWrite = 2,
-};
+constexpr uint32_t kOpen = RegisterMapFile::kOpen;
+constexpr uint32_t kClose = RegisterMapFile::kClose;
+constexpr uint32_t kRead = RegisterMapFile::kRead;
+constexpr uint32_t kWrite = RegisterMapFile::kWrite;
+constexpr uint32_t kDelete = RegisterMapFile::kDelete;
+constexpr uint32_t kModeRead = RegisterMapFile::kModeRead;
+constexpr uint32_t kModeWrite = RegisterMapFile::kModeWrite;
+constexpr uint32_t kModeReadWrite = RegisterMapFile::kModeReadWrite;
 
 struct FileAccess : ::testing::Test
 {
