@@ -2,8 +2,8 @@
 // as a consumer's GenICam file access does.
 #include "test_map.h"
 
-#include <device/register_map_file.h>
-#include <device/register_map_stereo.h>
+#include <registers/register_map_file.h>
+#include <registers/register_map_stereo.h>
 
 #include <memory>
 

@@ -3,7 +3,7 @@
 
 #include "register_map_messages.h"
 
-#include <gentlcore/byte_order.h>
+#include <gentlcore/os/byte_order.h>
 
 #include <algorithm>
 #include <cstring>

@@ -19,7 +19,7 @@ int main(int argc, char** argv)
     const qzgen::DeviceModel model = qzgen::buildModel(table);
     const std::string out = argv[2];
     qzgen::writeIfChanged(out + "/stereo_register_rows.inc", qzgen::registerRows(model));
-    qzgen::writeIfChanged(out + "/device/stereo_registers.h", qzgen::registerAddressHeader(model));
+    qzgen::writeIfChanged(out + "/registers/stereo_registers.h", qzgen::registerAddressHeader(model));
   } catch (const std::exception& e) {
     std::cerr << e.what() << "\n";
     return 1;

@@ -1,7 +1,7 @@
 // The virtual stereo device's register layout and its document window.
 #include "test_map.h"
 
-#include <device/register_map_stereo.h>
+#include <registers/register_map_stereo.h>
 
 #include <zip.h>
 

@@ -2,8 +2,8 @@
 // writes, and listeners that come and go while callbacks run.
 #include "test_map.h"
 
-#include <device/register_map_file.h>
-#include <device/register_map_stereo.h>
+#include <registers/register_map_file.h>
+#include <registers/register_map_stereo.h>
 
 #include <atomic>
 #include <chrono>

@@ -2,7 +2,7 @@
 
 #include "register_map.h"
 
-#include <gentlcore/log.h>
+#include <gentlcore/os/log.h>
 
 #include <algorithm>
 #include <cstring>

@@ -2,11 +2,11 @@
 // a small document window, and checks of thrown texts.
 #pragma once
 
-#include <device/register_map.h>
+#include <registers/register_map.h>
 
-#include <gentlcore/branding.h>
-#include <gentlcore/log.h>
-#include <gentlcore/static_init.h>
+#include <gentlcore/modules/branding.h>
+#include <gentlcore/os/log.h>
+#include <gentlcore/os/static_init.h>
 
 #include <gtest/gtest.h>
 

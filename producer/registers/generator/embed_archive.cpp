@@ -91,7 +91,7 @@ std::string asSource(const std::string& bytes)
 {
   std::ostringstream out;
   out << "// Generated from the device's description document; do not edit.\n"
-         "#include <device/device_archive.h>\n\n"
+         "#include <registers/device_archive.h>\n\n"
          "namespace GenTLCore {\nnamespace qz_depth_engine {\n\n"
          "alignas(8) const uint8_t kDeviceArchive[] = {";
   for (size_t i = 0; i < bytes.size(); ++i) {

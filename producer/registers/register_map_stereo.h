@@ -2,13 +2,13 @@
 // 0x747 with their defaults, the file "Calibration" behind the file access
 // registers at 0x45C, and the zipped description document in a read-only
 // window at 0x10000000. The register addresses are named in
-// <device/stereo_registers.h>.
+// <registers/stereo_registers.h>.
 #pragma once
 
 #include "register_map.h"
 #include "register_map_file.h"
 
-#include <device/stereo_registers.h>
+#include <registers/stereo_registers.h>
 
 #include <string>
 
