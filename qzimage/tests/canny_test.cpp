@@ -287,19 +287,23 @@ TEST(CannyDetector, ThreadsAndGpuModelAgree)
   const Chains model = gpuModel(image, 1.0, 1, highModel);
   EXPECT_TRUE(samePoints(one, model, 1e-3f));
   EXPECT_NEAR(highOne, highModel, 1e-3);
+}
 
-  if (qzimage::checkGPU())
+// On a GPU the chains equal the host model's exactly. (Without one,
+// detectGPU declines and detect() falls back to the CPU, which every other
+// test of the detector relies on.)
+TEST(CannyDetector, GpuEqualsItsModel)
+{
+  if (!qzimage::checkGPU())
   {
-    Chains gpu;
-    double high = -1;
-    ASSERT_TRUE(qzimage::CannyDetector::detectGPU(gpu, image, 1.0, 1, high));
-    EXPECT_TRUE(samePoints(model, gpu, 0.0f));
+    GTEST_SKIP() << "no GPU";
   }
-  else
-  {
-    Chains gpu;
-    double high = -1;
-    EXPECT_FALSE(qzimage::CannyDetector::detectGPU(gpu, image, 1.0, 1, high));
-    EXPECT_TRUE(gpu.empty());
-  }
+  const gimage::Image<unsigned char> image = discImage<unsigned char>(64, 48, 1, 5);
+  double highModel = -1;
+  const Chains model = gpuModel(image, 1.0, 1, highModel);
+  Chains gpu;
+  double high = -1;
+  ASSERT_TRUE(qzimage::CannyDetector::detectGPU(gpu, image, 1.0, 1, high));
+  EXPECT_TRUE(samePoints(model, gpu, 0.0f));
+  EXPECT_NEAR(high, highModel, 1e-3);
 }

@@ -327,14 +327,23 @@ TEST(BufferedImageWarping, ForceCpuOnlyForOne)
   {
     EXPECT_EQ(c.forced, qzimage::isWarpingForcedToCPU(c.value)) << (c.value ? c.value : "(unset)");
   }
+}
 
+// The variable is read when a table is made: "1" keeps it on the CPU, other
+// values leave it on the GPU.
+TEST(BufferedImageWarping, ForcedCpuOnAMachineWithGpu)
+{
+  if (!qzimage::checkGPU())
+  {
+    GTEST_SKIP() << "no GPU";
+  }
   setenv("QZ_WARPING_FORCE_CPU", "1", 1);
   const FunctionWarping mapping = wildWarping(5, 6, 4, 4);
   const qzimage::BufferedImageWarping cpu(mapping);
   EXPECT_FALSE(cpu.usesGPU());
   setenv("QZ_WARPING_FORCE_CPU", "true", 1);
   const qzimage::BufferedImageWarping other(mapping);
-  EXPECT_EQ(qzimage::checkGPU(), other.usesGPU());
+  EXPECT_TRUE(other.usesGPU());
   unsetenv("QZ_WARPING_FORCE_CPU");
 }
 

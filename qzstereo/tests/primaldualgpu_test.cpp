@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace
@@ -135,11 +136,48 @@ TEST(PrimalDualGpu, EnergyLogOnlyWithMinEnergyChange)
   EXPECT_EQ(log, initial + "\nNumber of iterations: 0\nMean energy final: " + energy +
                    "\nMean energy rel diff: 0.25\n");
 
+}
+
+// The relative change of the mean energy after the last iteration, as the
+// log gives it.
+float lastEnergyChange(const std::string& log)
+{
+  const std::string key = "Mean energy rel diff: ";
+  const size_t p = log.find(key);
+  return p == std::string::npos ? NAN : std::stof(log.substr(p + key.size()));
+}
+
+// The loop stops at the first iteration whose relative energy change lies in
+// [0, minEnergyChange); one iteration less ends at the limit with a larger
+// change.
+TEST(PrimalDualGpu, StopsAtTheFirstSmallEnergyChange)
+{
+  std::vector<float> d(8 * 6), c(8 * 6, 1.0f), out(8 * 6);
+  std::mt19937 random(9);
+  std::uniform_real_distribution<float> value(5.0f, 15.0f);
+  for (float& v : d)
+  {
+    v = value(random);
+  }
+  const float minChange = 1e-3f;
+
   testing::internal::CaptureStdout();
-  const int count = smoothPrimalDualGPUHost(matcherParameters(), 100, 1e-30f, d, nullptr, c, out, 2, 2);
-  testing::internal::GetCapturedStdout();
-  EXPECT_GE(count, 1);
-  EXPECT_LE(count, 100);
+  const int count = smoothPrimalDualGPUHost(matcherParameters(), 1000, minChange, d.data(), nullptr, c.data(),
+                                            out.data(), 8, 6);
+  const std::string log = testing::internal::GetCapturedStdout();
+  ASSERT_GT(count, 1) << log;
+  ASSERT_LT(count, 1000) << log;
+  const float last = lastEnergyChange(log);
+  EXPECT_GE(last, 0.0f) << log;
+  EXPECT_LT(last, minChange) << log;
+  EXPECT_NE(log.find("Number of iterations: " + std::to_string(count) + "\n"), std::string::npos) << log;
+
+  testing::internal::CaptureStdout();
+  EXPECT_EQ(smoothPrimalDualGPUHost(matcherParameters(), count - 1, minChange, d.data(), nullptr, c.data(),
+                                    out.data(), 8, 6),
+            count - 1);
+  const std::string shorter = testing::internal::GetCapturedStdout();
+  EXPECT_FALSE(lastEnergyChange(shorter) >= 0.0f && lastEnergyChange(shorter) < minChange) << shorter;
 }
 
 }

@@ -99,12 +99,21 @@ TEST(SgmGpuPlan, LeftRightCheckNeedsFivePixels)
   EXPECT_THROW(qzstereo::checkLeftRightWidthGPU(1, true), qzimage::GPUException);
   EXPECT_NO_THROW(qzstereo::checkLeftRightWidthGPU(5, true));
   EXPECT_NO_THROW(qzstereo::checkLeftRightWidthGPU(1, false));
-  // Five columns give the remap room at every range: (w + D) * h words <= w * h * D / 4.
-  for (int D = 128; D <= 1024; D += 4)
+
+  // The check remaps into the cost buffer: (w + D) * h words must fit the
+  // buffer planned for the match at the narrowest accepted width, for every
+  // evaluated range; one column less would not leave room at 128.
+  const long w = qzstereo::minimumLeftRightWidthGPU;
+  const long h = 3;
+  for (int count = 1; count <= 1024; count += 3)
   {
-    EXPECT_LE((5 + D) * 4, 5 * D) << D;
+    const int D = qzstereo::evaluatedDisparitiesGPU(count);
+    const GpuBufferPlan p = qzstereo::planGpuBuffers(GpuBufferState(), w, h, D / 4, false);
+    ASSERT_EQ(p.action, GpuBufferPlan::allocate);
+    EXPECT_LE(static_cast<std::uint64_t>(4 * (w + D) * h), p.bytes) << D;
   }
-  EXPECT_GT((4 + 128) * 4, 4 * 128);
+  const GpuBufferPlan narrow = qzstereo::planGpuBuffers(GpuBufferState(), w - 1, h, 32, false);
+  EXPECT_GT(static_cast<std::uint64_t>(4 * (w - 1 + 128) * h), narrow.bytes);
 }
 
 TEST(SgmGpuPlan, BufferPlans)
