@@ -102,11 +102,16 @@ TEST(SemiGlobalMatching, VectorCodeEqualsPlainCode)
 {
   sgmtest::ThreadCount keep;
   Pair pair(45, 17, 6, 21);
-  const gimage::Image<float> vector = matchWith(3, pair, true, 0, 0, -2, 40);
-  qzstereo::setVectorCodeAllowed(false);
-  const gimage::Image<float> plain = matchWith(3, pair, true, 0, 0, -2, 40);
-  qzstereo::setVectorCodeAllowed(true);
-  EXPECT_TRUE(sameImages(vector, plain));
+  // The counts that the vector code unrolls (16, 32, 48, 64, 128, 256
+  // evaluated disparities) and two that it does not.
+  for (int count : {16, 32, 40, 64, 128, 256, 70, 200})
+  {
+    const gimage::Image<float> vector = matchWith(3, pair, true, 0, 0, -2, count);
+    qzstereo::setVectorCodeAllowed(false);
+    const gimage::Image<float> plain = matchWith(3, pair, true, 0, 0, -2, count);
+    qzstereo::setVectorCodeAllowed(true);
+    EXPECT_TRUE(sameImages(vector, plain)) << count;
+  }
 }
 
 TEST(SemiGlobalMatching, EvaluatedDisparitiesAreMultiplesOf16)

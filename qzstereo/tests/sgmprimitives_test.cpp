@@ -187,6 +187,82 @@ TEST(SgmPrimitives, VectorFormsEqualPlainForms)
   }
 }
 
+// The whole pixel step of the aggregation in its two forms, at every count
+// that the vector form unrolls and at two it does not, with and without the
+// winners, in place and not, accumulating and not.
+TEST(SgmPrimitives, VectorPixelStepEqualsPlainStepAtEveryUnrolledCount)
+{
+  if (!qzimage::hasAvx2())
+  {
+    GTEST_SKIP() << "no AVX2";
+  }
+  std::mt19937 random(11);
+  for (int D : {16, 32, 48, 64, 128, 256, 80, 208})
+  {
+    for (int trial = 0; trial < 48; trial++)
+    {
+      SCOPED_TRACE(::testing::Message() << "D " << D << " trial " << trial);
+      const int range = trial % 3 == 0 ? 4 : (trial % 3 == 1 ? 300 : 65536);
+      std::uniform_int_distribution<int> value(0, range - 1);
+
+      // Columns 0-3 in, 4-7 out, 8 costs, 9 sum, 10 save; the plain form
+      // works on the first set, the vector form on a copy.
+      AlignedCostRow plainRow, vectorRow;
+      plainRow.resize(11, D);
+      vectorRow.resize(11, D);
+      for (int c = 0; c < 11; c++)
+      {
+        for (int d = 0; d < D; d++)
+        {
+          const int v = c == 8 ? value(random) % 33 : (trial % 5 == 4 ? 65535 - value(random) % 40 : value(random));
+          plainRow.column(c)[d] = vectorRow.column(c)[d] = static_cast<unsigned short>(v);
+        }
+      }
+      const bool inPlace = trial % 4 < 2;
+      const bool pathWinners = trial % 2 == 0;
+      const bool sumWinner = trial % 3 != 0;
+      const bool withSave = trial % 5 < 2;
+      PixelPaths plain{}, vector{};
+      plain.D = vector.D = D;
+      plain.P1 = vector.P1 = static_cast<unsigned short>(value(random) % 40);
+      plain.accumulate = vector.accumulate = trial % 2 == 1;
+      for (int k = 0; k < 4; k++)
+      {
+        plain.P2[k] = vector.P2[k] = static_cast<unsigned short>(value(random));
+        plain.in[k] = plainRow.column(k);
+        vector.in[k] = vectorRow.column(k);
+        plain.out[k] = inPlace && k % 2 == 1 ? plainRow.column(k) : plainRow.column(4 + k);
+        vector.out[k] = inPlace && k % 2 == 1 ? vectorRow.column(k) : vectorRow.column(4 + k);
+      }
+      plain.costs = plainRow.column(8);
+      vector.costs = vectorRow.column(8);
+      plain.sum = plainRow.column(9);
+      vector.sum = vectorRow.column(9);
+      plain.save = withSave ? plainRow.column(10) : nullptr;
+      vector.save = withSave ? vectorRow.column(10) : nullptr;
+
+      PixelWinners a{}, b{};
+      aggregatePixelScalar(plain, pathWinners, sumWinner, a);
+      aggregatePixelAvx2(vector, pathWinners, sumWinner, b);
+      for (int c = 0; c < 11; c++)
+      {
+        ASSERT_EQ(std::vector<unsigned short>(plainRow.column(c), plainRow.column(c) + D),
+                  std::vector<unsigned short>(vectorRow.column(c), vectorRow.column(c) + D))
+          << "column " << c;
+      }
+      for (int k = 0; pathWinners && k < 4; k++)
+      {
+        ASSERT_EQ(a.path[k], b.path[k]) << "path " << k;
+      }
+      if (sumWinner)
+      {
+        ASSERT_EQ(a.sum, b.sum);
+        ASSERT_EQ(a.sumMinimum, b.sumMinimum);
+      }
+    }
+  }
+}
+
 TEST(SgmPrimitives, SubPixelDisparity)
 {
   std::vector<unsigned short> S = filled(16, 20);
