@@ -3,8 +3,9 @@
 // worker thread and at all of them. Every configuration runs in a child
 // process of its own so that its peak resident memory can be told apart.
 //
-//   bench_sgm <data folder> [--runs N] [pair ...]   pairs: motorcycle,
-//       motorcycle128, aloe, aloehalf, randomdot (default: all)
+//   bench_sgm <data folder> [--runs N] [--ours] [pair ...]   pairs:
+//       motorcycle, motorcycle128, aloe, aloehalf, randomdot (default: all);
+//       --ours runs only this matcher
 //   bench_sgm --callgrind    one 320 x 240 match over 64 disparities on one
 //       thread, for instruction counts under valgrind --tool=callgrind
 #include <qzstereo/cost/censusmatchingcost.h>
@@ -352,6 +353,8 @@ Figures measureInChild(Matcher matcher, const StereoPair& pair, int threads, int
   return f;
 }
 
+bool onlyOurs = false;
+
 void benchmarkPair(const StereoPair& pair, int runs)
 {
   const int all = gutil::Thread::getProcessingUnits();
@@ -361,6 +364,10 @@ void benchmarkPair(const StereoPair& pair, int runs)
   const double work = static_cast<double>(pair.left.cols) * pair.left.rows * pair.disparities;
   for (Matcher m : {Matcher::qz, Matcher::hh, Matcher::threeWay})
   {
+    if (onlyOurs && m != Matcher::qz)
+    {
+      continue;
+    }
     for (int threads : {1, all})
     {
       const Figures f = measureInChild(m, pair, threads, runs);
@@ -399,7 +406,7 @@ int main(int argc, char** argv)
   }
   if (argc < 2)
   {
-    std::fprintf(stderr, "usage: bench_sgm <data folder> [--runs N] [pair ...] | --callgrind\n");
+    std::fprintf(stderr, "usage: bench_sgm <data folder> [--runs N] [--ours] [pair ...] | --callgrind\n");
     return 2;
   }
 
@@ -409,7 +416,11 @@ int main(int argc, char** argv)
   for (int i = 2; i < argc; i++)
   {
     const std::string a = argv[i];
-    if (a == "--runs" && i + 1 < argc)
+    if (a == "--ours")
+    {
+      onlyOurs = true;
+    }
+    else if (a == "--runs" && i + 1 < argc)
     {
       runs = std::max(1, std::atoi(argv[++i]));
     }

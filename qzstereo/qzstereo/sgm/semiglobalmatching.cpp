@@ -59,27 +59,25 @@ class ComputeMeanGradient : public gutil::ParallelFunction
     std::vector<double>& rowMeans;
 };
 
-// One pass of the aggregation over the rows dealt to a worker: the forward
-// pass (aggregateForwardRows, rows from the top left) or the backward pass
-// (aggregateBackwardRows, whose items k are the rows height - 1 - k).
-class AggregateRows : public gutil::ParallelFunction
+// All passes of a match on the worker threads: every item is one worker.
+class AggregateMatch : public gutil::ParallelFunction
 {
   public:
 
-    using Rows = void (*)(MatchShared&, long, long, long);
-
-    AggregateRows(MatchShared& s, Rows r) : shared(s), rows(r)
+    explicit AggregateMatch(MatchShared& s) : shared(s)
     { }
 
     void run(long first, long last, long step) override
     {
-      rows(shared, first, last, step);
+      for (long worker = first; worker <= last; worker += step)
+      {
+        aggregateMatch(shared);
+      }
     }
 
   private:
 
     MatchShared& shared;
-    Rows rows;
 };
 
 // Mean gradient of the rows 1 ... height - 1 combined in row order, so that
@@ -287,30 +285,27 @@ void SemiGlobalMatching::match(gimage::Image<float>& result, MatchingCost& cost,
   shared.costSumRows = &costSumRows;
   shared.pathWinners = &pathWinners;
 
-  // Rows wait for each other only when they run on several workers.
-  std::unique_ptr<RowProgress[]> progress;
-  if (gutil::Thread::getWorkerCount(0, h - 1) > 1)
-  {
-    progress.reset(new RowProgress[static_cast<size_t>(h)]);
-    shared.rowProgress = progress.get();
-  }
-
   double gradient = meanGradient(cost, 0);
   if (P2 * gradient > 65535.0)
   {
     gradient = 65535.0 / P2;
   }
   shared.meanGradient = gradient;
+  shared.sides = leftRightCheck ? 2 : 1;
 
-  const int sides = leftRightCheck ? 2 : 1;
-  for (int side = 0; side < sides; side++)
+  // Bands wait for each other only when they run on several workers.
+  shared.bandRows = aggregationBandRows;
+  shared.bands = (h + shared.bandRows - 1) / shared.bandRows;
+  const int workers = gutil::Thread::getWorkerCount(0, shared.bands - 1);
+  std::unique_ptr<RowProgress[]> progress;
+  if (workers > 1)
   {
-    shared.side = side;
-    AggregateRows forward(shared, aggregateForwardRows);
-    gutil::Thread::runParallel(forward, 0, h - 1);
-    AggregateRows backward(shared, aggregateBackwardRows);
-    gutil::Thread::runParallel(backward, 0, h - 1);
+    progress.reset(new RowProgress[static_cast<size_t>(shared.bands)]);
+    shared.bandProgress = progress.get();
   }
+  shared.barrier.count = workers;
+  AggregateMatch aggregate(shared);
+  gutil::Thread::runParallel(aggregate, 0, workers - 1);
 
   fillDisparityHoles(result);
 

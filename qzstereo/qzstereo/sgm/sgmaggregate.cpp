@@ -3,12 +3,15 @@
 // step(L(q), P1, P2') + C(p), then the minimum is subtracted. Paths that
 // begin at p start from the zero vector.
 //
-// Rows of a pass are dealt to the workers interleaved; row y waits for the
-// row before it (in pass order) once before each of its columns, and that
-// row posts once after each of its columns but the first and once at its
-// end, so column x of row y starts only when the row before has passed
-// column x + 1 (forward; mirrored backward). A post publishes the row's
-// count of posts; a wait needs one post more than the one before it.
+// Bands of a pass are dealt to the workers in turn. Inside a band, tile t
+// runs the columns (in pass order) 32t - i ... 32t + 31 - i of its row i, so
+// column p of a row always follows column p + 1 of the row before, and the
+// path vectors of the tile's columns pass from row to row in the cache of
+// one worker. The first row of a band waits before each of its tiles until
+// the last row of the band before has passed the tile's last column + 1;
+// that row publishes its count of columns done after each of its tiles.
+// The path rows hold, at every column, the vector of the last row that
+// passed it.
 #include <qzstereo/sgm/sgmaggregate.h>
 #include <qzstereo/sgm/sgmselect.h>
 #include <qzstereo/sgm/sgmvector.h>
@@ -63,189 +66,257 @@ using Avx2Ops = VectorOps<stepAddAvx2, stepAddMinimumAvx2, normalizeSum4Avx2, fi
 struct PassAborted
 { };
 
-// Count of posts that satisfies every wait of any pass.
-constexpr long allPosted = 1l << 60;
+// Columns of a tile: every row of a band runs this many columns, each row
+// one column behind the row before it, before the band's next tile.
+constexpr long tileColumns = 32;
 
-// A row publishes its count after every postBatch posts and after its
-// last, and the row after it stays at least rowLag posts behind: both only
-// make a row wait longer than it must, and they keep the two threads from
-// handing the count's cache line back and forth at every column.
-constexpr long postBatch = 16;
-constexpr long rowLag = 16;
-
-// Longest sleep of a waiting row before it reads the count again (a wake-up
-// can cross the announcement of the sleep).
+// Spins of a wait before the thread sleeps, and the longest sleep before it
+// looks again (a wake-up can cross the announcement of the sleep, and a
+// failing worker does not wake anybody).
+constexpr int spinsBeforeSleep = 2048;
 constexpr std::chrono::microseconds longestSleep(200);
 
-// Sets the count of a row and wakes its waiting row if that sleeps.
+void checkAbort(const MatchShared& shared)
+{
+  if (shared.abort.load(std::memory_order_relaxed))
+  {
+    throw PassAborted();
+  }
+}
+
+// Sets the count of a band's last row and wakes the waiting row if it sleeps.
 void publish(RowProgress& row, long posts)
 {
-  row.posts.store(posts, std::memory_order_release);
-  if (row.sleeping.load(std::memory_order_relaxed))
+  // Both sequentially consistent, like the waiter's announcement and its
+  // reading of the count after it: one of the two sees the other.
+  row.posts.store(posts, std::memory_order_seq_cst);
+  if (row.sleeping.load(std::memory_order_seq_cst))
   {
     std::lock_guard<std::mutex> guard(row.lock);
     row.wake.notify_one();
   }
 }
 
-// After a failure: lets every row that may wait for one of the remaining
-// rows k, k + step, ... <= last of a worker run to its end.
-void releaseRows(MatchShared& shared, long k, long last, long step, bool forward)
+// Waits until the count of row r reaches need; known is the count as last
+// read.
+__attribute__((noinline)) void waitFor(const MatchShared& shared, RowProgress& r, long need, long& known)
 {
-  if (shared.rowProgress == nullptr)
+  known = r.posts.load(std::memory_order_acquire);
+  for (int i = 0; i < spinsBeforeSleep && known < need; i++)
   {
-    return;
+    spinPause();
+    checkAbort(shared);
+    known = r.posts.load(std::memory_order_acquire);
   }
-  const long height = shared.cost->getHeight();
-  for (; k <= last; k += step)
+  if (known < need)
   {
-    const long y = forward ? k : height - 1 - k;
-    publish(shared.rowProgress[y], allPosted);
+    std::unique_lock<std::mutex> guard(r.lock);
+    r.sleeping.store(true, std::memory_order_seq_cst);
+    while ((known = r.posts.load(std::memory_order_seq_cst)) < need && !shared.abort.load())
+    {
+      r.wake.wait_for(guard, longestSleep);
+    }
+    r.sleeping.store(false, std::memory_order_relaxed);
+    checkAbort(shared);
   }
 }
 
+// Waits until all workers have arrived.
+void passBarrier(MatchShared& shared)
+{
+  PassBarrier& b = shared.barrier;
+  if (b.count <= 1)
+  {
+    return;
+  }
+  const long generation = b.generation.load(std::memory_order_acquire);
+  if (b.arrived.fetch_add(1, std::memory_order_acq_rel) + 1 == b.count)
+  {
+    b.arrived.store(0, std::memory_order_relaxed);
+    {
+      std::lock_guard<std::mutex> guard(b.lock);
+      b.generation.store(generation + 1, std::memory_order_release);
+    }
+    b.wake.notify_all();
+    return;
+  }
+  for (int i = 0; i < spinsBeforeSleep; i++)
+  {
+    if (b.generation.load(std::memory_order_acquire) != generation)
+    {
+      return;
+    }
+    spinPause();
+    checkAbort(shared);
+  }
+  std::unique_lock<std::mutex> guard(b.lock);
+  while (b.generation.load(std::memory_order_acquire) == generation)
+  {
+    checkAbort(shared);
+    b.wake.wait_for(guard, longestSleep);
+  }
+}
+
+// What a row of a band keeps from column to column: its horizontal path,
+// the two diagonal columns of the row before that it still needs, its
+// intensities and those of the row before it, and with the right image as
+// reference the right-image disparities of the row.
+struct RowState
+{
+  long y = 0;
+  unsigned short* horizontal = nullptr;
+  unsigned short* saved[2] = {nullptr, nullptr};
+  unsigned short* current = nullptr;   // intensities of row y
+  unsigned short* adjacent = nullptr;  // intensities of the row before in pass order
+  gimage::Image<float> rightRow;
+};
+
 template <class Ops>
-class RowPass
+class BandPass
 {
   public:
 
-    explicit RowPass(MatchShared& s)
+    explicit BandPass(MatchShared& s)
       : shared(s), cost(*s.cost), D(s.words), width(s.cost->getWidth()), height(s.cost->getHeight()),
-        side(s.side), minDisparity(s.minDisparity), P1(s.P1),
+        bandRows(s.bandRows), minDisparity(s.minDisparity), P1(s.P1),
         scaledP2(static_cast<unsigned short>(static_cast<int>(s.P2 * s.meanGradient))), diag(*s.diagonalPathRow),
-        vert(*s.verticalPathRow), anti(*s.antiDiagonalPathRow), sums(*s.costSumRows)
+        vert(*s.verticalPathRow), anti(*s.antiDiagonalPathRow), sums(*s.costSumRows), rows(bandRows)
     {
-      scratch.resize(5, D);
+      scratch.resize(3 + 3 * bandRows, D);
       zero = scratch.column(0);
-      saved[0] = scratch.column(1);
-      saved[1] = scratch.column(2);
-      horizontal = scratch.column(3);
-      costs = scratch.column(4);
+      costs = scratch.column(1);
+      sumOut = scratch.column(2);
       for (int d = 0; d < D; d++)
       {
         zero[d] = 0;
       }
-      current.resize(width);
-      adjacent.resize(width);
+      intensities.resize(static_cast<size_t>((bandRows + 1) * width));
+      for (long i = 0; i < bandRows; i++)
+      {
+        RowState& r = rows[i];
+        r.horizontal = scratch.column(3 + 3 * i);
+        r.saved[0] = scratch.column(4 + 3 * i);
+        r.saved[1] = scratch.column(5 + 3 * i);
+        r.adjacent = intensities.data() + i * width;
+        r.current = intensities.data() + (i + 1) * width;
+      }
       for (int diff = 0; diff < 256; diff++)
       {
         penaltyTable[diff] = adaptP2(0, static_cast<unsigned short>(diff), scaledP2);
       }
     }
 
-    // Rows first, first + step, ... <= last in the forward pass, or the
-    // items of the backward pass (row height - 1 - item).
-    void run(long first, long last, long step, bool forward)
+    // Bands of every pass, with a meeting of all workers after each pass.
+    void run()
     {
-      // Passes of a match: forward and backward with the left image as
-      // reference, then the same with the right image.
-      passBase = (2 * side + (forward ? 0 : 1)) * (width + 2);
-      long k = first;
-      try
+      for (int pass = 0; pass < 2 * shared.sides; pass++)
       {
-        for (; k <= last; k += step)
+        side = pass / 2;
+        forward = pass % 2 == 0;
+        passBase = pass * (width + 2);
+        // Bands go to whichever worker is free, so that a worker the
+        // system holds back delays as few bands as possible.
+        for (long b = shared.nextBand[pass].fetch_add(1); b < shared.bands; b = shared.nextBand[pass].fetch_add(1))
         {
-          if (shared.abort.load(std::memory_order_relaxed))
-          {
-            throw PassAborted();
-          }
-          startRow();
-          if (forward)
-          {
-            k == 0 ? forwardFirstRow() : forwardRow(k);
-          }
-          else
-          {
-            const long y = height - 1 - k;
-            k == 0 ? backwardFirstRow(y) : backwardRow(y);
-          }
+          checkAbort(shared);
+          runBand(b);
         }
-      }
-      catch (const PassAborted&)
-      {
-        release(k, last, step, forward);
-        return;
-      }
-      catch (...)
-      {
-        shared.abort.store(true);
-        release(k, last, step, forward);
-        throw;
+        passBarrier(shared);
       }
     }
 
   private:
 
-    void release(long k, long last, long step, bool forward)
+    long rowOf(long k) const
     {
-      releaseRows(shared, k, last, step, forward);
+      return forward ? k : height - 1 - k;
     }
 
-    // Before every column of a row after the first: the row before must
-    // have made one more post. It is usually a few columns ahead, so its
-    // count is read without a lock, and the thread only sleeps when a spin
-    // has not seen the count it needs.
-    void wait(long row)
+    long columnOf(long position) const
     {
-      if (shared.rowProgress != nullptr)
-      {
-        const long need = passBase + std::min(++waited + rowLag, width);
-        if (known < need)
-        {
-          waitFor(shared.rowProgress[row], need);
-        }
-        if (shared.abort.load(std::memory_order_relaxed))
-        {
-          throw PassAborted();
-        }
-      }
+      return forward ? position : width - 1 - position;
     }
 
-    __attribute__((noinline)) void waitFor(RowProgress& r, long need)
-    {
-      known = r.posts.load(std::memory_order_acquire);
-      for (int i = 0; i < 1024 && known < need; i++)
-      {
-        spinPause();
-        known = r.posts.load(std::memory_order_acquire);
-      }
-      if (known < need)
-      {
-        std::unique_lock<std::mutex> guard(r.lock);
-        r.sleeping.store(true, std::memory_order_seq_cst);
-        while ((known = r.posts.load(std::memory_order_seq_cst)) < need)
-        {
-          r.wake.wait_for(guard, longestSleep);
-        }
-        r.sleeping.store(false, std::memory_order_relaxed);
-      }
-    }
-
-    void post(long row)
-    {
-      if (shared.rowProgress != nullptr)
-      {
-        ++posted;
-        if (posted % postBatch == 0 || posted >= width)
-        {
-          publish(shared.rowProgress[row], passBase + posted);
-        }
-      }
-    }
-
-    // Resets the counts of posts and waits at the start of a row.
-    void startRow()
-    {
-      posted = 0;
-      waited = 0;
-      known = 0;
-    }
-
-    void loadIntensities(std::vector<unsigned short>& row, long y)
+    void loadIntensities(unsigned short* row, long y)
     {
       for (long x = 0; x < width; x++)
       {
         row[x] = cost.getIntensity(side, x, y);
+      }
+    }
+
+    void runBand(long b)
+    {
+      const long k0 = b * bandRows;
+      const long n = std::min(bandRows, height - k0);
+      if (k0 > 0)
+      {
+        loadIntensities(rows[0].adjacent, rowOf(k0 - 1));
+      }
+      for (long i = 0; i < n; i++)
+      {
+        RowState& r = rows[i];
+        r.y = rowOf(k0 + i);
+        loadIntensities(r.current, r.y);
+        if (side == 1 && !forward)
+        {
+          r.rightRow.setSize(width, 1, 1);
+        }
+      }
+
+      RowProgress* before = shared.bandProgress != nullptr && b > 0 ? &shared.bandProgress[b - 1] : nullptr;
+      RowProgress* mine = shared.bandProgress != nullptr && b + 1 < shared.bands ? &shared.bandProgress[b] : nullptr;
+      long known = 0;
+      for (long t0 = 0; t0 - (n - 1) < width; t0 += tileColumns)
+      {
+        for (long i = 0; i < n; i++)
+        {
+          const long begin = std::max(0l, t0 - i);
+          const long end = std::min(width, t0 + tileColumns - i);
+          if (begin >= end)
+          {
+            continue;
+          }
+          // Column p of a row follows column p + 1 of the row before.
+          if (i == 0 && before != nullptr)
+          {
+            const long need = passBase + std::min(end + 1, width);
+            if (known < need)
+            {
+              waitFor(shared, *before, need, known);
+            }
+          }
+          runColumns(rows[i], k0 + i, begin, end);
+          if (i == n - 1 && mine != nullptr)
+          {
+            publish(*mine, passBase + end);
+          }
+        }
+      }
+
+      if (side == 1 && !forward)
+      {
+        for (long i = 0; i < n; i++)
+        {
+          checkLeftRightRow(cost, *shared.result, rows[i].y, rows[i].rightRow, minDisparity + D);
+        }
+      }
+    }
+
+    // Positions begin ... end - 1 (pass order) of row k of the pass.
+    void runColumns(RowState& r, long k, long begin, long end)
+    {
+      for (long p = begin; p < end; p++)
+      {
+        const long x = columnOf(p);
+        if (k == 0)
+        {
+          forward ? forwardFirstPixel(r, x) : backwardFirstPixel(r, x);
+        }
+        else
+        {
+          forward ? forwardPixel(r, x) : backwardPixel(r, x);
+        }
       }
     }
 
@@ -280,19 +351,11 @@ class RowPass
       }
     }
 
-    // Disparity of (x, y) from its eight-path sum (side 0), or the winner of
-    // the right image's pixel (side 1).
-    void select(long x, long y, int h, int d, int v, int a)
+    // Disparity of (x, y) from its eight-path sum S with winner i and
+    // minimum m (side 0), or the winner of the right image's pixel (side 1).
+    void select(RowState& r, long x, const unsigned short* S, int h, int d, int v, int a, int i, unsigned short m)
     {
-      unsigned short m;
-      const int i = Ops::findMinimum(sums[y].column(x), D, m);
-      select(x, y, h, d, v, a, i, m);
-    }
-
-    // The same with the winner i and minimum m of the sum already known.
-    void select(long x, long y, int h, int d, int v, int a, int i, unsigned short m)
-    {
-      const unsigned short* S = sums[y].column(x);
+      const long y = r.y;
       if (side == 0)
       {
         const gimage::Image<unsigned short>& w = *shared.pathWinners;
@@ -307,31 +370,23 @@ class RowPass
       }
       else
       {
-        rightRow[0][0][x] = static_cast<float>(minDisparity + i);
-      }
-    }
-
-    void endBackwardRow(long y)
-    {
-      if (side == 1)
-      {
-        checkLeftRightRow(cost, *shared.result, y, rightRow, minDisparity + D);
+        r.rightRow[0][0][x] = static_cast<float>(minDisparity + i);
       }
     }
 
     // First row of a pass: the horizontal path runs along the row, every
     // other path starts at each pixel.
-    void firstRowPixel(long x, long y, long from, bool accumulate, int& wh, int& wd)
+    void firstRowPixel(RowState& r, long x, long from, bool accumulate, int& wh, int& wd)
     {
-      cost.getCosts(side, costs, x, y, D, minDisparity);
+      cost.getCosts(side, costs, x, r.y, D, minDisparity);
       unsigned short mh, md;
       if (from >= 0)
       {
-        wh = extend(horizontal, horizontal, costs, D, P1, penalty(current[from], current[x]), mh);
+        wh = extend(r.horizontal, r.horizontal, costs, D, P1, penalty(r.current[from], r.current[x]), mh);
       }
       else
       {
-        wh = extend(horizontal, zero, costs, D, P1, 0, mh);
+        wh = extend(r.horizontal, zero, costs, D, P1, 0, mh);
       }
       unsigned short* g = diag.column(x);
       wd = extend(g, zero, costs, D, P1, 0, md);
@@ -343,43 +398,24 @@ class RowPass
         v[k] = g[k];
         a[k] = g[k];
       }
-      Ops::normalizeSum4(sums[y].column(x), horizontal, mh, g, md, v, md, a, md, D, accumulate);
+      Ops::normalizeSum4(sums[r.y].column(x), r.horizontal, mh, g, md, v, md, a, md, D, accumulate);
     }
 
-    void forwardFirstRow()
+    void forwardFirstPixel(RowState& r, long x)
     {
-      loadIntensities(current, 0);
-      currentRow = 0;
-      for (long x = 0; x < width; x++)
-      {
-        int wh, wd;
-        firstRowPixel(x, 0, x - 1, false, wh, wd);
-        storeWinners(x, 0, wh, wd, wd, wd);
-        if (x > 0)
-        {
-          post(0);
-        }
-      }
-      post(0);
+      int wh, wd;
+      firstRowPixel(r, x, x - 1, false, wh, wd);
+      storeWinners(x, r.y, wh, wd, wd, wd);
     }
 
-    void backwardFirstRow(long y)
+    void backwardFirstPixel(RowState& r, long x)
     {
-      prepareRightRow();
-      loadIntensities(current, y);
-      currentRow = y;
-      for (long x = width - 1; x >= 0; x--)
-      {
-        int wh, wd;
-        firstRowPixel(x, y, x + 1 < width ? x + 1 : -1, true, wh, wd);
-        if (x + 1 < width)
-        {
-          post(y);
-        }
-        select(x, y, wh, wd, wd, wd);
-      }
-      post(y);
-      endBackwardRow(y);
+      int wh, wd;
+      firstRowPixel(r, x, x + 1 < width ? x + 1 : -1, true, wh, wd);
+      const unsigned short* S = sums[r.y].column(x);
+      unsigned short m;
+      const int i = Ops::findMinimum(S, D, m);
+      select(r, x, S, wh, wd, wd, wd, i, m);
     }
 
     // The parts of a pixel's record that stay the same along a row.
@@ -393,150 +429,100 @@ class RowPass
       return p;
     }
 
-    void forwardRow(long y)
+    void forwardPixel(RowState& r, long x)
     {
-      loadRows(y, y - 1);
+      const long y = r.y;
+      const unsigned short i0 = r.current[x];
       PixelPaths p = pixelPaths(false);
       PixelWinners w;
-      for (long x = 0; x < width; x++)
+      p.save = r.saved[x & 1];
+      cost.getCosts(side, costs, x, y, D, minDisparity);
+      p.out[0] = r.horizontal;
+      p.out[1] = diag.column(x);
+      if (x == 0)
       {
-        const unsigned short i0 = current[x];
-        wait(y - 1);
-        unsigned short* g = diag.column(x);
-        p.save = saved[x & 1];
-        cost.getCosts(side, costs, x, y, D, minDisparity);
-        p.out[0] = horizontal;
-        p.out[1] = g;
-        if (x == 0)
-        {
-          p.in[0] = zero;
-          p.in[1] = zero;
-          p.P2[0] = 0;
-          p.P2[1] = 0;
-        }
-        else
-        {
-          p.in[0] = horizontal;
-          p.in[1] = saved[(x - 1) & 1];
-          p.P2[0] = penalty(i0, current[x - 1]);
-          p.P2[1] = penalty(i0, adjacent[x - 1]);
-        }
-        p.out[2] = vert.column(x);
-        p.in[2] = p.out[2];
-        p.P2[2] = penalty(i0, adjacent[x]);
-        p.out[3] = anti.column(x);
-        if (x + 1 < width)
-        {
-          p.in[3] = anti.column(x + 1);
-          p.P2[3] = penalty(i0, adjacent[x + 1]);
-        }
-        else
-        {
-          p.in[3] = zero;
-          p.P2[3] = 0;
-        }
-        p.sum = sums[y].column(x);
-        Ops::aggregatePixel(p, side == 0, false, w);
-        storeWinners(x, y, w.path[0], w.path[1], w.path[2], w.path[3]);
-        if (x > 0 && y < height - 1)
-        {
-          post(y);
-        }
-      }
-      if (y < height - 1)
-      {
-        post(y);
-      }
-    }
-
-    void backwardRow(long y)
-    {
-      prepareRightRow();
-      loadRows(y, y + 1);
-      PixelPaths p = pixelPaths(true);
-      PixelWinners w;
-      w.path[0] = w.path[1] = w.path[2] = w.path[3] = 0;
-      for (long x = width - 1; x >= 0; x--)
-      {
-        const unsigned short i0 = current[x];
-        wait(y + 1);
-        unsigned short* g = diag.column(x);
-        p.save = saved[x & 1];
-        cost.getCosts(side, costs, x, y, D, minDisparity);
-        p.out[0] = horizontal;
-        p.out[1] = g;
-        if (x + 1 >= width)
-        {
-          p.in[0] = zero;
-          p.in[1] = zero;
-          p.P2[0] = 0;
-          p.P2[1] = 0;
-        }
-        else
-        {
-          p.in[0] = horizontal;
-          p.in[1] = saved[(x + 1) & 1];
-          p.P2[0] = penalty(i0, current[x + 1]);
-          p.P2[1] = penalty(i0, adjacent[x + 1]);
-        }
-        p.out[2] = vert.column(x);
-        p.in[2] = p.out[2];
-        p.P2[2] = penalty(i0, adjacent[x]);
-        p.out[3] = anti.column(x);
-        if (x > 0)
-        {
-          p.in[3] = anti.column(x - 1);
-          p.P2[3] = penalty(i0, adjacent[x - 1]);
-        }
-        else
-        {
-          p.in[3] = zero;
-          p.P2[3] = 0;
-        }
-        p.sum = sums[y].column(x);
-        Ops::aggregatePixel(p, side == 0, true, w);
-        if (y > 0 && x + 1 < width)
-        {
-          post(y);
-        }
-        select(x, y, w.path[0], w.path[1], w.path[2], w.path[3], w.sum, w.sumMinimum);
-      }
-      if (y > 0)
-      {
-        post(y);
-      }
-      endBackwardRow(y);
-    }
-
-    // Intensities of row y into current and of row neighbour into adjacent;
-    // a row loaded for the row before is reused.
-    void loadRows(long y, long neighbour)
-    {
-      if (currentRow == neighbour)
-      {
-        std::swap(current, adjacent);
+        p.in[0] = zero;
+        p.in[1] = zero;
+        p.P2[0] = 0;
+        p.P2[1] = 0;
       }
       else
       {
-        loadIntensities(adjacent, neighbour);
+        p.in[0] = r.horizontal;
+        p.in[1] = r.saved[(x - 1) & 1];
+        p.P2[0] = penalty(i0, r.current[x - 1]);
+        p.P2[1] = penalty(i0, r.adjacent[x - 1]);
       }
-      loadIntensities(current, y);
-      currentRow = y;
+      p.out[2] = vert.column(x);
+      p.in[2] = p.out[2];
+      p.P2[2] = penalty(i0, r.adjacent[x]);
+      p.out[3] = anti.column(x);
+      if (x + 1 < width)
+      {
+        p.in[3] = anti.column(x + 1);
+        p.P2[3] = penalty(i0, r.adjacent[x + 1]);
+      }
+      else
+      {
+        p.in[3] = zero;
+        p.P2[3] = 0;
+      }
+      p.sum = sums[y].column(x);
+      p.sumOut = sums[y].column(x);
+      Ops::aggregatePixel(p, side == 0, false, w);
+      storeWinners(x, y, w.path[0], w.path[1], w.path[2], w.path[3]);
     }
 
-    void prepareRightRow()
+    void backwardPixel(RowState& r, long x)
     {
-      if (side == 1)
+      const unsigned short i0 = r.current[x];
+      PixelPaths p = pixelPaths(true);
+      PixelWinners w;
+      w.path[0] = w.path[1] = w.path[2] = w.path[3] = 0;
+      p.save = r.saved[x & 1];
+      cost.getCosts(side, costs, x, r.y, D, minDisparity);
+      p.out[0] = r.horizontal;
+      p.out[1] = diag.column(x);
+      if (x + 1 >= width)
       {
-        rightRow.setSize(width, 1, 1);
+        p.in[0] = zero;
+        p.in[1] = zero;
+        p.P2[0] = 0;
+        p.P2[1] = 0;
       }
+      else
+      {
+        p.in[0] = r.horizontal;
+        p.in[1] = r.saved[(x + 1) & 1];
+        p.P2[0] = penalty(i0, r.current[x + 1]);
+        p.P2[1] = penalty(i0, r.adjacent[x + 1]);
+      }
+      p.out[2] = vert.column(x);
+      p.in[2] = p.out[2];
+      p.P2[2] = penalty(i0, r.adjacent[x]);
+      p.out[3] = anti.column(x);
+      if (x > 0)
+      {
+        p.in[3] = anti.column(x - 1);
+        p.P2[3] = penalty(i0, r.adjacent[x - 1]);
+      }
+      else
+      {
+        p.in[3] = zero;
+        p.P2[3] = 0;
+      }
+      // The complete sum is only needed for this pixel's selection.
+      p.sum = sums[r.y].column(x);
+      p.sumOut = sumOut;
+      Ops::aggregatePixel(p, side == 0, true, w);
+      select(r, x, sumOut, w.path[0], w.path[1], w.path[2], w.path[3], w.sum, w.sumMinimum);
     }
 
     MatchShared& shared;
     const MatchingCost& cost;
     const int D;
     const long width, height;
-    const int side;
+    const long bandRows;
     const int minDisparity;
     const unsigned short P1;
     const unsigned short scaledP2;
@@ -545,19 +531,17 @@ class RowPass
     AlignedCostRow& anti;
     CostSumRows& sums;
 
+    int side = 0;
+    bool forward = true;
+    long passBase = 0;  // offset of the progress counts in this pass
+
     AlignedCostRow scratch;
     unsigned short* zero;
-    unsigned short* saved[2];
-    unsigned short* horizontal;
     unsigned short* costs;
-    std::vector<unsigned short> current, adjacent;
-    long currentRow = -1;  // row whose intensities current holds
-    long passBase = 0;     // offset of the counts of posts in this pass
-    long posted = 0;       // posts of the current row
-    long waited = 0;       // waits of the current row
-    long known = 0;        // count of the row before, as last read
+    unsigned short* sumOut;
+    std::vector<unsigned short> intensities;
+    std::vector<RowState> rows;
     unsigned short penaltyTable[256];
-    gimage::Image<float> rightRow;
 };
 
 bool useAvx2()
@@ -567,38 +551,28 @@ bool useAvx2()
 }
 
 template <class Ops>
-void runRows(MatchShared& shared, long first, long last, long step, bool forward)
+void runMatch(MatchShared& shared)
 {
-  if (first > last)
-  {
-    return;
-  }
-  std::unique_ptr<RowPass<Ops>> pass;
   try
   {
-    pass.reset(new RowPass<Ops>(shared));
+    BandPass<Ops> pass(shared);
+    pass.run();
+  }
+  catch (const PassAborted&)
+  {
   }
   catch (...)
   {
     shared.abort.store(true);
-    releaseRows(shared, first, last, step, forward);
     throw;
   }
-  pass->run(first, last, step, forward);
 }
 
 }
 
-void aggregateForwardRows(MatchShared& shared, long first, long last, long step)
+void aggregateMatch(MatchShared& shared)
 {
-  useAvx2() ? runRows<Avx2Ops>(shared, first, last, step, true)
-            : runRows<ScalarOps>(shared, first, last, step, true);
-}
-
-void aggregateBackwardRows(MatchShared& shared, long first, long last, long step)
-{
-  useAvx2() ? runRows<Avx2Ops>(shared, first, last, step, false)
-            : runRows<ScalarOps>(shared, first, last, step, false);
+  useAvx2() ? runMatch<Avx2Ops>(shared) : runMatch<ScalarOps>(shared);
 }
 
 void setVectorCodeAllowed(bool allowed)

@@ -1,5 +1,6 @@
-// What the row functors of one CPU semi-global match share: the inputs, the
-// matcher's buffers and the ordering between rows.
+// What the workers of one CPU semi-global match share: the inputs, the
+// matcher's buffers and the ordering between bands of rows and between
+// passes.
 #pragma once
 
 #include <qzstereo/cost/alignedcostrow.h>
@@ -14,16 +15,25 @@
 namespace qzstereo
 {
 
-// The ordering between a row and the row after it in a pass: the number of
-// posts the row has made (one after each of its columns but the first and
-// one at its end), offset by the pass so that the count of an earlier pass
-// never satisfies a later one. The waiting row reads the count without a
-// lock and only sleeps, announced by sleeping, when the row before falls
-// far behind.
+// Progress of the last row of a band in a pass: the number of its columns
+// done, in pass order, offset by the pass so that the count of an earlier
+// pass never satisfies a later one. The first row of the next band reads it
+// without a lock and only sleeps, announced by sleeping, when the band
+// before falls far behind.
 struct alignas(64) RowProgress
 {
   std::atomic<long> posts{0};
   alignas(64) std::atomic<bool> sleeping{false};
+  std::mutex lock;
+  std::condition_variable wake;
+};
+
+// Where the workers meet between two passes.
+struct PassBarrier
+{
+  int count = 1;
+  std::atomic<int> arrived{0};
+  std::atomic<long> generation{0};
   std::mutex lock;
   std::condition_variable wake;
 };
@@ -36,11 +46,16 @@ struct MatchShared
   int words = 0;  // D, a multiple of 16
   unsigned short P1 = 0, P2 = 0;
   double meanGradient = 0;  // already limited so that P2 * meanGradient <= 65535
-  int side = 0;             // 0: left image is the reference, 1: right image
+  int sides = 1;            // 2 with the left-right check: the right image is the second reference
 
-  // One per image row, all counts 0 before the first pass of a match; null
-  // when the rows run in one thread.
-  RowProgress* rowProgress = nullptr;
+  // Rows per band and the number of bands of a pass; one progress record
+  // per band, all counts 0 before the first pass of a match; null when the
+  // bands run in one thread.
+  long bandRows = 1;
+  long bands = 0;
+  RowProgress* bandProgress = nullptr;
+  std::atomic<long> nextBand[4] = {{0}, {0}, {0}, {0}};  // next band to deal, per pass
+  PassBarrier barrier;
 
   AlignedCostRow* diagonalPathRow = nullptr;
   AlignedCostRow* verticalPathRow = nullptr;
@@ -48,8 +63,7 @@ struct MatchShared
   CostSumRows* costSumRows = nullptr;
   gimage::Image<unsigned short>* pathWinners = nullptr;  // width x height x 4
 
-  // Set by a worker that failed: the others stop, after releasing every row
-  // that may still be waited for.
+  // Set by a worker that failed: the others stop at their next wait.
   std::atomic<bool> abort{false};
 };
 

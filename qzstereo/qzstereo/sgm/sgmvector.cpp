@@ -99,9 +99,13 @@ void stepAddMinimumScalar(unsigned short* out, const unsigned short* in, const u
   }
 }
 
-void normalizeSum4Scalar(unsigned short* sum, unsigned short* a, unsigned short ma, unsigned short* b,
-                         unsigned short mb, unsigned short* c, unsigned short mc, unsigned short* d,
-                         unsigned short md, int D, bool accumulate)
+namespace
+{
+
+// normalizeSum4Scalar with the sum read from sum and written to sumOut.
+void normalizeSum4Into(unsigned short* sumOut, const unsigned short* sum, unsigned short* a, unsigned short ma,
+                       unsigned short* b, unsigned short mb, unsigned short* c, unsigned short mc, unsigned short* d,
+                       unsigned short md, int D, bool accumulate)
 {
   for (int k = 0; k < D; k++)
   {
@@ -110,8 +114,17 @@ void normalizeSum4Scalar(unsigned short* sum, unsigned short* a, unsigned short 
     c[k] = static_cast<unsigned short>(c[k] - mc);
     d[k] = static_cast<unsigned short>(d[k] - md);
     unsigned short s = saturatingAdd(saturatingAdd(a[k], b[k]), saturatingAdd(c[k], d[k]));
-    sum[k] = accumulate ? saturatingAdd(sum[k], s) : s;
+    sumOut[k] = accumulate ? saturatingAdd(sum[k], s) : s;
   }
+}
+
+}
+
+void normalizeSum4Scalar(unsigned short* sum, unsigned short* a, unsigned short ma, unsigned short* b,
+                         unsigned short mb, unsigned short* c, unsigned short mc, unsigned short* d,
+                         unsigned short md, int D, bool accumulate)
+{
+  normalizeSum4Into(sum, sum, a, ma, b, mb, c, mc, d, md, D, accumulate);
 }
 
 void aggregatePixelScalar(const PixelPaths& p, bool pathWinners, bool sumWinner, PixelWinners& w)
@@ -132,10 +145,11 @@ void aggregatePixelScalar(const PixelPaths& p, bool pathWinners, bool sumWinner,
       stepAddMinimumScalar(p.out[k], p.in[k], p.costs, p.D, p.P1, p.P2[k], m[k]);
     }
   }
-  normalizeSum4Scalar(p.sum, p.out[0], m[0], p.out[1], m[1], p.out[2], m[2], p.out[3], m[3], p.D, p.accumulate);
+  normalizeSum4Into(p.sumOut, p.sum, p.out[0], m[0], p.out[1], m[1], p.out[2], m[2], p.out[3], m[3], p.D,
+                    p.accumulate);
   if (sumWinner)
   {
-    w.sum = findMinimum(p.sum, p.D, w.sumMinimum);
+    w.sum = findMinimum(p.sumOut, p.D, w.sumMinimum);
   }
 }
 

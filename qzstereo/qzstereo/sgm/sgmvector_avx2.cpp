@@ -118,9 +118,10 @@ struct StoreTo
 
 // One chunk of four path vectors: each is reduced by its minimum (in every
 // entry of its m), then sum = their sum (accumulate: sum += their sum), all
-// saturating. Returns the new sum.
-inline __m256i normalizeSumChunk(unsigned short* sum, unsigned short* a, __m256i ma, unsigned short* b, __m256i mb,
-                                 unsigned short* c, __m256i mc, unsigned short* d, __m256i md, bool accumulate)
+// saturating; the new sum goes to sumOut (which may be sum) and is returned.
+inline __m256i normalizeSumChunk(unsigned short* sumOut, const unsigned short* sum, unsigned short* a, __m256i ma,
+                                 unsigned short* b, __m256i mb, unsigned short* c, __m256i mc, unsigned short* d,
+                                 __m256i md, bool accumulate)
 {
   const __m256i x = _mm256_sub_epi16(load(a), ma);
   const __m256i y = _mm256_sub_epi16(load(b), mb);
@@ -135,7 +136,7 @@ inline __m256i normalizeSumChunk(unsigned short* sum, unsigned short* a, __m256i
   {
     s = _mm256_adds_epu16(s, load(sum));
   }
-  store(sum, s);
+  store(sumOut, s);
   return s;
 }
 
@@ -178,7 +179,7 @@ void normalizeSum4Avx2(unsigned short* sum, unsigned short* a, unsigned short ma
   const __m256i vd = _mm256_set1_epi16(static_cast<short>(md));
   for (int k = 0; k < D; k += 16)
   {
-    normalizeSumChunk(sum + k, a + k, va, b + k, vb, c + k, vc, d + k, vd, accumulate);
+    normalizeSumChunk(sum + k, sum + k, a + k, va, b + k, vb, c + k, vc, d + k, vd, accumulate);
   }
 }
 
@@ -205,7 +206,8 @@ void aggregatePixelChunks(const PixelPaths& p, bool pathWinners, bool sumWinner,
   const int chunks = fixedChunks > 0 ? fixedChunks : p.D / 16;
   const int D = 16 * chunks;
   const unsigned short* costs = p.costs;
-  unsigned short* const sum = p.sum;
+  const unsigned short* const sum = p.sum;
+  unsigned short* const sumOut = p.sumOut;
   const bool accumulate = p.accumulate;
   unsigned short* const out0 = p.out[0];
   unsigned short* const out1 = p.out[1];
@@ -246,7 +248,7 @@ void aggregatePixelChunks(const PixelPaths& p, bool pathWinners, bool sumWinner,
 #pragma GCC unroll 16
   for (int k = 0; k < D; k += 16)
   {
-    const __m256i s = normalizeSumChunk(sum + k, out0 + k, m0, out1 + k, m1, out2 + k, m2, out3 + k, m3, accumulate);
+    const __m256i s = normalizeSumChunk(sumOut + k, sum + k, out0 + k, m0, out1 + k, m1, out2 + k, m2, out3 + k, m3, accumulate);
     if (sumWinner)
     {
       trackMinimum(sumLanes, s, index);

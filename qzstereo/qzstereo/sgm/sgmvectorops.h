@@ -32,8 +32,9 @@ int findMinimumAvx2(const unsigned short* values, int D, unsigned short& minimum
 
 // One pixel of a row after the first: the four path steps into out[p] from
 // in[p] with the penalties P2[p] (out[p] may be in[p]), each plus costs and
-// normalised, then sum = their sum (accumulate: sum += their sum). When save
-// is not null, out[1] is copied there before it is overwritten.
+// normalised, then sumOut = their sum (accumulate: sumOut = sum + their
+// sum; sumOut may be sum). When save is not null, out[1] is copied there
+// before it is overwritten.
 struct PixelPaths
 {
   unsigned short* save;
@@ -41,7 +42,8 @@ struct PixelPaths
   const unsigned short* in[4];
   unsigned short P2[4];
   const unsigned short* costs;
-  unsigned short* sum;
+  const unsigned short* sum;
+  unsigned short* sumOut;
   int D;
   unsigned short P1;
   bool accumulate;
