@@ -205,12 +205,13 @@ TEST(SgmPrimitives, VectorPixelStepEqualsPlainStepAtEveryUnrolledCount)
       const int range = trial % 3 == 0 ? 4 : (trial % 3 == 1 ? 300 : 65536);
       std::uniform_int_distribution<int> value(0, range - 1);
 
-      // Columns 0-3 in, 4-7 out, 8 costs, 9 sum, 10 save; the plain form
-      // works on the first set, the vector form on a copy.
+      // Columns 0-3 in, 4-7 out, 8 costs, 9 sum, 10 save, 11 a separate
+      // sum output; the plain form works on the first set, the vector form
+      // on a copy.
       AlignedCostRow plainRow, vectorRow;
-      plainRow.resize(11, D);
-      vectorRow.resize(11, D);
-      for (int c = 0; c < 11; c++)
+      plainRow.resize(12, D);
+      vectorRow.resize(12, D);
+      for (int c = 0; c < 12; c++)
       {
         for (int d = 0; d < D; d++)
         {
@@ -238,13 +239,16 @@ TEST(SgmPrimitives, VectorPixelStepEqualsPlainStepAtEveryUnrolledCount)
       vector.costs = vectorRow.column(8);
       plain.sum = plainRow.column(9);
       vector.sum = vectorRow.column(9);
+      const int sumOut = trial % 7 < 3 ? 11 : 9;
+      plain.sumOut = plainRow.column(sumOut);
+      vector.sumOut = vectorRow.column(sumOut);
       plain.save = withSave ? plainRow.column(10) : nullptr;
       vector.save = withSave ? vectorRow.column(10) : nullptr;
 
       PixelWinners a{}, b{};
       aggregatePixelScalar(plain, pathWinners, sumWinner, a);
       aggregatePixelAvx2(vector, pathWinners, sumWinner, b);
-      for (int c = 0; c < 11; c++)
+      for (int c = 0; c < 12; c++)
       {
         ASSERT_EQ(std::vector<unsigned short>(plainRow.column(c), plainRow.column(c) + D),
                   std::vector<unsigned short>(vectorRow.column(c), vectorRow.column(c) + D))
