@@ -32,7 +32,10 @@ if(QZ_WITH_CUDA)
 endif()
 
 # Directory with the GenICam reference material beside the checkout (test data only).
-get_filename_component(QZ_SHARED_DIR ${CMAKE_SOURCE_DIR}/../shared ABSOLUTE)
+# A checkout elsewhere (a second worktree) names it with -DQZ_SHARED_DIR=<dir>.
+if(NOT DEFINED QZ_SHARED_DIR)
+  get_filename_component(QZ_SHARED_DIR ${CMAKE_SOURCE_DIR}/../shared ABSOLUTE)
+endif()
 
 # qz_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [ENVIRONMENT ...])
 # One GoogleTest executable; every test case becomes its own CTest entry.

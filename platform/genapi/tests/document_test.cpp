@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <random>
@@ -210,13 +211,100 @@ TEST(Document, FuzzedInputGivesErrorsOnly) {
     attempt(ContentType_Xml, qztest::document(groups));
 }
 
-TEST(Document, LongReferenceChainsAreBounded) {
-    std::string nodes = "<Integer Name=\"N0\"><Value>1</Value></Integer>";
-    for (int i = 1; i < 1000; ++i)
-        nodes += "<Integer Name=\"N" + std::to_string(i) + "\"><pValue>N" + std::to_string(i - 1) + "</pValue></Integer>";
-    CNodeMapRef map = qztest::load(qztest::document(nodes));
-    EXPECT_EQ(CIntegerPtr(map._GetNode("N20"))->GetValue(), 1);
-    EXPECT_THROW(CIntegerPtr(map._GetNode("N999"))->GetValue(), GenICam::LogicalErrorException);
+// The elements of a StructReg are shared by its entries: a node defined among them (an address
+// formula, named or not) exists once.
+TEST(Document, StructRegElementsAreShared) {
+    CNodeMapRef map = qztest::load(qztest::document(
+        "<StructReg Comment=\"Named\"><Address>0x100</Address><IntSwissKnife Name=\"Off\"><Formula>4</Formula>"
+        "</IntSwissKnife><Length>4</Length><AccessMode>RW</AccessMode><pPort>Device</pPort>"
+        "<Endianess>LittleEndian</Endianess>"
+        "<StructEntry Name=\"A\"><Bit>0</Bit></StructEntry><StructEntry Name=\"B\"><Bit>1</Bit></StructEntry>"
+        "<StructEntry Name=\"C\"><LSB>8</LSB><MSB>15</MSB></StructEntry></StructReg>"
+        "<StructReg Comment=\"Unnamed\"><Address>0x200</Address><IntSwissKnife><Formula>8</Formula></IntSwissKnife>"
+        "<Length>4</Length><AccessMode>RO</AccessMode><pPort>Device</pPort><Endianess>LittleEndian</Endianess>"
+        "<StructEntry Name=\"D\"><Bit>0</Bit></StructEntry><StructEntry Name=\"E\"><Bit>2</Bit></StructEntry>"
+        "</StructReg>"));
+    NodeList_t nodes;
+    map._GetNodes(nodes);
+    std::vector<std::string> names;
+    for (INode* n : nodes) names.push_back(n->GetName().c_str());
+    EXPECT_EQ(std::count(names.begin(), names.end(), "Off"), 1);
+    EXPECT_EQ(std::count_if(names.begin(), names.end(), [](const std::string& n) { return n.rfind("_Embedded", 0) == 0; }), 1);
+    EXPECT_EQ(nodes.size(), 8u) << "five entries, two formulas, the port";
+
+    qztest::MemoryPort port;
+    map._Connect(&port, "Device");
+    port.putLE(0x104, 0x0000AB02, 4);
+    port.putLE(0x208, 0x4, 4);
+    EXPECT_EQ(CRegisterPtr(map._GetNode("A"))->GetAddress(), 0x104);
+    EXPECT_EQ(CIntegerPtr(map._GetNode("A"))->GetValue(), 0);
+    EXPECT_EQ(CIntegerPtr(map._GetNode("B"))->GetValue(), 1);
+    EXPECT_EQ(CIntegerPtr(map._GetNode("C"))->GetValue(), 0xAB);
+    EXPECT_EQ(CIntegerPtr(map._GetNode("D"))->GetValue(), 0);
+    EXPECT_EQ(CIntegerPtr(map._GetNode("E"))->GetValue(), 1);
+    CIntegerPtr(map._GetNode("A"))->SetValue(1);
+    EXPECT_EQ(port.getBE(0x104, 1), 0x03u);
+    EXPECT_EQ(CIntegerPtr(map._GetNode("Off"))->GetValue(), 4);
+}
+
+/// Integers N0 (a value) to N<n-1>, each but the first taking its value from the one before.
+std::string chain(int n, const std::string& firstExtra = "", const std::string& extra = "") {
+    std::string nodes = "<Integer Name=\"N0\">" + firstExtra + "<Value>1</Value></Integer>";
+    for (int i = 1; i < n; ++i)
+        nodes += "<Integer Name=\"N" + std::to_string(i) + "\">" + extra + "<pValue>N" + std::to_string(i - 1) +
+                 "</pValue></Integer>";
+    return nodes;
+}
+
+// Deep acyclic chains are read as long as they stay below the nesting bound; beyond it the error
+// says so, and a cycle is told as a cycle however long it is.
+TEST(Document, DeepChainsAreNoCycles) {
+    CNodeMapRef map = qztest::load(qztest::document(chain(2500)));
+    EXPECT_EQ(CIntegerPtr(map._GetNode("N1500"))->GetValue(), 1);
+    EXPECT_EQ(map._GetNode("N1500")->GetAccessMode(), RW);
+    CIntegerPtr(map._GetNode("N1200"))->SetValue(5);
+    EXPECT_EQ(CIntegerPtr(map._GetNode("N0"))->GetValue(), 5);
+    std::string knives = "<Integer Name=\"K0\"><Value>0</Value></Integer>";
+    for (int i = 1; i < 300; ++i)
+        knives += "<IntSwissKnife Name=\"K" + std::to_string(i) + "\"><pVariable Name=\"X\">K" + std::to_string(i - 1) +
+                  "</pVariable><Formula>X+1</Formula></IntSwissKnife>";
+    CNodeMapRef knifeMap = qztest::load(qztest::document(knives));
+    EXPECT_EQ(CIntegerPtr(knifeMap._GetNode("K299"))->GetValue(), 299);
+
+    for (const char* name : {"N2400", "N2000"}) {
+        const std::string message = errorOf([&] { CIntegerPtr(map._GetNode(name))->GetValue(); });
+        EXPECT_NE(message.find("nested deeper than 2000 levels"), std::string::npos) << message;
+        EXPECT_EQ(message.find("cycle"), std::string::npos) << message;
+    }
+
+    std::string ring;
+    for (int i = 0; i < 3000; ++i)
+        ring += "<Integer Name=\"R" + std::to_string(i) + "\"><pValue>R" + std::to_string((i + 1) % 3000) + "</pValue></Integer>";
+    CNodeMapRef ringMap = qztest::load(qztest::document(ring + "<Integer Name=\"Self\"><pValue>Self</pValue></Integer>"));
+    const std::string ringMessage = errorOf([&] { CIntegerPtr(ringMap._GetNode("R7"))->GetValue(); });
+    EXPECT_NE(ringMessage.find("reaches a reference cycle of the document"), std::string::npos) << ringMessage;
+    const std::string selfMessage = errorOf([&] { CIntegerPtr(ringMap._GetNode("Self"))->GetValue(); });
+    EXPECT_NE(selfMessage.find("Reference cycle in the document"), std::string::npos) << selfMessage;
+    EXPECT_NE(selfMessage.find("'Self'"), std::string::npos) << selfMessage;
+}
+
+// Reading the end of a chain computes each node's access mode once: every node depends on a
+// register that is read on every access (NoCache), so the reads count the computations.
+TEST(Document, ReadingAChainIsLinearInItsLength) {
+    const int n = 400;
+    CNodeMapRef map = qztest::load(qztest::document(
+        chain(n, "", "<pIsAvailable>Gate</pIsAvailable>") + qztest::intReg("Gate", 0x10, "<Cachable>NoCache</Cachable>")));
+    qztest::MemoryPort port;
+    port.putBE(0x10, 1, 4);
+    map._Connect(&port, "Device");
+    CIntegerPtr last = map._GetNode(("N" + std::to_string(n - 1)).c_str());
+    EXPECT_EQ(last->GetValue(), 1);
+    EXPECT_LE(port.reads, 2 * n);
+    const int before = port.reads;
+    EXPECT_EQ(last->GetAccessMode(), RW);
+    EXPECT_LE(port.reads - before, n + 1);
+    port.putBE(0x10, 0, 4);
+    EXPECT_EQ(last->GetAccessMode(), NA) << "each call computes the access mode anew";
 }
 
 } // namespace

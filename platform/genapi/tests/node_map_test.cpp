@@ -325,6 +325,129 @@ TEST_F(NodeMapTest, EnumerationEntriesAndAvailability) {
     EXPECT_THROW(format->ToString(false, true), GenICam::OutOfRangeException);
 }
 
+// Entries told apart by pIsImplemented share a value: only implemented entries match it, the
+// first of them in document order.
+TEST_F(NodeMapTest, EnumerationEntriesSharingAValue) {
+    build("<Integer Name=\"GlobalShutter\"><Value>0</Value></Integer>"
+          "<Integer Name=\"Gate\"><Value>1</Value></Integer>"
+          "<Enumeration Name=\"Shutter\"><pValue>ShutterReg</pValue>"
+          "<EnumEntry Name=\"Global\"><pIsImplemented>GlobalShutter</pIsImplemented><Value>1</Value></EnumEntry>"
+          "<EnumEntry Name=\"Rolling\"><Value>1</Value></EnumEntry>"
+          "<EnumEntry Name=\"Off\"><Value>0</Value></EnumEntry>"
+          "<EnumEntry Name=\"FastA\"><pIsAvailable>Gate</pIsAvailable><Value>2</Value></EnumEntry>"
+          "<EnumEntry Name=\"FastB\"><Value>2</Value></EnumEntry></Enumeration>" +
+          intReg("ShutterReg", 0x10));
+    port.putBE(0x10, 1, 4);
+    CEnumerationPtr shutter = map._GetNode("Shutter");
+    EXPECT_EQ(shutter->ToString(), "Rolling");
+    EXPECT_EQ(shutter->GetCurrentEntry()->GetSymbolic(), "Rolling");
+    EXPECT_EQ(shutter->GetEntry(1)->GetSymbolic(), "Rolling");
+    StringList_t names;
+    shutter->GetSymbolics(names);
+    EXPECT_EQ(names, (StringList_t{"Rolling", "Off", "FastA", "FastB"}));
+    EXPECT_THROW(shutter->FromString("Global"), GenICam::AccessException);
+    *shutter = "Off";
+    *shutter = "Rolling";
+    EXPECT_EQ(port.getBE(0x10, 4), 1u);
+
+    // The value 2 may be written while one of its entries is available.
+    CIntegerPtr(map._GetNode("Gate"))->SetValue(0);
+    EXPECT_NO_THROW(shutter->SetIntValue(2));
+    EXPECT_EQ(shutter->ToString(), "FastA") << "the first implemented entry names the value";
+    EXPECT_THROW(shutter->FromString("FastA"), GenICam::AccessException);
+
+    CIntegerPtr(map._GetNode("GlobalShutter"))->SetValue(1);
+    shutter->SetIntValue(1);
+    EXPECT_EQ(shutter->ToString(), "Global");
+    EXPECT_EQ(shutter->GetEntry(1)->GetSymbolic(), "Global");
+}
+
+// The variables of an IntSwissKnife are integers: a float variable is truncated toward zero
+// before the formula uses it. A SwissKnife computes with the float values.
+TEST_F(NodeMapTest, IntSwissKnifeVariablesAreIntegers) {
+    build("<Float Name=\"G\"><Value>2.75</Value></Float>"
+          "<IntSwissKnife Name=\"Twice\"><pVariable Name=\"G\">G</pVariable><Formula>G*2</Formula></IntSwissKnife>"
+          "<IntSwissKnife Name=\"IsZero\"><pVariable Name=\"G\">G</pVariable><Formula>(G=0)?0:1</Formula></IntSwissKnife>"
+          "<IntSwissKnife Name=\"Mixed\"><pVariable Name=\"G\">G</pVariable><Formula>G*1.5</Formula></IntSwissKnife>"
+          "<SwissKnife Name=\"FloatTwice\"><pVariable Name=\"G\">G</pVariable><Formula>G*2</Formula></SwissKnife>");
+    CFloatPtr g = map._GetNode("G");
+    CIntegerPtr twice = map._GetNode("Twice");
+    CIntegerPtr isZero = map._GetNode("IsZero");
+    const struct {
+        double g;
+        int64_t twice, isZero, mixed;
+        double floatTwice;
+    } cases[] = {
+        {2.75, 4, 1, 3, 5.5}, {0.5, 0, 0, 0, 1.0}, {-2.75, -4, 1, -3, -5.5}, {-0.5, 0, 0, 0, -1.0}, {3.0, 6, 1, 4, 6.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.g);
+        g->SetValue(c.g);
+        EXPECT_EQ(twice->GetValue(), c.twice);
+        EXPECT_EQ(isZero->GetValue(), c.isZero);
+        EXPECT_EQ(CIntegerPtr(map._GetNode("Mixed"))->GetValue(), c.mixed) << "literals keep their kind";
+        EXPECT_DOUBLE_EQ(CFloatPtr(map._GetNode("FloatTwice"))->GetValue(), c.floatTwice);
+    }
+}
+
+// A node that computes its value from another node (pIndex, pAddress, pLength, pVariable, an
+// address formula) is not available while that node cannot be read: access mode, IsReadable and
+// a read agree. A pIsImplemented that reads such a node then makes its node not implemented.
+TEST_F(NodeMapTest, NodesWithUnreadableInputsAreNotAvailable) {
+    build("<Integer Name=\"Gate\"><Value>0</Value></Integer>"
+          "<Integer Name=\"Sel\"><pIsImplemented>Gate</pIsImplemented><Value>1</Value></Integer>"
+          "<Integer Name=\"Base\"><pIsAvailable>Gate</pIsAvailable><Value>0x40</Value></Integer>"
+          "<Integer Name=\"Len\"><pIsAvailable>Gate</pIsAvailable><Value>4</Value></Integer>" +
+          intReg("Indexed", 0x10, "<pIndex Offset=\"4\">Sel</pIndex>") +
+          intReg("Offset", 0x10, "<pIndex pOffset=\"Len\">Gate</pIndex>") +
+          "<IntReg Name=\"Addressed\"><pAddress>Base</pAddress><Length>4</Length><AccessMode>RW</AccessMode>"
+          "<pPort>Device</pPort><Endianess>BigEndian</Endianess></IntReg>"
+          "<StringReg Name=\"Sized\"><Address>0x20</Address><pLength>Len</pLength><AccessMode>RO</AccessMode>"
+          "<pPort>Device</pPort></StringReg>"
+          "<IntReg Name=\"Formula\"><Address>0x10</Address><IntSwissKnife><pVariable Name=\"S\">Sel</pVariable>"
+          "<Formula>S*4</Formula></IntSwissKnife><Length>4</Length><AccessMode>RO</AccessMode><pPort>Device</pPort>"
+          "<Endianess>BigEndian</Endianess></IntReg>"
+          "<IntSwissKnife Name=\"Knife\"><pVariable Name=\"S\">Sel</pVariable><pVariable Name=\"B\">Base</pVariable>"
+          "<Formula>S ? B : 0</Formula></IntSwissKnife>"
+          "<SwissKnife Name=\"FloatKnife\"><pVariable Name=\"S\">Sel</pVariable><Formula>S/2</Formula></SwissKnife>"
+          "<Converter Name=\"Conv\"><pVariable Name=\"B\">Base</pVariable><FormulaTo>FROM</FormulaTo>"
+          "<FormulaFrom>TO+B</FormulaFrom><pValue>Gate</pValue></Converter>"
+          "<Integer Name=\"Dependent\"><pIsImplemented>Knife</pIsImplemented><Value>1</Value></Integer>");
+    port.putBE(0x14, 21, 4);
+    port.putBE(0x40, 64, 4);
+    port.putText(0x20, "abcd");
+    port.putBE(0x24, 4, 4);
+    const struct {
+        const char* name;
+        EAccessMode open;
+    } cases[] = {{"Indexed", RW}, {"Offset", RW}, {"Addressed", RW}, {"Sized", RO}, {"Formula", RO},
+                 {"Knife", RO},   {"FloatKnife", RO}, {"Conv", RW}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CValuePtr node = map._GetNode(c.name);
+        ASSERT_TRUE(node);
+        EXPECT_EQ(node->GetAccessMode(), NA);
+        EXPECT_FALSE(IsReadable(node));
+        EXPECT_THROW(node->ToString(), GenICam::AccessException);
+    }
+    EXPECT_EQ(map._GetNode("Dependent")->GetAccessMode(), NI);
+
+    CIntegerPtr(map._GetNode("Gate"))->SetValue(1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CValuePtr node = map._GetNode(c.name);
+        EXPECT_EQ(node->GetAccessMode(), c.open);
+        EXPECT_NO_THROW(node->ToString());
+    }
+    EXPECT_EQ(CIntegerPtr(map._GetNode("Indexed"))->GetValue(), 21);
+    EXPECT_EQ(CIntegerPtr(map._GetNode("Offset"))->GetValue(), 21);
+    EXPECT_EQ(CIntegerPtr(map._GetNode("Addressed"))->GetValue(), 64);
+    EXPECT_EQ(CStringPtr(map._GetNode("Sized"))->GetValue(), "abcd");
+    EXPECT_EQ(CIntegerPtr(map._GetNode("Formula"))->GetValue(), 21);
+    EXPECT_EQ(CIntegerPtr(map._GetNode("Knife"))->GetValue(), 0x40);
+    EXPECT_EQ(map._GetNode("Dependent")->GetAccessMode(), RW);
+}
+
 TEST_F(NodeMapTest, NamedPortsAndChunkPorts) {
     build("<IntReg Name=\"Other\"><Address>0x4</Address><Length>4</Length><AccessMode>RW</AccessMode>"
           "<pPort>InterfacePort</pPort><Endianess>LittleEndian</Endianess></IntReg>"
@@ -397,7 +520,12 @@ TEST_F(NodeMapTest, ReferenceCyclesRaiseInsteadOfRecursing) {
         SCOPED_TRACE(nodes);
         build(nodes);
         CIntegerPtr a = map._GetNode("A");
-        EXPECT_THROW(a->GetValue(), GenICam::LogicalErrorException);
+        try {
+            a->GetValue();
+            ADD_FAILURE() << "no exception";
+        } catch (const GenICam::LogicalErrorException& e) {
+            EXPECT_NE(std::string(e.what()).find("Reference cycle in the document"), std::string::npos) << e.what();
+        }
     }
 }
 

@@ -12,6 +12,7 @@
 //    are converted through FormulaFrom.
 
 #include "OracleSupport.h"
+#include "TestDocuments.h"
 
 #include <gtest/gtest.h>
 
@@ -145,6 +146,45 @@ TEST(OracleDocument, GenicamTestAfterWrites) {
 
 TEST(OracleDocument, GenicamTestAsLoaded) {
     compareAll({"thirdparty-genicam-test.xml", {}, {}, {"IntConverter", "IntConverterTestSubAndConstant"}, 80});
+}
+
+// Small documents of the shapes real cameras use where this layer once read wrong: entries that
+// share a value, float variables of an IntSwissKnife, a named address formula of a StructReg.
+TEST(OracleDocument, SmallDocumentsAgree) {
+    const std::string nodes =
+        "<Integer Name=\"GlobalShutter\"><Value>0</Value></Integer>"
+        "<Enumeration Name=\"Shutter\"><pValue>ShutterReg</pValue>"
+        "<EnumEntry Name=\"Global\"><pIsImplemented>GlobalShutter</pIsImplemented><Value>1</Value></EnumEntry>"
+        "<EnumEntry Name=\"Rolling\"><Value>1</Value></EnumEntry><EnumEntry Name=\"Off\"><Value>0</Value></EnumEntry>"
+        "</Enumeration>" +
+        qztest::intReg("ShutterReg", 0x10) +
+        "<Float Name=\"G\"><pValue>GReg</pValue></Float>"
+        "<FloatReg Name=\"GReg\"><Address>0x20</Address><Length>8</Length><AccessMode>RW</AccessMode>"
+        "<pPort>Device</pPort><Endianess>BigEndian</Endianess></FloatReg>"
+        "<IntSwissKnife Name=\"Twice\"><pVariable Name=\"G\">G</pVariable><Formula>G*2</Formula></IntSwissKnife>"
+        "<IntSwissKnife Name=\"IsZero\"><pVariable Name=\"G\">G</pVariable><Formula>(G=0)?0:1</Formula></IntSwissKnife>"
+        "<StructReg Comment=\"S\"><Address>0x100</Address><IntSwissKnife Name=\"Off\"><Formula>4</Formula>"
+        "</IntSwissKnife><Length>4</Length><AccessMode>RW</AccessMode><pPort>Device</pPort>"
+        "<Endianess>BigEndian</Endianess><StructEntry Name=\"A\"><Bit>0</Bit></StructEntry>"
+        "<StructEntry Name=\"B\"><LSB>15</LSB><MSB>8</MSB></StructEntry></StructReg>";
+    TwoEngines engines(qztest::document(nodes), 0x1000);
+    ASSERT_NE(engines.arv, nullptr);
+    engines.port.putBE(0x10, 1, 4);
+    engines.port.putBE(0x104, 0x8000AB00u, 4);
+    const char* features[] = {"Shutter", "Twice", "IsZero", "A", "B", "Off"};
+    for (const char* g : {"2.75", "0.5", "-2.75"}) {
+        SCOPED_TRACE(g);
+        EXPECT_EQ(engines.write("G", g), "");
+        for (const char* name : features) {
+            SCOPED_TRACE(name);
+            const qztest::Reading ours = engines.readOurs(name);
+            EXPECT_TRUE(ours.ok) << ours.text;
+            EXPECT_EQ(ours.text, engines.readAravis(name).text);
+        }
+        EXPECT_EQ(engines.entriesOurs("Shutter"), engines.entriesAravis("Shutter"));
+    }
+    EXPECT_EQ(engines.readOurs("Shutter").text, "Rolling");
+    EXPECT_EQ(engines.readOurs("Twice").text, "-4");
 }
 
 } // namespace

@@ -2,7 +2,9 @@
 // Integer results are compared with arv_evaluator_evaluate_as_int64, floating-point results with
 // arv_evaluator_evaluate_as_double. Aravis has no integer form of the floating-point functions
 // (SQRT, ATAN, ...), so those are compared as doubles only, and it truncates floating-point
-// literals in integer formulas, so integer formulas of the table hold no such literals.
+// literals in integer formulas, so integer formulas of the table hold no such literals. Aravis
+// also reads a conditional nested in the middle operand of another one wrongly (1 ? 2 ? 3 : 4 : 5
+// gives 2); those are checked in formula_test.cpp.
 
 #include "formula/Formula.h"
 
@@ -55,6 +57,9 @@ const char* const kBoth[] = {
     "0xabcdef&0xFF00", "5-(-3)", "--3", "+3", "-(2+3)", "2*-3", "((((1))))", "NEG(3)", "SGN(-4)", "SGN(0)",
     "W*H", "W*H*2/8", "(W>>16)&0xFF", "SEL=0", "(SEL = 0) ? 0x06AC : 0x06D0", "W/2", "NEGV*2", "NEG(NEGV)",
     "NEGV<0", "W>H && SEL", "W+H+SEL", "(W*H)%7", "1e3", "1000000/W", "W-H*2", "(W-H)*2",
+    "1 && 0 || 1", "0 || 1 && 0", "(1 ? 0 : 1) || 0",
+    "2 + (SEL ? 3 : 4) * 2", "1 ? 2 : 3 + 4", "0 ? 2 : 3 + 4", "SGN(SEL ? NEGV : 3)", "-(SEL ? W : H)",
+    "SEL = 1 && W > H ? W - H : H - W", "3 & 1 ? 2 | 8 : 4", "(SEL = 0) ? 1 : (SEL = 1) ? 2 : (SEL = 2) ? 3 : 4",
 };
 
 // Expressions whose floating-point results agree (division is floating-point there).

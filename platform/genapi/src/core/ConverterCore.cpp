@@ -23,7 +23,11 @@ void ConverterCore::load(NodeBase& owner, const Props& props, LoadContext& ctx) 
     else if (slope == "Varying") slope_ = Varying;
 }
 
-EAccessMode ConverterCore::accessMode() const { return pValue_.node->GetAccessMode(); }
+EAccessMode ConverterCore::accessMode() const {
+    const EAccessMode mode = pValue_.node->GetAccessMode();
+    if (mode == NI || mode == NA) return mode;
+    return variables_.readable() ? mode : NA;
+}
 
 Number ConverterCore::convertFrom(const Number& to, Formula::Mode mode, bool ignoreCache) const {
     return variables_.evaluate(from_, mode, ignoreCache, {{"TO", to}});

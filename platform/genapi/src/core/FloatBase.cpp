@@ -18,7 +18,7 @@ void FloatBase::load(const Props& props, LoadContext& ctx) {
 }
 
 double FloatBase::GetValue(bool /*verify*/, bool ignoreCache) {
-    CallGuard guard(*this);
+    CallGuard guard(*this, Activity::Value);
     requireReadable();
     return readValue(ignoreCache);
 }

@@ -10,8 +10,9 @@
 namespace GenApi {
 namespace impl {
 
-void FormulaVariables::load(NodeBase& owner, const Props& props, LoadContext& ctx) {
+void FormulaVariables::load(NodeBase& owner, const Props& props, LoadContext& ctx, bool integerVariables) {
     owner_ = &owner;
+    integerVariables_ = integerVariables;
     for (pugi::xml_node c : props.all("pVariable")) {
         const std::string name = c.attribute("Name").value();
         if (name.empty()) throw GenICam::LogicalErrorException("Node '" + owner.name() + "': pVariable without Name");
@@ -28,7 +29,7 @@ void FormulaVariables::load(NodeBase& owner, const Props& props, LoadContext& ct
         else throw GenICam::LogicalErrorException("Node '" + owner.name() + "': constant " + name + " holds no number: '" + text + "'");
     }
     for (pugi::xml_node c : props.all("Expression"))
-        expressions_[c.attribute("Name").value()] = Formula::parse(Props::trimmed(c));
+        expressions_[c.attribute("Name").value()].formula = Formula::parse(Props::trimmed(c));
 }
 
 void FormulaVariables::check(const Formula& f, const std::vector<std::string>& extraNames) const {
@@ -42,10 +43,16 @@ void FormulaVariables::check(const Formula& f, const std::vector<std::string>& e
     }
 }
 
+bool FormulaVariables::readable() const {
+    for (const Variable& v : variables_)
+        if (!isReadable(v.ref.node)) return false;
+    return true;
+}
+
 Formula FormulaVariables::parse(const std::string& text, const std::vector<std::string>& extraNames) const {
     Formula f = Formula::parse(text);
     check(f, extraNames);
-    for (const auto& e : expressions_) check(e.second, extraNames);
+    for (const auto& e : expressions_) check(e.second.formula, extraNames);
     return f;
 }
 
@@ -59,6 +66,7 @@ bool FormulaVariables::lookup(const std::string& name, Formula::Mode mode, bool 
     for (const Variable& v : variables_) {
         if (v.name == name) {
             value = readNumber(v.ref.node, ignoreCache);
+            if (integerVariables_ && value.isFloat) value = Number::ofInt(value.asInt());
             return true;
         }
     }
@@ -69,15 +77,27 @@ bool FormulaVariables::lookup(const std::string& name, Formula::Mode mode, bool 
     }
     auto e = expressions_.find(name);
     if (e == expressions_.end()) return false;
-    CallGuard::enter(owner_->name() + "." + name);
+    value = evaluateExpression(e->first, e->second, mode, ignoreCache, extra);
+    return true;
+}
+
+Number FormulaVariables::evaluateExpression(const std::string& name, const Expression& e, Formula::Mode mode,
+                                            bool ignoreCache, const std::map<std::string, Number>& extra) const {
+    if (e.busy)
+        throw GenICam::LogicalErrorException("Reference cycle in the document: expression '" + name + "' of node '" +
+                                             owner_->name() + "' uses itself");
+    CallGuard::enter(owner_->name());
+    e.busy = true;
     try {
-        value = evaluate(e->second, mode, ignoreCache, extra);
+        const Number value = evaluate(e.formula, mode, ignoreCache, extra);
+        e.busy = false;
+        CallGuard::leave();
+        return value;
     } catch (...) {
+        e.busy = false;
         CallGuard::leave();
         throw;
     }
-    CallGuard::leave();
-    return true;
 }
 
 Number FormulaVariables::evaluate(const Formula& formula, Formula::Mode mode, bool ignoreCache,

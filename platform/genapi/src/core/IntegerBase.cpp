@@ -13,7 +13,7 @@ void IntegerBase::load(const Props& props, LoadContext& ctx) {
 }
 
 int64_t IntegerBase::GetValue(bool /*verify*/, bool ignoreCache) {
-    CallGuard guard(*this);
+    CallGuard guard(*this, Activity::Value);
     requireReadable();
     return readValue(ignoreCache);
 }

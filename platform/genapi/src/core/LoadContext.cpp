@@ -1,6 +1,7 @@
 #include "core/LoadContext.h"
 
 #include "core/NodeMapImpl.h"
+#include "core/ReferenceDepth.h"
 #include "nodes/BooleanNode.h"
 #include "nodes/CategoryNode.h"
 #include "nodes/CommandNode.h"
@@ -73,6 +74,12 @@ NodeBase* LoadContext::createFromElement(pugi::xml_node element, bool allowUnnam
     return node;
 }
 
+NodeBase* LoadContext::embeddedNode(pugi::xml_node element) {
+    NodeBase*& node = embedded_[element];
+    if (!node) node = createFromElement(element, true);
+    return node;
+}
+
 NodeBase* LoadContext::createEnumEntry(pugi::xml_node element, const std::string& enumName) {
     const std::string symbolic = element.attribute("Name").value();
     if (symbolic.empty()) throw GenICam::LogicalErrorException("An entry of enumeration '" + enumName + "' has no Name");
@@ -111,6 +118,7 @@ void LoadContext::resolve() {
     }
     pending_.clear();
     for (const auto& n : map_.nodes()) n->finish();
+    computeReferenceDepths(map_.nodes());
 }
 
 } // namespace impl

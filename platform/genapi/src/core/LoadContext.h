@@ -5,6 +5,7 @@
 #include "core/Links.h"
 #include "core/Props.h"
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,10 @@ public:
     /// Creates and loads the node an element defines (a struct register gives several nodes).
     /// Returns the (first) node made. An element without a name gets one when allowUnnamed is set.
     NodeBase* createFromElement(pugi::xml_node element, bool allowUnnamed = false);
+    /// The node an element inside another node's element defines (an IntSwissKnife as address
+    /// term), created on first use: the elements of a struct register are shared by all its
+    /// entries, so a node defined there exists once.
+    NodeBase* embeddedNode(pugi::xml_node element);
     /// Creates an enumeration entry node of the given enumeration.
     NodeBase* createEnumEntry(pugi::xml_node element, const std::string& enumName);
 
@@ -43,6 +48,7 @@ private:
 
     NodeMapImpl& map_;
     std::vector<Pending> pending_;
+    std::map<pugi::xml_node, NodeBase*> embedded_;
     int unnamed_ = 0;
 };
 

@@ -11,25 +11,6 @@
 namespace GenApi {
 namespace impl {
 
-namespace {
-constexpr int kMaxCallDepth = 256;
-thread_local int t_callDepth = 0;
-} // namespace
-
-void CallGuard::enter(const std::string& where) {
-    if (t_callDepth >= kMaxCallDepth)
-        throw GenICam::LogicalErrorException("Reference cycle in the document: node '" + where +
-                                             "' is reached through more than " + std::to_string(kMaxCallDepth) +
-                                             " nested references");
-    ++t_callDepth;
-}
-
-void CallGuard::leave() { --t_callDepth; }
-
-CallGuard::CallGuard(const NodeBase& node) : lock_(node.map().mutex()) { enter(node.name()); }
-
-CallGuard::~CallGuard() { leave(); }
-
 EAccessMode combineAccess(EAccessMode a, EAccessMode b) {
     if (a == NI || b == NI) return NI;
     if (a == NA || b == NA) return NA;
@@ -62,6 +43,7 @@ void NodeBase::InvalidateNode() {
 void NodeBase::ImposeAccessMode(EAccessMode mode) {
     CallGuard guard(*this);
     imposed_ = combineAccess(imposed_, mode);
+    map_.changed();
 }
 
 void NodeBase::GetChildren(NodeList_t& children) const {
@@ -94,7 +76,20 @@ bool NodeBase::predicate(const Ref& ref, bool whenUnset) const {
 }
 
 EAccessMode NodeBase::GetAccessMode() const {
-    CallGuard guard(*this);
+    CallGuard guard(*this, Activity::Access);
+    // Within one call into the node map an access mode is computed once (nothing is written in
+    // between), so that a chain of references is evaluated in time linear in its length.
+    const uint64_t epoch = map_.epoch();
+    if (accessEpoch_ == epoch) return accessMode_;
+    const EAccessMode mode = computeAccessMode();
+    if (map_.epoch() == epoch) {
+        accessEpoch_ = epoch;
+        accessMode_ = mode;
+    }
+    return mode;
+}
+
+EAccessMode NodeBase::computeAccessMode() const {
     if (!predicate(isImplemented_, true)) return NI;
     if (!predicate(isAvailable_, true)) return NA;
     EAccessMode mode = combineAccess(ownAccessMode(), imposed_);
@@ -171,6 +166,9 @@ void NodeBase::addLink(NodeBase* target, LinkKind kind) {
     addOnce(target->parents_, this);
     switch (kind) {
     case LinkKind::Value:
+        addOnce(target->affects_, this);
+        addOnce(inputs_, target);
+        break;
     case LinkKind::Invalidator: addOnce(target->affects_, this); break;
     case LinkKind::Selected:
         addOnce(affects_, target);
@@ -187,6 +185,7 @@ void NodeBase::addInvalidation(NodeBase* node) {
 }
 
 void NodeBase::notifyChanged() {
+    map_.changed();
     std::unordered_set<NodeBase*> seen{this};
     std::vector<NodeBase*> queue(affects_.begin(), affects_.end());
     while (!queue.empty()) {

@@ -2,6 +2,7 @@
 // Common part of every node: identity, documentation, availability, access, selector relations
 // and the invalidation graph.
 
+#include "core/CallGuard.h"
 #include "core/Links.h"
 #include "core/Props.h"
 
@@ -10,7 +11,6 @@
 #include <GenApi/IValue.h>
 #include <GenICam/GCException.h>
 
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -19,23 +19,6 @@ namespace impl {
 
 class NodeMapImpl;
 class LoadContext;
-
-/// Serialises node access on one node map and bounds the nesting of node calls, so that a
-/// reference cycle in a document raises an exception instead of recursing without end.
-class CallGuard {
-public:
-    explicit CallGuard(const NodeBase& node);
-    ~CallGuard();
-    CallGuard(const CallGuard&) = delete;
-    CallGuard& operator=(const CallGuard&) = delete;
-
-    /// Raises LogicalErrorException when calls nest deeper than the limit (without locking).
-    static void enter(const std::string& where);
-    static void leave();
-
-private:
-    std::unique_lock<std::recursive_mutex> lock_;
-};
 
 class NodeBase : public virtual INode, public virtual ISelector {
 public:
@@ -82,6 +65,12 @@ public:
     const std::string& name() const { return name_; }
     NodeMapImpl& map() const { return map_; }
     const std::vector<NodeBase*>& affects() const { return affects_; }
+    /// The nodes this node reads to compute its value or access mode.
+    const std::vector<NodeBase*>& inputs() const { return inputs_; }
+    /// The longest chain of inputs from this node (1 for a node without inputs), 0 when the chain
+    /// reaches a reference cycle of the document.
+    int referenceDepth() const { return referenceDepth_; }
+    void setReferenceDepth(int depth) { referenceDepth_ = depth; }
 
     /// Number of milliseconds accumulated for polling.
     int64_t pollElapsed = 0;
@@ -115,10 +104,19 @@ protected:
     RefList selectedRefs_;
 
 private:
+    friend class CallGuard;
     bool predicate(const Ref& ref, bool whenUnset) const;
+    EAccessMode computeAccessMode() const;
 
     bool isFeature_ = false;
+    // Activities in progress (CallGuard), and the access mode computed in the current call into
+    // the node map (valid while the map's epoch is unchanged).
+    mutable uint8_t busy_ = 0;
+    mutable uint64_t accessEpoch_ = 0;
+    mutable EAccessMode accessMode_ = NI;
     std::vector<NodeBase*> affects_;
+    std::vector<NodeBase*> inputs_;
+    int referenceDepth_ = 0;
     std::vector<NodeBase*> children_;
     std::vector<NodeBase*> parents_;
     std::vector<NodeBase*> selected_;

@@ -30,6 +30,16 @@ public:
     NodeBase* add(std::unique_ptr<NodeBase> node);
     NodeBase* find(const std::string& name) const;
     std::recursive_mutex& mutex() const { return mutex_; }
+
+    /// Calls into the node map (under its lock): each outermost call starts a new epoch, and so
+    /// does every change (a write, an invalidation, a port connected); what a node derives from
+    /// other nodes may be kept for the epoch.
+    void enterCall() {
+        if (callDepth_++ == 0) ++epoch_;
+    }
+    void leaveCall() { --callDepth_; }
+    void changed() { ++epoch_; }
+    uint64_t epoch() const { return epoch_; }
     const std::vector<std::unique_ptr<NodeBase>>& nodes() const { return nodes_; }
 
 private:
@@ -37,6 +47,8 @@ private:
     std::vector<std::unique_ptr<NodeBase>> nodes_;
     std::unordered_map<std::string, NodeBase*> byName_;
     mutable std::recursive_mutex mutex_;
+    int callDepth_ = 0;
+    uint64_t epoch_ = 1;
 };
 
 } // namespace impl

@@ -32,7 +32,7 @@ void RegisterAccess::load(NodeBase& owner, const Props& props, LoadContext& ctx)
             ctx.link(&owner, t.ref, LinkKind::Value);
         } else if (kind == "IntSwissKnife") {
             t.kind = Term::Kind::Node;
-            t.ref.node = ctx.createFromElement(c, true);
+            t.ref.node = ctx.embeddedNode(c);
             t.ref.name = t.ref.node->name();
             ctx.link(&owner, t.ref, LinkKind::Value);
         } else {
@@ -99,7 +99,17 @@ int64_t RegisterAccess::length() const {
 EAccessMode RegisterAccess::accessMode() const {
     PortNode* p = port();
     if (!p) return NA;
-    return combineAccess(access_, p->GetAccessMode());
+    const EAccessMode mode = combineAccess(access_, p->GetAccessMode());
+    if (mode == NI || mode == NA) return mode;
+    return inputsReadable() ? mode : NA;
+}
+
+bool RegisterAccess::inputsReadable() const {
+    for (const Term& t : terms_) {
+        if (t.kind != Term::Kind::Constant && !isReadable(t.ref.node)) return false;
+        if (t.offset.ref.set() && !isReadable(t.offset.ref.node)) return false;
+    }
+    return !length_.ref.set() || isReadable(length_.ref.node);
 }
 
 std::vector<uint8_t> RegisterAccess::read(bool ignoreCache) const {

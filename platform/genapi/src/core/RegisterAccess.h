@@ -26,6 +26,8 @@ public:
 
     int64_t address(bool ignoreCache = false) const;
     int64_t length() const;
+    /// The access mode of the register and its port; NA while a node the address or the length
+    /// is computed from cannot be read.
     EAccessMode accessMode() const;
     EEndianess endianess() const { return endianess_; }
     ESign sign() const { return sign_; }
@@ -51,6 +53,7 @@ private:
     };
 
     PortNode* port() const;
+    bool inputsReadable() const;
 
     NodeBase* owner_ = nullptr;
     std::deque<Term> terms_;

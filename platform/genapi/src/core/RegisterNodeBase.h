@@ -28,7 +28,7 @@ public:
     }
 
     void Get(uint8_t* buffer, int64_t length, bool /*verify*/ = false, bool ignoreCache = false) override {
-        CallGuard guard(*this);
+        CallGuard guard(*this, Activity::Value);
         this->requireReadable();
         const std::vector<uint8_t> bytes = regs_.read(ignoreCache);
         if (!buffer || length < 0 || static_cast<size_t>(length) > bytes.size())

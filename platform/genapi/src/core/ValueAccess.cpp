@@ -37,6 +37,11 @@ double readFloat(NodeBase* node, bool ignoreCache) { return readNumber(node, ign
 
 bool isFloatNode(NodeBase* node) { return dynamic_cast<IFloat*>(node) != nullptr; }
 
+bool isReadable(const NodeBase* node) {
+    const EAccessMode mode = node->GetAccessMode();
+    return mode == RO || mode == RW;
+}
+
 void writeInt(NodeBase* node, int64_t value, bool verify) {
     if (auto* i = dynamic_cast<IInteger*>(node)) return i->SetValue(value, verify);
     if (auto* f = dynamic_cast<IFloat*>(node)) return f->SetValue(static_cast<double>(value), verify);

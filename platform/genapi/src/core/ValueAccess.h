@@ -19,6 +19,8 @@ void writeInt(NodeBase* node, int64_t value, bool verify);
 void writeFloat(NodeBase* node, double value, bool verify);
 /// True when the node delivers floating-point values.
 bool isFloatNode(NodeBase* node);
+/// True when the node's value can be read now (access mode RO or RW).
+bool isReadable(const NodeBase* node);
 
 Number readNumber(const NumProp& prop, bool ignoreCache);
 int64_t readInt(const NumProp& prop, bool ignoreCache);

@@ -1,9 +1,9 @@
 #include "formula/Formula.h"
 
+#include "formula/FormulaCode.h"
+
 #include <GenICam/GCException.h>
 
-#include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <limits>
 
@@ -12,334 +12,18 @@ namespace impl {
 
 namespace {
 
-// Bounds of parentheses, signs and conditionals nested in each other (each level costs several
-// parser frames) and of the depth of the formula tree (one evaluation frame per level).
-constexpr int kMaxNesting = 64;
-constexpr int kMaxDepth = 400;
-
-enum class Op {
-    Number, Name, Neg, Plus, BitNot, Add, Sub, Mul, Div, Mod, Pow, Shl, Shr, Lt, Gt, Le, Ge, Eq, Ne,
-    BitAnd, BitXor, BitOr, And, Or, Cond, Call
-};
-
-enum class Func { Sgn, Neg, Atan, Cos, Sin, Tan, Abs, Exp, Ln, Lg, Sqrt, Trunc, Floor, Ceil, Round, Asin, Acos };
-
-struct FuncInfo {
-    const char* name;
-    Func func;
-};
-
-const FuncInfo kFunctions[] = {
-    {"SGN", Func::Sgn},     {"NEG", Func::Neg},     {"ATAN", Func::Atan},   {"COS", Func::Cos},
-    {"SIN", Func::Sin},     {"TAN", Func::Tan},     {"ABS", Func::Abs},     {"EXP", Func::Exp},
-    {"LN", Func::Ln},       {"LG", Func::Lg},       {"SQRT", Func::Sqrt},   {"TRUNC", Func::Trunc},
-    {"FLOOR", Func::Floor}, {"CEIL", Func::Ceil},   {"ROUND", Func::Round}, {"ASIN", Func::Asin},
-    {"ACOS", Func::Acos},
-};
-
 uint64_t u(int64_t v) { return static_cast<uint64_t>(v); }
 int64_t s(uint64_t v) { return static_cast<int64_t>(v); }
 
-[[noreturn]] void evalError(const std::string& what) {
-    throw GenICam::RuntimeException("Formula evaluation failed: " + what);
+// Errors and the operations are out of line: the evaluation's own frame stays small, as it is
+// on the stack once for every formula node of a reference chain.
+[[noreturn, gnu::noinline, gnu::cold]] void evalError(const char* what) {
+    throw GenICam::RuntimeException(std::string("Formula evaluation failed: ") + what);
 }
 
-} // namespace
-
-struct Formula::Node {
-    Op op = Op::Number;
-    Number value;
-    std::string name;
-    Func func = Func::Abs;
-    std::vector<std::unique_ptr<Node>> args;
-    int depth = 1;
-};
-
-int64_t Number::asInt() const {
-    if (!isFloat) return i;
-    if (std::isnan(d)) return 0;
-    if (d >= 9.2233720368547758e18) return std::numeric_limits<int64_t>::max();
-    if (d <= -9.2233720368547758e18) return std::numeric_limits<int64_t>::min();
-    return static_cast<int64_t>(d);
+[[noreturn, gnu::noinline, gnu::cold]] void unbound(const std::string& name) {
+    throw GenICam::RuntimeException("Formula evaluation failed: the name '" + name + "' is not bound");
 }
-
-namespace {
-
-using NodePtr = std::unique_ptr<Formula::Node>;
-
-enum class Tok { End, Number, Name, Op, LParen, RParen, Comma, Question, Colon };
-
-struct Token {
-    Tok kind = Tok::End;
-    std::string text;
-    Number value;
-    size_t pos = 0;
-};
-
-class Parser {
-public:
-    Parser(const std::string& text, std::vector<std::string>& names) : text_(text), names_(names) { next(); }
-
-    NodePtr parseAll() {
-        NodePtr n = parseCond(0);
-        if (tok_.kind != Tok::End) fail("unexpected '" + tok_.text + "'");
-        return n;
-    }
-
-private:
-    [[noreturn]] void fail(const std::string& what) const {
-        throw GenICam::LogicalErrorException("Syntax error in formula '" + text_ + "': " + what + " at position " +
-                                             std::to_string(tok_.pos));
-    }
-
-    void next() {
-        size_t p = pos_;
-        while (p < text_.size() && std::isspace(static_cast<unsigned char>(text_[p]))) ++p;
-        tok_ = Token();
-        tok_.pos = p;
-        if (p >= text_.size()) {
-            pos_ = p;
-            tok_.text = "end of formula";
-            return;
-        }
-        const char c = text_[p];
-        if (std::isdigit(static_cast<unsigned char>(c)) || (c == '.' && p + 1 < text_.size() &&
-                                                             std::isdigit(static_cast<unsigned char>(text_[p + 1])))) {
-            lexNumber(p);
-            return;
-        }
-        if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') {
-            size_t e = p;
-            while (e < text_.size() && (std::isalnum(static_cast<unsigned char>(text_[e])) || text_[e] == '_')) ++e;
-            tok_.kind = Tok::Name;
-            tok_.text = text_.substr(p, e - p);
-            pos_ = e;
-            return;
-        }
-        static const char* const kOps[] = {"**", "<<", ">>", "<=", ">=", "<>", "&&", "||", "+", "-", "*", "/",
-                                           "%",  "&",  "|",  "^",  "~",  "<",  ">",  "="};
-        for (const char* op : kOps) {
-            const size_t len = std::char_traits<char>::length(op);
-            if (text_.compare(p, len, op) == 0) {
-                tok_.kind = Tok::Op;
-                tok_.text = op;
-                pos_ = p + len;
-                return;
-            }
-        }
-        tok_.text = std::string(1, c);
-        pos_ = p + 1;
-        switch (c) {
-        case '(': tok_.kind = Tok::LParen; return;
-        case ')': tok_.kind = Tok::RParen; return;
-        case ',': tok_.kind = Tok::Comma; return;
-        case '?': tok_.kind = Tok::Question; return;
-        case ':': tok_.kind = Tok::Colon; return;
-        default: fail("unexpected character '" + tok_.text + "'");
-        }
-    }
-
-    void lexNumber(size_t p) {
-        tok_.kind = Tok::Number;
-        if (text_[p] == '0' && p + 1 < text_.size() && (text_[p + 1] == 'x' || text_[p + 1] == 'X')) {
-            size_t e = p + 2;
-            uint64_t v = 0;
-            while (e < text_.size() && std::isxdigit(static_cast<unsigned char>(text_[e]))) {
-                if (e - (p + 2) >= 16) fail("hexadecimal number too long");
-                const char h = static_cast<char>(std::tolower(static_cast<unsigned char>(text_[e])));
-                v = v * 16 + static_cast<uint64_t>(h <= '9' ? h - '0' : h - 'a' + 10);
-                ++e;
-            }
-            if (e == p + 2) fail("hexadecimal number without digits");
-            tok_.text = text_.substr(p, e - p);
-            tok_.value = Number::ofInt(s(v));
-            pos_ = e;
-            return;
-        }
-        size_t e = p;
-        bool isFloat = false;
-        while (e < text_.size() && std::isdigit(static_cast<unsigned char>(text_[e]))) ++e;
-        if (e < text_.size() && text_[e] == '.') {
-            isFloat = true;
-            ++e;
-            while (e < text_.size() && std::isdigit(static_cast<unsigned char>(text_[e]))) ++e;
-        }
-        if (e < text_.size() && (text_[e] == 'e' || text_[e] == 'E')) {
-            size_t x = e + 1;
-            if (x < text_.size() && (text_[x] == '+' || text_[x] == '-')) ++x;
-            if (x < text_.size() && std::isdigit(static_cast<unsigned char>(text_[x]))) {
-                isFloat = true;
-                e = x;
-                while (e < text_.size() && std::isdigit(static_cast<unsigned char>(text_[e]))) ++e;
-            }
-        }
-        tok_.text = text_.substr(p, e - p);
-        pos_ = e;
-        if (isFloat) {
-            tok_.value = Number::ofFloat(std::strtod(tok_.text.c_str(), nullptr));
-            return;
-        }
-        uint64_t v = 0;
-        for (char d : tok_.text) {
-            const uint64_t digit = static_cast<uint64_t>(d - '0');
-            if (v > (std::numeric_limits<uint64_t>::max() - digit) / 10) fail("number too large");
-            v = v * 10 + digit;
-        }
-        tok_.value = Number::ofInt(s(v));
-    }
-
-    bool isOp(const char* op) const { return tok_.kind == Tok::Op && tok_.text == op; }
-
-    NodePtr make(Op op, NodePtr a = nullptr, NodePtr b = nullptr, NodePtr c = nullptr) {
-        auto n = std::make_unique<Formula::Node>();
-        n->op = op;
-        int depth = 0;
-        for (NodePtr* arg : {&a, &b, &c}) {
-            if (*arg) {
-                depth = std::max(depth, (*arg)->depth);
-                n->args.push_back(std::move(*arg));
-            }
-        }
-        n->depth = depth + 1;
-        if (n->depth > kMaxDepth) fail("expression nested too deeply");
-        return n;
-    }
-
-    void enter(int level) {
-        if (level > kMaxNesting) fail("expression nested too deeply");
-    }
-
-    NodePtr parseCond(int level) {
-        enter(level);
-        NodePtr c = parseBinary(0, level);
-        if (tok_.kind != Tok::Question) return c;
-        next();
-        NodePtr a = parseCond(level + 1);
-        if (tok_.kind != Tok::Colon) fail("expected ':' but found '" + tok_.text + "'");
-        next();
-        NodePtr b = parseCond(level + 1);
-        return make(Op::Cond, std::move(c), std::move(a), std::move(b));
-    }
-
-    // Binary operator levels from the loosest to the tightest binding.
-    NodePtr parseBinary(int prec, int level) {
-        struct Level {
-            std::vector<std::pair<const char*, Op>> ops;
-        };
-        static const Level kLevels[] = {
-            {{{"||", Op::Or}}},
-            {{{"&&", Op::And}}},
-            {{{"|", Op::BitOr}}},
-            {{{"^", Op::BitXor}}},
-            {{{"&", Op::BitAnd}}},
-            {{{"=", Op::Eq}, {"<>", Op::Ne}}},
-            {{{"<", Op::Lt}, {">", Op::Gt}, {"<=", Op::Le}, {">=", Op::Ge}}},
-            {{{"<<", Op::Shl}, {">>", Op::Shr}}},
-            {{{"+", Op::Add}, {"-", Op::Sub}}},
-            {{{"*", Op::Mul}, {"/", Op::Div}, {"%", Op::Mod}}},
-        };
-        constexpr int kNumLevels = static_cast<int>(sizeof(kLevels) / sizeof(kLevels[0]));
-        if (prec == kNumLevels) return parsePower(level);
-        NodePtr left = parseBinary(prec + 1, level);
-        for (;;) {
-            const Op* found = nullptr;
-            if (tok_.kind == Tok::Op) {
-                for (const auto& entry : kLevels[prec].ops) {
-                    if (tok_.text == entry.first) found = &entry.second;
-                }
-            }
-            if (!found) return left;
-            const Op op = *found;
-            next();
-            NodePtr right = parseBinary(prec + 1, level);
-            left = make(op, std::move(left), std::move(right));
-        }
-    }
-
-    NodePtr parsePower(int level) {
-        NodePtr base = parseUnary(level);
-        if (!isOp("**")) return base;
-        next();
-        NodePtr exponent = parsePowerOperand(level + 1);
-        return make(Op::Pow, std::move(base), std::move(exponent));
-    }
-
-    // Right operand of '**': right-associative, may carry a sign.
-    NodePtr parsePowerOperand(int level) {
-        enter(level);
-        return parsePower(level);
-    }
-
-    NodePtr parseUnary(int level) {
-        enter(level);
-        if (isOp("-") || isOp("+") || isOp("~")) {
-            const Op op = isOp("-") ? Op::Neg : isOp("+") ? Op::Plus : Op::BitNot;
-            next();
-            return make(op, parseUnary(level + 1));
-        }
-        return parsePrimary(level);
-    }
-
-    NodePtr parsePrimary(int level) {
-        if (tok_.kind == Tok::Number) {
-            auto n = make(Op::Number);
-            n->value = tok_.value;
-            next();
-            return n;
-        }
-        if (tok_.kind == Tok::LParen) {
-            next();
-            NodePtr inner = parseCond(level + 1);
-            if (tok_.kind != Tok::RParen) fail("expected ')' but found '" + tok_.text + "'");
-            next();
-            return inner;
-        }
-        if (tok_.kind == Tok::Name) {
-            const std::string name = tok_.text;
-            next();
-            if (tok_.kind == Tok::LParen) return parseCall(name, level);
-            auto n = make(Op::Name);
-            n->name = name;
-            if (std::find(names_.begin(), names_.end(), name) == names_.end()) names_.push_back(name);
-            return n;
-        }
-        fail("unexpected '" + tok_.text + "'");
-    }
-
-    NodePtr parseCall(const std::string& name, int level) {
-        const FuncInfo* info = nullptr;
-        for (const FuncInfo& f : kFunctions) {
-            if (name == f.name) info = &f;
-        }
-        if (!info) fail("unknown function '" + name + "'");
-        next();
-        std::vector<NodePtr> args;
-        if (tok_.kind != Tok::RParen) {
-            for (;;) {
-                args.push_back(parseCond(level + 1));
-                if (tok_.kind != Tok::Comma) break;
-                next();
-            }
-        }
-        if (tok_.kind != Tok::RParen) fail("expected ')' but found '" + tok_.text + "'");
-        const size_t maxArgs = info->func == Func::Round ? 2 : 1;
-        if (args.empty() || args.size() > maxArgs)
-            fail("wrong number of arguments for " + name);
-        next();
-        auto n = make(Op::Call);
-        n->func = info->func;
-        for (auto& a : args) {
-            n->depth = std::max(n->depth, a->depth + 1);
-            n->args.push_back(std::move(a));
-        }
-        return n;
-    }
-
-    const std::string& text_;
-    std::vector<std::string>& names_;
-    size_t pos_ = 0;
-    Token tok_;
-};
 
 bool truth(const Number& n) { return n.isFloat ? n.d != 0.0 : n.i != 0; }
 
@@ -367,7 +51,7 @@ Number power(const Number& a, const Number& b) {
     return Number::ofFloat(std::pow(a.asDouble(), b.asDouble()));
 }
 
-Number callFunction(Func f, const std::vector<Number>& args) {
+[[gnu::noinline]] Number callFunction(Func f, const Number* args, uint32_t count) {
     const Number& x = args[0];
     const double d = x.asDouble();
     switch (f) {
@@ -390,7 +74,7 @@ Number callFunction(Func f, const std::vector<Number>& args) {
     case Func::Floor: return Number::ofFloat(std::floor(d));
     case Func::Ceil: return Number::ofFloat(std::ceil(d));
     case Func::Round: {
-        if (args.size() == 2) {
+        if (count == 2) {
             const double scale = std::pow(10.0, args[1].asDouble());
             return Number::ofFloat(std::round(d * scale) / scale);
         }
@@ -400,45 +84,17 @@ Number callFunction(Func f, const std::vector<Number>& args) {
     return x;
 }
 
-Number evalTyped(const Formula::Node& n, const NameLookup& lookup, bool floatMode);
-
-Number eval(const Formula::Node& n, const NameLookup& lookup, bool floatMode) {
-    Number r = evalTyped(n, lookup, floatMode);
-    if (floatMode && !r.isFloat) r = Number::ofFloat(static_cast<double>(r.i));
-    return r;
+[[gnu::noinline]] Number unary(Op op, const Number& a) {
+    switch (op) {
+    case Op::Neg: return a.isFloat ? Number::ofFloat(-a.d) : Number::ofInt(s(0 - u(a.i)));
+    case Op::BitNot: return Number::ofInt(~a.asInt());
+    default: return a;
+    }
 }
 
-Number evalTyped(const Formula::Node& n, const NameLookup& lookup, bool floatMode) {
-    auto arg = [&](size_t i) { return eval(*n.args[i], lookup, floatMode); };
-    switch (n.op) {
-    case Op::Number: return n.value;
-    case Op::Name: {
-        Number value;
-        if (lookup(n.name, value)) return value;
-        if (n.name == "PI") return Number::ofFloat(M_PI);
-        if (n.name == "E") return Number::ofFloat(M_E);
-        evalError("the name '" + n.name + "' is not bound");
-    }
-    case Op::Neg: {
-        const Number a = arg(0);
-        return a.isFloat ? Number::ofFloat(-a.d) : Number::ofInt(s(0 - u(a.i)));
-    }
-    case Op::Plus: return arg(0);
-    case Op::BitNot: return Number::ofInt(~arg(0).asInt());
-    case Op::Cond: return truth(arg(0)) ? arg(1) : arg(2);
-    case Op::And: return boolean(truth(arg(0)) && truth(arg(1)));
-    case Op::Or: return boolean(truth(arg(0)) || truth(arg(1)));
-    case Op::Call: {
-        std::vector<Number> values;
-        for (size_t i = 0; i < n.args.size(); ++i) values.push_back(arg(i));
-        return callFunction(n.func, values);
-    }
-    default: break;
-    }
-    const Number a = arg(0);
-    const Number b = arg(1);
+[[gnu::noinline]] Number binary(Op op, const Number& a, const Number& b) {
     const bool fl = a.isFloat || b.isFloat;
-    switch (n.op) {
+    switch (op) {
     case Op::Add: return fl ? Number::ofFloat(a.asDouble() + b.asDouble()) : Number::ofInt(s(u(a.i) + u(b.i)));
     case Op::Sub: return fl ? Number::ofFloat(a.asDouble() - b.asDouble()) : Number::ofInt(s(u(a.i) - u(b.i)));
     case Op::Mul: return fl ? Number::ofFloat(a.asDouble() * b.asDouble()) : Number::ofInt(s(u(a.i) * u(b.i)));
@@ -469,7 +125,43 @@ Number evalTyped(const Formula::Node& n, const NameLookup& lookup, bool floatMod
     evalError("unknown operation");
 }
 
+/// The value stack of one evaluation; in floating-point formulas every value it takes is a double.
+class ValueStack {
+public:
+    explicit ValueStack(bool floatMode) : floatMode_(floatMode) {}
+
+    void push(Number v) {
+        if (floatMode_ && !v.isFloat) v = Number::ofFloat(static_cast<double>(v.i));
+        values_.push_back(v);
+    }
+    Number pop() {
+        if (values_.empty()) evalError("malformed formula code");
+        const Number v = values_.back();
+        values_.pop_back();
+        return v;
+    }
+    /// The last count values (the arguments of a call), removed by drop.
+    const Number* last(uint32_t count) const {
+        if (values_.size() < count || count == 0) evalError("malformed formula code");
+        return values_.data() + (values_.size() - count);
+    }
+    void drop(uint32_t count) { values_.resize(values_.size() - count); }
+    size_t size() const { return values_.size(); }
+
+private:
+    bool floatMode_;
+    std::vector<Number> values_;
+};
+
 } // namespace
+
+int64_t Number::asInt() const {
+    if (!isFloat) return i;
+    if (std::isnan(d)) return 0;
+    if (d >= 9.2233720368547758e18) return std::numeric_limits<int64_t>::max();
+    if (d <= -9.2233720368547758e18) return std::numeric_limits<int64_t>::min();
+    return static_cast<int64_t>(d);
+}
 
 Formula::Formula() = default;
 Formula::~Formula() = default;
@@ -479,14 +171,60 @@ Formula& Formula::operator=(Formula&&) noexcept = default;
 Formula Formula::parse(const std::string& text) {
     Formula f;
     f.text_ = text;
-    Parser parser(f.text_, f.names_);
-    f.root_ = parser.parseAll();
+    f.code_ = std::make_unique<Code>(compileFormula(f.text_, f.names_));
     return f;
 }
 
 Number Formula::evaluate(const NameLookup& lookup, Mode mode) const {
-    if (!root_) evalError("empty formula");
-    return eval(*root_, lookup, mode == Mode::Float);
+    if (!code_ || code_->instrs.empty()) evalError("empty formula");
+    const std::vector<Instr>& code = code_->instrs;
+    ValueStack stack(mode == Mode::Float);
+    for (size_t pc = 0; pc < code.size();) {
+        const Instr& in = code[pc++];
+        switch (in.op) {
+        case Op::Number: stack.push(in.value); break;
+        case Op::Name: {
+            const std::string& name = names_[in.target];
+            Number value;
+            if (lookup(name, value)) stack.push(value);
+            else if (name == "PI") stack.push(Number::ofFloat(M_PI));
+            else if (name == "E") stack.push(Number::ofFloat(M_E));
+            else unbound(name);
+            break;
+        }
+        case Op::Neg:
+        case Op::Plus:
+        case Op::BitNot: stack.push(unary(in.op, stack.pop())); break;
+        case Op::Jump: pc = in.target; break;
+        case Op::JumpIfFalse:
+            if (!truth(stack.pop())) pc = in.target;
+            break;
+        case Op::AndJump:
+        case Op::OrJump: {
+            const bool left = truth(stack.pop());
+            if (left == (in.op == Op::OrJump)) {
+                stack.push(boolean(left));
+                pc = in.target;
+            }
+            break;
+        }
+        case Op::ToBool: stack.push(boolean(truth(stack.pop()))); break;
+        case Op::Call: {
+            const Number result = callFunction(in.func, stack.last(in.count), in.count);
+            stack.drop(in.count);
+            stack.push(result);
+            break;
+        }
+        default: {
+            const Number b = stack.pop();
+            const Number a = stack.pop();
+            stack.push(binary(in.op, a, b));
+            break;
+        }
+        }
+    }
+    if (stack.size() != 1) evalError("malformed formula code");
+    return stack.pop();
 }
 
 } // namespace impl

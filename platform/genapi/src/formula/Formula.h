@@ -1,5 +1,6 @@
 #pragma once
-// GenICam formulas: parsing into a tree and evaluation with integer or floating-point values.
+// GenICam formulas: compiled into a small stack machine and evaluated with integer or
+// floating-point values.
 
 #include <cstdint>
 #include <functional>
@@ -36,7 +37,7 @@ public:
     /// Parses the text; raises LogicalErrorException naming the problem and its position.
     static Formula parse(const std::string& text);
 
-    bool empty() const { return root_ == nullptr; }
+    bool empty() const { return code_ == nullptr; }
     const std::string& text() const { return text_; }
     /// Names the formula uses (variables, constants, sub-expressions), PI and E included.
     const std::vector<std::string>& names() const { return names_; }
@@ -50,11 +51,11 @@ public:
     int64_t evaluateInt(const NameLookup& lookup) const { return evaluate(lookup, Mode::Integer).asInt(); }
     double evaluateFloat(const NameLookup& lookup) const { return evaluate(lookup, Mode::Float).asDouble(); }
 
-    struct Node;
+    struct Code;
 
 private:
     std::string text_;
-    std::unique_ptr<Node> root_;
+    std::unique_ptr<Code> code_;
     std::vector<std::string> names_;
 };
 

@@ -11,6 +11,8 @@ bool available(EnumEntryNode* e) {
     const EAccessMode m = e->GetAccessMode();
     return m != NI && m != NA;
 }
+// An entry that is not implemented is no part of the enumeration: it matches no value.
+bool implemented(EnumEntryNode* e) { return e->GetAccessMode() != NI; }
 } // namespace
 
 void EnumerationNode::load(const Props& props, LoadContext& ctx) {
@@ -37,7 +39,7 @@ void EnumerationNode::GetEntries(NodeList_t& entries) {
 }
 
 int64_t EnumerationNode::GetIntValue(bool /*verify*/, bool ignoreCache) {
-    CallGuard guard(*this);
+    CallGuard guard(*this, Activity::Value);
     requireReadable();
     const Number n = source_.read(ignoreCache);
     return n.isFloat ? static_cast<int64_t>(n.d) : n.i;
@@ -47,9 +49,16 @@ void EnumerationNode::SetIntValue(int64_t value, bool verify) {
     CallGuard guard(*this);
     requireWritable();
     if (verify) {
+        // Entries may share a value; the value may be written when one of them is available.
         EnumEntryNode* entry = nullptr;
-        for (EnumEntryNode* e : entries_)
-            if (e->GetValue() == value) entry = e;
+        for (EnumEntryNode* e : entries_) {
+            if (e->GetValue() != value || !implemented(e)) continue;
+            if (!entry) entry = e;
+            if (available(e)) {
+                entry = e;
+                break;
+            }
+        }
         if (!entry)
             throw GenICam::OutOfRangeException("Enumeration '" + name_ + "' has no entry of value " + std::to_string(value));
         if (!available(entry))
@@ -59,17 +68,21 @@ void EnumerationNode::SetIntValue(int64_t value, bool verify) {
     source_.write(Number::ofInt(value), verify);
 }
 
-IEnumEntry* EnumerationNode::GetEntryByName(const gcstring& symbolic) {
-    CallGuard guard(*this);
+EnumEntryNode* EnumerationNode::entryByName(const gcstring& symbolic) const {
     for (EnumEntryNode* e : entries_)
         if (e->GetSymbolic() == symbolic) return e;
     return nullptr;
 }
 
+IEnumEntry* EnumerationNode::GetEntryByName(const gcstring& symbolic) {
+    CallGuard guard(*this);
+    return entryByName(symbolic);
+}
+
 IEnumEntry* EnumerationNode::GetEntry(int64_t value) {
     CallGuard guard(*this);
     for (EnumEntryNode* e : entries_)
-        if (e->GetValue() == value) return e;
+        if (e->GetValue() == value && implemented(e)) return e;
     return nullptr;
 }
 
@@ -90,9 +103,12 @@ gcstring EnumerationNode::ToString(bool verify, bool ignoreCache) {
 
 void EnumerationNode::FromString(const gcstring& value, bool verify) {
     CallGuard guard(*this);
-    IEnumEntry* entry = GetEntryByName(value);
+    EnumEntryNode* entry = entryByName(value);
     if (!entry)
         throw GenICam::InvalidArgumentException("Enumeration '" + name_ + "' has no entry '" + value.str() + "'");
+    // Another entry of the same value must not stand in for one that is not available.
+    if (!available(entry))
+        throw GenICam::AccessException("Entry '" + value.str() + "' of enumeration '" + name_ + "' is not available");
     SetIntValue(entry->GetValue(), verify);
 }
 

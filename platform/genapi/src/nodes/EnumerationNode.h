@@ -33,6 +33,8 @@ protected:
     EAccessMode ownAccessMode() const override { return source_.accessMode(); }
 
 private:
+    EnumEntryNode* entryByName(const gcstring& symbolic) const;
+
     ValueSource source_;
     std::vector<EnumEntryNode*> entries_;
 };

@@ -5,7 +5,7 @@ namespace impl {
 
 void IntSwissKnifeNode::load(const Props& props, LoadContext& ctx) {
     IntegerBase::load(props, ctx);
-    variables_.load(*this, props, ctx);
+    variables_.load(*this, props, ctx, true);
     if (!props.has("Formula")) fail("has no Formula");
     formula_ = variables_.parse(props.text("Formula"), {});
 }

@@ -1,5 +1,7 @@
 #pragma once
-// IntSwissKnife: a read-only integer value computed by a formula.
+// IntSwissKnife: a read-only integer value computed by a formula. Its variables are integers: a
+// variable that refers to a floating-point node enters the formula truncated toward zero. It is not
+// available while one of its variables cannot be read.
 
 #include "core/FormulaVariables.h"
 #include "core/IntegerBase.h"
@@ -13,7 +15,7 @@ public:
     void load(const Props& props, LoadContext& ctx) override;
 
 protected:
-    EAccessMode ownAccessMode() const override { return RO; }
+    EAccessMode ownAccessMode() const override { return variables_.readable() ? RO : NA; }
     int64_t readValue(bool ignoreCache) override;
     void writeValue(int64_t, bool) override;
 

@@ -13,6 +13,7 @@ void PortNode::load(const Props& props, LoadContext& ctx) {
 void PortNode::connect(IPort* port) {
     CallGuard guard(*this);
     port_ = port;
+    map_.changed();
     for (const auto& n : map_.nodes()) n->invalidateOwnCache();
 }
 

@@ -26,7 +26,7 @@ IString* StringNode::target() const { return dynamic_cast<IString*>(pValue_.node
 EAccessMode StringNode::ownAccessMode() const { return local_ ? RW : pValue_.node->GetAccessMode(); }
 
 gcstring StringNode::GetValue(bool verify, bool ignoreCache) {
-    CallGuard guard(*this);
+    CallGuard guard(*this, Activity::Value);
     requireReadable();
     return local_ ? gcstring(value_) : target()->GetValue(verify, ignoreCache);
 }

@@ -6,7 +6,7 @@ namespace GenApi {
 namespace impl {
 
 gcstring StringRegNode::GetValue(bool /*verify*/, bool ignoreCache) {
-    CallGuard guard(*this);
+    CallGuard guard(*this, Activity::Value);
     requireReadable();
     const std::vector<uint8_t> bytes = regs_.read(ignoreCache);
     const auto end = std::find(bytes.begin(), bytes.end(), uint8_t(0));

@@ -1,5 +1,6 @@
 #pragma once
-// SwissKnife: a read-only floating-point value computed by a formula.
+// SwissKnife: a read-only floating-point value computed by a formula; not available while one of
+// its variables cannot be read.
 
 #include "core/FloatBase.h"
 #include "core/FormulaVariables.h"
@@ -13,7 +14,7 @@ public:
     void load(const Props& props, LoadContext& ctx) override;
 
 protected:
-    EAccessMode ownAccessMode() const override { return RO; }
+    EAccessMode ownAccessMode() const override { return variables_.readable() ? RO : NA; }
     double readValue(bool ignoreCache) override;
     void writeValue(double, bool) override;
 
