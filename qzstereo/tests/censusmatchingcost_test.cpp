@@ -100,6 +100,33 @@ TEST(CensusMatchingCost, CostsFollowTheDefinitionAtEveryColumn)
   }
 }
 
+TEST(CensusMatchingCost, CostRowEqualsTheCostsOfEachPixel)
+{
+  PreparedPair p(70, 9, 6);
+  for (int side = 0; side <= 1; side++)
+  {
+    for (int m : {-50, -5, 0, 3, 20, 60})
+    {
+      for (int count : {1, 16, 33, 48, 80})
+      {
+        for (const auto& range : {std::make_pair(0L, 70L), std::make_pair(5L, 37L), std::make_pair(69L, 70L)})
+        {
+          const long n = range.second - range.first;
+          std::vector<unsigned short> row(static_cast<size_t>(n * count)), pixel(static_cast<size_t>(count));
+          p.cost.getCostRow(side, row.data(), range.first, range.second, 4, count, m);
+          for (long x = range.first; x < range.second; x++)
+          {
+            p.cost.getCosts(side, pixel.data(), x, 4, count, m);
+            const unsigned short* r = row.data() + (x - range.first) * count;
+            ASSERT_EQ(pixel, std::vector<unsigned short>(r, r + count))
+              << "side " << side << " m " << m << " count " << count << " x " << x;
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(CensusMatchingCost, FirstColumnRepeatsTheOnlyCandidate)
 {
   PreparedPair p(20, 8, 9);

@@ -11,4 +11,10 @@ void censusCostRun(unsigned short* costs, unsigned int code, const unsigned int*
 void censusCostRunScalar(unsigned short* costs, unsigned int code, const unsigned int* codes, long n, int step);
 void censusCostRunAvx2(unsigned short* costs, unsigned int code, const unsigned int* codes, long n, int step);
 
+// Runs of count costs (a multiple of 16) for the n reference codes
+// codes[0 ... n - 1]: code i against candidates[i + k * step], k = 0 ...
+// count - 1, into costs + i * count. Needs AVX2.
+void censusCostRowsAvx2(unsigned short* costs, const unsigned int* codes, const unsigned int* candidates, long n,
+                        int count, int step);
+
 }

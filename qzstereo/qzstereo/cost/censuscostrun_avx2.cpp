@@ -54,3 +54,37 @@ void censusCostRunAvx2(unsigned short* costs, unsigned int code, const unsigned 
 }
 
 }
+
+namespace qzstereo
+{
+
+void censusCostRowsAvx2(unsigned short* costs, const unsigned int* codes, const unsigned int* candidates, long n,
+                        int count, int step)
+{
+  const __m256i reverse = _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0);
+  for (long i = 0; i < n; i++, costs += count)
+  {
+    const __m256i c = _mm256_set1_epi32(static_cast<int>(codes[i]));
+    const unsigned int* p = candidates + i;
+    for (int k = 0; k < count; k += 16)
+    {
+      __m256i u, v;
+      if (step > 0)
+      {
+        u = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + k));
+        v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + k + 8));
+      }
+      else
+      {
+        u = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p - k - 7)), reverse);
+        v = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p - k - 15)), reverse);
+      }
+      const __m256i a = bitCount(_mm256_xor_si256(c, u));
+      const __m256i b = bitCount(_mm256_xor_si256(c, v));
+      const __m256i packed = _mm256_permute4x64_epi64(_mm256_packus_epi32(a, b), 0xd8);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(costs + k), packed);
+    }
+  }
+}
+
+}

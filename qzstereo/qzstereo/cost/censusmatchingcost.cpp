@@ -206,21 +206,14 @@ int CensusMatchingCost::getMatchingX(int side, long x, int d) const
   return side != 0 ? static_cast<int>(x + d) : static_cast<int>(x - d);
 }
 
-void CensusMatchingCost::getCosts(int side, unsigned short* costs, long x, long y, int count, int m) const
+namespace
 {
-  if (count <= 0)
-  {
-    return;
-  }
 
-  const long xr = x + offsetX;
-  const long yr = y + offsetY;
-  const gimage::Image<unsigned int>& reference = side == 0 ? censusLeft : censusRight;
-  const gimage::Image<unsigned int>& other = side == 0 ? censusRight : censusLeft;
-  const unsigned int c = reference[0][yr][xr];
-  const unsigned int* row = other[0][yr];
-  const long w = other.getWidth();
-
+// Costs of code c against its candidates in row (w codes) for the
+// disparities m ... m + count - 1; side 0 looks left, side 1 right.
+inline void censusCosts(int side, unsigned short* costs, unsigned int c, const unsigned int* row, long w, long xr,
+                        int count, int m)
+{
   long k0, k1;
   if (side == 0)
   {
@@ -251,6 +244,68 @@ void CensusMatchingCost::getCosts(int side, unsigned short* costs, long x, long 
   }
   std::fill(costs, costs + k0, costs[k0]);
   std::fill(costs + k1 + 1, costs + count, costs[k1]);
+}
+
+}
+
+void CensusMatchingCost::getCosts(int side, unsigned short* costs, long x, long y, int count, int m) const
+{
+  if (count <= 0)
+  {
+    return;
+  }
+  const long xr = x + offsetX;
+  const long yr = y + offsetY;
+  const gimage::Image<unsigned int>& reference = side == 0 ? censusLeft : censusRight;
+  const gimage::Image<unsigned int>& other = side == 0 ? censusRight : censusLeft;
+  censusCosts(side, costs, reference[0][yr][xr], other[0][yr], other.getWidth(), xr, count, m);
+}
+
+void CensusMatchingCost::getCostRow(int side, unsigned short* costs, long x0, long x1, long y, int count,
+                                    int m) const
+{
+  if (count <= 0 || x1 <= x0)
+  {
+    return;
+  }
+  const long yr = y + offsetY;
+  const gimage::Image<unsigned int>& reference = side == 0 ? censusLeft : censusRight;
+  const gimage::Image<unsigned int>& other = side == 0 ? censusRight : censusLeft;
+  const unsigned int* codes = reference[0][yr];
+  const unsigned int* row = other[0][yr];
+  const long w = other.getWidth();
+  // Pixels whose candidates all lie inside the other row take one vector
+  // run each (count a multiple of 16); the others are clamped.
+  static const bool avx2 = qzimage::hasAvx2();
+  long inside0 = x1, inside1 = x1;
+  if (avx2 && count % 16 == 0)
+  {
+    const long first = side == 0 ? m + count - 1 - offsetX : -m - offsetX;
+    const long last = side == 0 ? w + m - 1 - offsetX : w - m - count - offsetX;
+    inside0 = std::max(x0, first);
+    inside1 = std::min(x1, last + 1);
+    if (inside1 <= inside0)
+    {
+      inside0 = inside1 = x1;
+    }
+  }
+  for (long x = x0; x < inside0; x++, costs += count)
+  {
+    const long xr = x + offsetX;
+    censusCosts(side, costs, codes[xr], row, w, xr, count, m);
+  }
+  if (inside0 < inside1)
+  {
+    const long xr = inside0 + offsetX;
+    censusCostRowsAvx2(costs, codes + xr, row + (side == 0 ? xr - m : xr + m), inside1 - inside0, count,
+                       side == 0 ? -1 : 1);
+    costs += (inside1 - inside0) * count;
+  }
+  for (long x = inside1; x < x1; x++, costs += count)
+  {
+    const long xr = x + offsetX;
+    censusCosts(side, costs, codes[xr], row, w, xr, count, m);
+  }
 }
 
 unsigned short CensusMatchingCost::getIntensity(int side, long x, long y) const

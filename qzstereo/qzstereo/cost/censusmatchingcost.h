@@ -36,6 +36,10 @@ class CensusMatchingCost : public MatchingCost
 
     int getMatchingX(int side, long x, int d) const override;
     void getCosts(int side, unsigned short* costs, long x, long y, int count, int minDisparity) const override;
+
+    // getCosts of the pixels x0 ... x1 - 1 of row y, those of pixel x at
+    // costs + (x - x0) * count: the same values with less work per pixel.
+    void getCostRow(int side, unsigned short* costs, long x0, long x1, long y, int count, int minDisparity) const;
     unsigned short getIntensity(int side, long x, long y) const override;
 
     // The census codes of each window are computed on the window alone:

@@ -17,12 +17,15 @@
 #include <qzstereo/sgm/sgmvector.h>
 #include <qzstereo/sgm/sgmvectorops.h>
 
+#include <qzstereo/cost/censusmatchingcost.h>
+
 #include <qzimage/census/census.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <memory>
+#include <typeinfo>
 #include <vector>
 
 namespace qzstereo
@@ -186,6 +189,14 @@ class BandPass
       zero = scratch.column(0);
       costs = scratch.column(1);
       sumOut = scratch.column(2);
+      tileCosts.resize(tileColumns, D);
+      // The census cost gives the costs of a row's columns at once; a cost
+      // object of another kind (or one derived from it) is asked pixel by
+      // pixel.
+      if (typeid(cost) == typeid(CensusMatchingCost))
+      {
+        census = static_cast<const CensusMatchingCost*>(&cost);
+      }
       for (int d = 0; d < D; d++)
       {
         zero[d] = 0;
@@ -303,12 +314,27 @@ class BandPass
       }
     }
 
-    // Positions begin ... end - 1 (pass order) of row k of the pass.
+    // Positions begin ... end - 1 (pass order) of row k of the pass, with
+    // the costs of their columns computed first.
     void runColumns(RowState& r, long k, long begin, long end)
     {
+      const long x0 = forward ? begin : width - end;
+      const long x1 = forward ? end : width - begin;
+      if (census != nullptr)
+      {
+        census->getCostRow(side, tileCosts.column(0), x0, x1, r.y, D, minDisparity);
+      }
+      else
+      {
+        for (long x = x0; x < x1; x++)
+        {
+          cost.getCosts(side, tileCosts.column(x - x0), x, r.y, D, minDisparity);
+        }
+      }
       for (long p = begin; p < end; p++)
       {
         const long x = columnOf(p);
+        costs = tileCosts.column(x - x0);
         if (k == 0)
         {
           forward ? forwardFirstPixel(r, x) : backwardFirstPixel(r, x);
@@ -378,7 +404,6 @@ class BandPass
     // other path starts at each pixel.
     void firstRowPixel(RowState& r, long x, long from, bool accumulate, int& wh, int& wd)
     {
-      cost.getCosts(side, costs, x, r.y, D, minDisparity);
       unsigned short mh, md;
       if (from >= 0)
       {
@@ -436,7 +461,6 @@ class BandPass
       PixelPaths p = pixelPaths(false);
       PixelWinners w;
       p.save = r.saved[x & 1];
-      cost.getCosts(side, costs, x, y, D, minDisparity);
       p.out[0] = r.horizontal;
       p.out[1] = diag.column(x);
       if (x == 0)
@@ -480,7 +504,6 @@ class BandPass
       PixelWinners w;
       w.path[0] = w.path[1] = w.path[2] = w.path[3] = 0;
       p.save = r.saved[x & 1];
-      cost.getCosts(side, costs, x, r.y, D, minDisparity);
       p.out[0] = r.horizontal;
       p.out[1] = diag.column(x);
       if (x + 1 >= width)
@@ -537,7 +560,9 @@ class BandPass
 
     AlignedCostRow scratch;
     unsigned short* zero;
-    unsigned short* costs;
+    unsigned short* costs;  // costs of the pixel being aggregated
+    AlignedCostRow tileCosts;
+    const CensusMatchingCost* census = nullptr;
     unsigned short* sumOut;
     std::vector<unsigned short> intensities;
     std::vector<RowState> rows;
