@@ -13,6 +13,8 @@
 
 #include <gutil/thread.h>
 
+#include "benchtiming.h"
+
 #include <opencv2/calib3d.hpp>
 #include <opencv2/core.hpp>
 #include <opencv2/core/utility.hpp>
@@ -355,6 +357,17 @@ Figures measureInChild(Matcher matcher, const StereoPair& pair, int threads, int
 
 bool onlyOurs = false;
 
+// The medians of one pair, for the closing lines.
+struct PairFigures
+{
+  std::string name;
+  long width = 0, height = 0;
+  int disparities = 0;
+  Figures f[3][2];  // matcher x (one worker, all workers)
+};
+
+std::vector<PairFigures> results;
+
 void benchmarkPair(const StereoPair& pair, int runs)
 {
   const int all = gutil::Thread::getProcessingUnits();
@@ -362,6 +375,11 @@ void benchmarkPair(const StereoPair& pair, int runs)
   std::printf("%-28s %7s %10s %12s %9s %8s %8s %8s\n", "matcher", "threads", "ms", "Mpx*D/s", "peak MiB", "bad>1 %",
               "bad>2 %", "dense %");
   const double work = static_cast<double>(pair.left.cols) * pair.left.rows * pair.disparities;
+  PairFigures figures;
+  figures.name = pair.name;
+  figures.width = pair.left.cols;
+  figures.height = pair.left.rows;
+  figures.disparities = pair.disparities;
   for (Matcher m : {Matcher::qz, Matcher::hh, Matcher::threeWay})
   {
     if (onlyOurs && m != Matcher::qz)
@@ -371,6 +389,7 @@ void benchmarkPair(const StereoPair& pair, int runs)
     for (int threads : {1, all})
     {
       const Figures f = measureInChild(m, pair, threads, runs);
+      figures.f[static_cast<int>(m)][threads == 1 ? 0 : 1] = f;
       if (!f.ok)
       {
         std::printf("%-28s %7d %10s\n", matcherName(m), threads, "failed");
@@ -380,6 +399,92 @@ void benchmarkPair(const StereoPair& pair, int runs)
                   work / (f.medianMs * 1e-3) / 1e6, f.peakKiB / 1024.0, f.bad1, f.bad2, f.density);
       std::fflush(stdout);
     }
+  }
+  results.push_back(figures);
+}
+
+// Copies one buffer into another on every worker, each its own share;
+// bytes copied per second (median of several copies).
+class CopyShare : public gutil::ParallelFunction
+{
+  public:
+
+    CopyShare(const char* s, char* t, size_t n, int k) : source(s), target(t), bytes(n), shares(k)
+    { }
+
+    void run(long first, long last, long step) override
+    {
+      for (long i = first; i <= last; i += step)
+      {
+        const size_t begin = bytes * static_cast<size_t>(i) / static_cast<size_t>(shares);
+        const size_t end = bytes * static_cast<size_t>(i + 1) / static_cast<size_t>(shares);
+        std::memcpy(target + begin, source + begin, end - begin);
+      }
+    }
+
+  private:
+
+    const char* source;
+    char* target;
+    size_t bytes;
+    int shares;
+};
+
+double copyBandwidth(int threads)
+{
+  gutil::Thread::setMaxThreads(threads);
+  const size_t bytes = 256ul << 20;
+  std::vector<char> source(bytes, 1), target(bytes, 2);
+  CopyShare copy(source.data(), target.data(), bytes, threads);
+  const double ms = qzbench::median(true, 7, [&] { gutil::Thread::runParallel(copy, 0, threads - 1); });
+  return static_cast<double>(bytes) / (ms * 1e-3);
+}
+
+// The closing lines: the ratios of the goals (throughput ratios of the
+// medians: > 1 means this matcher is faster) and the memory bound of the
+// cost sums. The forward pass writes the sums of every pixel (width x
+// height x D' 16-bit values, D' the count rounded up to 16) and the
+// backward pass reads them, once per reference image: with the left-right
+// check twice the traffic of copying the sums.
+void printGoals()
+{
+  const int all = gutil::Thread::getProcessingUnits();
+  std::printf("\nGoals (ratios of medians; one worker = 1 thread, all workers = %d threads; goal in brackets)\n", all);
+  for (const PairFigures& p : results)
+  {
+    const Figures& one = p.f[0][0];
+    const Figures& many = p.f[0][1];
+    if (!one.ok || !many.ok)
+    {
+      continue;
+    }
+    std::printf("%s, %d: scaling %.2fx [>= 6]", p.name.c_str(), p.disparities, one.medianMs / many.medianMs);
+    if (p.f[2][1].ok && p.f[1][1].ok && p.f[2][0].ok)
+    {
+      std::printf("; all workers %.2fx SGBM_3WAY [>= 1.5], %.2fx HH [>= 10]; one worker %.2fx SGBM_3WAY [>= 1.0]",
+                  p.f[2][1].medianMs / many.medianMs, p.f[1][1].medianMs / many.medianMs,
+                  p.f[2][0].medianMs / one.medianMs);
+    }
+    std::printf("; peak %.1f MiB\n", many.peakKiB / 1024.0);
+  }
+  const double one = copyBandwidth(1);
+  const double many = copyBandwidth(all);
+  std::printf("Memory bound: copy bandwidth %.1f GB/s on 1 thread, %.1f GB/s on %d threads\n", one * 1e-9,
+              many * 1e-9, all);
+  for (const PairFigures& p : results)
+  {
+    if (!p.f[0][0].ok || !p.f[0][1].ok)
+    {
+      continue;
+    }
+    const double words = static_cast<double>((p.disparities + 15) / 16 * 16);
+    const double sums = 2.0 * static_cast<double>(p.width) * static_cast<double>(p.height) * words;
+    const double boundOne = 2.0 * sums / one * 1e3;
+    const double boundMany = 2.0 * sums / many * 1e3;
+    std::printf("%s, %d: cost sums of %.1f MB written and read back per reference image; bound %.1f ms on 1 thread (matcher at %.0f %%), "
+                "%.1f ms on %d threads (matcher at %.0f %%)\n",
+                p.name.c_str(), p.disparities, sums * 1e-6, boundOne, 100.0 * boundOne / p.f[0][0].medianMs,
+                boundMany, all, 100.0 * boundMany / p.f[0][1].medianMs);
   }
 }
 
@@ -472,5 +577,6 @@ int main(int argc, char** argv)
     std::fprintf(stderr, "bench_sgm: %s\n", e.what());
     return 1;
   }
+  printGoals();
   return 0;
 }
