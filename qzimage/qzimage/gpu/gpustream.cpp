@@ -46,6 +46,14 @@ void copyToDevice(void* device, const void* host, std::size_t bytes, CUstream_st
   }
 }
 
+void copyOnDevice(void* target, const void* source, std::size_t bytes, CUstream_st* stream)
+{
+  if (bytes > 0)
+  {
+    cudaMemcpyAsync(target, source, bytes, cudaMemcpyDeviceToDevice, stream);
+  }
+}
+
 void copyToHost(void* host, const void* device, std::size_t bytes, CUstream_st* stream)
 {
   if (bytes > 0)
@@ -70,6 +78,11 @@ GpuStream::GpuStream(int)
 GpuStream::~GpuStream() = default;
 
 void copyToDevice(void*, const void*, std::size_t, CUstream_st*)
+{
+  throwNoGPU();
+}
+
+void copyOnDevice(void*, const void*, std::size_t, CUstream_st*)
 {
   throwNoGPU();
 }

@@ -31,6 +31,9 @@ class GpuStream
 // Enqueues a copy of bytes from host memory to device memory.
 void copyToDevice(void* device, const void* host, std::size_t bytes, CUstream_st* stream);
 
+// Enqueues a copy of bytes from device memory to device memory.
+void copyOnDevice(void* target, const void* source, std::size_t bytes, CUstream_st* stream);
+
 // Copies bytes from device memory to host memory and waits until all work
 // of the stream, the copy included, has finished.
 void copyToHost(void* host, const void* device, std::size_t bytes, CUstream_st* stream);
