@@ -1,5 +1,6 @@
 #include <qzimage/hdr/hdrfusioncpubase.h>
 #include <qzimage/hdr/hdrpixel.h>
+#include <qzimage/hdr/hdrvector.h>
 
 #include <algorithm>
 #include <cmath>
@@ -27,30 +28,77 @@ void HighDynamicRangeFusionCPUBase::clear()
   count = 0;
 }
 
+namespace
+{
+
+// The per-pixel loops are instantiated with a fixed number of planes for
+// grey and colour images, so that they are vectorised over the pixels;
+// Planes 0 takes the number at run time. The arithmetic is the same.
+template <int Planes>
+QZ_HDR_VECTOR_LOOP void contrastLoop(float* w, const float* l, long n, int depth, float factor)
+{
+  const int planes = Planes == 0 ? depth : Planes;
+  for (long i = 0; i < n; i++)
+  {
+    w[i] = hdrContrastWeight(l + i, n, planes, factor);
+  }
+}
+
+template <int Planes>
+QZ_HDR_VECTOR_LOOP void wellExposedness8Loop(float* w, const unsigned char* v, long n, int depth)
+{
+  const int planes = Planes == 0 ? depth : Planes;
+  for (long i = 0; i < n; i++)
+  {
+    w[i] *= hdrWellExposednessProduct8(v + i, n, planes);
+  }
+}
+
+template <int Planes, class T>
+QZ_HDR_VECTOR_LOOP void wellExposedness16Loop(float* w, const T* v, long n, int depth)
+{
+  const int planes = Planes == 0 ? depth : Planes;
+  for (long i = 0; i < n; i++)
+  {
+    w[i] *= hdrWellExposednessProduct16(v + i, n, planes);
+  }
+}
+
+template <int Planes, class T>
+QZ_HDR_VECTOR_LOOP void saturationLoop(float* w, const T* v, long n, int depth, float scale)
+{
+  const int planes = Planes == 0 ? depth : Planes;
+  for (long i = 0; i < n; i++)
+  {
+    w[i] *= hdrSaturation<false>(v + i, n, planes, scale);
+  }
+}
+
+}
+
 void HighDynamicRangeFusionCPUBase::setContrastWeightCPU(gimage::Image<float>& weight,
                                                          const gimage::Image<float>& laplacian0, float maxValue)
 {
   const long n = laplacian0.getWidth() * laplacian0.getHeight();
-  const int planes = laplacian0.getDepth();
-  if (n == 0 || planes == 0)
+  const int depth = laplacian0.getDepth();
+  if (n == 0 || depth == 0)
   {
     return;
   }
 
-  const float factor = (1.0f / maxValue) / static_cast<float>(planes);
+  const float factor = (1.0f / maxValue) / static_cast<float>(depth);
   float* w = weight[0][0];
   const float* l = laplacian0[0][0];
-  if (planes == 1)
+  switch (depth)
   {
-    for (long i = 0; i < n; i++)
-    {
-      w[i] = std::fabs(l[i]) * factor;
-    }
-    return;
-  }
-  for (long i = 0; i < n; i++)
-  {
-    w[i] = hdrContrastWeight(l + i, n, planes, factor);
+    case 1:
+      contrastLoop<1>(w, l, n, depth, factor);
+      break;
+    case 3:
+      contrastLoop<3>(w, l, n, depth, factor);
+      break;
+    default:
+      contrastLoop<0>(w, l, n, depth, factor);
   }
 }
 
@@ -58,25 +106,24 @@ void HighDynamicRangeFusionCPUBase::mulWellExposednessWeightCPU(gimage::Image<fl
                                                                 const gimage::Image<unsigned char>& image)
 {
   const long n = image.getWidth() * image.getHeight();
-  const int planes = image.getDepth();
-  if (n == 0 || planes == 0)
+  const int depth = image.getDepth();
+  if (n == 0 || depth == 0)
   {
     return;
   }
 
   float* w = weight[0][0];
   const unsigned char* v = image[0][0];
-  if (planes == 1)
+  switch (depth)
   {
-    for (long i = 0; i < n; i++)
-    {
-      w[i] *= hdrWellExposedness8(v[i]);
-    }
-    return;
-  }
-  for (long i = 0; i < n; i++)
-  {
-    w[i] *= hdrWellExposednessProduct8(v + i, n, planes);
+    case 1:
+      wellExposedness8Loop<1>(w, v, n, depth);
+      break;
+    case 3:
+      wellExposedness8Loop<3>(w, v, n, depth);
+      break;
+    default:
+      wellExposedness8Loop<0>(w, v, n, depth);
   }
 }
 
@@ -85,16 +132,24 @@ void HighDynamicRangeFusionCPUBase::mulWellExposednessWeight16CPU(gimage::Image<
                                                                   const gimage::Image<T>& image)
 {
   const long n = image.getWidth() * image.getHeight();
-  if (n == 0 || image.getDepth() == 0)
+  const int depth = image.getDepth();
+  if (n == 0 || depth == 0)
   {
     return;
   }
 
   float* w = weight[0][0];
   const T* v = image[0][0];
-  for (long i = 0; i < n; i++)
+  switch (depth)
   {
-    w[i] *= hdrWellExposednessProduct16(v + i, n, image.getDepth());
+    case 1:
+      wellExposedness16Loop<1>(w, v, n, depth);
+      break;
+    case 3:
+      wellExposedness16Loop<3>(w, v, n, depth);
+      break;
+    default:
+      wellExposedness16Loop<0>(w, v, n, depth);
   }
 }
 
@@ -103,20 +158,28 @@ void HighDynamicRangeFusionCPUBase::mulSaturationWeightCPU(gimage::Image<float>&
                                                            const gimage::Image<T>& image, float scale)
 {
   const long n = image.getWidth() * image.getHeight();
-  if (n == 0 || image.getDepth() == 0)
+  const int depth = image.getDepth();
+  if (n == 0 || depth == 0)
   {
     return;
   }
 
   float* w = weight[0][0];
   const T* v = image[0][0];
-  for (long i = 0; i < n; i++)
+  switch (depth)
   {
-    w[i] *= hdrSaturation<false>(v + i, n, image.getDepth(), scale);
+    case 1:
+      saturationLoop<1>(w, v, n, depth, scale);
+      break;
+    case 3:
+      saturationLoop<3>(w, v, n, depth, scale);
+      break;
+    default:
+      saturationLoop<0>(w, v, n, depth, scale);
   }
 }
 
-void HighDynamicRangeFusionCPUBase::normalizeWeightsCPU(float total)
+QZ_HDR_VECTOR_LOOP void HighDynamicRangeFusionCPUBase::normalizeWeightsCPU(float total)
 {
   if (count == 0)
   {
@@ -166,7 +229,7 @@ void HighDynamicRangeFusionCPUBase::normalizeWeightsCPU(float total)
   }
 }
 
-void HighDynamicRangeFusionCPUBase::mulWeightCPU(gimage::Image<float>& image, const gimage::Image<float>& weight)
+QZ_HDR_VECTOR_LOOP void HighDynamicRangeFusionCPUBase::mulWeightCPU(gimage::Image<float>& image, const gimage::Image<float>& weight)
 {
   const long n = image.getWidth() * image.getHeight();
   if (n == 0)
@@ -185,7 +248,7 @@ void HighDynamicRangeFusionCPUBase::mulWeightCPU(gimage::Image<float>& image, co
   }
 }
 
-void HighDynamicRangeFusionCPUBase::addMulWeightCPU(gimage::Image<float>& sum, const gimage::Image<float>& image,
+QZ_HDR_VECTOR_LOOP void HighDynamicRangeFusionCPUBase::addMulWeightCPU(gimage::Image<float>& sum, const gimage::Image<float>& image,
                                                     const gimage::Image<float>& weight)
 {
   const long n = sum.getWidth() * sum.getHeight();

@@ -1,6 +1,7 @@
 #include <qzimage/hdr/pyramidcpu.h>
 #include <qzimage/gpu/gpupyramid.h>
 #include <qzimage/gpu/pyramidpixel.h>
+#include <qzimage/hdr/hdrvector.h>
 
 #include <cmath>
 #include <cstring>
@@ -12,30 +13,41 @@ namespace
 {
 
 // Horizontal reduction of one row of w values into ow = (w + 1) / 2 values.
-void reduceRow(float* out, const float* in, int w, int ow)
+// The inside columns read the row split into its even and its odd values
+// (scratch: ow + w / 2 floats), so that every load is contiguous.
+QZ_HDR_VECTOR_LOOP void reduceRow(float* out, const float* in, int w, int ow, float* scratch)
 {
-  auto at = [in, w](int i) { return in[clampIndex(i, w)]; };
-  auto edge = [&at](int x) {
+  auto edge = [in, w](int x) {
+    auto at = [in, w](int i) { return in[clampIndex(i, w)]; };
     const float a = 0.0625f * (at(2 * x - 2) + at(2 * x + 2));
     const float b = 0.25f * (at(2 * x - 1) + at(2 * x + 1));
     const float c = 0.375f * at(2 * x);
     return (a + b) + c;
   };
 
+  float* even = scratch;
+  float* odd = scratch + ow;
+  for (int k = 0; k < ow; k++)
+  {
+    even[k] = in[2 * k];
+  }
+  for (int k = 0; k < w / 2; k++)
+  {
+    odd[k] = in[2 * k + 1];
+  }
+
   // Columns whose taps all lie inside the row: 2x - 2 >= 0 and 2x + 2 < w.
-  const int first = 1;
   const int last = (w - 3) / 2;
   int x = 0;
-  for (; x < first && x < ow; x++)
+  for (; x < 1 && x < ow; x++)
   {
     out[x] = edge(x);
   }
   for (; x <= last; x++)
   {
-    const float* p = in + 2 * x;
-    const float a = 0.0625f * (p[-2] + p[2]);
-    const float b = 0.25f * (p[-1] + p[1]);
-    const float c = 0.375f * p[0];
+    const float a = 0.0625f * (even[x - 1] + even[x + 1]);
+    const float b = 0.25f * (odd[x - 1] + odd[x]);
+    const float c = 0.375f * even[x];
     out[x] = (a + b) + c;
   }
   for (; x < ow; x++)
@@ -45,7 +57,7 @@ void reduceRow(float* out, const float* in, int w, int ow)
 }
 
 // Vertical reduction of five horizontally reduced rows into one output row.
-void reduceColumns(float* out, const float* r0, const float* r1, const float* r2, const float* r3, const float* r4,
+QZ_HDR_VECTOR_LOOP void reduceColumns(float* out, const float* r0, const float* r1, const float* r2, const float* r3, const float* r4,
                    int ow)
 {
   for (int x = 0; x < ow; x++)
@@ -58,7 +70,7 @@ void reduceColumns(float* out, const float* r0, const float* r1, const float* r2
 }
 
 template <class T>
-void fillLevel0(float* level, const T* image, long n)
+QZ_HDR_VECTOR_LOOP void fillLevel0(float* level, const T* image, long n)
 {
   for (long i = 0; i < n; i++)
   {
@@ -73,7 +85,7 @@ void fillLevel0(float* level, const float* image, long n)
 
 // Expands the plane p of coarse onto the same plane of fine, row by row
 // through scratch, and adds (sign 1) or subtracts (sign -1) every row.
-void expandOnto(gimage::Image<float>& fine, const gimage::Image<float>& coarse, float* scratch, int sign)
+QZ_HDR_VECTOR_LOOP void expandOnto(gimage::Image<float>& fine, const gimage::Image<float>& coarse, float* scratch, int sign)
 {
   const int fw = static_cast<int>(fine.getWidth());
   const int fh = static_cast<int>(fine.getHeight());
@@ -120,7 +132,7 @@ void writeLevel0(gimage::Image<unsigned char>& out, const gimage::Image<float>& 
   imageFloatTo8CPU(out, level);
 }
 
-void writeLevel0(gimage::Image<unsigned short>& out, const gimage::Image<float>& level)
+QZ_HDR_VECTOR_LOOP void writeLevel0(gimage::Image<unsigned short>& out, const gimage::Image<float>& level)
 {
   out.setSize(level.getWidth(), level.getHeight(), level.getDepth());
   const long n = level.getWidth() * level.getHeight() * level.getDepth();
@@ -140,7 +152,7 @@ void writeLevel0(gimage::Image<float>& out, const gimage::Image<float>& level)
 
 }
 
-void convolveGaussReduceCPU(gimage::Image<float>& out, const gimage::Image<float>& in)
+QZ_HDR_VECTOR_LOOP void convolveGaussReduceCPU(gimage::Image<float>& out, const gimage::Image<float>& in)
 {
   const int w = static_cast<int>(in.getWidth());
   const int h = static_cast<int>(in.getHeight());
@@ -155,6 +167,7 @@ void convolveGaussReduceCPU(gimage::Image<float>& out, const gimage::Image<float
   // Ring of the horizontally reduced rows: input row r sits in slot r % 5,
   // and the five rows of one output row are always in different slots.
   std::vector<float> ring(static_cast<size_t>(5) * ow);
+  std::vector<float> split(static_cast<size_t>(ow) + w / 2);
   for (int p = 0; p < in.getDepth(); p++)
   {
     const float* const* src = in[p];
@@ -165,7 +178,7 @@ void convolveGaussReduceCPU(gimage::Image<float>& out, const gimage::Image<float
       float* slot = ring.data() + static_cast<size_t>(r % 5) * ow;
       if (held[r % 5] != r)
       {
-        reduceRow(slot, src[r], w, ow);
+        reduceRow(slot, src[r], w, ow, split.data());
         held[r % 5] = r;
       }
       return slot;
@@ -183,10 +196,9 @@ void convolveGaussReduceCPU(gimage::Image<float>& out, const gimage::Image<float
   }
 }
 
-void convolveGaussExpandRow3CPU(float* out, int outWidth, const float* a, const float* c, const float* b, int width)
+QZ_HDR_VECTOR_LOOP void convolveGaussExpandRow3CPU(float* out, int outWidth, const float* a, const float* c, const float* b, int width)
 {
-  for (int j = 0; j < width; j++)
-  {
+  auto at = [&](int j) {
     const int l = j > 0 ? j - 1 : 0;
     const int r = j + 1 < width ? j + 1 : width - 1;
     out[2 * j] = gaussExpandEvenEven<false>(a[l], a[j], a[r], c[l], c[j], c[r], b[l], b[j], b[r]);
@@ -194,13 +206,26 @@ void convolveGaussExpandRow3CPU(float* out, int outWidth, const float* a, const 
     {
       out[2 * j + 1] = gaussExpandEvenOdd<false>(a[j], a[r], c[j], c[r], b[j], b[r]);
     }
+  };
+
+  // Columns with both neighbours inside the row need no clamping.
+  at(0);
+  int j = 1;
+  for (; j + 1 < width; j++)
+  {
+    out[2 * j] = gaussExpandEvenEven<false>(a[j - 1], a[j], a[j + 1], c[j - 1], c[j], c[j + 1], b[j - 1], b[j],
+                                            b[j + 1]);
+    out[2 * j + 1] = gaussExpandEvenOdd<false>(a[j], a[j + 1], c[j], c[j + 1], b[j], b[j + 1]);
+  }
+  for (; j < width; j++)
+  {
+    at(j);
   }
 }
 
-void convolveGaussExpandRow2CPU(float* out, int outWidth, const float* a, const float* b, int width)
+QZ_HDR_VECTOR_LOOP void convolveGaussExpandRow2CPU(float* out, int outWidth, const float* a, const float* b, int width)
 {
-  for (int j = 0; j < width; j++)
-  {
+  auto at = [&](int j) {
     const int l = j > 0 ? j - 1 : 0;
     const int r = j + 1 < width ? j + 1 : width - 1;
     const float s = a[j] + b[j];
@@ -210,10 +235,24 @@ void convolveGaussExpandRow2CPU(float* out, int outWidth, const float* a, const 
     {
       out[2 * j + 1] = gaussExpandOddOdd(s, sr);
     }
+  };
+
+  at(0);
+  int j = 1;
+  for (; j + 1 < width; j++)
+  {
+    const float s = a[j] + b[j];
+    const float sr = a[j + 1] + b[j + 1];
+    out[2 * j] = gaussExpandOddEven<false>(a[j - 1] + b[j - 1], s, sr);
+    out[2 * j + 1] = gaussExpandOddOdd(s, sr);
+  }
+  for (; j < width; j++)
+  {
+    at(j);
   }
 }
 
-void imageFloatTo8CPU(gimage::Image<unsigned char>& out, const gimage::Image<float>& in)
+QZ_HDR_VECTOR_LOOP void imageFloatTo8CPU(gimage::Image<unsigned char>& out, const gimage::Image<float>& in)
 {
   out.setSize(in.getWidth(), in.getHeight(), in.getDepth());
   const long n = in.getWidth() * in.getHeight();
