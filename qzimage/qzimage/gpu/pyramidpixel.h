@@ -3,6 +3,7 @@
 // product before it adds it; the GPU fuses both (Fused = true).
 #pragma once
 
+#include <qzimage/filters/gausspixel.h>
 #include <qzimage/gpu/hostdevice.h>
 
 #include <math.h>
@@ -14,17 +15,6 @@ namespace qzimage
 // column: 4 x 0.0039062, so that a constant expands to 0.9999992 of itself
 // there.
 constexpr float gaussExpandDiagonal = 0.0156248f;
-
-template <bool Fused>
-QZ_HOST_DEVICE inline float pyramidMultiplyAdd(float w, float p, float v)
-{
-  if (Fused)
-  {
-    return fmaf(w, p, v);
-  }
-  const float product = w * p;
-  return v + product;
-}
 
 QZ_HOST_DEVICE inline int clampIndex(int i, int n)
 {
@@ -76,8 +66,8 @@ QZ_HOST_DEVICE inline float gaussExpandEvenEven(float al, float a, float ar, flo
   const float diagonal = ((al + ar) + bl) + br;
   const float edge = ((a + b) + cl) + cr;
   float v = gaussExpandDiagonal * diagonal;
-  v = pyramidMultiplyAdd<Fused>(0.09375f, edge, v);
-  return pyramidMultiplyAdd<Fused>(0.5625f, c, v);
+  v = gaussMultiplyAdd<Fused>(0.09375f, edge, v);
+  return gaussMultiplyAdd<Fused>(0.5625f, c, v);
 }
 
 template <bool Fused>
@@ -86,7 +76,7 @@ QZ_HOST_DEVICE inline float gaussExpandEvenOdd(float a, float ar, float c, float
   const float outer = ((a + ar) + b) + br;
   const float centre = c + cr;
   const float v = 0.0625f * outer;
-  return pyramidMultiplyAdd<Fused>(0.375f, centre, v);
+  return gaussMultiplyAdd<Fused>(0.375f, centre, v);
 }
 
 // Fine row between two coarse rows (odd fine row), s = the sum of both rows
@@ -95,8 +85,8 @@ template <bool Fused>
 QZ_HOST_DEVICE inline float gaussExpandOddEven(float sl, float s, float sr)
 {
   float v = 0.0625f * sl;
-  v = pyramidMultiplyAdd<Fused>(0.375f, s, v);
-  return pyramidMultiplyAdd<Fused>(0.0625f, sr, v);
+  v = gaussMultiplyAdd<Fused>(0.375f, s, v);
+  return gaussMultiplyAdd<Fused>(0.0625f, sr, v);
 }
 
 QZ_HOST_DEVICE inline float gaussExpandOddOdd(float s, float sr)

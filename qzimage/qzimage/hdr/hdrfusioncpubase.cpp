@@ -35,42 +35,87 @@ namespace
 // grey and colour images, so that they are vectorised over the pixels;
 // Planes 0 takes the number at run time. The arithmetic is the same.
 template <int Planes>
-QZ_HDR_VECTOR_LOOP void contrastLoop(float* w, const float* l, long n, int depth, float factor)
+struct ContrastLoop
 {
-  const int planes = Planes == 0 ? depth : Planes;
-  for (long i = 0; i < n; i++)
+  static QZ_HDR_VECTOR_LOOP void run(float* w, long n, int depth, const float* l, float factor)
   {
-    w[i] = hdrContrastWeight(l + i, n, planes, factor);
+    const int planes = Planes == 0 ? depth : Planes;
+    for (long i = 0; i < n; i++)
+    {
+      w[i] = hdrContrastWeight(l + i, n, planes, factor);
+    }
   }
-}
+};
 
 template <int Planes>
-QZ_HDR_VECTOR_LOOP void wellExposedness8Loop(float* w, const unsigned char* v, long n, int depth)
+struct WellExposedness8Loop
 {
-  const int planes = Planes == 0 ? depth : Planes;
-  for (long i = 0; i < n; i++)
+  static QZ_HDR_VECTOR_LOOP void run(float* w, long n, int depth, const unsigned char* v)
   {
-    w[i] *= hdrWellExposednessProduct8(v + i, n, planes);
+    const int planes = Planes == 0 ? depth : Planes;
+    for (long i = 0; i < n; i++)
+    {
+      w[i] *= hdrWellExposednessProduct8(v + i, n, planes);
+    }
   }
+};
+
+template <int Planes>
+struct WellExposedness16Loop
+{
+  template <class T>
+  static QZ_HDR_VECTOR_LOOP void run(float* w, long n, int depth, const T* v)
+  {
+    const int planes = Planes == 0 ? depth : Planes;
+    for (long i = 0; i < n; i++)
+    {
+      w[i] *= hdrWellExposednessProduct16(v + i, n, planes);
+    }
+  }
+};
+
+template <int Planes>
+struct SaturationLoop
+{
+  template <class T>
+  static QZ_HDR_VECTOR_LOOP void run(float* w, long n, int depth, const T* v, float scale)
+  {
+    const int planes = Planes == 0 ? depth : Planes;
+    for (long i = 0; i < n; i++)
+    {
+      w[i] *= hdrSaturation<false>(v + i, n, planes, scale);
+    }
+  }
+};
+
+// The pixel block of an image; null when it has none.
+template <class T>
+const T* pixels(const gimage::Image<T>& image, long n)
+{
+  return n > 0 && image.getDepth() > 0 ? static_cast<const T*>(image[0][0]) : nullptr;
 }
 
-template <int Planes, class T>
-QZ_HDR_VECTOR_LOOP void wellExposedness16Loop(float* w, const T* v, long n, int depth)
+// Runs the loop over the n pixels of weight (plane 0) and the planes of the
+// input data.
+template <template <int> class Loop, class... Args>
+void runPixels(gimage::Image<float>& weight, long n, int depth, const Args&... args)
 {
-  const int planes = Planes == 0 ? depth : Planes;
-  for (long i = 0; i < n; i++)
+  if (n == 0 || depth == 0)
   {
-    w[i] *= hdrWellExposednessProduct16(v + i, n, planes);
+    return;
   }
-}
 
-template <int Planes, class T>
-QZ_HDR_VECTOR_LOOP void saturationLoop(float* w, const T* v, long n, int depth, float scale)
-{
-  const int planes = Planes == 0 ? depth : Planes;
-  for (long i = 0; i < n; i++)
+  float* w = weight[0][0];
+  switch (depth)
   {
-    w[i] *= hdrSaturation<false>(v + i, n, planes, scale);
+    case 1:
+      Loop<1>::run(w, n, depth, args...);
+      break;
+    case 3:
+      Loop<3>::run(w, n, depth, args...);
+      break;
+    default:
+      Loop<0>::run(w, n, depth, args...);
   }
 }
 
@@ -81,50 +126,15 @@ void HighDynamicRangeFusionCPUBase::setContrastWeightCPU(gimage::Image<float>& w
 {
   const long n = laplacian0.getWidth() * laplacian0.getHeight();
   const int depth = laplacian0.getDepth();
-  if (n == 0 || depth == 0)
-  {
-    return;
-  }
-
   const float factor = (1.0f / maxValue) / static_cast<float>(depth);
-  float* w = weight[0][0];
-  const float* l = laplacian0[0][0];
-  switch (depth)
-  {
-    case 1:
-      contrastLoop<1>(w, l, n, depth, factor);
-      break;
-    case 3:
-      contrastLoop<3>(w, l, n, depth, factor);
-      break;
-    default:
-      contrastLoop<0>(w, l, n, depth, factor);
-  }
+  runPixels<ContrastLoop>(weight, n, depth, pixels(laplacian0, n), factor);
 }
 
 void HighDynamicRangeFusionCPUBase::mulWellExposednessWeightCPU(gimage::Image<float>& weight,
                                                                 const gimage::Image<unsigned char>& image)
 {
   const long n = image.getWidth() * image.getHeight();
-  const int depth = image.getDepth();
-  if (n == 0 || depth == 0)
-  {
-    return;
-  }
-
-  float* w = weight[0][0];
-  const unsigned char* v = image[0][0];
-  switch (depth)
-  {
-    case 1:
-      wellExposedness8Loop<1>(w, v, n, depth);
-      break;
-    case 3:
-      wellExposedness8Loop<3>(w, v, n, depth);
-      break;
-    default:
-      wellExposedness8Loop<0>(w, v, n, depth);
-  }
+  runPixels<WellExposedness8Loop>(weight, n, image.getDepth(), pixels(image, n));
 }
 
 template <class T>
@@ -132,25 +142,7 @@ void HighDynamicRangeFusionCPUBase::mulWellExposednessWeight16CPU(gimage::Image<
                                                                   const gimage::Image<T>& image)
 {
   const long n = image.getWidth() * image.getHeight();
-  const int depth = image.getDepth();
-  if (n == 0 || depth == 0)
-  {
-    return;
-  }
-
-  float* w = weight[0][0];
-  const T* v = image[0][0];
-  switch (depth)
-  {
-    case 1:
-      wellExposedness16Loop<1>(w, v, n, depth);
-      break;
-    case 3:
-      wellExposedness16Loop<3>(w, v, n, depth);
-      break;
-    default:
-      wellExposedness16Loop<0>(w, v, n, depth);
-  }
+  runPixels<WellExposedness16Loop>(weight, n, image.getDepth(), pixels(image, n));
 }
 
 template <class T>
@@ -158,25 +150,7 @@ void HighDynamicRangeFusionCPUBase::mulSaturationWeightCPU(gimage::Image<float>&
                                                            const gimage::Image<T>& image, float scale)
 {
   const long n = image.getWidth() * image.getHeight();
-  const int depth = image.getDepth();
-  if (n == 0 || depth == 0)
-  {
-    return;
-  }
-
-  float* w = weight[0][0];
-  const T* v = image[0][0];
-  switch (depth)
-  {
-    case 1:
-      saturationLoop<1>(w, v, n, depth, scale);
-      break;
-    case 3:
-      saturationLoop<3>(w, v, n, depth, scale);
-      break;
-    default:
-      saturationLoop<0>(w, v, n, depth, scale);
-  }
+  runPixels<SaturationLoop>(weight, n, image.getDepth(), pixels(image, n), scale);
 }
 
 QZ_HDR_VECTOR_LOOP void HighDynamicRangeFusionCPUBase::normalizeWeightsCPU(float total)
