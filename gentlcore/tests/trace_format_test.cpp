@@ -20,9 +20,11 @@ TEST(TraceFormat, CodeNamesAndScalars)
   const size_t big = ~size_t{0};
   EXPECT_EQ(TraceFormatUInt64Arg(&big), "18446744073709551615");
   EXPECT_EQ(TraceFormatUInt64Arg(nullptr), "{ null }");
-  const bool8_t yes = 2, no = 0;
-  EXPECT_EQ(TraceFormatBool8Arg(&yes), "true");
-  EXPECT_EQ(TraceFormatBool8Arg(&no), "false");
+  // The consumer's flag is a byte; any value other than 0 reads as true.
+  for (const unsigned char byte : {0, 1, 2, 0x80, 0xFF}) {
+    const auto* flag = reinterpret_cast<const bool8_t*>(&byte);
+    EXPECT_EQ(TraceFormatBool8Arg(flag), byte ? "true" : "false") << int(byte);
+  }
   const void* null = nullptr;
   EXPECT_EQ(TraceFormatPtrArg(&null), "0");
   EXPECT_EQ(TraceFormatNamed(1000, TraceNameList::StreamInfo), "1000 [Unknown]");

@@ -70,9 +70,14 @@ bool TLSControl::Store(int32_t code, const std::string& text)
 
 bool TLSControl::SetLastError(int32_t code, const std::string& text)
 {
+  return SetLastError(code, text, LOG_LEVEL_ERROR);
+}
+
+bool TLSControl::SetLastError(int32_t code, const std::string& text, LogLevelValue logLevel)
+{
   if (g_shutdown.load())
     return false;
-  LogCallFailure(code, text);
+  LogCallFailure(code, text, logLevel);
   return Store(code, text);
 }
 
@@ -115,10 +120,10 @@ void TLSControl::ResetAll()
     *r = LastErrorRecord();
 }
 
-void TLSControl::LogCallFailure(int32_t code, const std::string& text)
+void TLSControl::LogCallFailure(int32_t code, const std::string& text, LogLevelValue logLevel)
 {
   if (code != 0)
-    QZ_TL_LOG("TLErr", LOG_LEVEL_ERROR,
+    QZ_TL_LOG("TLErr", logLevel,
               "GenTL interface call failure: " << ErrorCodeLogName(code) << ", " << text);
 }
 

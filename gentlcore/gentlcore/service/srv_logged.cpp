@@ -22,8 +22,11 @@ GC_ERROR Traced(const char* name, In&& in, Call&& call, Out&& out) noexcept
     }
     const GC_ERROR rc = call();
     if (IsLogLevel(LOG_LEVEL_INFO)) {
+      // After a failure the outputs hold whatever the caller left there: only
+      // a successful call shows them.
       TraceLine outputs;
-      out(outputs);
+      if (rc == GC_ERR_SUCCESS)
+        out(outputs);
       TLLogMessage line("TLCall", LOG_LEVEL_INFO);
       line << "...returned " << rc << " [" << ErrorCodeName(rc) << "]";
       if (!outputs.empty())

@@ -160,7 +160,10 @@ std::string TraceFormatBool8Arg(const GenTL::bool8_t* value)
 {
   if (!value)
     return kNull;
-  return *value ? "true" : "false";
+  // The consumer's byte may hold any value; read as a bool, one other than 0
+  // or 1 would be undefined.
+  const unsigned char byte = *reinterpret_cast<const unsigned char*>(value);
+  return byte != 0 ? "true" : "false";
 }
 
 std::string TraceFormatBytes(const void* data, const INFO_DATATYPE* type, const size_t* size)

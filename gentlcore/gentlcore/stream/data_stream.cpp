@@ -197,9 +197,10 @@ GC_ERROR GenTLDataStream::FinishAnnouncement(HandlePtr<GenTLBuffer> buffer, cons
       return RecordError(GenTL::GC_ERR_OUT_OF_MEMORY, "AnnounceBuffer: failed to prepare the buffer for streaming");
   }
   m_buffers.emplace(Key(buffer->AsHandle()), buffer);
+  // The user pointer as the stream writes a pointer: "0x..." or, when null, "0".
   QZ_TL_LOG("Stream", LOG_LEVEL_INFO,
             "Announcing buffer" << origin << ", " << count << " segments, total size " << total
-                                << " bytes, user ptr 0x" << std::hex << Key(pPrivate) << std::dec << ", log-id "
+                                << " bytes, user ptr " << static_cast<const void*>(pPrivate) << ", log-id "
                                 << buffer->GetHandleName());
   out = buffer;
   return GenTL::GC_ERR_SUCCESS;

@@ -284,6 +284,17 @@ TEST(ProducerTraced, DISABLED_CallsAndFailuresAreLogged)
   INFO_DATATYPE type = 0;
   size = 8;
   EXPECT_EQ(p.DSGetInfo(stream, 1000, &type, bytes, &size), GC_ERR_NOT_IMPLEMENTED);
+  // A buffer without user pointer; a failed call whose outputs hold leftovers;
+  // the expected answer of a stream that is not multi-part.
+  BUFFER_HANDLE buffer = nullptr;
+  ASSERT_EQ(p.DSAllocAndAnnounceBuffer(stream, 64, nullptr, &buffer), GC_ERR_SUCCESS);
+  BUFFER_HANDLE leftover = reinterpret_cast<BUFFER_HANDLE>(uintptr_t{0x1000});
+  EXPECT_EQ(p.DSGetBufferID(stream, 7, &leftover), GC_ERR_INVALID_INDEX);
+  type = 32758;
+  size = 8;
+  EXPECT_EQ(p.DSGetBufferInfo(stream, buffer, BUFFER_INFO_SIZE_FILLED, &type, bytes, &size), GC_ERR_NOT_AVAILABLE);
+  uint32_t parts = 0;
+  EXPECT_EQ(p.DSGetNumBufferParts(stream, buffer, &parts), GC_ERR_NOT_IMPLEMENTED);
   ASSERT_EQ(p.GCCloseLib(), GC_ERR_SUCCESS);
 
   std::ifstream in(path);
@@ -295,7 +306,11 @@ TEST(ProducerTraced, DISABLED_CallsAndFailuresAreLogged)
            "] [qz_depth_engine]: TLCall: ...returned 0 [GC_ERR_SUCCESS]\n",
            "TLCall: ...returned -1004 [GC_ERR_RESOURCE_IN_USE]\n",
            "TLCall: Called GCGetInfo (iInfoCmd=0 [TL_INFO_ID], piType=0, pBuffer=0, piSize=0x",
-           "TLCall: ...returned -1006 [GC_ERR_INVALID_HANDLE], *piNumIfaces=0\n",
+           "TLCall: ...returned -1006 [GC_ERR_INVALID_HANDLE]\n",
+           "Stream: Announcing buffer (producer alloc'd), 1 segments, total size 64 bytes, user ptr 0, log-id qz_",
+           "TLCall: ...returned -1017 [GC_ERR_INVALID_INDEX]\n",
+           "TLCall: ...returned -1014 [GC_ERR_NOT_AVAILABLE]\n",
+           "TLCall: ...returned -1003 [GC_ERR_NOT_IMPLEMENTED]\n",
            ", iAddress=0xe0000008, *pBuffer={ 2a 00 00 00 } [42U, 42S], piSize=0x",
            "*pBuffer={ 2a 00 00 00 } [42U, 42S], *piSize=4\n",
            "*pBuffer={ ff ff ff ff } [4294967295U, -1S], *piSize=4\n",
@@ -325,4 +340,8 @@ TEST(ProducerTraced, DISABLED_CallsAndFailuresAreLogged)
            "Event: Failed to query thread priority parameters\n",
        })
     EXPECT_NE(log.find(expected), std::string::npos) << expected << "\n--- log ---\n" << log;
+  // Failed calls show no outputs; the not-multi-part answer is no error line at this level.
+  for (const std::string& unexpected : std::vector<std::string>{
+           "*phBuffer=0x1000", "32758", "user ptr 0x0,", "does not support multi-part payloads"})
+    EXPECT_EQ(log.find(unexpected), std::string::npos) << unexpected << "\n--- log ---\n" << log;
 }
