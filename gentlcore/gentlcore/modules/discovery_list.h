@@ -6,6 +6,7 @@
 
 #include <gentlcore/service/handle_ptr.h>
 #include <gentlcore/os/log.h>
+#include <gentlcore/os/tls_control.h>
 
 #include <GenTL/GenTL.h>
 
@@ -110,8 +111,15 @@ GenTL::GC_ERROR MergeDiscovered(DiscoveryList<Obj>& list, bool update, const std
     } catch (const std::bad_alloc&) {
       created = HandlePtr<Obj>();
     }
-    if (!created)
+    if (!created) {
+      // Out of memory, or the producer made no object: the code says the one,
+      // the text both, so that a consumer learns which object is missing.
+      TLSControl::SetLastError(GenTL::GC_ERR_OUT_OF_MEMORY,
+                               std::string(noun[0] == 'i' ? "DiscoverAndUpdateInterfaces" : "DiscoverAndUpdateDevices") +
+                                   ": the " + noun + " object for " + candidate->GetID() +
+                                   " could not be created (out of memory or refused by the producer)");
       return GenTL::GC_ERR_OUT_OF_MEMORY;
+    }
     entries.push_back(created);
     const std::string id = created->GetID();
     seen.insert(id);

@@ -252,6 +252,7 @@ GC_ERROR GenTLLocalDevice::OnOpen()
   if (rc != GenTL::GC_ERR_SUCCESS)
     return rc;
   const bool hasStreams = HasDataStreams();
+  bool outOfMemory = false;
   try {
     if (hasStreams) {
       for (const HandlePtr<GenTLDataStream>& s : CreateDataStreams()) {
@@ -271,15 +272,20 @@ GC_ERROR GenTLLocalDevice::OnOpen()
       m_remoteDevice->InitializeOnce();
   } catch (const std::bad_alloc&) {
     m_remoteDevice = HandlePtr<GenTLRemoteDevice>();
+    outOfMemory = true;
   }
   if (m_remoteDevice && (!hasStreams || !m_streams.empty())) {
     m_openAccess = m_requestedAccess;
     return GenTL::GC_ERR_SUCCESS;
   }
+  // The code stays "out of memory"; the text tells the consumer what is missing.
+  const char* text = outOfMemory     ? "DeviceOpen: out of memory while creating the data streams and the remote device"
+                     : !m_remoteDevice ? "DeviceOpen: the remote device could not be created"
+                                       : "DeviceOpen: no data stream could be created for the device";
   m_remoteDevice = HandlePtr<GenTLRemoteDevice>();
   m_streams.clear();
   CloseDevice(nullptr);
-  return GenTL::GC_ERR_OUT_OF_MEMORY;
+  return RecordError(GenTL::GC_ERR_OUT_OF_MEMORY, text);
 }
 
 GC_ERROR GenTLLocalDevice::OnClose()

@@ -51,8 +51,12 @@ TEST_F(DeviceTest, InfoAndAccessStatus)
   Open("gone/noaccess", GC_ERR_ACCESS_DENIED);
   ExpectLastError(GC_ERR_ACCESS_DENIED, "DeviceOpen: the device is currently not accessible");
   Open("broken/openfail", GC_ERR_IO);
+  // Out of memory, with a text that names what could not be made.
   Open("lost/noremote", GC_ERR_OUT_OF_MEMORY);
+  ExpectLastError(GC_ERR_OUT_OF_MEMORY, "DeviceOpen: the remote device could not be created");
   EXPECT_EQ(p.Count("closenull:lost"), 1);
+  Open("dry/nostream", GC_ERR_OUT_OF_MEMORY);
+  ExpectLastError(GC_ERR_OUT_OF_MEMORY, "DeviceOpen: no data stream could be created for the device");
 }
 
 TEST_F(DeviceTest, RemotePortAndStreams)

@@ -100,6 +100,8 @@ TEST_F(DeviceListTest, DeviceListMerge)
   // A failing discovery changes nothing; an object that cannot be created ends the run.
   EXPECT_EQ(UpdateDevices(iface, "if0", "!fail", GC_ERR_IO), 2);
   EXPECT_EQ(UpdateDevices(iface, "if0", "B,E,F,G/null,H", GC_ERR_OUT_OF_MEMORY), 2);
+  ExpectLastError(GC_ERR_OUT_OF_MEMORY, "DiscoverAndUpdateDevices: the device object for G could not be created "
+                                        "(out of memory or refused by the producer)");
   EXPECT_EQ(DeviceIds(iface), (std::vector<std::string>{"B", "E"}));
   p.SetDiscovery("if0", "B,E");
   DEV_HANDLE f = Open("F"); // created by the failed run, behind the published ones

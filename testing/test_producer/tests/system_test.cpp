@@ -205,6 +205,8 @@ TEST_F(ProducerTest, PublishedCountStaysWithinAShortenedList)
   ASSERT_EQ(p.IFClose(c), GC_ERR_SUCCESS);
   // The update drops A and B, then fails creating X: only C is left.
   UpdateInterfaces(system, "C,X/null", GC_ERR_OUT_OF_MEMORY);
+  ExpectLastError(GC_ERR_OUT_OF_MEMORY, "DiscoverAndUpdateInterfaces: the interface object for X could not be "
+                                        "created (out of memory or refused by the producer)");
   EXPECT_EQ(InterfaceIds(system), (std::vector<std::string>{"C"}));
   char id[16];
   size_t size = sizeof id;
