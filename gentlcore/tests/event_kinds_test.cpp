@@ -140,6 +140,45 @@ TEST(GevEvents, SplitValidateAndReject)
   InfoString(*event, one.data(), one.size(), 3, GC_ERR_NOT_IMPLEMENTED);
 }
 
+// The packet operations are public: given a packet nobody validated, they
+// read nothing past its size (exact-size memory, so the sanitizer sees it).
+TEST(GevEvents, PacketOperationsTakeUnvalidatedPackets)
+{
+  GenTLRemoteDeviceEventGEV gev;
+  gev.SetMaxPacketSize(1500);
+  const std::vector<uint8_t> three = Gev(0x00C0, {{0, 16}, {0, 16}, {0, 16}});
+  std::vector<std::vector<unsigned char>> parts;
+  ASSERT_TRUE(gev.SplitPacket(three.data(), three.size(), parts));
+  ASSERT_EQ(parts.size(), 3u);
+  EXPECT_EQ(parts[2].size(), 24u);
+
+  // Ten bytes whose header claims three events of 16 bytes.
+  std::unique_ptr<uint8_t[]> ten(new uint8_t[10]);
+  std::copy(three.begin(), three.begin() + 10, ten.get());
+  parts.clear();
+  EXPECT_FALSE(gev.SplitPacket(ten.get(), 10, parts));
+  EXPECT_TRUE(parts.empty());
+  // A data packet whose event sizes run past its end.
+  std::vector<uint8_t> data = Gev(0x00C2, {{20, 20}, {28, 28}});
+  WriteBE(&data[8 + 20], 200, 2);
+  std::unique_ptr<uint8_t[]> exact(new uint8_t[data.size()]);
+  std::copy(data.begin(), data.end(), exact.get());
+  EXPECT_FALSE(gev.SplitPacket(exact.get(), data.size(), parts));
+  EXPECT_TRUE(parts.empty());
+
+  GenTLRemoteDeviceEventU3V u3v;
+  GenTLVirtualRemoteDeviceEvent virt(16);
+  const GenTLRemoteDeviceEvent* kinds[] = {&gev, &u3v, &virt};
+  for (const GenTLRemoteDeviceEvent* kind : kinds) {
+    for (uint64_t size = 0; size < 4; ++size) {
+      std::unique_ptr<uint8_t[]> tiny(new uint8_t[size]);
+      EXPECT_EQ(kind->GetPacketEventID(tiny.get(), size), 0) << size;
+      const std::pair<uint64_t, uint64_t> range = kind->GetPacketDataRange(tiny.get(), size);
+      EXPECT_LE(range.first + range.second, size) << size;
+    }
+  }
+}
+
 TEST(OtherPacketEvents, U3vVirtualAndModule)
 {
   auto u3v = Registered(new GenTLRemoteDeviceEventU3V);

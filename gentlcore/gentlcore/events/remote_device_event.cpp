@@ -137,8 +137,13 @@ bool GenTLRemoteDeviceEventGEV::ValidatePacket(const uint8_t* p, uint64_t size, 
   return true;
 }
 
-bool GenTLRemoteDeviceEventGEV::SplitPacket(const uint8_t* p, uint64_t, std::vector<std::vector<unsigned char>>& out) const
+bool GenTLRemoteDeviceEventGEV::SplitPacket(const uint8_t* p, uint64_t size,
+                                            std::vector<std::vector<unsigned char>>& out) const
 {
+  // Public, so it may get any packet: the splitting below reads only what a
+  // valid packet holds.
+  if (!ValidatePacket(p, size, false))
+    return false;
   const uint64_t length = ReadBE(p + 4, 2);
   const uint64_t e = GevEventSize(p);
   if (ReadBE(p + 2, 2) == kEventDataCmd) {
@@ -160,14 +165,14 @@ bool GenTLRemoteDeviceEventGEV::SplitPacket(const uint8_t* p, uint64_t, std::vec
   return true;
 }
 
-uint16_t GenTLRemoteDeviceEventGEV::GetPacketEventID(const uint8_t* p, uint64_t) const
+uint16_t GenTLRemoteDeviceEventGEV::GetPacketEventID(const uint8_t* p, uint64_t size) const
 {
-  return static_cast<uint16_t>(ReadBE(p + 10, 2));
+  return p && size >= 12 ? static_cast<uint16_t>(ReadBE(p + 10, 2)) : 0;
 }
 
 std::pair<uint64_t, uint64_t> GenTLRemoteDeviceEventGEV::GetPacketDataRange(const uint8_t*, uint64_t size) const
 {
-  return {8, size - 8};
+  return size >= 8 ? std::pair<uint64_t, uint64_t>{8, size - 8} : std::pair<uint64_t, uint64_t>{size, 0};
 }
 
 // ---- USB3 Vision ----
@@ -177,9 +182,9 @@ bool GenTLRemoteDeviceEventU3V::ValidatePacket(const uint8_t* p, uint64_t size, 
   return p && size >= 24 && size <= m_maxSize && ReadLE(p, 4) == kU3vPrefix && ReadLE(p + 6, 2) == kU3vEventCmd;
 }
 
-uint16_t GenTLRemoteDeviceEventU3V::GetPacketEventID(const uint8_t* p, uint64_t) const
+uint16_t GenTLRemoteDeviceEventU3V::GetPacketEventID(const uint8_t* p, uint64_t size) const
 {
-  return static_cast<uint16_t>(ReadLE(p + 14, 2));
+  return p && size >= 16 ? static_cast<uint16_t>(ReadLE(p + 14, 2)) : 0;
 }
 
 // ---- virtual remote device ----
@@ -208,9 +213,9 @@ bool GenTLVirtualRemoteDeviceEvent::ValidatePacket(const uint8_t* p, uint64_t si
   return p && size >= 8 && size <= GetMaxEventSize() && ReadLE(p, 4) == kVirtualTag && ReadLE(p + 4, 4) <= 0xFFFF;
 }
 
-uint16_t GenTLVirtualRemoteDeviceEvent::GetPacketEventID(const uint8_t* p, uint64_t) const
+uint16_t GenTLVirtualRemoteDeviceEvent::GetPacketEventID(const uint8_t* p, uint64_t size) const
 {
-  return static_cast<uint16_t>(ReadLE(p + 4, 4));
+  return p && size >= 8 ? static_cast<uint16_t>(ReadLE(p + 4, 4)) : 0;
 }
 
 } // namespace GenTLCore

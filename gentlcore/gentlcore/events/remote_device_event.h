@@ -23,12 +23,15 @@ public:
   GC_ERROR GetEventDataInfo(const void* pInBuffer, size_t iInSize, EVENT_DATA_INFO_CMD iInfoCmd,
                             INFO_DATATYPE* piType, void* pOutBuffer, size_t* piOutSize) override;
 
-  // The packet format.
+  // The packet format. Each operation takes any packet and reads nothing past
+  // `size` bytes.
   virtual bool ValidatePacket(const uint8_t* packet, uint64_t size, bool singleOnly) const = 0;
-  // Appends the single-event packets; false when the packet is not split.
+  // Appends the single-event packets; false when the packet is not split
+  // (also when it is not valid).
   virtual bool SplitPacket(const uint8_t* packet, uint64_t size, std::vector<std::vector<unsigned char>>& out) const = 0;
+  // The event ID of a single-event packet; 0 for a packet too short to hold one.
   virtual uint16_t GetPacketEventID(const uint8_t* packet, uint64_t size) const = 0;
-  // Offset and length of the data value.
+  // Offset and length of the data value (an empty range for a packet too short).
   virtual std::pair<uint64_t, uint64_t> GetPacketDataRange(const uint8_t* packet, uint64_t size) const = 0;
 
 protected:
@@ -66,7 +69,7 @@ public:
   uint16_t GetPacketEventID(const uint8_t* packet, uint64_t size) const override;
   std::pair<uint64_t, uint64_t> GetPacketDataRange(const uint8_t*, uint64_t size) const override
   {
-    return {12, size - 12};
+    return size >= 12 ? std::pair<uint64_t, uint64_t>{12, size - 12} : std::pair<uint64_t, uint64_t>{size, 0};
   }
 
 protected:
@@ -92,7 +95,7 @@ public:
   uint16_t GetPacketEventID(const uint8_t* packet, uint64_t size) const override;
   std::pair<uint64_t, uint64_t> GetPacketDataRange(const uint8_t*, uint64_t size) const override
   {
-    return {4, size - 4};
+    return size >= 4 ? std::pair<uint64_t, uint64_t>{4, size - 4} : std::pair<uint64_t, uint64_t>{size, 0};
   }
 
 protected:
