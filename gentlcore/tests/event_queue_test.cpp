@@ -1,3 +1,5 @@
+#include "os_seams.h"
+
 #include <gentlcore/events/event_queue.h>
 
 #include <gtest/gtest.h>
@@ -137,4 +139,26 @@ TEST(EventQueue, FiniteWaitLastsItsWholeTime)
   b.join();
   EXPECT_EQ(successes, 1);
   EXPECT_EQ(timeouts, 1);
+}
+
+// Whichever of an event's locks or conditions cannot be created, the event is
+// not made: none runs without its lock.
+TEST(EventQueue, NoEventWithoutItsLocks)
+{
+  for (qztest::InitKind kind : {qztest::InitKind::Mutex, qztest::InitKind::Cond}) {
+    bool sawFailure = false;
+    for (int passing = 0; passing < 8; ++passing) {
+      qztest::FailInit(kind, passing);
+      bool threw = false;
+      try {
+        HandlePtr<NumberEvent> event(new NumberEvent);
+      } catch (const std::exception&) {
+        threw = true;
+      }
+      const bool failed = qztest::InitFailed(kind);
+      EXPECT_EQ(threw, failed) << "kind " << static_cast<int>(kind) << ", after " << passing;
+      sawFailure = sawFailure || failed;
+    }
+    EXPECT_TRUE(sawFailure);
+  }
 }

@@ -15,8 +15,13 @@ namespace {
 std::atomic<uint64_t> g_umaskCalls{0};
 std::atomic<bool> g_recordSleeps{false};
 std::atomic<uint64_t> g_sleptMicros{0};
-std::atomic<int> g_failMutexInits{0};
-std::atomic<int> g_failCondInits{0};
+// Per kind: calls still to pass before the armed failure (-1: not armed).
+struct InitSeam
+{
+  std::atomic<int> countdown{-1};
+  std::atomic<bool> failed{false};
+};
+InitSeam g_initSeams[2];
 std::mutex g_schedMutex;
 std::vector<qztest::SchedCall> g_schedCalls;
 
@@ -26,12 +31,16 @@ F Next(const char* name)
   return reinterpret_cast<F>(dlsym(RTLD_NEXT, name));
 }
 
-bool TakeFailure(std::atomic<int>& counter)
+bool TakeFailure(qztest::InitKind kind)
 {
-  int left = counter.load();
-  while (left > 0 && !counter.compare_exchange_weak(left, left - 1)) {
+  InitSeam& seam = g_initSeams[static_cast<int>(kind)];
+  int left = seam.countdown.load();
+  while (left >= 0 && !seam.countdown.compare_exchange_weak(left, left - 1)) {
   }
-  return left > 0;
+  if (left != 0)
+    return false;
+  seam.failed = true;
+  return true;
 }
 
 } // namespace
@@ -48,8 +57,19 @@ void RecordSleeps(bool on)
 
 uint64_t RecordedSleepMicros() { return g_sleptMicros.load(); }
 
-void FailMutexInits(int count) { g_failMutexInits = count; }
-void FailCondInits(int count) { g_failCondInits = count; }
+void FailInit(InitKind kind, int passing)
+{
+  InitSeam& seam = g_initSeams[static_cast<int>(kind)];
+  seam.failed = false;
+  seam.countdown = passing;
+}
+
+bool InitFailed(InitKind kind)
+{
+  InitSeam& seam = g_initSeams[static_cast<int>(kind)];
+  seam.countdown = -1;
+  return seam.failed.exchange(false);
+}
 
 std::vector<SchedCall> TakeSchedCalls()
 {
@@ -83,7 +103,7 @@ int pthread_mutex_init(pthread_mutex_t* mutex, const pthread_mutexattr_t* attr) 
 {
   using F = int (*)(pthread_mutex_t*, const pthread_mutexattr_t*);
   static const F next = Next<F>("pthread_mutex_init");
-  if (TakeFailure(g_failMutexInits))
+  if (TakeFailure(qztest::InitKind::Mutex))
     return ENOMEM;
   return next(mutex, attr);
 }
@@ -92,7 +112,7 @@ int pthread_cond_init(pthread_cond_t* __restrict cond, const pthread_condattr_t*
 {
   using F = int (*)(pthread_cond_t*, const pthread_condattr_t*);
   static const F next = Next<F>("pthread_cond_init");
-  if (TakeFailure(g_failCondInits))
+  if (TakeFailure(qztest::InitKind::Cond))
     return EAGAIN;
   return next(cond, attr);
 }

@@ -18,9 +18,16 @@ uint64_t UmaskCalls();
 void RecordSleeps(bool on);
 uint64_t RecordedSleepMicros();
 
-// The next `count` calls of pthread_mutex_init (or pthread_cond_init) fail.
-void FailMutexInits(int count);
-void FailCondInits(int count);
+// One call of pthread_mutex_init (or pthread_cond_init) fails, after
+// `passing` more calls have succeeded; InitFailed tells whether it did and
+// disarms the seam.
+enum class InitKind
+{
+  Mutex,
+  Cond,
+};
+void FailInit(InitKind kind, int passing);
+bool InitFailed(InitKind kind);
 
 // The pthread_setschedparam calls since the last take: who asked, for whom.
 struct SchedCall

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <stdexcept>
 #include <chrono>
 #include <thread>
 
@@ -75,6 +76,27 @@ TEST(OsCond, WaitKindsAndTimeouts)
   EXPECT_EQ(OsCondDestroy(cond), OS_OK);
   EXPECT_EQ(OsMutexDestroy(plain), OS_OK);
   EXPECT_EQ(OsRecursiveMutexDestroy(recursive), OS_OK);
+}
+
+TEST(OsSync, LocksThatCannotBeCreatedFailTheConstruction)
+{
+  using qztest::InitKind;
+  qztest::FailInit(InitKind::Mutex, 0);
+  EXPECT_THROW({ Mutex m; }, std::runtime_error);
+  EXPECT_TRUE(qztest::InitFailed(InitKind::Mutex));
+  for (InitKind kind : {InitKind::Mutex, InitKind::Cond}) {
+    qztest::FailInit(kind, 0);
+    EXPECT_THROW({ WaitCondition wc; }, std::runtime_error);
+    EXPECT_TRUE(qztest::InitFailed(kind));
+    qztest::FailInit(kind, 0);
+    EXPECT_THROW({ RecursiveMutex r; }, std::runtime_error);
+    EXPECT_TRUE(qztest::InitFailed(kind));
+  }
+  // Nothing armed: all of them come into being.
+  Mutex m;
+  WaitCondition wc;
+  ScopedLock<Mutex> lock(wc.GetMutex());
+  EXPECT_EQ(wc.TimedWait(0.0), WaitCondition::TimedOut);
 }
 
 TEST(WaitCondition, KillsAndAbort)

@@ -6,13 +6,24 @@
 
 namespace GenTLCore {
 
+namespace {
+
+// A lock or condition that cannot be created fails the construction of its
+// owner: an object whose lock does not exclude must not come into being.
+void ThrowCreationFailure(const char* what, int32_t rc)
+{
+  if (rc == OS_ERR_NO_MEMORY)
+    throw std::bad_alloc();
+  throw std::runtime_error(std::string(what) + ": creating it failed (" + std::to_string(rc) + ")");
+}
+
+} // namespace
+
 RecursiveMutex::RecursiveMutex()
 {
   int32_t rc = OsRecursiveMutexCreate(&m_handle);
-  if (rc == OS_ERR_NO_MEMORY)
-    throw std::bad_alloc();
   if (rc != OS_OK)
-    throw std::runtime_error("RecursiveMutex: creating the mutex failed (" + std::to_string(rc) + ")");
+    ThrowCreationFailure("RecursiveMutex", rc);
 }
 
 RecursiveMutex::~RecursiveMutex()
@@ -27,8 +38,9 @@ int32_t RecursiveMutex::Unlock() { return OsRecursiveMutexUnlock(m_handle); }
 
 Mutex::Mutex()
 {
-  if (OsMutexCreate(&m_handle) != OS_OK)
-    m_handle = nullptr;
+  int32_t rc = OsMutexCreate(&m_handle);
+  if (rc != OS_OK)
+    ThrowCreationFailure("Mutex", rc);
 }
 
 Mutex::~Mutex()
@@ -52,12 +64,14 @@ void Mutex::Unlock()
 WaitCondition::WaitCondition()
 {
   OsMutexHandle mutex = nullptr;
-  if (OsMutexCreate(&mutex) != OS_OK)
-    return;
-  if (OsCondCreate(&m_cond) != OS_OK) {
+  int32_t rc = OsMutexCreate(&mutex);
+  if (rc != OS_OK)
+    ThrowCreationFailure("WaitCondition mutex", rc);
+  rc = OsCondCreate(&m_cond);
+  if (rc != OS_OK) {
     OsMutexDestroy(mutex);
     m_cond = nullptr;
-    return;
+    ThrowCreationFailure("WaitCondition", rc);
   }
   m_mutex.m_handle = mutex;
 }

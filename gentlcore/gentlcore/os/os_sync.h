@@ -29,6 +29,7 @@ private:
 class Mutex
 {
 public:
+  // Throws as RecursiveMutex does when the mutex cannot be created.
   Mutex();
   ~Mutex();
   Mutex(const Mutex&) = delete;
@@ -72,6 +73,8 @@ public:
     Failed = 3,
   };
 
+  // Throws std::bad_alloc or std::runtime_error when its mutex or its
+  // condition cannot be created: an event queue never runs without them.
   WaitCondition();
   ~WaitCondition();
   WaitCondition(const WaitCondition&) = delete;
