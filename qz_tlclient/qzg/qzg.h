@@ -1,0 +1,12 @@
+// The whole consumer library.
+#pragma once
+
+#include <qzg/binding/gentl_exception.h>
+#include <qzg/binding/gentl_wrapper.h>
+#include <qzg/modules/device.h>
+#include <qzg/modules/interface.h>
+#include <qzg/modules/stream.h>
+#include <qzg/modules/system.h>
+#include <qzg/nodes/cport.h>
+#include <qzg/nodes/features.h>
+#include <qzg/nodes/node_map.h>
