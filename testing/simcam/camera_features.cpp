@@ -1,0 +1,145 @@
+#include "camera_features.h"
+
+#include "simcam_config.h"
+
+#include <map>
+#include <sstream>
+#include <stdexcept>
+
+namespace simcam {
+namespace {
+
+// The standard features of every simulated camera (SFNC names), and a few of
+// the simulator's own for the kinds and representations that SFNC cameras
+// seldom show.
+const char* const kStandard[] = {
+  "DeviceVendorName string RO value={vendor} length=32",
+  "DeviceModelName string RO value={model} length=32",
+  "DeviceVersion string RO value={version} length=32",
+  "DeviceSerialNumber string RO value={serial} length=32",
+  "DeviceUserID string RW value={userName} length=32",
+  "Width integer RW value=640 min=16 max=4096 inc=4",
+  "Height integer RW value=480 min=16 max=4096 inc=2",
+  "OffsetX integer RW value=0 min=0 max=4080",
+  "OffsetY integer RW value=0 min=0 max=4080",
+  "PixelFormat enum RW value=Mono8 "
+  "entries=Mono8:0x01080001,RGB8:0x02180014,BayerRG8:0x01080009,YCbCr411_8:0x020C005A,YCbCr422_8:0x0210003B",
+  "PayloadSize integer RO volatile=1",
+  "TLParamsLocked integer RW value=0 min=0 max=1",
+  "AcquisitionMode enum RW value=Continuous entries=SingleFrame:0,MultiFrame:1,Continuous:2",
+  "AcquisitionStart command WO",
+  "AcquisitionStop command WO",
+  "ExposureTime float RW value=10000 min=10 max=1000000 unit=us",
+  "GainSelector enum RW value=All entries=All,Red,Green,Blue",
+  "Gain float RW value=0 min=0 max=24 unit=dB selector=GainSelector",
+  "ReverseX boolean RW value=0",
+  "DeviceTemperature float RO value=42.5 unit=C",
+  "GevCurrentIPAddress integer RW repr=IPV4Address value=0xC0A8000A min=0 max=0xFFFFFFFF",
+  "GevMACAddress integer RO repr=MACAddress value=0x0102030A0B0C min=0 max=0xFFFFFFFFFFFF",
+  "SimRegisterValue integer RW repr=HexNumber value=0xff min=0 max=0xFFFFFFFF",
+  "SimSecret integer WO value=0 min=0 max=1000000",
+  "DeviceReset command WO",
+};
+
+template <size_t N>
+std::vector<FeatureSpec> Parse(const char* const (&lines)[N])
+{
+  std::vector<FeatureSpec> set;
+  for (const char* line : lines)
+    set.push_back(ParseFeature(line));
+  return set;
+}
+
+FeatureKind ParseKind(const std::string& text, const std::string& line)
+{
+  static const std::map<std::string, FeatureKind> kinds = {
+    {"integer", FeatureKind::Integer}, {"float", FeatureKind::Float},       {"string", FeatureKind::String},
+    {"boolean", FeatureKind::Boolean}, {"enum", FeatureKind::Enumeration}, {"command", FeatureKind::Command}};
+  auto it = kinds.find(text);
+  if (it == kinds.end())
+    throw std::runtime_error("simcam: unknown feature kind in: " + line);
+  return it->second;
+}
+
+std::vector<EnumEntrySpec> ParseEntries(const std::string& text, const std::string& line)
+{
+  std::vector<EnumEntrySpec> entries;
+  std::stringstream in(text);
+  std::string item;
+  int64_t next = 0;
+  while (std::getline(in, item, ',')) {
+    EnumEntrySpec e;
+    const size_t colon = item.find(':');
+    e.name = item.substr(0, colon);
+    try {
+      e.value = colon == std::string::npos ? next : std::stoll(item.substr(colon + 1), nullptr, 0);
+    } catch (const std::exception&) {
+      throw std::runtime_error("simcam: bad enumeration entry in: " + line);
+    }
+    next = e.value + 1;
+    entries.push_back(e);
+  }
+  if (entries.empty())
+    throw std::runtime_error("simcam: an enumeration needs entries: " + line);
+  return entries;
+}
+
+} // namespace
+
+FeatureSpec ParseFeature(const std::string& line)
+{
+  const std::vector<std::string> words = SplitWords(line);
+  if (words.size() < 3)
+    throw std::runtime_error("simcam: a feature needs a name, a kind and an access: " + line);
+  FeatureSpec f;
+  f.name = words[0];
+  f.kind = ParseKind(words[1], line);
+  f.access = words[2];
+  if (f.access != "RO" && f.access != "WO" && f.access != "RW")
+    throw std::runtime_error("simcam: access must be RO, WO or RW: " + line);
+  for (size_t i = 3; i < words.size(); ++i) {
+    const size_t eq = words[i].find('=');
+    if (eq == std::string::npos)
+      throw std::runtime_error("simcam: key=value expected in: " + line);
+    const std::string key = words[i].substr(0, eq);
+    const std::string value = words[i].substr(eq + 1);
+    if (key == "value")
+      f.value = value;
+    else if (key == "min")
+      f.min = value;
+    else if (key == "max")
+      f.max = value;
+    else if (key == "inc")
+      f.inc = value;
+    else if (key == "unit")
+      f.unit = value;
+    else if (key == "repr")
+      f.representation = value;
+    else if (key == "length")
+      f.length = static_cast<uint32_t>(std::stoul(value));
+    else if (key == "entries")
+      f.entries = ParseEntries(value, line);
+    else if (key == "selector")
+      f.selector = value;
+    else if (key == "volatile")
+      f.isVolatile = value == "1";
+    else
+      throw std::runtime_error("simcam: unknown feature key '" + key + "' in: " + line);
+  }
+  if (f.kind == FeatureKind::Enumeration && f.entries.empty())
+    throw std::runtime_error("simcam: an enumeration needs entries: " + line);
+  if (f.kind == FeatureKind::String && f.length == 0)
+    throw std::runtime_error("simcam: a string needs a length: " + line);
+  return f;
+}
+
+std::vector<FeatureSpec> FeatureSet(const std::string& name)
+{
+  if (name == "standard")
+    return Parse(kStandard);
+  if (name == "none")
+    return {};
+  throw std::runtime_error("simcam: unknown feature set: " + name);
+}
+
+} // namespace simcam

@@ -1,0 +1,329 @@
+#include "camera_model.h"
+
+#include "zip_archive.h"
+
+#include <gentlcore/tls_control.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <stdexcept>
+
+namespace simcam {
+namespace {
+
+using GenTL::GC_ERROR;
+
+int64_t ParseInteger(const FeatureSpec& f, const std::string& text)
+{
+  if (text.empty())
+    return 0;
+  if (f.representation == "IPV4Address" && std::count(text.begin(), text.end(), '.') == 3) {
+    int64_t v = 0;
+    size_t begin = 0;
+    for (int i = 0; i < 4; ++i) {
+      const size_t end = text.find('.', begin);
+      v = (v << 8) | (std::stoll(text.substr(begin, end - begin)) & 0xff);
+      begin = end + 1;
+    }
+    return v;
+  }
+  return std::stoll(text, nullptr, 0);
+}
+
+size_t BytesPerPixel(int64_t pfnc)
+{
+  // PFNC: bits 16 to 23 hold the bits per pixel.
+  const int64_t bits = (pfnc >> 16) & 0xff;
+  return static_cast<size_t>(bits > 0 ? (bits + 7) / 8 : 1);
+}
+
+std::string Replace(std::string text, const std::string& key, const std::string& value)
+{
+  for (size_t pos = text.find(key); pos != std::string::npos; pos = text.find(key, pos + value.size()))
+    text.replace(pos, key.size(), value);
+  return text;
+}
+
+std::string HexText(uint64_t v)
+{
+  char buffer[20];
+  std::snprintf(buffer, sizeof buffer, "%llx", static_cast<unsigned long long>(v));
+  return buffer;
+}
+
+} // namespace
+
+CameraModel::CameraModel(const CameraSpec& spec)
+  : m_spec(spec), m_layout(CollectFeatures(spec.featureSets, spec.features))
+{
+  m_xml = MakeDeviceXml(m_layout, m_spec.vendor, m_spec.model);
+  m_documentName = !m_spec.xmlName.empty() ? m_spec.xmlName : (m_spec.zipped ? "SimCam.zip" : "SimCam.xml");
+  m_document = m_spec.zipped ? ZipOne("SimCam.xml", m_xml) : m_xml;
+  m_memory.assign(m_layout.Size(), 0);
+  for (const auto& kv : m_spec.values)
+    if (!m_layout.Find(kv.first))
+      throw std::runtime_error("simcam: a value for an unknown feature: " + kv.first);
+  Reset();
+}
+
+void CameraModel::Reset()
+{
+  for (const PlacedFeature& p : m_layout.Features()) {
+    auto v = m_spec.values.find(p.spec.name);
+    SetStartValue(p, v != m_spec.values.end() ? v->second : p.spec.value);
+  }
+  m_acquiring = false;
+}
+
+std::string CameraModel::Expand(const std::string& text) const
+{
+  std::string s = Replace(text, "{vendor}", m_spec.vendor);
+  s = Replace(s, "{model}", m_spec.model);
+  s = Replace(s, "{serial}", m_spec.serial);
+  s = Replace(s, "{version}", m_spec.version);
+  s = Replace(s, "{userName}", m_spec.userName);
+  return Replace(s, "{id}", m_spec.id);
+}
+
+void CameraModel::SetStartValue(const PlacedFeature& p, const std::string& text)
+{
+  const FeatureSpec& f = p.spec;
+  for (uint64_t slot = 0; slot < p.slots; ++slot) {
+    try {
+      switch (f.kind) {
+      case FeatureKind::Integer: WriteInt(p, slot, ParseInteger(f, text)); break;
+      case FeatureKind::Float: WriteFloat(p, slot, text.empty() ? 0.0 : std::stod(text)); break;
+      case FeatureKind::Boolean: WriteInt(p, slot, text == "1" || text == "true" ? 1 : 0); break;
+      case FeatureKind::Command: WriteInt(p, slot, 0); break;
+      case FeatureKind::String: WriteText(p, slot, Expand(text)); break;
+      case FeatureKind::Enumeration: {
+        int64_t value = f.entries.front().value;
+        for (const EnumEntrySpec& e : f.entries)
+          if (e.name == text)
+            value = e.value;
+        WriteInt(p, slot, value);
+        break;
+      }
+      }
+    } catch (const std::logic_error&) {
+      throw std::runtime_error("simcam: bad value for " + f.name + ": " + text);
+    }
+  }
+}
+
+int64_t CameraModel::ReadInt(const PlacedFeature& p, uint64_t slot) const
+{
+  int64_t v = 0;
+  std::memcpy(&v, &m_memory[p.address + slot * p.slotSize], sizeof v);
+  return v;
+}
+
+void CameraModel::WriteInt(const PlacedFeature& p, uint64_t slot, int64_t value)
+{
+  std::memcpy(&m_memory[p.address + slot * p.slotSize], &value, sizeof value);
+}
+
+void CameraModel::WriteFloat(const PlacedFeature& p, uint64_t slot, double value)
+{
+  std::memcpy(&m_memory[p.address + slot * p.slotSize], &value, sizeof value);
+}
+
+void CameraModel::WriteText(const PlacedFeature& p, uint64_t slot, const std::string& value)
+{
+  uint8_t* at = &m_memory[p.address + slot * p.slotSize];
+  std::memset(at, 0, p.slotSize);
+  std::memcpy(at, value.data(), std::min<size_t>(value.size(), p.slotSize));
+}
+
+uint64_t CameraModel::Slot(const PlacedFeature& p) const
+{
+  if (!p.selector)
+    return 0;
+  const int64_t s = ReadInt(*p.selector, 0);
+  return s < 0 ? 0 : std::min<uint64_t>(static_cast<uint64_t>(s), p.slots - 1);
+}
+
+void CameraModel::Refresh(const PlacedFeature& p)
+{
+  if (p.spec.name == "PayloadSize") {
+    const PlacedFeature* w = m_layout.Find("Width");
+    const PlacedFeature* h = m_layout.Find("Height");
+    const PlacedFeature* f = m_layout.Find("PixelFormat");
+    if (w && h)
+      WriteInt(p, 0, ReadInt(*w, Slot(*w)) * ReadInt(*h, Slot(*h)) *
+                       static_cast<int64_t>(f ? BytesPerPixel(ReadInt(*f, Slot(*f))) : 1));
+  }
+}
+
+GC_ERROR CameraModel::Read(uint64_t address, void* buffer, size_t* size)
+{
+  std::lock_guard<std::mutex> lock(m_mutex);
+  size_t n = *size;
+  if (address >= kDocumentAddress) {
+    const uint64_t offset = address - kDocumentAddress;
+    if (offset > m_document.size() || n > m_document.size() - offset)
+      return GenTLCore::RecordError(GenTL::GC_ERR_INVALID_ADDRESS, "simcam: read beyond the description document");
+    std::memcpy(buffer, m_document.data() + offset, n);
+    return GenTL::GC_ERR_SUCCESS;
+  }
+  if (address > m_memory.size() || n > m_memory.size() - address)
+    return GenTLCore::RecordError(GenTL::GC_ERR_INVALID_ADDRESS, "simcam: read of an invalid address");
+  for (uint64_t a = address; a < address + n;) {
+    const PlacedFeature* p = m_layout.At(a);
+    if (!p->spec.Readable())
+      return GenTLCore::RecordError(GenTL::GC_ERR_ACCESS_DENIED, "simcam: " + p->spec.name + " is write-only");
+    Refresh(*p);
+    auto shortRead = m_spec.shortReads.find(p->spec.name);
+    if (a == address && shortRead != m_spec.shortReads.end() && shortRead->second < n)
+      n = static_cast<size_t>(shortRead->second);
+    a = p->End();
+  }
+  std::memcpy(buffer, &m_memory[address], n);
+  *size = n;
+  return GenTL::GC_ERR_SUCCESS;
+}
+
+GC_ERROR CameraModel::Write(uint64_t address, const void* buffer, size_t* size)
+{
+  std::vector<std::string> executed;
+  std::function<void(const std::string&)> listener;
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const size_t n = *size;
+    if (address >= kDocumentAddress)
+      return GenTLCore::RecordError(GenTL::GC_ERR_ACCESS_DENIED, "simcam: the description document is read-only");
+    if (address > m_memory.size() || n > m_memory.size() - address)
+      return GenTLCore::RecordError(GenTL::GC_ERR_INVALID_ADDRESS, "simcam: write to an invalid address");
+    std::vector<const PlacedFeature*> touched;
+    for (uint64_t a = address; a < address + n; a = touched.back()->End())
+      touched.push_back(m_layout.At(a));
+    for (const PlacedFeature* p : touched) {
+      const std::vector<std::string>& refused = m_spec.refusedWrites;
+      if (!p->spec.Writable())
+        return GenTLCore::RecordError(GenTL::GC_ERR_ACCESS_DENIED, "simcam: " + p->spec.name + " is read-only");
+      if (std::find(refused.begin(), refused.end(), p->spec.name) != refused.end())
+        return GenTLCore::RecordError(GenTL::GC_ERR_ACCESS_DENIED, "simcam: writing " + p->spec.name + " refused");
+    }
+    std::memcpy(&m_memory[address], buffer, n);
+    for (const PlacedFeature* p : touched) {
+      if (p->spec.kind != FeatureKind::Command || ReadInt(*p, 0) != 1)
+        continue;
+      WriteInt(*p, 0, 0);
+      executed.push_back(p->spec.name);
+      if (p->spec.name == "AcquisitionStart")
+        m_acquiring = true;
+      else if (p->spec.name == "AcquisitionStop")
+        m_acquiring = false;
+      else if (p->spec.name == "DeviceReset")
+        Reset();
+    }
+    listener = m_commandListener;
+  }
+  if (listener)
+    for (const std::string& name : executed)
+      listener(name);
+  return GenTL::GC_ERR_SUCCESS;
+}
+
+std::vector<GenTLCore::PortURLEntry> CameraModel::Manifest() const
+{
+  if (m_spec.url == "none")
+    return {};
+  GenTLCore::PortURLEntry e = GenTLCore::MakeModuleXmlUrl(m_documentName, m_document, {}, kDocumentAddress);
+  if (!m_spec.url.empty()) {
+    std::string url = Replace(m_spec.url, "{name}", m_documentName);
+    url = Replace(url, "{address}", HexText(kDocumentAddress));
+    e.url = Replace(url, "{length}", HexText(m_document.size()));
+    std::string scheme = e.url.substr(0, 6);
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(), ::tolower);
+    e.scheme = scheme == "local:" ? GenTL::URL_SCHEME_LOCAL
+               : scheme.compare(0, 5, "file:") == 0 ? GenTL::URL_SCHEME_FILE
+                                                   : GenTL::URL_SCHEME_CUSTOM_ID;
+  }
+  return {e};
+}
+
+bool CameraModel::Has(const std::string& name) const { return m_layout.Find(name) != nullptr; }
+
+int64_t CameraModel::GetInt(const std::string& name)
+{
+  std::lock_guard<std::mutex> lock(m_mutex);
+  const PlacedFeature* p = m_layout.Find(name);
+  if (!p || p->spec.kind == FeatureKind::String || p->spec.kind == FeatureKind::Float)
+    return 0;
+  Refresh(*p);
+  return ReadInt(*p, Slot(*p));
+}
+
+bool CameraModel::SetInt(const std::string& name, int64_t value)
+{
+  std::lock_guard<std::mutex> lock(m_mutex);
+  const PlacedFeature* p = m_layout.Find(name);
+  if (!p || p->spec.kind == FeatureKind::String || p->spec.kind == FeatureKind::Float)
+    return false;
+  WriteInt(*p, Slot(*p), value);
+  return true;
+}
+
+double CameraModel::GetFloat(const std::string& name)
+{
+  std::lock_guard<std::mutex> lock(m_mutex);
+  const PlacedFeature* p = m_layout.Find(name);
+  if (!p || p->spec.kind != FeatureKind::Float)
+    return 0;
+  double v = 0;
+  std::memcpy(&v, &m_memory[p->address + Slot(*p) * p->slotSize], sizeof v);
+  return v;
+}
+
+std::string CameraModel::GetString(const std::string& name)
+{
+  std::lock_guard<std::mutex> lock(m_mutex);
+  const PlacedFeature* p = m_layout.Find(name);
+  if (!p || p->spec.kind != FeatureKind::String)
+    return std::string();
+  const char* at = reinterpret_cast<const char*>(&m_memory[p->address + Slot(*p) * p->slotSize]);
+  return std::string(at, strnlen(at, p->slotSize));
+}
+
+bool CameraModel::IsAcquiring()
+{
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return m_acquiring;
+}
+
+void CameraModel::SetCommandListener(std::function<void(const std::string&)> listener)
+{
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_commandListener = std::move(listener);
+}
+
+namespace {
+std::mutex g_camerasMutex;
+std::map<std::string, std::shared_ptr<CameraModel>> g_cameras;
+} // namespace
+
+void ResetCameras(const ProducerSpec& spec)
+{
+  std::map<std::string, std::shared_ptr<CameraModel>> cameras;
+  for (const CameraSpec& c : spec.cameras)
+    cameras[c.id] = std::make_shared<CameraModel>(c);
+  std::lock_guard<std::mutex> lock(g_camerasMutex);
+  g_cameras.swap(cameras);
+}
+
+std::shared_ptr<CameraModel> FindCamera(const std::string& id)
+{
+  std::lock_guard<std::mutex> lock(g_camerasMutex);
+  auto it = g_cameras.find(id);
+  return it == g_cameras.end() ? nullptr : it->second;
+}
+
+void ClearCameras()
+{
+  std::lock_guard<std::mutex> lock(g_camerasMutex);
+  g_cameras.clear();
+}
+
+} // namespace simcam

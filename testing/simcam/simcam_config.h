@@ -1,0 +1,106 @@
+// What the simulated camera producer offers, read from the file that the
+// environment variable QZ_SIMCAM_CONFIG names (at every GCInitLib).
+//
+// The file holds sections of "key = value" lines; "#" starts a comment line.
+//   [producer]            the producer: tltype (GEV, U3V, ...; default GEV),
+//                         vendor, model, version, displayName, and injected
+//                         failures of exported functions:
+//                           fault = <function> <code> [after=N] [times=N] [stale]
+//                         (calls after+1 .. after+times of that function since
+//                         GCInitLib fail with the code; "stale" first closes the
+//                         interface handle the call was given)
+//   [interface <ID>]      an interface: displayName
+//   [camera <ID>]         a camera: interface (default: the first one), vendor,
+//                         model, serial, version, userName, displayName,
+//                         manufacturerInfo, status (readwrite, busy, noaccess),
+//                         timestampFrequency, xml (plain or zip), xmlName, url
+//                         (a URL in place of the usual "local:" one, with
+//                         {name}, {address} and {length} filled in; "none" for
+//                         no URL), features (the feature sets it starts from,
+//                         default "standard"), feature = <spec> (one more feature
+//                         or one in place of a set's, see camera_features.h),
+//                         value.<feature> = <text> (a start value),
+//                         refuseAccess = <flag> <code> (IFOpenDevice with that
+//                         access flag fails), shortRead = <feature> <bytes>,
+//                         refuseWrite = <feature>
+// Any section may say "only = <file name> ..." to count only for the copies of
+// the producer with those file names, so that two copies can differ.
+// Without a file: one interface "simif0" with one camera "simcam0".
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace simcam {
+
+struct FaultSpec
+{
+  std::string function;
+  int32_t code = 0;
+  uint64_t after = 0;
+  uint64_t times = UINT64_MAX;
+  bool stale = false;
+};
+
+struct InterfaceSpec
+{
+  std::string id;
+  std::string displayName;
+};
+
+struct CameraSpec
+{
+  std::string id;
+  std::string interfaceId;
+  std::string vendor = "SimCam";
+  std::string model = "SimCam Model";
+  std::string serial;
+  std::string version = "1.0";
+  std::string userName;
+  std::string displayName;
+  std::string manufacturerInfo = "simulated";
+  std::string status = "readwrite";
+  uint64_t timestampFrequency = 1000000000ull;
+  bool zipped = false;
+  std::string xmlName;
+  std::string url;
+  std::vector<std::string> featureSets{"standard"};
+  std::vector<std::string> features;
+  std::map<std::string, std::string> values;
+  std::map<int32_t, int32_t> refusedAccess; // access flag -> code
+  std::map<std::string, uint64_t> shortReads;
+  std::vector<std::string> refusedWrites;
+};
+
+struct ProducerSpec
+{
+  std::string tlType = "GEV";
+  std::string vendor = "SimCam";
+  std::string model = "SimCam Producer";
+  std::string version = "1.0";
+  std::string displayName;
+  std::vector<FaultSpec> faults;
+  std::vector<InterfaceSpec> interfaces;
+  std::vector<CameraSpec> cameras;
+
+  const CameraSpec* FindCamera(const std::string& id) const;
+};
+
+// Parses a configuration text for the copy named `copyName` (the producer's
+// file name without folder); std::runtime_error with the line for bad input.
+ProducerSpec ParseConfig(const std::string& text, const std::string& copyName);
+// The configuration of this copy: the file of QZ_SIMCAM_CONFIG, or the default.
+ProducerSpec LoadConfig();
+// The current configuration (the one read by the last GCInitLib).
+std::shared_ptr<const ProducerSpec> CurrentConfig();
+void SetCurrentConfig(const ProducerSpec& spec);
+// This copy's file name without folder.
+std::string CopyName();
+
+// Splits a line at blanks; double quotes keep blanks inside a word.
+std::vector<std::string> SplitWords(const std::string& line);
+
+} // namespace simcam

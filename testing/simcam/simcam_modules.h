@@ -1,0 +1,12 @@
+// The simulated producer's system, interfaces, devices and remote devices over
+// the cameras of its configuration.
+#pragma once
+
+#include <gentlcore/handle_ptr.h>
+#include <gentlcore/system.h>
+
+namespace simcam {
+
+GenTLCore::HandlePtr<GenTLCore::GenTLSystem> CreateSimSystem();
+
+} // namespace simcam
