@@ -1,5 +1,7 @@
 #include "simcam_config.h"
 
+#include "camera_features.h"
+
 #include <dlfcn.h>
 
 #include <cstdlib>
@@ -99,8 +101,10 @@ void SetCameraKey(CameraSpec& c, const std::string& key, const std::string& valu
     c.url = value;
   else if (key == "features")
     c.featureSets = SplitWords(value);
-  else if (key == "feature")
+  else if (key == "feature") {
+    ParseFeature(value); // reports a malformed line here, with its section
     c.features.push_back(value);
+  }
   else if (key.compare(0, 6, "value.") == 0)
     c.values[key.substr(6)] = value;
   else if (key == "refuseAccess" || key == "shortRead") {

@@ -29,10 +29,7 @@ class SimInterfaceTag : public InterfaceTag
 public:
   explicit SimInterfaceTag(const InterfaceSpec& s) : spec(s) {}
   std::string GetID() const override { return spec.id; }
-  std::string GetDisplayName() const override
-  {
-    return spec.displayName.empty() ? "SimCam interface " + spec.id : spec.displayName;
-  }
+  std::string GetDisplayName() const override { return "SimCam interface"; }
   bool IsSameInterface(const InterfaceTag* other) const override { return other->GetID() == spec.id; }
   bool MatchesProbe(const std::string&, const std::string&) const override { return false; }
   InterfaceSpec spec;
@@ -62,7 +59,11 @@ public:
       spec = t->spec;
     }
   }
-  bool MatchesProbe(const std::string&, const std::string&) const override { return false; }
+  // "@serial@<serial number>" names a camera by its serial number.
+  bool MatchesProbe(const std::string& key, const std::string& value) const override
+  {
+    return key == "serial" && value == spec.serial;
+  }
 
   std::shared_ptr<CameraModel> model;
   CameraSpec spec;
@@ -147,6 +148,15 @@ protected:
       if (c.interfaceId == GetID())
         if (std::shared_ptr<CameraModel> model = FindCamera(c.id))
           candidates.emplace_back(new SimDeviceTag(model));
+    return GenTL::GC_ERR_SUCCESS;
+  }
+  GC_ERROR DirectProbeDevice(const std::string& key, const std::string& value, HandlePtr<DeviceTag>& tag) override
+  {
+    const std::shared_ptr<const ProducerSpec> config = CurrentConfig();
+    for (const CameraSpec& c : config->cameras)
+      if (c.interfaceId == GetID() && key == "serial" && c.serial == value)
+        if (std::shared_ptr<CameraModel> model = FindCamera(c.id))
+          tag = HandlePtr<DeviceTag>(new SimDeviceTag(model));
     return GenTL::GC_ERR_SUCCESS;
   }
   HandlePtr<GenTLLocalDevice> CreateDevice(const HandlePtr<DeviceTag>& tag) override

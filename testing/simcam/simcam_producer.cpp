@@ -52,6 +52,14 @@ public:
     return deviceId + "_stream" + number;
   }
   std::string GetTLDisplayName() const override { return CurrentConfig()->displayName; }
+  std::string GetInterfaceDisplayName(const std::string& id, const std::string&) const override
+  {
+    const std::shared_ptr<const ProducerSpec> config = CurrentConfig();
+    for (const InterfaceSpec& i : config->interfaces)
+      if (i.id == id)
+        return i.displayName;
+    return std::string();
+  }
   std::string GetDeviceDisplayName(const std::string& id, const std::string&, const std::string&) const override
   {
     const std::shared_ptr<const ProducerSpec> config = CurrentConfig();
@@ -69,6 +77,11 @@ public:
   std::string GetDeviceXmlFileName() const override { return "SimCamDevice.xml"; }
   std::string GetStreamXmlFileName() const override { return "SimCamStream.xml"; }
   uint32_t GetXmlFileVersionMajor() const override { return 1; }
+  char GetProbeIdMarker() const override { return '@'; }
+  std::vector<std::string> GetDeviceProbeKeys(bool forInterfaceOpen) const override
+  {
+    return forInterfaceOpen ? std::vector<std::string>{"serial"} : std::vector<std::string>{};
+  }
   std::vector<uint8_t> GetSystemXmlSha1() const override { return {}; }
   std::vector<uint8_t> GetInterfaceXmlSha1() const override { return {}; }
   std::vector<uint8_t> GetDeviceXmlSha1() const override { return {}; }

@@ -78,7 +78,7 @@ GenApi::INodeMap* readRegisterDocument(const std::shared_ptr<const GenTLWrapper>
   data[size] = 0;
 
   if (xmlFile)
-    storeDocument(finalComponent(*xmlFile ? std::string(xmlFile) : name), data, size);
+    storeDocument(*xmlFile ? std::string(xmlFile) : finalComponent(name), data, size);
 
   if (isZipName(name)) {
     GenApi::CNodeMapFactory factory(GenApi::ContentType_ZippedXml, data.data(), size);

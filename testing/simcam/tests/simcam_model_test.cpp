@@ -1,0 +1,80 @@
+// The simulated camera's own parts: its configuration and the description
+// document it makes from its feature table.
+#include <camera_model.h>
+#include <simcam_config.h>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+
+namespace {
+
+TEST(SimCamConfig, SectionsCountForTheirCopies)
+{
+  const std::string text = "[producer]\ntltype = U3V\nfault = IFOpenDevice -1005 after=2 times=1 stale\n"
+                           "[interface a]\n[interface b]\nonly = other.cti\n"
+                           "[camera c0]\nserial = 9\nrefuseAccess = control -1003\n"
+                           "[camera c1]\nonly = mine.cti other.cti\ninterface = a\n";
+  const simcam::ProducerSpec mine = simcam::ParseConfig(text, "mine.cti");
+  ASSERT_EQ(mine.interfaces.size(), 1u);
+  ASSERT_EQ(mine.cameras.size(), 2u);
+  EXPECT_EQ(mine.tlType, "U3V");
+  EXPECT_EQ(mine.cameras[0].interfaceId, "a");
+  EXPECT_EQ(mine.cameras[0].refusedAccess.at(3), -1003);
+  EXPECT_EQ(mine.cameras[1].serial, "SN-c1");
+  ASSERT_EQ(mine.faults.size(), 1u);
+  EXPECT_EQ(mine.faults[0].after, 2u);
+  EXPECT_TRUE(mine.faults[0].stale);
+  EXPECT_EQ(simcam::ParseConfig(text, "other.cti").interfaces.size(), 2u);
+}
+
+TEST(SimCamConfig, MistakesNameTheirLine)
+{
+  for (const char* text : {"[camera c]\ncolour = red\n", "[gadget g]\n", "[producer]\nfault = TLOpen\n",
+                           "[camera c]\nfeature = X integer RX\n", "[camera c]\ntimestampFrequency = fast\n"}) {
+    try {
+      simcam::ParseConfig(text, "x.cti");
+      ADD_FAILURE() << "accepted: " << text;
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(std::string(e.what()).rfind("simcam: ", 0), 0u) << e.what();
+    }
+  }
+}
+
+// The generated document of the standard features and of extra ones passes
+// the GenICam schema.
+TEST(SimCamDocument, MatchesTheSchema)
+{
+  if (std::system("xmllint --version > /dev/null 2>&1") != 0)
+    GTEST_SKIP() << "xmllint is not installed";
+  simcam::CameraSpec spec;
+  spec.id = "c";
+  spec.features = {"SimText string RW value=\"a b\" length=12 selector=GainSelector",
+                   "SimFlag boolean RO volatile=1"};
+  const simcam::CameraModel model(spec);
+  char name[] = "/tmp/simcam_doc_XXXXXX";
+  const int fd = mkstemp(name);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  {
+    std::ofstream out(name);
+    out << model.DeviceXml();
+  }
+  const std::string command = std::string("xmllint --noout --schema ") + QZ_SHARED_DIR +
+                              "/genicam/GenApiSchema_Version_1_1.xsd " + name + " 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string output;
+  char buffer[256];
+  while (fgets(buffer, sizeof buffer, pipe))
+    output += buffer;
+  const int status = pclose(pipe);
+  std::remove(name);
+  EXPECT_EQ(status, 0) << output;
+}
+
+} // namespace
