@@ -205,6 +205,9 @@ TEST_F(NodeMaps, HeldNodeMapOfAClosedDevice)
   resetCounts(path);
   EXPECT_EQ(qzg::getInteger(nodeMap, "Height", nullptr, nullptr, false, true), 0);
   EXPECT_EQ(count(path, "GCReadPort"), 0);
+  // The node map keeps its port even when the device object itself is gone.
+  restart();
+  EXPECT_FALSE(qzg::setInteger(nodeMap, "Width", 320));
 }
 
 } // namespace

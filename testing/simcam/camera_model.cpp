@@ -2,7 +2,7 @@
 
 #include "zip_archive.h"
 
-#include <gentlcore/tls_control.h>
+#include <gentlcore/os/tls_control.h>
 
 #include <algorithm>
 #include <cstring>

@@ -6,7 +6,7 @@
 #include "register_layout.h"
 #include "simcam_config.h"
 
-#include <gentlcore/port_url.h>
+#include <gentlcore/modules/port_url.h>
 
 #include <GenTL/GenTL.h>
 

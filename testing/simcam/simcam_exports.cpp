@@ -3,8 +3,8 @@
 // injected; and the controls that the tests reach with dlsym.
 #include "call_log.h"
 
-#include <gentlcore/exports.h>
-#include <gentlcore/tls_control.h>
+#include <gentlcore/service/exports.h>
+#include <gentlcore/os/tls_control.h>
 
 #include <type_traits>
 

@@ -4,11 +4,11 @@
 #include "camera_model.h"
 #include "simcam_config.h"
 
-#include <gentlcore/data_stream.h>
-#include <gentlcore/interface.h>
-#include <gentlcore/local_device.h>
-#include <gentlcore/remote_device.h>
-#include <gentlcore/tls_control.h>
+#include <gentlcore/stream/data_stream.h>
+#include <gentlcore/modules/interface.h>
+#include <gentlcore/modules/local_device.h>
+#include <gentlcore/modules/remote_device.h>
+#include <gentlcore/os/tls_control.h>
 
 namespace simcam {
 namespace {

@@ -2,8 +2,8 @@
 // the cameras of its configuration.
 #pragma once
 
-#include <gentlcore/handle_ptr.h>
-#include <gentlcore/system.h>
+#include <gentlcore/service/handle_ptr.h>
+#include <gentlcore/modules/system.h>
 
 namespace simcam {
 

@@ -6,10 +6,10 @@
 #include "simcam_config.h"
 #include "simcam_modules.h"
 
-#include <gentlcore/bootstrap.h>
-#include <gentlcore/branding.h>
-#include <gentlcore/library.h>
-#include <gentlcore/log.h>
+#include <gentlcore/service/bootstrap.h>
+#include <gentlcore/modules/branding.h>
+#include <gentlcore/modules/library.h>
+#include <gentlcore/os/log.h>
 
 namespace simcam {
 namespace {

@@ -54,8 +54,8 @@ Device::~Device()
   }
   m_nodeMap.reset();
   m_remoteNodeMap.reset();
-  m_localPort.reset();
-  m_remotePort.reset();
+  releasePort(m_localPort);
+  releasePort(m_remotePort);
 }
 
 void Device::open(ACCESS access)
@@ -90,8 +90,8 @@ void Device::close()
     m_remoteHandle = nullptr;
     m_nodeMap.reset();
     m_remoteNodeMap.reset();
-    m_localPort.reset();
-    m_remotePort.reset();
+    releasePort(m_localPort);
+    releasePort(m_remotePort);
     m_parent->close();
   }
 }
@@ -110,19 +110,13 @@ GenTL::GC_ERROR Device::info(GenTL::DEVICE_INFO_CMD cmd, GenTL::INFO_DATATYPE& t
 std::string Device::infoText(GenTL::DEVICE_INFO_CMD cmd)
 {
   std::lock_guard<std::mutex> lock(m_mutex);
-  char buffer[1024] = {};
-  size_t size = sizeof buffer;
-  GenTL::INFO_DATATYPE type = GenTL::INFO_DATATYPE_UNKNOWN;
-  GenTL::GC_ERROR rc;
-  if (m_handle)
-    rc = m_gentl->DevGetInfo(m_handle, cmd, &type, buffer, &size);
-  else if (GenTL::IF_HANDLE itf = m_parent->getHandle())
-    rc = m_gentl->IFGetDeviceInfo(itf, m_id.c_str(), cmd, &type, buffer, &size);
-  else
+  GenTL::IF_HANDLE itf = m_parent->getHandle();
+  if (!m_handle && !itf)
     return std::string();
-  if (rc != GenTL::GC_ERR_SUCCESS || type != GenTL::INFO_DATATYPE_STRING)
-    return std::string();
-  return boundedText(buffer, sizeof buffer, size);
+  return queryText([&](GenTL::INFO_DATATYPE* type, char* buffer, size_t* size) {
+    return m_handle ? m_gentl->DevGetInfo(m_handle, cmd, type, buffer, size)
+                    : m_gentl->IFGetDeviceInfo(itf, m_id.c_str(), cmd, type, buffer, size);
+  });
 }
 
 std::string Device::getVendor() { return infoText(GenTL::DEVICE_INFO_VENDOR); }
@@ -160,7 +154,7 @@ std::shared_ptr<GenApi::CNodeMapRef> Device::getNodeMap()
   std::lock_guard<std::mutex> lock(m_mutex);
   if (m_handle && !m_nodeMap) {
     m_localPort = std::make_shared<CPort>(m_gentl, &m_handle);
-    m_nodeMap = allocNodeMap(m_gentl, m_handle, m_localPort.get(), nullptr);
+    m_nodeMap = holdingPort(allocNodeMap(m_gentl, m_handle, m_localPort.get(), nullptr), m_localPort);
   }
   return m_nodeMap;
 }
@@ -171,7 +165,7 @@ std::shared_ptr<GenApi::CNodeMapRef> Device::getRemoteNodeMap(const char* file)
   if (m_handle && !m_remoteNodeMap) {
     if (m_gentl->DevGetPort(m_handle, &m_remoteHandle) == GenTL::GC_ERR_SUCCESS) {
       m_remotePort = std::make_shared<CPort>(m_gentl, &m_remoteHandle);
-      m_remoteNodeMap = allocNodeMap(m_gentl, m_remoteHandle, m_remotePort.get(), file);
+      m_remoteNodeMap = holdingPort(allocNodeMap(m_gentl, m_remoteHandle, m_remotePort.get(), file), m_remotePort);
     } else {
       m_remoteHandle = nullptr;
     }

@@ -28,7 +28,7 @@ Interface::~Interface()
     m_parent->close();
   }
   m_nodeMap.reset();
-  m_port.reset();
+  releasePort(m_port);
 }
 
 void Interface::fail(const std::string& what) { throw GenTLException(what, m_gentl); }
@@ -57,7 +57,7 @@ void Interface::close()
     m_gentl->IFClose(m_handle);
     m_handle = nullptr;
     m_nodeMap.reset();
-    m_port.reset();
+    releasePort(m_port);
     m_parent->close();
   }
 }
@@ -65,19 +65,13 @@ void Interface::close()
 std::string Interface::infoText(GenTL::INTERFACE_INFO_CMD cmd)
 {
   std::lock_guard<std::mutex> lock(m_mutex);
-  char buffer[1024] = {};
-  size_t size = sizeof buffer;
-  GenTL::INFO_DATATYPE type = GenTL::INFO_DATATYPE_UNKNOWN;
-  GenTL::GC_ERROR rc;
-  if (m_handle)
-    rc = m_gentl->IFGetInfo(m_handle, cmd, &type, buffer, &size);
-  else if (GenTL::TL_HANDLE tl = m_parent->getHandle())
-    rc = m_gentl->TLGetInterfaceInfo(tl, m_id.c_str(), cmd, &type, buffer, &size);
-  else
+  GenTL::TL_HANDLE tl = m_parent->getHandle();
+  if (!m_handle && !tl)
     return std::string();
-  if (rc != GenTL::GC_ERR_SUCCESS || type != GenTL::INFO_DATATYPE_STRING)
-    return std::string();
-  return boundedText(buffer, sizeof buffer, size);
+  return queryText([&](GenTL::INFO_DATATYPE* type, char* buffer, size_t* size) {
+    return m_handle ? m_gentl->IFGetInfo(m_handle, cmd, type, buffer, size)
+                    : m_gentl->TLGetInterfaceInfo(tl, m_id.c_str(), cmd, type, buffer, size);
+  });
 }
 
 std::string Interface::getDisplayName() { return infoText(GenTL::INTERFACE_INFO_DISPLAYNAME); }
@@ -88,7 +82,7 @@ std::shared_ptr<GenApi::CNodeMapRef> Interface::getNodeMap()
   std::lock_guard<std::mutex> lock(m_mutex);
   if (m_handle && !m_nodeMap) {
     m_port = std::make_shared<CPort>(m_gentl, &m_handle);
-    m_nodeMap = allocNodeMap(m_gentl, m_handle, m_port.get(), nullptr);
+    m_nodeMap = holdingPort(allocNodeMap(m_gentl, m_handle, m_port.get(), nullptr), m_port);
   }
   return m_nodeMap;
 }

@@ -22,7 +22,7 @@ Stream::~Stream()
   if (m_handle)
     m_gentl->DSClose(m_handle);
   m_nodeMap.reset();
-  m_port.reset();
+  releasePort(m_port);
 }
 
 void Stream::open()
@@ -49,7 +49,7 @@ void Stream::close()
     m_gentl->DSClose(m_handle);
     m_handle = nullptr;
     m_nodeMap.reset();
-    m_port.reset();
+    releasePort(m_port);
   }
 }
 
@@ -58,7 +58,7 @@ std::shared_ptr<GenApi::CNodeMapRef> Stream::getNodeMap()
   std::lock_guard<std::recursive_mutex> lock(m_mutex);
   if (m_handle && !m_nodeMap) {
     m_port = std::make_shared<CPort>(m_gentl, &m_handle);
-    m_nodeMap = allocNodeMap(m_gentl, m_handle, m_port.get(), nullptr);
+    m_nodeMap = holdingPort(allocNodeMap(m_gentl, m_handle, m_port.get(), nullptr), m_port);
   }
   return m_nodeMap;
 }

@@ -26,7 +26,7 @@ System::~System()
   m_gentl->GCCloseLib();
   m_interfaces.clear();
   m_nodeMap.reset();
-  m_port.reset();
+  releasePort(m_port);
 }
 
 void System::open()
@@ -50,21 +50,16 @@ void System::close()
     m_gentl->TLClose(m_tl);
     m_tl = nullptr;
     m_nodeMap.reset();
-    m_port.reset();
+    releasePort(m_port);
   }
 }
 
 std::string System::infoText(GenTL::TL_INFO_CMD cmd)
 {
   std::lock_guard<std::recursive_mutex> lock(m_mutex);
-  char buffer[1024] = {};
-  size_t size = sizeof buffer;
-  GenTL::INFO_DATATYPE type = GenTL::INFO_DATATYPE_UNKNOWN;
-  const GenTL::GC_ERROR rc = m_tl ? m_gentl->TLGetInfo(m_tl, cmd, &type, buffer, &size)
-                                  : m_gentl->GCGetInfo(cmd, &type, buffer, &size);
-  if (rc != GenTL::GC_ERR_SUCCESS || type != GenTL::INFO_DATATYPE_STRING)
-    return std::string();
-  return boundedText(buffer, sizeof buffer, size);
+  return queryText([&](GenTL::INFO_DATATYPE* type, char* buffer, size_t* size) {
+    return m_tl ? m_gentl->TLGetInfo(m_tl, cmd, type, buffer, size) : m_gentl->GCGetInfo(cmd, type, buffer, size);
+  });
 }
 
 uint32_t System::infoNumber(GenTL::TL_INFO_CMD cmd, GenTL::GC_ERROR* rc, GenTL::INFO_DATATYPE* type)
@@ -113,33 +108,39 @@ std::shared_ptr<GenApi::CNodeMapRef> System::getNodeMap()
   std::lock_guard<std::recursive_mutex> lock(m_mutex);
   if (m_tl && !m_nodeMap) {
     m_port = std::make_shared<CPort>(m_gentl, &m_tl);
-    m_nodeMap = allocNodeMap(m_gentl, m_tl, m_port.get(), nullptr);
+    m_nodeMap = holdingPort(allocNodeMap(m_gentl, m_tl, m_port.get(), nullptr), m_port);
   }
   return m_nodeMap;
 }
 
 std::vector<std::shared_ptr<Interface>> System::getInterfaces()
 {
-  std::lock_guard<std::recursive_mutex> lock(m_mutex);
-  std::vector<std::shared_ptr<Interface>> result = m_interfaces;
-  if (!m_tl || !m_interfaces.empty())
-    return result;
+  std::lock_guard<std::mutex> cacheLock(m_cacheMutex);
+  std::vector<std::shared_ptr<Interface>> result;
+  {
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    result = m_interfaces;
+    if (!m_tl || !m_interfaces.empty())
+      return result;
 
-  if (m_gentl->TLUpdateInterfaceList(m_tl, nullptr, 10) != GenTL::GC_ERR_SUCCESS)
-    throw GenTLException("System::getInterfaces()", m_gentl);
-  uint32_t count = 0;
-  if (m_gentl->TLGetNumInterfaces(m_tl, &count) != GenTL::GC_ERR_SUCCESS)
-    throw GenTLException("System::getInterfaces()", m_gentl);
-  for (uint32_t i = 0; i < count; ++i) {
-    char id[256] = {};
-    size_t size = sizeof id;
-    if (m_gentl->TLGetInterfaceID(m_tl, i, id, &size) != GenTL::GC_ERR_SUCCESS)
+    if (m_gentl->TLUpdateInterfaceList(m_tl, nullptr, 10) != GenTL::GC_ERR_SUCCESS)
       throw GenTLException("System::getInterfaces()", m_gentl);
-    const std::string text = boundedText(id, sizeof id, sizeof id);
-    result.push_back(std::shared_ptr<Interface>(new Interface(shared_from_this(), m_gentl, text.c_str())));
+    uint32_t count = 0;
+    if (m_gentl->TLGetNumInterfaces(m_tl, &count) != GenTL::GC_ERR_SUCCESS)
+      throw GenTLException("System::getInterfaces()", m_gentl);
+    for (uint32_t i = 0; i < count; ++i) {
+      char id[256] = {};
+      size_t size = sizeof id;
+      if (m_gentl->TLGetInterfaceID(m_tl, i, id, &size) != GenTL::GC_ERR_SUCCESS)
+        throw GenTLException("System::getInterfaces()", m_gentl);
+      const std::string text = boundedText(id, sizeof id, sizeof id);
+      result.push_back(std::shared_ptr<Interface>(new Interface(shared_from_this(), m_gentl, text.c_str())));
+    }
+    m_interfaces = result;
   }
-  m_interfaces = result;
-  // Each cached interface holds one opening of this system until the cache is cleared.
+  // Each cached interface holds one opening of this system until the cache is
+  // cleared. Opened after the system lock is let go (an interface's lock comes
+  // first); the cache lock keeps other listings and clearing out meanwhile.
   for (const std::shared_ptr<Interface>& itf : result)
     itf->open();
   return result;
@@ -147,9 +148,10 @@ std::vector<std::shared_ptr<Interface>> System::getInterfaces()
 
 void System::clearInterfaces()
 {
-  // The cache is taken under the lock, so a concurrent getInterfaces sees it
-  // either whole or empty; the interfaces are closed outside it (their own
-  // lock comes before this system's).
+  // A concurrent listing waits until the interfaces are closed (else it would
+  // open them anew while the old objects still hold them). The system lock is
+  // not held while closing: an interface's lock comes before it.
+  std::lock_guard<std::mutex> cacheLock(m_cacheMutex);
   std::vector<std::shared_ptr<Interface>> cached;
   {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);

@@ -20,7 +20,7 @@ class CPort;
 class GenTLWrapper;
 class Interface;
 
-// Lock order: registry, stream, device, interface, system.
+// Lock order: registry, stream, device, interface cache, interface, system.
 class System : public std::enable_shared_from_this<System>
 {
 public:
@@ -74,6 +74,10 @@ private:
 
   std::string m_filename;
   std::shared_ptr<const GenTLWrapper> m_gentl;
+  // Guards the interface cache. Held for the whole of getInterfaces and
+  // clearInterfaces, so that a listing never overlaps the closing of the
+  // interfaces it replaces; taken before any interface's lock and m_mutex.
+  std::mutex m_cacheMutex;
   std::recursive_mutex m_mutex;
   int32_t m_openCount = 0;
   GenTL::TL_HANDLE m_tl = nullptr;

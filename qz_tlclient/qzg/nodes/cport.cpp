@@ -12,13 +12,19 @@ CPort::CPort(const std::shared_ptr<const GenTLWrapper>& gentl, void* const* hand
 {
 }
 
+namespace {
+void* const kNoHandle = nullptr;
+}
+
 CPort::~CPort() = default;
 
-GenApi::EAccessMode CPort::GetAccessMode() const { return *m_handle ? GenApi::RW : GenApi::NA; }
+void CPort::detach() { m_handle = &kNoHandle; }
+
+GenApi::EAccessMode CPort::GetAccessMode() const { return *m_handle.load() ? GenApi::RW : GenApi::NA; }
 
 void CPort::Read(void* buffer, int64_t address, int64_t length)
 {
-  void* handle = *m_handle;
+  void* handle = *m_handle.load();
   if (!handle)
     throw GenTLException("CPort::Read(): Port has been closed");
   const size_t asked = static_cast<size_t>(length);
@@ -33,7 +39,7 @@ void CPort::Read(void* buffer, int64_t address, int64_t length)
 
 void CPort::Write(const void* buffer, int64_t address, int64_t length)
 {
-  void* handle = *m_handle;
+  void* handle = *m_handle.load();
   if (!handle)
     throw GenTLException("CPort::Write(): Port has been closed");
   size_t size = static_cast<size_t>(length);

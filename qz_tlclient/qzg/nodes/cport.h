@@ -4,6 +4,7 @@
 
 #include <GenApi/IPort.h>
 
+#include <atomic>
 #include <memory>
 
 namespace qzg {
@@ -19,6 +20,10 @@ public:
   CPort(const std::shared_ptr<const GenTLWrapper>& gentl, void* const* handle);
   ~CPort() override;
 
+  // Forgets the owner's handle field for good (the port counts as closed), for
+  // an owner that lets go of the port while a node map may still use it.
+  void detach();
+
   GenApi::EAccessMode GetAccessMode() const override;
   // Fills length bytes; a shorter answer is accepted and the rest zeroed.
   void Read(void* buffer, int64_t address, int64_t length) override;
@@ -26,7 +31,7 @@ public:
 
 private:
   std::shared_ptr<const GenTLWrapper> m_gentl;
-  void* const* m_handle;
+  std::atomic<void* const*> m_handle;
 };
 
 } // namespace qzg

@@ -144,4 +144,21 @@ std::shared_ptr<GenApi::CNodeMapRef> allocNodeMap(const std::shared_ptr<const Ge
   return nodeMap;
 }
 
+std::shared_ptr<GenApi::CNodeMapRef> holdingPort(const std::shared_ptr<GenApi::CNodeMapRef>& nodeMap,
+                                                 const std::shared_ptr<CPort>& port)
+{
+  if (!nodeMap)
+    return nodeMap;
+  using Both = std::pair<std::shared_ptr<GenApi::CNodeMapRef>, std::shared_ptr<CPort>>;
+  auto both = std::make_shared<Both>(nodeMap, port);
+  return std::shared_ptr<GenApi::CNodeMapRef>(both, both->first.get());
+}
+
+void releasePort(std::shared_ptr<CPort>& port)
+{
+  if (port)
+    port->detach();
+  port.reset();
+}
+
 } // namespace qzg

@@ -27,4 +27,12 @@ constexpr uint64_t kMaxDescriptionSize = 256ull << 20;
 std::shared_ptr<GenApi::CNodeMapRef> allocNodeMap(const std::shared_ptr<const GenTLWrapper>& gentl,
                                                   GenTL::PORT_HANDLE handle, CPort* port, const char* xmlFile);
 
+// The node map, holding its port: a caller may keep the node map after the
+// module closed (the owner detaches the port then) without the port going away.
+std::shared_ptr<GenApi::CNodeMapRef> holdingPort(const std::shared_ptr<GenApi::CNodeMapRef>& nodeMap,
+                                                 const std::shared_ptr<CPort>& port);
+
+// Detaches and lets go of an owner's port.
+void releasePort(std::shared_ptr<CPort>& port);
+
 } // namespace qzg
