@@ -197,6 +197,28 @@ TEST(Census, ResultDoesNotDependOnThreadCount)
   expectEqualImages(referenceCensus(image), many, "reference");
 }
 
+TEST(Census, PairEqualsEachImageOnItsOwn)
+{
+  // Sizes with and without inside rows, and an empty image.
+  const gimage::Image<unsigned short> images[] = {randomImage(131, 97, 12), randomImage(5, 9, 13),
+                                                 randomImage(40, 6, 14), gimage::Image<unsigned short>()};
+  for (int threads : {1, 4})
+  {
+    gutil::Thread::setMaxThreads(threads);
+    for (const auto& a : images)
+    {
+      for (const auto& b : images)
+      {
+        gimage::Image<unsigned int> ca, cb;
+        qzimage::censusTransform(ca, a, cb, b);
+        expectEqualImages(referenceCensus(a), ca, "first");
+        expectEqualImages(referenceCensus(b), cb, "second");
+      }
+    }
+  }
+  gutil::Thread::setMaxThreads(0);
+}
+
 TEST(Census, WrapperOfAnotherSizeIsRefused)
 {
   std::vector<unsigned int> memory(4);

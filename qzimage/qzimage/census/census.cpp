@@ -4,6 +4,8 @@
 
 #include <gutil/thread.h>
 
+#include <atomic>
+
 namespace qzimage
 {
 
@@ -17,83 +19,104 @@ InsideRow selectInsideRow()
   return hasAvx2() ? censusInsideRowAvx2 : censusInsideRowScalar;
 }
 
-// Rows whose columns 3 ... w - 4 have all neighbours inside the image.
-class CensusTransformFixedInside : public gutil::ParallelFunction
+// Codes of the columns x0 ... x1 of row y with bounds tests.
+void borderCodes(unsigned int* census, const unsigned short* image, long width, long height, long y, long x0, long x1)
+{
+  for (long x = x0; x <= x1; x++)
+  {
+    const unsigned short* p = image + y * width + x;
+    const long w = width;
+    const long h = height;
+    census[y * width + x] = censusCode(
+      [p, x, y, w, h](int dx, int dy) -> unsigned int {
+        const long u = x + dx;
+        const long v = y + dy;
+        return u >= 0 && u < w && v >= 0 && v < h ? p[dy * w + dx] : 65535u;
+      },
+      p[0]);
+  }
+}
+
+// The rows of one or two images, dealt to the workers as they become free:
+// the columns 3 ... w - 4 of the rows whose neighbours there all lie inside
+// the image by the row function, everything else with bounds tests.
+class CensusRows : public gutil::ParallelFunction
 {
   public:
 
-    CensusTransformFixedInside(unsigned int* c, const unsigned short* i, long w) : census(c), image(i), width(w)
-    { }
-
-    void run(long first, long last, long step) override
+    struct Plane
     {
-      if (width <= 6)
+      unsigned int* census;
+      const unsigned short* image;
+      long width, height;
+    };
+
+    CensusRows(const Plane* p, int n) : planes(p), count(n)
+    {
+      for (int i = 0; i < count; i++)
       {
-        return;
-      }
-      const InsideRow row = selectInsideRow();
-      for (long y = first; y <= last; y += step)
-      {
-        row(census, image, width, y);
+        total += planes[i].height;
       }
     }
 
-  private:
+    long rows() const { return total; }
 
-    unsigned int* census;
-    const unsigned short* image;
-    long width;
-};
-
-// The three-pixel frame that the inside rows leave, with bounds tests.
-class CensusTransformFixedBorder : public gutil::ParallelFunction
-{
-  public:
-
-    CensusTransformFixedBorder(unsigned int* c, const unsigned short* i, long w, long h) :
-      census(c), image(i), width(w), height(h)
-    { }
-
-    void run(long first, long last, long step) override
+    void run(long, long, long) override
     {
-      for (long y = first; y <= last; y += step)
+      const InsideRow inside = selectInsideRow();
+      for (long r = next.fetch_add(1); r < total; r = next.fetch_add(1))
       {
-        if (y < 3 || y >= height - 3 || width <= 6)
+        const Plane* p = planes;
+        long y = r;
+        while (y >= p->height)
         {
-          codes(y, 0, width - 1);
+          y -= p->height;
+          p++;
+        }
+        const long w = p->width;
+        const long h = p->height;
+        if (w > 6 && h >= 7 && y >= 3 && y <= h - 4)
+        {
+          inside(p->census, p->image, w, y);
+          borderCodes(p->census, p->image, w, h, y, 0, 2);
+          borderCodes(p->census, p->image, w, h, y, w - 3, w - 1);
         }
         else
         {
-          codes(y, 0, 2);
-          codes(y, width - 3, width - 1);
+          borderCodes(p->census, p->image, w, h, y, 0, w - 1);
         }
       }
     }
 
   private:
 
-    void codes(long y, long x0, long x1) const
-    {
-      for (long x = x0; x <= x1; x++)
-      {
-        const unsigned short* p = image + y * width + x;
-        const long w = width;
-        const long h = height;
-        census[y * width + x] = censusCode(
-          [p, x, y, w, h](int dx, int dy) -> unsigned int {
-            const long u = x + dx;
-            const long v = y + dy;
-            return u >= 0 && u < w && v >= 0 && v < h ? p[dy * w + dx] : 65535u;
-          },
-          p[0]);
-      }
-    }
-
-    unsigned int* census;
-    const unsigned short* image;
-    long width;
-    long height;
+    const Plane* planes;
+    int count;
+    long total = 0;
+    std::atomic<long> next{0};
 };
+
+// Census codes of the images with pixels, all on one set of workers.
+void transformPlanes(CensusRows::Plane* planes, int n)
+{
+  CensusRows rows(planes, n);
+  if (rows.rows() > 0)
+  {
+    gutil::Thread::runParallel(rows, 0, rows.rows() - 1);
+  }
+}
+
+void sizeCensus(gimage::Image<unsigned int>& census, const gimage::Image<unsigned short>& image,
+                CensusRows::Plane* planes, int& n)
+{
+  const long width = image.getWidth();
+  const long height = image.getHeight();
+  census.setSize(width, height, 1);
+  if (width > 0 && height > 0)
+  {
+    planes[n++] = CensusRows::Plane{&census[0][0][0], &image[0][0][0], width, height};
+  }
+}
 
 }
 
@@ -115,25 +138,20 @@ void censusInsideRowScalar(unsigned int* census, const unsigned short* image, lo
 
 void censusTransform(gimage::Image<unsigned int>& census, const gimage::Image<unsigned short>& image)
 {
-  const long width = image.getWidth();
-  const long height = image.getHeight();
-  census.setSize(width, height, 1);
-  if (width <= 0 || height <= 0)
-  {
-    return;
-  }
+  CensusRows::Plane planes[1];
+  int n = 0;
+  sizeCensus(census, image, planes, n);
+  transformPlanes(planes, n);
+}
 
-  unsigned int* c = &census[0][0][0];
-  const unsigned short* p = &image[0][0][0];
-
-  if (width > 6 && height >= 7)
-  {
-    CensusTransformFixedInside inside(c, p, width);
-    gutil::Thread::runParallel(inside, 3, height - 4);
-  }
-
-  CensusTransformFixedBorder border(c, p, width, height);
-  gutil::Thread::runParallel(border, 0, height - 1);
+void censusTransform(gimage::Image<unsigned int>& census1, const gimage::Image<unsigned short>& image1,
+                     gimage::Image<unsigned int>& census2, const gimage::Image<unsigned short>& image2)
+{
+  CensusRows::Plane planes[2];
+  int n = 0;
+  sizeCensus(census1, image1, planes, n);
+  sizeCensus(census2, image2, planes, n);
+  transformPlanes(planes, n);
 }
 
 #ifndef QZ_WITH_CUDA

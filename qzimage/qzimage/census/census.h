@@ -15,6 +15,10 @@ namespace qzimage
 // of threads or on the vector instructions of the processor.
 void censusTransform(gimage::Image<unsigned int>& census, const gimage::Image<unsigned short>& image);
 
+// The same for two images on one set of workers.
+void censusTransform(gimage::Image<unsigned int>& census1, const gimage::Image<unsigned short>& image1,
+                     gimage::Image<unsigned int>& census2, const gimage::Image<unsigned short>& image2);
+
 // The same on dense device images; enqueues the kernel and returns.
 void censusTransformGPU(unsigned int* census, const unsigned short* image, int width, int height, CUstream_st* stream);
 

@@ -191,11 +191,15 @@ void CensusMatchingCost::prepare()
   {
     widen(right16, right8);
   }
-  if (left16.getWidth() > 0)
+  if (left16.getWidth() > 0 && right16.getWidth() > 0)
+  {
+    qzimage::censusTransform(censusLeft, left16, censusRight, right16);
+  }
+  else if (left16.getWidth() > 0)
   {
     qzimage::censusTransform(censusLeft, left16);
   }
-  if (right16.getWidth() > 0)
+  else if (right16.getWidth() > 0)
   {
     qzimage::censusTransform(censusRight, right16);
   }

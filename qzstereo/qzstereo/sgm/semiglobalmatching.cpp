@@ -24,41 +24,6 @@ namespace qzstereo
 namespace
 {
 
-// Mean image gradient of every row y >= 1 of the reference image: the sum of
-// the horizontal and vertical intensity differences over the columns
-// 1 ... width - 1, divided by width - 1 (0 for a row of width 1).
-class ComputeMeanGradient : public gutil::ParallelFunction
-{
-  public:
-
-    ComputeMeanGradient(const MatchingCost& c, int s, std::vector<double>& means) : cost(c), side(s), rowMeans(means)
-    { }
-
-    void run(long first, long last, long step) override
-    {
-      const long width = cost.getWidth();
-      for (long y = first; y <= last; y += step)
-      {
-        unsigned int g = 0;
-        for (long x = 1; x < width; x++)
-        {
-          const int i = cost.getIntensity(side, x, y);
-          const int left = cost.getIntensity(side, x - 1, y);
-          const int up = cost.getIntensity(side, x, y - 1);
-          g += static_cast<unsigned int>(i > left ? i - left : left - i);
-          g += static_cast<unsigned int>(i > up ? i - up : up - i);
-        }
-        rowMeans[y] = width > 1 ? static_cast<double>(g) / static_cast<double>(width - 1) : 0.0;
-      }
-    }
-
-  private:
-
-    const MatchingCost& cost;
-    const int side;
-    std::vector<double>& rowMeans;
-};
-
 // All passes of a match on the worker threads: every item is one worker.
 class AggregateMatch : public gutil::ParallelFunction
 {
@@ -79,27 +44,6 @@ class AggregateMatch : public gutil::ParallelFunction
 
     MatchShared& shared;
 };
-
-// Mean gradient of the rows 1 ... height - 1 combined in row order, so that
-// it does not depend on how the rows were dealt to the workers; 0 for an
-// image of fewer than two rows.
-double meanGradient(const MatchingCost& cost, int side)
-{
-  const long height = cost.getHeight();
-  if (height < 2)
-  {
-    return 0;
-  }
-  std::vector<double> rowMeans(static_cast<size_t>(height), 0.0);
-  ComputeMeanGradient gradient(cost, side, rowMeans);
-  gutil::Thread::runParallel(gradient, 1, height - 1);
-  double sum = 0;
-  for (long y = 1; y < height; y++)
-  {
-    sum += rowMeans[y];
-  }
-  return sum / static_cast<double>(height - 1);
-}
 
 }
 
@@ -285,12 +229,8 @@ void SemiGlobalMatching::match(gimage::Image<float>& result, MatchingCost& cost,
   shared.costSumRows = &costSumRows;
   shared.pathWinners = &pathWinners;
 
-  double gradient = meanGradient(cost, 0);
-  if (P2 * gradient > 65535.0)
-  {
-    gradient = 65535.0 / P2;
-  }
-  shared.meanGradient = gradient;
+  std::vector<double> rowGradients(static_cast<size_t>(h), 0.0);
+  shared.rowGradients = rowGradients.data();
   shared.sides = leftRightCheck ? 2 : 1;
 
   // Bands wait for each other only when they run on several workers.

@@ -181,8 +181,7 @@ class BandPass
 
     explicit BandPass(MatchShared& s)
       : shared(s), cost(*s.cost), D(s.words), width(s.cost->getWidth()), height(s.cost->getHeight()),
-        bandRows(s.bandRows), minDisparity(s.minDisparity), P1(s.P1),
-        scaledP2(static_cast<unsigned short>(static_cast<int>(s.P2 * s.meanGradient))), diag(*s.diagonalPathRow),
+        bandRows(s.bandRows), minDisparity(s.minDisparity), P1(s.P1), diag(*s.diagonalPathRow),
         vert(*s.verticalPathRow), anti(*s.antiDiagonalPathRow), sums(*s.costSumRows), rows(bandRows)
     {
       scratch.resize(3 + 3 * bandRows, D);
@@ -211,15 +210,20 @@ class BandPass
         r.adjacent = intensities.data() + i * width;
         r.current = intensities.data() + (i + 1) * width;
       }
-      for (int diff = 0; diff < 256; diff++)
-      {
-        penaltyTable[diff] = adaptP2(0, static_cast<unsigned short>(diff), scaledP2);
-      }
     }
 
-    // Bands of every pass, with a meeting of all workers after each pass.
+    // The row gradients, then the bands of every pass, with a meeting of
+    // all workers after each.
     void run()
     {
+      for (long y = shared.nextGradientRow.fetch_add(1); y < height; y = shared.nextGradientRow.fetch_add(1))
+      {
+        checkAbort(shared);
+        shared.rowGradients[y] = rowGradient(y);
+      }
+      passBarrier(shared);
+      setPenalties();
+
       for (int pass = 0; pass < 2 * shared.sides; pass++)
       {
         side = pass / 2;
@@ -237,6 +241,49 @@ class BandPass
     }
 
   private:
+
+    // Mean gradient of row y >= 1 of the left image: the sum of the
+    // horizontal and vertical intensity differences over the columns 1 ...
+    // width - 1, divided by width - 1 (0 for a row of width 1).
+    double rowGradient(long y) const
+    {
+      unsigned int g = 0;
+      for (long x = 1; x < width; x++)
+      {
+        const int i = cost.getIntensity(0, x, y);
+        const int left = cost.getIntensity(0, x - 1, y);
+        const int up = cost.getIntensity(0, x, y - 1);
+        g += static_cast<unsigned int>(i > left ? i - left : left - i);
+        g += static_cast<unsigned int>(i > up ? i - up : up - i);
+      }
+      return width > 1 ? static_cast<double>(g) / static_cast<double>(width - 1) : 0.0;
+    }
+
+    // P2 scaled by the mean gradient of the rows combined in row order (so
+    // that it does not depend on how the rows were dealt; 0 for fewer than
+    // two rows) and limited to 65535.
+    void setPenalties()
+    {
+      double gradient = 0;
+      if (height >= 2)
+      {
+        double sum = 0;
+        for (long y = 1; y < height; y++)
+        {
+          sum += shared.rowGradients[y];
+        }
+        gradient = sum / static_cast<double>(height - 1);
+      }
+      if (shared.P2 * gradient > 65535.0)
+      {
+        gradient = 65535.0 / shared.P2;
+      }
+      scaledP2 = static_cast<unsigned short>(static_cast<int>(shared.P2 * gradient));
+      for (int diff = 0; diff < 256; diff++)
+      {
+        penaltyTable[diff] = adaptP2(0, static_cast<unsigned short>(diff), scaledP2);
+      }
+    }
 
     long rowOf(long k) const
     {
@@ -548,7 +595,7 @@ class BandPass
     const long bandRows;
     const int minDisparity;
     const unsigned short P1;
-    const unsigned short scaledP2;
+    unsigned short scaledP2 = 0;
     AlignedCostRow& diag;
     AlignedCostRow& vert;
     AlignedCostRow& anti;

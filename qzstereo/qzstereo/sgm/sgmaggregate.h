@@ -22,7 +22,8 @@ namespace qzstereo
 // Rows per band that the matcher uses.
 constexpr long aggregationBandRows = 8;
 
-// Every pass of a match on one of the workers (shared.barrier counts them):
+// The row gradients of the penalty, then every pass of a match, on one of
+// the workers (shared.barrier counts them):
 // the forward and the backward pass with the left image as reference, then,
 // with shared.sides == 2, with the right image.
 void aggregateMatch(MatchShared& shared);

@@ -45,7 +45,10 @@ struct MatchShared
   int minDisparity = 0;
   int words = 0;  // D, a multiple of 16
   unsigned short P1 = 0, P2 = 0;
-  double meanGradient = 0;  // already limited so that P2 * meanGradient <= 65535
+  // Mean image gradient of every row y >= 1 of the left image, filled by
+  // the workers before the first pass (rows dealt through nextGradientRow).
+  double* rowGradients = nullptr;
+  std::atomic<long> nextGradientRow{1};
   int sides = 1;            // 2 with the left-right check: the right image is the second reference
 
   // Rows per band and the number of bands of a pass; one progress record
