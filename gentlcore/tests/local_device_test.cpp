@@ -4,6 +4,7 @@
 
 #include <gentlcore/stream/data_stream.h>
 #include <gentlcore/modules/local_device.h>
+#include <gentlcore/modules/module_ids.h>
 #include <gentlcore/modules/remote_device.h>
 #include <gentlcore/os/tls_control.h>
 
@@ -43,6 +44,7 @@ struct FakeTag : DeviceTag
 struct NamedStream : GenTLDataStream
 {
   explicit NamedStream(const std::string& id) : GenTLDataStream(id) {}
+  explicit NamedStream(const HandlePtr<StreamTag>& tag) : GenTLDataStream(tag) {}
   bool IsPayloadSizeDefined() override { return false; }
   bool EnforcesPayloadSize() override { return false; }
   void CreateBufferObject(HandlePtr<GenTLBuffer>&, void*, size_t, void*, bool) override {}
@@ -247,6 +249,42 @@ TEST(LocalDevice, OpenStreamsRemoteAndClose)
   EXPECT_EQ(d.Open(), GC_ERR_OUT_OF_MEMORY);
   EXPECT_EQ(d.closedWithNull, 1);
   EXPECT_FALSE(d.IsOpen());
+}
+
+struct TypedStreamTag : StreamTag
+{
+  std::string GetID() const override { return "dev"; }
+  std::string GetStreamNumber() const override { return "3"; }
+  std::string GetStreamTypeName() const override { return "Depth"; }
+  bool MatchesProbe(const std::string&, const std::string&) const override { return true; }
+};
+
+TEST(DataStream, FromItsDiscoveryRecord)
+{
+  const std::string log = qztest::TempPath("stream_tag.log");
+  std::remove(log.c_str());
+  {
+    qztest::ScopedLogger logger("4", log.c_str());
+    HandlePtr<NamedStream> tagged(new NamedStream(HandlePtr<StreamTag>(new TypedStreamTag)));
+    EXPECT_EQ(tagged->GetID(), MakeStreamModuleId("dev", "3"));
+    EXPECT_EQ(tagged->GetStreamTypeName(), "Depth");
+    EXPECT_FALSE(tagged->IsNonFunctional());
+    EXPECT_FALSE(tagged->IsInaccessible());
+    EXPECT_EQ(qztest::ReadFile(log).find("Data stream not fully constructed"), std::string::npos);
+
+    // Without a record the stream cannot work: it says so and is marked.
+    HandlePtr<NamedStream> bare(new NamedStream(HandlePtr<StreamTag>()));
+    EXPECT_EQ(bare->GetID(), "");
+    EXPECT_EQ(bare->GetStreamTypeName(), "");
+    EXPECT_TRUE(bare->IsNonFunctional());
+    EXPECT_TRUE(bare->IsInaccessible());
+    EXPECT_FALSE(bare->MatchesProbe("any", "thing"));
+  }
+  EXPECT_NE(qztest::ReadFile(log).find("] [qz_depth_engine]: Assert: Data stream not fully constructed due to an "
+                                       "internal error.\n"),
+            std::string::npos)
+      << qztest::ReadFile(log);
+  std::remove(log.c_str());
 }
 
 TEST(RemoteDevice, VirtualPortInformationAndXml)

@@ -61,7 +61,7 @@ private:
 class FakeStream : public GenTLDataStream
 {
 public:
-  explicit FakeStream(const std::string& moduleId) : GenTLDataStream(moduleId) {}
+  explicit FakeStream(const HandlePtr<StreamTag>& tag) : GenTLDataStream(tag) {}
   ~FakeStream() override { StopAcquisitionForDestruction(); }
 
   // Test controls.
@@ -305,9 +305,9 @@ const QzFakeStreamHooks g_hooks = {
 
 } // namespace
 
-HandlePtr<GenTLDataStream> CreateFakeStream(const std::string& moduleId)
+HandlePtr<GenTLDataStream> CreateFakeStream(const HandlePtr<StreamTag>& tag)
 {
-  HandlePtr<GenTLDataStream> stream(new FakeStream(moduleId));
+  HandlePtr<GenTLDataStream> stream(new FakeStream(tag));
   stream->InitializeOnce();
   return stream;
 }

@@ -9,7 +9,7 @@
 namespace GenTLCore {
 namespace test_producer {
 
-HandlePtr<GenTLDataStream> CreateFakeStream(const std::string& moduleId);
+HandlePtr<GenTLDataStream> CreateFakeStream(const HandlePtr<StreamTag>& tag);
 
 } // namespace test_producer
 } // namespace GenTLCore

@@ -81,6 +81,22 @@ public:
   FakeEntry entry;
 };
 
+// The one stream of a device: number 0, found by the probe "@number@0". It
+// would also answer the key "unlisted", which the branding does not list.
+class TestStreamTag : public StreamTag
+{
+public:
+  explicit TestStreamTag(const std::string& deviceId) : id(deviceId) {}
+  std::string GetID() const override { return id; }
+  std::string GetStreamNumber() const override { return "0"; }
+  std::string GetStreamTypeName() const override { return "Stream"; }
+  bool MatchesProbe(const std::string& key, const std::string& value) const override
+  {
+    return (key == "number" || key == "unlisted") && value == GetStreamNumber();
+  }
+  const std::string id;
+};
+
 // Device memory of 256 bytes, served unchanged.
 class TestGenuineRemote : public GenTLGenuineRemoteDevice
 {
@@ -137,10 +153,10 @@ protected:
     std::vector<HandlePtr<GenTLDataStream>> streams;
     if (Entry().Has("nostream"))
       return streams;
-    const std::string id = MakeStreamModuleId(Entry().id, "0");
-    streams.push_back(CreateFakeStream(id));
+    const HandlePtr<StreamTag> tag(new TestStreamTag(Entry().id));
+    streams.push_back(CreateFakeStream(tag));
     if (Entry().Has("dupstream"))
-      streams.push_back(CreateFakeStream(id));
+      streams.push_back(CreateFakeStream(tag));
     return streams;
   }
   GC_ERROR OpenDevice(int32_t) override

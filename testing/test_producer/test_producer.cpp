@@ -55,6 +55,7 @@ public:
     return forInterfaceOpen ? std::vector<std::string>{"serial"} : std::vector<std::string>{};
   }
   std::vector<std::string> GetInterfaceProbeKeys() const override { return {"name"}; }
+  std::vector<std::string> GetStreamProbeKeys() const override { return {"number"}; }
 };
 
 class TestLibrary : public GenTLLibrary

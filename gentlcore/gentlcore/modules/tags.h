@@ -1,4 +1,5 @@
-// The producer's records of what its discovery found: one interface, one device.
+// The producer's records of what its discovery found: one interface, one
+// device, one data stream of a device.
 #pragma once
 
 #include <cstdint>
@@ -41,6 +42,20 @@ public:
   virtual bool IsAvailableReadWrite() const = 0;
   // Takes over the data of the rediscovered record (other is never null).
   virtual void Update(const DeviceTag* other) = 0;
+  virtual bool MatchesProbe(const std::string& key, const std::string& value) const = 0;
+};
+
+// Shared by the device that creates the stream and by the stream itself.
+class StreamTag
+{
+public:
+  virtual ~StreamTag() = default;
+  // The stream's ID, which the stream's module identifier is made of.
+  virtual std::string GetID() const = 0;
+  // The number put into the stream's module identifier.
+  virtual std::string GetStreamNumber() const = 0;
+  virtual std::string GetStreamTypeName() const = 0;
+  // Whether a probe ID given to DevOpenDataStream denotes this stream.
   virtual bool MatchesProbe(const std::string& key, const std::string& value) const = 0;
 };
 

@@ -3,10 +3,12 @@
 #include <gentlcore/stream/data_stream.h>
 
 #include <gentlcore/modules/branding.h>
+#include <gentlcore/modules/module_ids.h>
 #include <gentlcore/os/log.h>
 #include <gentlcore/modules/port_url.h>
 #include <gentlcore/os/tls_control.h>
 
+#include <algorithm>
 #include <new>
 #include <stdexcept>
 
@@ -26,7 +28,19 @@ bool ChangesAllowedDuringAcquisition() { return BrandingControl::GetBranding().A
 
 } // namespace
 
-GenTLDataStream::GenTLDataStream() : GenTLDataStream(std::string()) {}
+GenTLDataStream::GenTLDataStream(const HandlePtr<StreamTag>& tag)
+    : m_streamTag(tag),
+      m_moduleId(tag ? MakeStreamModuleId(tag->GetID(), tag->GetStreamNumber()) : std::string()),
+      m_acquisitionThread(new MemFunThread::MemFunThreadExecutor<GenTLDataStream>(&GenTLDataStream::AcquisitionLoop,
+                                                                                   this))
+{
+  if (!m_streamTag) {
+    QZ_TL_LOG("Assert", LOG_LEVEL_INFO, "Data stream not fully constructed due to an internal error.");
+    MarkInaccessible(); // sets nonFunctional: the stream cannot acquire
+  }
+}
+
+GenTLDataStream::GenTLDataStream() : GenTLDataStream(HandlePtr<StreamTag>()) {}
 
 GenTLDataStream::GenTLDataStream(const std::string& moduleId)
     : m_moduleId(moduleId),
@@ -45,7 +59,17 @@ GenTLDataStream::~GenTLDataStream()
   }
 }
 
-bool GenTLDataStream::MatchesProbe(const std::string&, const std::string&) { return false; }
+bool GenTLDataStream::MatchesProbe(const std::string& key, const std::string& value)
+{
+  // The keys are asked for once per process (thread-safe local static).
+  static const std::vector<std::string> keys = BrandingControl::GetBranding().GetStreamProbeKeys();
+  if (std::find(keys.begin(), keys.end(), key) == keys.end())
+    return false;
+  ScopedLock<RecursiveMutex> lock(GetMutex());
+  return m_streamTag && m_streamTag->MatchesProbe(key, value);
+}
+
+std::string GenTLDataStream::GetStreamTypeName() { return m_streamTag ? m_streamTag->GetStreamTypeName() : std::string(); }
 
 void GenTLDataStream::StopAcquisitionForDestruction()
 {

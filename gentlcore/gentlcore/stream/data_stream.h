@@ -14,6 +14,7 @@
 #include <gentlcore/service/handle_ptr.h>
 #include <gentlcore/os/mem_fun_thread.h>
 #include <gentlcore/modules/module.h>
+#include <gentlcore/modules/tags.h>
 #include <gentlcore/events/new_buffer_event.h>
 
 #include <atomic>
@@ -57,7 +58,14 @@ enum EngineWaitStatus : int32_t
 class GenTLDataStream : public GenTLModule
 {
 public:
+  // A stream from its discovery record; its ID is made of the tag's ID and
+  // stream number. Without a tag the stream is not fully constructed: it is
+  // marked inaccessible and cannot acquire.
+  explicit GenTLDataStream(const HandlePtr<StreamTag>& tag);
+  // Without a tag (as above).
   GenTLDataStream();
+  // A stream known by its ID alone, without a discovery record: it matches no
+  // probe and has no type name.
   explicit GenTLDataStream(const std::string& moduleId);
   // Stops a running acquisition and joins the thread; a subclass whose engine
   // must still answer the hooks calls StopAcquisitionForDestruction in its own
@@ -66,9 +74,11 @@ public:
 
   std::string GetID() override { return m_moduleId; }
 
-  // Whether the stream is the one a probe ID names; false for keys that the
-  // branding does not list for streams.
+  // Whether the stream is the one a probe ID names (its tag decides); false
+  // for keys that the branding does not list for streams.
   virtual bool MatchesProbe(const std::string& key, const std::string& value);
+  // The tag's stream type name; empty without a tag.
+  std::string GetStreamTypeName();
 
   // Buffers (all under the stream lock).
   virtual GC_ERROR AnnounceBuffer(void* pBuffer, size_t iSize, void* pPrivate, HandlePtr<GenTLBuffer>& out);
@@ -216,6 +226,7 @@ private:
   void DeliverBlock(GenTLBuffer* buffer, uint64_t acquisition);
   void EngineFailure(int32_t status);
 
+  HandlePtr<StreamTag> m_streamTag;
   std::string m_moduleId;
   HandlePtr<GenTLNewBufferEvent> m_newBufferEvent;
   std::map<uintptr_t, HandlePtr<GenTLBuffer>> m_buffers;

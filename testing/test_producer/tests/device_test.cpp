@@ -107,6 +107,36 @@ TEST_F(DeviceTest, RemotePortAndStreams)
   EXPECT_EQ(ReadU32(remote, 0x1000, v), GC_ERR_INVALID_ADDRESS);
 }
 
+// The stream ID is made of the stream's discovery record; a probe ID names the
+// stream through the keys that the branding lists for streams.
+TEST_F(DeviceTest, StreamsByIdAndByProbe)
+{
+  DEV_HANDLE device = Open("cam");
+  struct Case
+  {
+    const char* id;
+    GC_ERROR result;
+  };
+  const Case cases[] = {
+      {"@number@0", GC_ERR_SUCCESS},
+      {"qz_STM0_cam", GC_ERR_SUCCESS},
+      {"@number@1", GC_ERR_INVALID_ID},
+      {"@unlisted@0", GC_ERR_INVALID_ID}, // the record would agree, the branding does not list the key
+      {"@number", GC_ERR_INVALID_ID},
+      {"qz_STM0_CAM", GC_ERR_INVALID_ID},
+  };
+  for (const Case& c : cases) {
+    DS_HANDLE stream = nullptr;
+    ASSERT_EQ(p.DevOpenDataStream(device, c.id, &stream), c.result) << c.id;
+    if (c.result != GC_ERR_SUCCESS) {
+      ExpectLastError(GC_ERR_INVALID_ID, "StmOpen: invalid datastream ID, no such datastream exists");
+      continue;
+    }
+    EXPECT_EQ(InfoText(p.DSGetInfo, stream, STREAM_INFO_ID), "qz_STM0_cam") << c.id;
+    ASSERT_EQ(p.DSClose(stream), GC_ERR_SUCCESS);
+  }
+}
+
 TEST_F(DeviceTest, DeviceEvents)
 {
   DEV_HANDLE device = Open("cam/events");
