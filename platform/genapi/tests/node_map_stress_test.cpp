@@ -1,6 +1,7 @@
 // Several threads on one node map: reads, writes, selector changes, polling and invalidation.
 
 #include "MemoryPort.h"
+#include "TestDocuments.h"
 
 #include <GenApi/GenApi.h>
 
@@ -59,6 +60,42 @@ TEST(NodeMapStress, ConcurrentAccessIsSerialised) {
     const int64_t width = CIntegerPtr(map._GetNode("Width"))->GetValue(false, true);
     EXPECT_GE(width, 1);
     EXPECT_LE(width, 999);
+}
+
+// Buffers attached in one thread while others read the chunk feature: a reader sees the value of
+// one of the buffers or finds the feature not available, never other bytes.
+TEST(NodeMapStress, ChunkBuffersAttachedWhileRead) {
+    const std::string xml = qztest::document(
+        "<IntReg Name=\"ChunkCounterValue\"><Address>0</Address><Length>4</Length><AccessMode>RO</AccessMode>"
+        "<pPort>CounterPort</pPort><Endianess>BigEndian</Endianess></IntReg>"
+        "<Port Name=\"CounterPort\"><ChunkID>A5A5A5A5</ChunkID></Port>");
+    CNodeMapRef map = qztest::load(xml);
+    CChunkAdapterGEV adapter(map._Ptr());
+    // Two buffers of one chunk each: the counter value, then the trailer (ID, length 4).
+    std::vector<std::vector<uint8_t>> buffers = {{0, 0, 0, 11, 0xA5, 0xA5, 0xA5, 0xA5, 0, 0, 0, 4},
+                                                 {0, 0, 0, 22, 0xA5, 0xA5, 0xA5, 0xA5, 0, 0, 0, 4}};
+    std::atomic<bool> done{false};
+    std::atomic<int> bad{0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 3; ++t) {
+        readers.emplace_back([&] {
+            CIntegerPtr counter = map._GetNode("ChunkCounterValue");
+            while (!done) {
+                try {
+                    const int64_t v = counter->GetValue();
+                    if (v != 11 && v != 22) ++bad;
+                } catch (const GenICam::AccessException&) {
+                }
+            }
+        });
+    }
+    for (int i = 0; i < 3000; ++i) {
+        adapter.AttachBuffer(buffers[i % 2].data(), 12);
+        if (i % 100 == 0) adapter.DetachBuffer();
+    }
+    done = true;
+    for (auto& t : readers) t.join();
+    EXPECT_EQ(bad.load(), 0);
 }
 
 } // namespace

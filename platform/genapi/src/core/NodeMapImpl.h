@@ -40,6 +40,9 @@ public:
     void leaveCall() { --callDepth_; }
     void changed() { ++epoch_; }
     uint64_t epoch() const { return epoch_; }
+
+    /// Expires when the node map is destroyed (for objects that may outlive it, such as chunk adapters).
+    std::weak_ptr<void> lifetime() const { return lifetime_; }
     const std::vector<std::unique_ptr<NodeBase>>& nodes() const { return nodes_; }
 
 private:
@@ -47,6 +50,7 @@ private:
     std::vector<std::unique_ptr<NodeBase>> nodes_;
     std::unordered_map<std::string, NodeBase*> byName_;
     mutable std::recursive_mutex mutex_;
+    std::shared_ptr<void> lifetime_ = std::make_shared<int>(0);
     int callDepth_ = 0;
     uint64_t epoch_ = 1;
 };
