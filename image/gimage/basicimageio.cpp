@@ -70,7 +70,7 @@ void BasicImageIO::load(ImageU16 &image, const char *name, int ds, long x, long 
 {
   ImageU8 tmp;
   load(tmp, name, ds, x, y, w, h);
-  copyValues(image, tmp);
+  copyValues(image, tmp, name);
 }
 
 void BasicImageIO::load(ImageFloat &image, const char *name, int ds, long x, long y, long w,
@@ -78,7 +78,7 @@ void BasicImageIO::load(ImageFloat &image, const char *name, int ds, long x, lon
 {
   ImageU16 tmp;
   load(tmp, name, ds, x, y, w, h);
-  copyValues(image, tmp);
+  copyValues(image, tmp, name);
 }
 
 void BasicImageIO::saveProperties(const gutil::Properties &prop, const char *name) const

@@ -1,5 +1,6 @@
 #include <gimage/gdalimageio.h>
 #include <gimage/imagename.h>
+#include <gimage/loadlimit.h>
 
 #include <gutil/exception.h>
 #include <gutil/file.h>
@@ -218,17 +219,22 @@ template<class T> void loadGDAL(Image<T> &image, const char *name, int ds, long 
   if (w < 0) w=(X-D*(x-1)-1)/D;
   if (h < 0) h=(Y-D*(y-1)-1)/D;
 
+  const Window wx(X, D, x, w), wy(Y, D, y, h);
+  const bool overlap=!wx.empty() && !wy.empty();
+  const size_t count=overlap ? static_cast<size_t>(wx.count)*wy.count : 0;
+
+  /* The image and the buffer of one band (or of the colour indices). */
+  checkLoadBytes(addBytes(imageBytes(w, h, depth, sizeof(T)),
+                          imageBytes(overlap ? wx.count : 0, overlap ? wy.count : 0, 1,
+                                     table != 0 ? sizeof(short) : sizeof(T))), name);
+
   image.setSize(std::max(w, 0L), std::max(h, 0L), depth);
   image.clear();
 
-  const Window wx(X, D, x, w), wy(Y, D, y, h);
-
-  if (wx.empty() || wy.empty())
+  if (!overlap)
   {
     return;     // the region does not overlap the file
   }
-
-  const size_t count=static_cast<size_t>(wx.count)*wy.count;
 
   if (table != 0)
   {

@@ -1,5 +1,6 @@
 #include <gimage/jpegimageio.h>
 #include <gimage/imagename.h>
+#include <gimage/loadlimit.h>
 #include <gimage/regionload.h>
 
 #include <gutil/exception.h>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 namespace gimage
 {
@@ -25,12 +27,28 @@ struct JPEGError
 {
   jpeg_error_mgr pub;
   std::jmp_buf jump;
+  void (*emitMessage)(j_common_ptr, int);
 };
 
 extern "C" void jpegErrorExit(j_common_ptr cinfo)
 {
   JPEGError *err=reinterpret_cast<JPEGError *>(cinfo->err);
   std::longjmp(err->jump, 1);
+}
+
+/* Image data that ends before the frame is complete, at the end of the
+   file or at the next marker, is an error: libjpeg only warns and fills the
+   rest of the image in. Other messages go their usual way. */
+extern "C" void jpegEmitMessage(j_common_ptr cinfo, int level)
+{
+  JPEGError *err=reinterpret_cast<JPEGError *>(cinfo->err);
+
+  if (level < 0 && (err->pub.msg_code == JWRN_JPEG_EOF || err->pub.msg_code == JWRN_HIT_MARKER))
+  {
+    std::longjmp(err->jump, 1);
+  }
+
+  err->emitMessage(cinfo, level);
 }
 
 /* State of one decompression. The step functions below set the return
@@ -52,13 +70,17 @@ int readHeader(JPEGRead *s)
 
   s->created=true;
   jpeg_create_decompress(&s->cinfo);
+  /* libjpeg's own buffers (whole-image coefficients of progressive files)
+     stay within the load limit; beyond it, it fails instead of allocating. */
+  s->cinfo.mem->max_memory_to_use=static_cast<long>(maxLoadBytes);
   jpeg_stdio_src(&s->cinfo, s->fp);
   jpeg_read_header(&s->cinfo, TRUE);
 
   return 0;
 }
 
-int startDecompress(JPEGRead *s, unsigned int denom)
+/* The output size for the reduction 1/denom. */
+int setScale(JPEGRead *s, unsigned int denom)
 {
   if (setjmp(s->err.jump))
   {
@@ -67,6 +89,18 @@ int startDecompress(JPEGRead *s, unsigned int denom)
 
   s->cinfo.scale_num=1;
   s->cinfo.scale_denom=denom;
+  jpeg_calc_output_dimensions(&s->cinfo);
+
+  return 0;
+}
+
+int startDecompress(JPEGRead *s)
+{
+  if (setjmp(s->err.jump))
+  {
+    return -1;
+  }
+
   jpeg_start_decompress(&s->cinfo);
 
   return 0;
@@ -124,6 +158,8 @@ class JPEGReader
 
       h.s.cinfo.err=jpeg_std_error(&h.s.err.pub);
       h.s.err.pub.error_exit=jpegErrorExit;
+      h.s.err.emitMessage=h.s.err.pub.emit_message;
+      h.s.err.pub.emit_message=jpegEmitMessage;
 
       check(readHeader(&h.s));
     }
@@ -264,11 +300,15 @@ void JPEGImageIO::load(ImageU8 &image, const char *name, int ds, long x, long y,
     f=ds/static_cast<int>(denom);
   }
 
-  reader.check(startDecompress(&s, denom));
+  reader.check(setScale(&s, denom));
 
   const long W=s.cinfo.output_width;
   const long H=s.cinfo.output_height;
   const int c=s.cinfo.output_components;
+  const unsigned long long held=imageBytes(W, 1, c, sizeof(JSAMPLE));
+
+  checkLoadBytes(regionLoadBytes<unsigned char, long>(W, H, c, f, w, h, held), name);
+  reader.check(startDecompress(&s));
 
   std::vector<JSAMPLE> line(static_cast<size_t>(W)*c);
   long next=0;
@@ -288,7 +328,7 @@ void JPEGImageIO::load(ImageU8 &image, const char *name, int ds, long x, long y,
                                     {
                                       out[i]=p[i];
                                     }
-                                  });
+                                  }, name, held);
 
   reader.check(endDecompress(&s));
 }

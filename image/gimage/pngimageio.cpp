@@ -1,5 +1,6 @@
 #include <gimage/pngimageio.h>
 #include <gimage/imagename.h>
+#include <gimage/loadlimit.h>
 #include <gimage/regionload.h>
 
 #include <gutil/exception.h>
@@ -20,8 +21,12 @@ namespace
 
 const char * const pngSuffixes[]={".png", ".PNG", 0};
 
-/* Largest decoded image that is accepted (just below 2 GiB). */
-const size_t maxDecodedBytes=(static_cast<size_t>(1)<<31)-1;
+/* Limits of libpng's own reading, set explicitly rather than left to the
+   build of the library: the image size, the memory of one ancillary chunk
+   and the number of stored ancillary chunks. */
+const png_uint_32 maxSide=1000000;
+const png_alloc_size_t maxChunkBytes=8000000;
+const png_uint_32 maxChunkCount=1000;
 
 /* State of one read. The functions that set a libpng error return point
    hold no objects with destructors, so that libpng's long jump skips no
@@ -33,9 +38,11 @@ struct PNGRead
   png_infop info, endInfo;
   png_uint_32 width, height;
   int colorType, bitDepth, planes, channels;
+  bool interlaced;
   size_t rowbytes;
   unsigned char *data;
   png_bytep *rows;
+  unsigned char *line;
 };
 
 int planesOf(int colorType)
@@ -52,6 +59,16 @@ int readInfo(PNGRead *r)
   }
 
   png_init_io(r->png, r->fp);
+#ifdef PNG_SET_USER_LIMITS_SUPPORTED
+  png_set_user_limits(r->png, maxSide, maxSide);
+  png_set_chunk_malloc_max(r->png, maxChunkBytes);
+  png_set_chunk_cache_max(r->png, maxChunkCount);
+#endif
+#ifdef PNG_HANDLE_AS_UNKNOWN_SUPPORTED
+  /* Only the pixels are read: every ancillary chunk but tRNS is skipped
+     without being stored, whatever length it declares. */
+  png_set_keep_unknown_chunks(r->png, PNG_HANDLE_CHUNK_NEVER, 0, -1);
+#endif
   png_read_info(r->png, r->info);
 
   r->width=png_get_image_width(r->png, r->info);
@@ -59,12 +76,13 @@ int readInfo(PNGRead *r)
   r->colorType=png_get_color_type(r->png, r->info);
   r->bitDepth=png_get_bit_depth(r->png, r->info);
   r->planes=planesOf(r->colorType);
+  r->interlaced=png_get_interlace_type(r->png, r->info) != PNG_INTERLACE_NONE;
 
   return 0;
 }
 
-/* Returns 0, -1 for a libpng error, -2 for data that is too large. */
-int readData(PNGRead *r)
+/* Sets the transformations; returns 0 or -1 for a libpng error. */
+int prepareRead(PNGRead *r)
 {
   if (setjmp(png_jmpbuf(r->png)))
   {
@@ -91,9 +109,16 @@ int readData(PNGRead *r)
   r->rowbytes=png_get_rowbytes(r->png, r->info);
   r->channels=png_get_channels(r->png, r->info);
 
-  if (r->height > 0 && r->rowbytes > maxDecodedBytes/r->height)
+  return 0;
+}
+
+/* The whole image, for interlaced files (rows are complete only after the
+   last pass). Returns 0, -1 for a libpng error, -3 for exhausted memory. */
+int readImage(PNGRead *r)
+{
+  if (setjmp(png_jmpbuf(r->png)))
   {
-    return -2;
+    return -1;
   }
 
   r->data=static_cast<unsigned char *>(std::malloc(r->rowbytes*r->height+1));
@@ -110,6 +135,19 @@ int readData(PNGRead *r)
   }
 
   png_read_image(r->png, r->rows);
+
+  return 0;
+}
+
+/* The next row of a file that is not interlaced into r->line. */
+int readRow(PNGRead *r)
+{
+  if (setjmp(png_jmpbuf(r->png)))
+  {
+    return -1;
+  }
+
+  png_read_row(r->png, r->line, 0);
 
   return 0;
 }
@@ -134,6 +172,7 @@ struct PNGReadHandle
 
     std::free(r.data);
     std::free(r.rows);
+    std::free(r.line);
 
     if (r.fp != 0)
     {
@@ -184,40 +223,78 @@ class PNGReader
     PNGReader(const PNGReader &)=delete;
     PNGReader &operator=(const PNGReader &)=delete;
 
-    void decode()
+    /* Decodes the samples (1 or 2 bytes each, most significant first)
+       into the image. Rows of files that are not interlaced are decoded one
+       by one as the region needs them, so only the image and one row are
+       held; interlaced files are decoded whole first. Both are checked
+       against the load limit before they are allocated. */
+    template<class T> void load(Image<T> &image, int ds, long x, long y, long w, long h)
     {
-      int ret=readData(&r);
-
-      if (ret == -2)
-      {
-        throw gutil::IOException("PNG image is too large ("+name+")");
-      }
-
-      if (ret == -3)
-      {
-        throw std::bad_alloc();
-      }
-
-      if (ret != 0)
+      if (prepareRead(&r) != 0)
       {
         throw readError();
       }
-    }
 
-    /* Loads the decoded samples (1 or 2 bytes each, most significant
-       first) into the image. */
-    template<class T> void load(Image<T> &image, int ds, long x, long y, long w, long h)
-    {
+      const unsigned long long held=r.interlaced ?
+        addBytes(imageBytes(static_cast<long>(r.rowbytes), r.height, 1, 1),
+                 imageBytes(r.height, 1, 1, sizeof(png_bytep))) :
+        static_cast<unsigned long long>(r.rowbytes);
+
+      checkLoadBytes(regionLoadBytes<T, long>(r.width, r.height, r.planes, ds, w, h, held),
+                     name.c_str());
+
+      if (r.interlaced)
+      {
+        const int ret=readImage(&r);
+
+        if (ret == -3)
+        {
+          throw std::bad_alloc();
+        }
+
+        if (ret != 0)
+        {
+          throw readError();
+        }
+      }
+      else
+      {
+        r.line=static_cast<unsigned char *>(std::malloc(r.rowbytes+1));
+
+        if (r.line == 0)
+        {
+          throw std::bad_alloc();
+        }
+      }
+
       const int bytes=r.bitDepth == 16 ? 2 : 1;
       const int planes=r.planes;
       const int channels=r.channels;
-      png_bytep *rows=r.rows;
+      long next=0;
 
       loadRegion<T, long>(image, r.width, r.height, planes, ds, x, y, w, h, BlockMean::Round,
-                          [=](long row, long c0, long nc, long *out)
+                          [&](long row, long c0, long nc, long *out)
                           {
-                            const unsigned char *p=rows[row]+
-                              static_cast<size_t>(c0)*channels*bytes;
+                            const unsigned char *p=0;
+
+                            if (r.interlaced)
+                            {
+                              p=r.rows[row];
+                            }
+                            else
+                            {
+                              for (; next <= row; next++)
+                              {
+                                if (readRow(&r) != 0)
+                                {
+                                  throw readError();
+                                }
+                              }
+
+                              p=r.line;
+                            }
+
+                            p+=static_cast<size_t>(c0)*channels*bytes;
 
                             for (long i=0; i<nc; i++, p+=channels*bytes)
                             {
@@ -227,7 +304,7 @@ class PNGReader
                                 *out++=bytes == 2 ? (s[0]<<8)|s[1] : s[0];
                               }
                             }
-                          });
+                          }, name.c_str(), held);
     }
 
   private:
@@ -434,7 +511,6 @@ void PNGImageIO::load(ImageU8 &image, const char *name, int ds, long x, long y, 
     throw gutil::IOException(std::string("PNG with <= 8 bits expected (")+name+")");
   }
 
-  reader.decode();
   reader.load(image, ds, x, y, w, h);
 }
 
@@ -443,7 +519,6 @@ void PNGImageIO::load(ImageU16 &image, const char *name, int ds, long x, long y,
 {
   PNGReader reader(*this, name);
 
-  reader.decode();
   reader.load(image, ds, x, y, w, h);
 }
 

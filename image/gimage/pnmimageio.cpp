@@ -67,7 +67,7 @@ void loadData(Image<T> &image, const char *name, const PNMHeader &hd, int ds, lo
                      {
                        out[i]=decode(p);
                      }
-                   });
+                   }, name);
 
   file.close();
 }
@@ -434,7 +434,7 @@ void PNMImageIO::load(ImageU16 &image, const char *name, int ds, long x, long y,
   {
     ImageU8 tmp;
     load(tmp, name, ds, x, y, w, h);
-    copyValues(image, tmp);
+    copyValues(image, tmp, name);
     return;
   }
 
@@ -459,13 +459,13 @@ void PNMImageIO::load(ImageFloat &image, const char *name, int ds, long x, long 
   {
     ImageU8 tmp;
     load(tmp, name, ds, x, y, w, h);
-    copyValues(image, tmp);
+    copyValues(image, tmp, name);
   }
   else
   {
     ImageU16 tmp;
     load(tmp, name, ds, x, y, w, h);
-    copyValues(image, tmp);
+    copyValues(image, tmp, name);
     applyDisparityConventions(image, name);
   }
 }

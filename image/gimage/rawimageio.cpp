@@ -33,9 +33,10 @@ void checkLoadName(const RAWImageIO &io, const char *name)
   }
 }
 
+/* An image without pixels cannot be loaded, as in the PNM handler. */
 void checkSize(const char *name, long width, long height, int pixelsize)
 {
-  if (width < 0 || height < 0 || pixelsize < 1)
+  if (width < 1 || height < 1 || pixelsize < 1)
   {
     std::ostringstream s;
     s << "Invalid size of RAW image (" << width << "x" << height << "x" << pixelsize
@@ -59,7 +60,7 @@ void loadData(Image<T> &image, const char *name, const std::string &file, long W
                         {
                           out[i]=decode(p);
                         }
-                      });
+                      }, name);
 
   raster.close();
 }
@@ -231,7 +232,7 @@ void RAWImageIO::load(ImageU16 &image, const char *name, int ds, long x, long y,
   {
     ImageU8 tmp;
     load(tmp, name, ds, x, y, w, h);
-    copyValues(image, tmp);
+    copyValues(image, tmp, name);
     return;
   }
 

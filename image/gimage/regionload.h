@@ -2,6 +2,7 @@
 #define GIMAGE_REGIONLOAD_H
 
 #include <gimage/image.h>
+#include <gimage/loadlimit.h>
 
 #include <algorithm>
 #include <vector>
@@ -9,10 +10,17 @@
 namespace gimage
 {
 
-/** Copies size and values into an image of another pixel type, unscaled. */
-template<class Target, class Source> void copyValues(Target &target, const Source &source)
+/** Copies size and values into an image of another pixel type, unscaled.
+    Both images together are held to the load limit (name for the message). */
+template<class T, class S> void copyValues(Image<T> &target, const Image<S> &source, const char *name)
 {
-  target.setSize(source.getWidth(), source.getHeight(), source.getDepth());
+  const long w=source.getWidth();
+  const long h=source.getHeight();
+  const int depth=source.getDepth();
+
+  checkLoadBytes(addBytes(imageBytes(w, h, depth, sizeof(T)), imageBytes(w, h, depth, sizeof(S))), name);
+
+  target.setSize(w, h, depth);
 
   for (int d=0; d<source.getDepth(); d++)
   {
@@ -29,6 +37,36 @@ template<class Target, class Source> void copyValues(Target &target, const Sourc
 /** Rounding of integer block means. */
 enum class BlockMean { Truncate, Round };
 
+/** Size of the target of loadRegion for the load arguments w, h (negative:
+    the whole reduced extent). */
+inline long regionExtent(long size, int ds, long extent)
+{
+  const long D=std::max(ds, 1);
+  return extent < 0 ? (size+D-1)/D : extent;
+}
+
+/**
+  Bytes that loadRegion holds for a target of T and sums of S, plus held
+  bytes of the caller: checked against the load limit before the caller
+  allocates anything for the load.
+*/
+template<class T, class S>
+unsigned long long regionLoadBytes(long W0, long H0, int depth, int ds, long w, long h,
+                                   unsigned long long held=0)
+{
+  w=regionExtent(W0, ds, w);
+  h=regionExtent(H0, ds, h);
+
+  const long D=std::max(ds, 1);
+  const long columns=std::min(W0, w > W0/D ? W0 : D*w);
+
+  unsigned long long bytes=imageBytes(w, h, depth, sizeof(T));
+  bytes=addBytes(bytes, imageBytes(columns, 1, depth, sizeof(S)));
+  bytes=addBytes(bytes, imageBytes(w, 1, depth, sizeof(S)+sizeof(long)));
+
+  return addBytes(bytes, held);
+}
+
 /**
   Loads a region of a source raster of W0 x H0 pixels with depth planes into
   image, with the load arguments ds, x, y, w, h of BasicImageIO. The image
@@ -41,6 +79,10 @@ enum class BlockMean { Truncate, Round };
   increasing order; only the rows and columns that the region needs are
   requested.
 
+  Before the image is sized, the target and the buffers of the load plus
+  the caller's held bytes are checked against the load limit (name for the
+  message).
+
   A whole image at ds 1 is copied as read. Otherwise each target pixel gets
   the mean of the samples of its block that lie inside the source. S is the
   sum type: a wide integer for integer samples, float for float samples,
@@ -48,12 +90,15 @@ enum class BlockMean { Truncate, Round };
 */
 template<class T, class S, class RowFn>
 void loadRegion(Image<T> &image, long W0, long H0, int depth, int ds, long x, long y,
-                long w, long h, BlockMean mean, RowFn row)
+                long w, long h, BlockMean mean, RowFn row, const char *name,
+                unsigned long long held=0)
 {
+  checkLoadBytes(regionLoadBytes<T, S>(W0, H0, depth, ds, w, h, held), name);
+
   const long D=std::max(ds, 1);
 
-  if (w < 0) w=(W0+D-1)/D;
-  if (h < 0) h=(H0+D-1)/D;
+  w=regionExtent(W0, ds, w);
+  h=regionExtent(H0, ds, h);
 
   image.setSize(w, h, depth);
   image.clear();

@@ -1,5 +1,6 @@
 #include <gimage/imageio.h>
 #include <gimage/imagename.h>
+#include <gimage/loadlimit.h>
 
 #include <gutil/exception.h>
 #include <gutil/file.h>
@@ -104,10 +105,14 @@ template<class T> bool isFinitePixel(const Image<T> &img, long x, long y)
 }
 
 template<class T> void copyTiles(const BasicImageIO &io, const TiledGeometry &g, Image<T> &image,
-                                 long x, long y, long w, long h)
+                                 long x, long y, long w, long h, const char *imageName)
 {
   const long iw=g.innerWidth();
   const long ih=g.innerHeight();
+
+  /* The composed image and one tile beside it. */
+  checkLoadBytes(addBytes(imageBytes(w, h, g.depth, sizeof(T)),
+                          imageBytes(std::min(w, iw), std::min(h, ih), g.depth, sizeof(T))), imageName);
 
   image.setSize(w, h, g.depth);
   image.clear();
@@ -162,12 +167,18 @@ float edgeWeight(long size, long t, long b)
 }
 
 template<class T> void blendTiles(const BasicImageIO &io, const TiledGeometry &g,
-                                  Image<T> &image, long ds, long x, long y, long w, long h)
+                                  Image<T> &image, long ds, long x, long y, long w, long h,
+                                  const char *imageName)
 {
   const long iw=g.innerWidth();
   const long ih=g.innerHeight();
   const long b=g.b;
   const int depth=g.depth;
+
+  /* The sums and weights of the blend, one tile and the composed image. */
+  unsigned long long bytes=imageBytes(w, h, depth+1, sizeof(float));
+  bytes=addBytes(bytes, imageBytes(std::min(g.tw, ds*w), std::min(g.th, ds*h), depth, sizeof(T)));
+  checkLoadBytes(addBytes(bytes, imageBytes(w, h, depth, sizeof(T))), imageName);
 
   std::vector<float> sum(static_cast<size_t>(w)*h*depth, 0.0f);
   std::vector<float> weight(static_cast<size_t>(w)*h, 0.0f);
@@ -265,11 +276,11 @@ template<class T> void loadTiledImpl(const BasicImageIO &io, Image<T> &image, co
 
   if (g.b == 0 && D == 1)
   {
-    copyTiles(io, g, image, x, y, w, h);
+    copyTiles(io, g, image, x, y, w, h, name);
   }
   else
   {
-    blendTiles(io, g, image, D, x, y, w, h);
+    blendTiles(io, g, image, D, x, y, w, h, name);
   }
 }
 

@@ -134,6 +134,68 @@ TEST(PNGTest, ColourTypes)
   }
 }
 
+/* Interlaced files are decoded whole, the others row by row as the region
+   needs them: both give the same pixels, whole and in reduced regions. */
+TEST(PNGTest, InterlacedAndRowByRowGiveTheSamePixels)
+{
+  TestDir dir;
+  PNGImageIO io;
+  const int w=19, h=13;
+
+  for (int interlace : {PNG_INTERLACE_NONE, PNG_INTERLACE_ADAM7})
+  {
+    const std::string name=dir.path(interlace == PNG_INTERLACE_NONE ? "plain.png" : "adam7.png");
+    std::vector<unsigned char> data(static_cast<size_t>(w)*h*3);
+    std::vector<png_bytep> rows(h);
+    for (int y=0; y<h; y++)
+    {
+      for (int i=0; i<3*w; i++)
+      {
+        data[static_cast<size_t>(y)*3*w+i]=static_cast<unsigned char>((y*31+i*7)%256);
+      }
+      rows[y]=&data[static_cast<size_t>(y)*3*w];
+    }
+
+    FILE *fp=std::fopen(name.c_str(), "wb");
+    ASSERT_NE(nullptr, fp);
+    png_structp png=png_create_write_struct(PNG_LIBPNG_VER_STRING, 0, 0, 0);
+    png_infop info=png_create_info_struct(png);
+    png_init_io(png, fp);
+    png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_RGB, interlace, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    png_write_image(png, rows.data());
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(fp);
+
+    SCOPED_TRACE(name);
+    ImageU8 whole;
+    io.load(whole, name.c_str(), 1, 0, 0, -1, -1);
+    ASSERT_EQ(w, whole.getWidth());
+    ASSERT_EQ(h, whole.getHeight());
+    for (int d=0; d<3; d++)
+      for (int y=0; y<h; y++)
+        for (int x=0; x<w; x++)
+          ASSERT_EQ(data[static_cast<size_t>(y)*3*w+3*x+d], whole[d][y][x]) << d << " " << x << "," << y;
+
+    // Rows 4 and 5 from column 2 on, reduced by 2: the rounded block means.
+    ImageU16 part;
+    io.load(part, name.c_str(), 2, 1, 2, 3, 2);
+    ASSERT_EQ(3, part.getWidth());
+    for (int d=0; d<3; d++)
+      for (int j=0; j<2; j++)
+        for (int i=0; i<3; i++)
+        {
+          int s=0;
+          for (int v=0; v<2; v++)
+            for (int u=0; u<2; u++)
+              s+=whole[d][4+2*j+v][2+2*i+u];
+          EXPECT_EQ((s+2)/4, part[d][j][i]) << d << " " << i << "," << j;
+        }
+  }
+}
+
 TEST(PNGTest, SixteenBitSamples)
 {
   TestDir dir;
