@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <fcntl.h>
+#include <sstream>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -59,4 +61,28 @@ TEST(ShellCommand, ChildStartsWithoutTheCallersBlockedSignals)
   EXPECT_EQ(-1, gutil::runShellCommand("kill -TERM $$; exit 0"));
 
   pthread_sigmask(SIG_SETMASK, &old, nullptr);
+}
+
+TEST(ShellCommand, ChildInheritsNoDescriptorOfTheCaller)
+{
+  char marker[]="/tmp/qz_command_fd_XXXXXX";
+  const int fd=mkstemp(marker); // not close-on-exec
+  ASSERT_GE(fd, 3);
+  char listing[]="/tmp/qz_command_ls_XXXXXX";
+  close(mkstemp(listing));
+
+  ASSERT_EQ(0, gutil::runShellCommand(std::string("ls /proc/$$/fd > ")+listing));
+  close(fd);
+  std::remove(marker);
+
+  std::ifstream in(listing);
+  std::string entry;
+  int entries=0;
+  while (in >> entry)
+  {
+    ++entries;
+    EXPECT_NE(std::to_string(fd), entry) << "the caller's descriptor was inherited";
+  }
+  EXPECT_GE(entries, 3);
+  std::remove(listing);
 }
