@@ -1,5 +1,7 @@
-// Census transform on all worker threads, repeated, against one thread.
+// Census transform and speckle removal on all worker threads, repeated,
+// against one thread.
 #include <qzimage/census/census.h>
+#include <qzimage/segmentation/smallregions.h>
 
 #include <gutil/thread.h>
 
@@ -7,6 +9,7 @@
 
 #include <cstring>
 #include <random>
+#include <vector>
 
 TEST(CensusStress, ThreadedPassesAgreeWithOneThread)
 {
@@ -24,5 +27,26 @@ TEST(CensusStress, ThreadedPassesAgreeWithOneThread)
   {
     qzimage::censusTransform(many, image);
     ASSERT_EQ(0, std::memcmp(&one[0][0][0], &many[0][0][0], sizeof(unsigned int) * 97 * 61)) << round;
+  }
+}
+
+TEST(SmallRegionsStress, ThreadedRemovalAgreesWithOneThread)
+{
+  std::mt19937 random(6);
+  gimage::Image<float> input(113, 157, 3);
+  for (long i = 0; i < 113 * 157 * 3; i++)
+  {
+    (&input[0][0][0])[i] = static_cast<float>(random() % 4) * 0.75f;
+  }
+  std::vector<unsigned int> parents;
+  gimage::Image<float> one = input;
+  gutil::Thread::setMaxThreads(1);
+  qzimage::invalidateSmallRegions(one, 1.0f, 6, parents);
+  gutil::Thread::setMaxThreads(0);
+  for (int round = 0; round < 10; round++)
+  {
+    gimage::Image<float> many = input;
+    qzimage::invalidateSmallRegions(many, 1.0f, 6, parents);
+    ASSERT_EQ(0, std::memcmp(&one[0][0][0], &many[0][0][0], sizeof(float) * 113 * 157 * 3)) << round;
   }
 }

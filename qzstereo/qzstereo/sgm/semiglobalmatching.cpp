@@ -9,6 +9,7 @@
 #include <qzimage_smoothing/image_smoothing_primal_dual_cpu.h>
 
 #include <qzimage/gpu/gpu.h>
+#include <qzimage/segmentation/smallregions.h>
 
 #include <gutil/exception.h>
 #include <gutil/thread.h>
@@ -251,8 +252,7 @@ void SemiGlobalMatching::match(gimage::Image<float>& result, MatchingCost& cost,
 
   if (minSegmentSize > 0)
   {
-    segmentation.segment(result, 1.0f, disparityPlane);
-    segmentation.invalidateSmallSegments(result, static_cast<unsigned int>(minSegmentSize));
+    qzimage::invalidateSmallRegions(result, 1.0f, static_cast<unsigned int>(minSegmentSize), regionParents);
   }
 
   if (smoothIterations > 0)

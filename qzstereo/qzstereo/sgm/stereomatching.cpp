@@ -3,6 +3,8 @@
 #include <qzstereo/disparity/disparityholes.h>
 #include <qzstereo/sgm/matchresult.h>
 
+#include <qzimage/segmentation/smallregions.h>
+
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -209,8 +211,7 @@ void StereoMatching::matchCombined(gimage::Image<float>& result, MatchingCost& c
 
   if (minSegmentSize > 0)
   {
-    segmentation.segment(result, 1.0f, disparityPlane);
-    segmentation.invalidateSmallSegments(result, static_cast<unsigned int>(minSegmentSize));
+    qzimage::invalidateSmallRegions(result, 1.0f, static_cast<unsigned int>(minSegmentSize), regionParents);
   }
 }
 

@@ -4,9 +4,10 @@
 
 #include <qzstereo/cost/matchingcost.h>
 
-#include <qzimage/segmentation/segmentation.h>
 
 #include <gimage/image.h>
+
+#include <vector>
 
 namespace qzstereo
 {
@@ -70,8 +71,8 @@ class StereoMatching
     // Set to 1 and never changed; combined with the keepBuffers arguments.
     int keepBuffers;
 
-    // Speckle removal of the CPU paths.
-    qzimage::SimpleSegmentation segmentation;
+    // Working memory of the speckle removal of the CPU paths.
+    std::vector<unsigned int> regionParents;
 };
 
 }
