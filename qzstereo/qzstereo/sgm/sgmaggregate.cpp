@@ -3,13 +3,13 @@
 // step(L(q), P1, P2') + C(p), then the minimum is subtracted. Paths that
 // begin at p start from the zero vector.
 //
-// Bands of a pass are dealt to the workers in turn. Inside a band, tile t
-// runs the columns (in pass order) 32t - i ... 32t + 31 - i of its row i, so
-// column p of a row always follows column p + 1 of the row before, and the
-// path vectors of the tile's columns pass from row to row in the cache of
-// one worker. The first row of a band waits before each of its tiles until
-// the last row of the band before has passed the tile's last column + 1;
-// that row publishes its count of columns done after each of its tiles.
+// Bands of a pass go to the workers as they become free. Inside a band,
+// tile t runs the columns (in pass order) 16t - i ... 16t + 15 - i of its
+// row i, so column p of a row always follows column p + 1 of the row
+// before, and the path vectors of the tile's columns pass from row to row
+// in the cache of one worker. The first row of a band waits, every 8
+// columns, until the last row of the band before has passed the column
+// after them; that row publishes its count of columns done every 8 columns.
 // The path rows hold, at every column, the vector of the last row that
 // passed it.
 #include <qzstereo/sgm/sgmaggregate.h>
@@ -71,7 +71,11 @@ struct PassAborted
 
 // Columns of a tile: every row of a band runs this many columns, each row
 // one column behind the row before it, before the band's next tile.
-constexpr long tileColumns = 32;
+constexpr long tileColumns = 16;
+
+// Columns between two waits of the first row of a band and between two
+// publications of its last row.
+constexpr long syncColumns = 8;
 
 // Spins of a wait before the thread sleeps, and the longest sleep before it
 // looks again (a wake-up can cross the announcement of the sleep, and a
@@ -335,19 +339,29 @@ class BandPass
           {
             continue;
           }
-          // Column p of a row follows column p + 1 of the row before.
-          if (i == 0 && before != nullptr)
+          // Column p of a row follows column p + 1 of the row before. The
+          // rows at band edges wait and publish in steps of a few columns,
+          // so that the next band can follow closely.
+          const bool waits = i == 0 && before != nullptr;
+          const bool publishes = i == n - 1 && mine != nullptr;
+          if (!waits && !publishes)
           {
-            const long need = passBase + std::min(end + 1, width);
-            if (known < need)
+            runColumns(rows[i], k0 + i, begin, end);
+            continue;
+          }
+          for (long s = begin; s < end; s += syncColumns)
+          {
+            const long e = std::min(end, s + syncColumns);
+            const long need = passBase + std::min(e + 1, width);
+            if (waits && known < need)
             {
               waitFor(shared, *before, need, known);
             }
-          }
-          runColumns(rows[i], k0 + i, begin, end);
-          if (i == n - 1 && mine != nullptr)
-          {
-            publish(*mine, passBase + end);
+            runColumns(rows[i], k0 + i, s, e);
+            if (publishes)
+            {
+              publish(*mine, passBase + e);
+            }
           }
         }
       }
