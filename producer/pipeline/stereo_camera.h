@@ -1,0 +1,209 @@
+// The first stage of the pipeline of one open device: owns the camera-pair
+// driver, runs the grab and the process thread, rectifies every pair and
+// publishes it to its listeners, and serves the camera registers and the
+// calibration file of the virtual device.
+#pragma once
+
+#include <calibration/calibration.h>
+#include <cameras/stereo_camera_device.h>
+#include <pipeline/records/bounded_queue.h>
+#include <pipeline/records/image_pool.h>
+#include <pipeline/records/listener_list.h>
+#include <pipeline/records/raw_image_pair.h>
+#include <pipeline/records/rectified_image_pair.h>
+#include <registers/register_map_stereo.h>
+
+#include <gentlcore/service/handle_ptr.h>
+#include <gutil/properties.h>
+#include <qzimage/warping/bufferedimagewarping.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace GenTLCore {
+namespace qz_depth_engine {
+
+using RectifiedImagePairListener = std::function<void(const std::shared_ptr<const RectifiedImagePair>&)>;
+
+// Camera model of the rectified images.
+struct RectificationParameters
+{
+  float focalLength = 1.0f;       // pixels
+  float baseline = 0.0f;          // metres
+  float principalPointU = 0.0f;   // pixels
+  float principalPointV = 0.0f;
+};
+
+// A rectification ready to be put in place: its parameters and either the
+// two warpings or the mark that the images are rectified already.
+struct Rectification
+{
+  RectificationParameters parameters;
+  bool imagesAlreadyRectified = false;
+  std::shared_ptr<qzimage::BufferedImageWarping> leftWarping;
+  std::shared_ptr<qzimage::BufferedImageWarping> rightWarping;
+
+  bool usable() const { return imagesAlreadyRectified || (leftWarping && rightWarping); }
+};
+
+class StereoCamera
+{
+public:
+  // Throws std::invalid_argument "Cannot open stereo camera" when either
+  // holder is empty; any failure of the driver or the register map while the
+  // registers are set up propagates (nothing is left registered then).
+  StereoCamera(const HandlePtr<RegisterMapStereo>& registerMap, const HandlePtr<StereoCameraDevice>& device);
+
+  // Stops the cameras, then wakes and joins both threads. Never call it in
+  // one of them (or in a listener).
+  virtual ~StereoCamera();
+
+  StereoCamera(const StereoCamera&) = delete;
+  StereoCamera& operator=(const StereoCamera&) = delete;
+
+  // The tag the driver reports now.
+  virtual HandlePtr<DeviceTagQZST> getDeviceTag();
+
+  // Listeners of the rectified pairs, called in the process thread. Once
+  // clearListeners has returned, none of the cleared listeners runs again.
+  void addListener(const RectifiedImagePairListener& listener);
+  void clearListeners();
+
+  // Builds the rectification of the calibration for camera images of the
+  // given size and puts it in place, also when it fails (then without
+  // rectified images); writes FocalLengthFactor and Baseline. True when the
+  // rectification is usable.
+  bool initRectification(const gutil::Properties& calibration, unsigned width, unsigned height);
+
+  // The validator of the file "Calibration": applies and stores a written
+  // calibration; see the file's rules in the source.
+  bool onCalibrationFileWritten(RegisterMapFile* file);
+
+private:
+  // Construction steps.
+  void initRegisters();
+  void initCalibration();
+  void startThreads();
+  void removeRegistrations();
+
+  // Thread bodies.
+  void grabThread();
+  void processThread();
+
+  // Acquisition control, serialised by acquisitionMutex.
+  void restartStreaming();
+  void endAcquisition();
+
+  // Rectification of one pair under rectificationMutex.
+  void rectify(const RawImagePair& raw, RectifiedImagePair& rectified);
+  void setRectification(Rectification&& rectification, unsigned width);
+
+  // Register callbacks (RegisterCallback of the map, owner this).
+  void addCallback(unsigned address, void (StereoCamera::*method)(RegisterMap*, unsigned));
+  void onDeviceUserIDChanged(RegisterMap* map, unsigned address);
+  void onLinkThroughputLimitModeChanged(RegisterMap* map, unsigned address);
+  void onLinkThroughputLimitChanged(RegisterMap* map, unsigned address);
+  void onTimestampLatch(RegisterMap* map, unsigned address);
+  void onPixelFormatChanged(RegisterMap* map, unsigned address);
+  void onAcquisitionEnableChanged(RegisterMap* map, unsigned address);
+  void onFrameRateChanged(RegisterMap* map, unsigned address);
+  void onExposureTimeChanged(RegisterMap* map, unsigned address);
+  void onExposureAutoChanged(RegisterMap* map, unsigned address);
+  void onExposureTimeAutoMaxChanged(RegisterMap* map, unsigned address);
+  void onExposureAutoAverageMinChanged(RegisterMap* map, unsigned address);
+  void onExposureAutoAverageMaxChanged(RegisterMap* map, unsigned address);
+  void onExposureRegionOffsetXChanged(RegisterMap* map, unsigned address);
+  void onExposureRegionOffsetYChanged(RegisterMap* map, unsigned address);
+  void onExposureRegionWidthChanged(RegisterMap* map, unsigned address);
+  void onExposureRegionHeightChanged(RegisterMap* map, unsigned address);
+  void onGainChanged(RegisterMap* map, unsigned address);
+  void onGammaChanged(RegisterMap* map, unsigned address);
+  void onBalanceRatioChanged(RegisterMap* map, unsigned address);
+  void onBalanceWhiteAutoChanged(RegisterMap* map, unsigned address);
+  void onLineSourceChanged(RegisterMap* map, unsigned address);
+  void onTriggerSourceChanged(RegisterMap* map, unsigned address);
+  void onTriggerActivationChanged(RegisterMap* map, unsigned address);
+  void onTriggerDelayChanged(RegisterMap* map, unsigned address);
+  void onTriggerModeChanged(RegisterMap* map, unsigned address);
+  void onTriggerSoftware(RegisterMap* map, unsigned address);
+  void onPtpEnableChanged(RegisterMap* map, unsigned address);
+  void onPtpDataSetLatch(RegisterMap* map, unsigned address);
+  void onGevSCPDChanged(RegisterMap* map, unsigned address);
+  void onIPConfigurationChanged(RegisterMap* map, unsigned address);
+  void onPersistentIPAddressChanged(RegisterMap* map, unsigned address);
+  void onPersistentSubnetMaskChanged(RegisterMap* map, unsigned address);
+  void onPersistentDefaultGatewayChanged(RegisterMap* map, unsigned address);
+
+  // Lets the file validator reach this object only while it lives.
+  struct ValidatorGuard
+  {
+    std::mutex mutex;
+    StereoCamera* camera = nullptr;
+  };
+
+  Calibration calibration;
+  BoundedQueue<std::shared_ptr<const RawImagePair>> rawQueue;
+  HandlePtr<RegisterMapStereo> registerMap;
+  HandlePtr<StereoCameraDevice> device;
+  std::shared_ptr<ImagePool<unsigned char>> pool;
+  int hdrSequenceLength = 0;
+  std::atomic<bool> streaming{false};
+  std::atomic<bool> running{false};
+  std::thread grabbingThread;
+  std::thread processingThread;
+
+  // Register mirrors.
+  unsigned imageWidth = 0;
+  unsigned imageHeight = 0;
+  std::atomic<bool> intensityColor{false};
+  std::atomic<bool> intensityCombinedColor{false};
+  std::atomic<uint32_t> acquisitionMode{1};
+  std::atomic<uint32_t> framesToDeliver{0};
+  std::atomic<uint32_t> exposureAuto{1};
+  std::atomic<float> exposureTimeAutoMax{0.0f};
+  std::atomic<float> exposureAutoAverageMin{0.25f};
+  std::atomic<float> exposureAutoAverageMax{0.75f};
+  std::atomic<bool> autoExposureChanged{true};
+  std::atomic<uint32_t> exposureRegionOffsetX{0};
+  std::atomic<uint32_t> exposureRegionOffsetY{0};
+  std::atomic<uint32_t> exposureRegionWidth{0};
+  std::atomic<uint32_t> exposureRegionHeight{0};
+  float exposureTimeMin = 0.0f;
+  float gainMin = 0.0f;
+  float gainMax = 0.0f;
+  std::atomic<float> requestedExposureTime{0.0f};
+  std::atomic<float> requestedGain{0.0f};
+  std::atomic<float> effectiveExposure{0.0f};
+
+  // Start, stop and restart of the cameras never overlap; a restart happens
+  // only while the consumer's acquisition is on.
+  std::mutex acquisitionMutex;
+  bool acquisitionRequested = false;
+  std::mutex grabWakeMutex;
+  std::condition_variable grabWake;
+
+  std::mutex rectificationMutex;
+  RectificationParameters rectificationParameters;
+  bool imagesAlreadyRectified = false;
+  std::shared_ptr<qzimage::BufferedImageWarping> leftWarping;
+  std::shared_ptr<qzimage::BufferedImageWarping> rightWarping;
+  std::string calibrationText;  // the calibration in force, as property text
+  std::shared_ptr<ValidatorGuard> validatorGuard;
+
+  ListenerList<std::shared_ptr<const RectifiedImagePair>> listeners;
+};
+
+// Builds the rectification of the calibration for camera images of width x
+// height, logging with the tag "StereoCam" why it is not usable; never
+// throws for a bad calibration. The returned rectification always carries
+// the parameters to use (1, 0 and the image centre without calibration).
+Rectification buildRectification(const gutil::Properties& calibration, unsigned width, unsigned height);
+
+} // namespace qz_depth_engine
+} // namespace GenTLCore

@@ -1,0 +1,121 @@
+// The process thread: rectifies every raw pair, publishes it and ends
+// single-frame and multi-frame acquisitions.
+#include <pipeline/stereo_camera.h>
+
+#include <gentlcore/os/log.h>
+#include <gutil/threadname.h>
+
+#include <cstring>
+#include <exception>
+#include <iomanip>
+
+namespace GenTLCore {
+namespace qz_depth_engine {
+
+namespace {
+
+const char* const kLogTag = "StereoCam";
+
+// Driver state that the thread reads once when it starts. A query that
+// fails is logged and its default kept, so that the thread always runs.
+struct ProcessStart
+{
+  bool deviceAutoExposure = false;
+  bool sequencerEnabled = false;
+  float savedExposureTime = 0.0f;
+  float savedGain = 0.0f;
+};
+
+ProcessStart queryProcessStart(StereoCameraDevice& device)
+{
+  ProcessStart start;
+  try {
+    start.deviceAutoExposure = device.isAutoExposureSupported();
+    start.sequencerEnabled = device.isSequencerEnabled();
+    float min = 0.0f, max = 0.0f;
+    start.savedExposureTime = device.getExposureTime(min, max);
+    start.savedGain = device.getGain(min, max);
+  } catch (const std::exception& e) {
+    QZ_TL_LOG(kLogTag, LOG_LEVEL_ERROR, e.what());
+  }
+  return start;
+}
+
+void copyImage(gimage::Image<unsigned char>& target, const gimage::Image<unsigned char>& source)
+{
+  target.setSize(source.getWidth(), source.getHeight(), source.getDepth());
+  const long n = source.getWidth() * source.getHeight();
+  for (int p = 0; p < source.getDepth() && n > 0; ++p)
+    std::memcpy(target[p][0], source[p][0], static_cast<size_t>(n));
+}
+
+} // namespace
+
+void StereoCamera::processThread()
+{
+  gutil::setCurrentThreadName("stereo_camera_process");
+  const ProcessStart start = queryProcessStart(*device);
+  (void)start; // for the exposure control and the HDR series
+
+  while (running) {
+    try {
+      std::shared_ptr<const RawImagePair> raw = rawQueue.pop();
+      if (!raw || !streaming)
+        continue;
+      if (IsLogLevel(LOG_LEVEL_TRACE)) {
+        QZ_TL_LOG(kLogTag, LOG_LEVEL_TRACE,
+                  "Started working on raw images ts=" << raw->timestamp / 1000000000u << "." << std::setw(9)
+                                                      << std::setfill('0') << raw->timestamp % 1000000000u);
+      }
+      registerMap->setUInt32(StereoRegister::LineStatusAllReg, raw->lineStatusAll, true);
+
+      auto rectified = std::make_shared<RectifiedImagePair>(pool, raw);
+      rectified->calibrationError = static_cast<float>(calibration.processImages(raw, rectified->calibrationImage));
+      rectified->calibrationDataCollected = calibration.getEngine().isReadyToCalculate();
+      rectify(*raw, *rectified);
+
+      QZ_TL_LOG(kLogTag, LOG_LEVEL_TRACE, "Providing images to stream object");
+      listeners.publish(rectified);
+
+      const uint32_t mode = acquisitionMode.load();
+      if (mode == 0) {
+        endAcquisition();
+      } else if (mode == 2) {
+        uint32_t left = framesToDeliver.load();
+        while (left != 0 && !framesToDeliver.compare_exchange_weak(left, left - 1)) {
+        }
+        if (left == 1)
+          endAcquisition();
+      }
+    } catch (const std::exception& e) {
+      QZ_TL_LOG(kLogTag, LOG_LEVEL_ERROR, e.what());
+    }
+  }
+  running = false;
+}
+
+void StereoCamera::rectify(const RawImagePair& raw, RectifiedImagePair& rectified)
+{
+  std::lock_guard<std::mutex> lock(rectificationMutex);
+  rectified.focalLength = rectificationParameters.focalLength;
+  rectified.baseline = rectificationParameters.baseline;
+  rectified.principalPointU = rectificationParameters.principalPointU;
+  rectified.principalPointV = rectificationParameters.principalPointV;
+  if (leftWarping && rightWarping) {
+    leftWarping->warp(*rectified.left, *raw.left);
+    rightWarping->warp(*rectified.right, *raw.right);
+    QZ_TL_LOG(kLogTag, LOG_LEVEL_TRACE, "Rectification done");
+  } else if (imagesAlreadyRectified) {
+    copyImage(*rectified.left, *raw.left);
+    copyImage(*rectified.right, *raw.right);
+    QZ_TL_LOG(kLogTag, LOG_LEVEL_TRACE, "Copying of rectified images done");
+  } else {
+    // No calibration: images of 0 x 0, also when the pool recycles images
+    // of pairs that were rectified before the calibration went.
+    rectified.left->setSize(0, 0, 1);
+    rectified.right->setSize(0, 0, 1);
+  }
+}
+
+} // namespace qz_depth_engine
+} // namespace GenTLCore
