@@ -199,8 +199,8 @@ namespace
 // aggregatePixelAvx2 for D = 16 * fixedChunks (0: any D): each path is
 // stored as it is stepped, then all are normalised and summed in a second
 // sweep.
-template <int fixedChunks>
-void aggregatePixelChunks(const PixelPaths& p, bool pathWinners, bool sumWinner, PixelWinners& w)
+template <int fixedChunks, bool pathWinners, bool sumWinner>
+void aggregatePixelChunks(const PixelPaths& p, PixelWinners& w)
 {
   // Local copies: the stores below could otherwise alias the record.
   const int chunks = fixedChunks > 0 ? fixedChunks : p.D / 16;
@@ -224,6 +224,7 @@ void aggregatePixelChunks(const PixelPaths& p, bool pathWinners, bool sumWinner,
   const __m256i p1 = _mm256_set1_epi16(static_cast<short>(p.P1));
   unsigned short minimum[4];
   int winners[4] = {0, 0, 0, 0};
+#pragma GCC unroll 4
   for (int k = 0; k < 4; k++)
   {
     const __m256i p2 = _mm256_set1_epi16(static_cast<short>(p.P2[k]));
@@ -265,6 +266,21 @@ void aggregatePixelChunks(const PixelPaths& p, bool pathWinners, bool sumWinner,
   }
 }
 
+// The kernel of D = 16 * fixedChunks for the requested winners.
+template <int fixedChunks>
+void aggregatePixelWinners(const PixelPaths& p, bool pathWinners, bool sumWinner, PixelWinners& w)
+{
+  if (pathWinners)
+  {
+    sumWinner ? aggregatePixelChunks<fixedChunks, true, true>(p, w) : aggregatePixelChunks<fixedChunks, true, false>(p, w);
+  }
+  else
+  {
+    sumWinner ? aggregatePixelChunks<fixedChunks, false, true>(p, w)
+              : aggregatePixelChunks<fixedChunks, false, false>(p, w);
+  }
+}
+
 }
 
 void aggregatePixelAvx2(const PixelPaths& p, bool pathWinners, bool sumWinner, PixelWinners& w)
@@ -272,25 +288,25 @@ void aggregatePixelAvx2(const PixelPaths& p, bool pathWinners, bool sumWinner, P
   switch (p.D)
   {
     case 16:
-      aggregatePixelChunks<1>(p, pathWinners, sumWinner, w);
+      aggregatePixelWinners<1>(p, pathWinners, sumWinner, w);
       break;
     case 32:
-      aggregatePixelChunks<2>(p, pathWinners, sumWinner, w);
+      aggregatePixelWinners<2>(p, pathWinners, sumWinner, w);
       break;
     case 48:
-      aggregatePixelChunks<3>(p, pathWinners, sumWinner, w);
+      aggregatePixelWinners<3>(p, pathWinners, sumWinner, w);
       break;
     case 64:
-      aggregatePixelChunks<4>(p, pathWinners, sumWinner, w);
+      aggregatePixelWinners<4>(p, pathWinners, sumWinner, w);
       break;
     case 128:
-      aggregatePixelChunks<8>(p, pathWinners, sumWinner, w);
+      aggregatePixelWinners<8>(p, pathWinners, sumWinner, w);
       break;
     case 256:
-      aggregatePixelChunks<16>(p, pathWinners, sumWinner, w);
+      aggregatePixelWinners<16>(p, pathWinners, sumWinner, w);
       break;
     default:
-      aggregatePixelChunks<0>(p, pathWinners, sumWinner, w);
+      aggregatePixelWinners<0>(p, pathWinners, sumWinner, w);
       break;
   }
 }
