@@ -278,34 +278,39 @@ void CensusMatchingCost::getCostRow(int side, unsigned short* costs, long x0, lo
   const unsigned int* codes = reference[0][yr];
   const unsigned int* row = other[0][yr];
   const long w = other.getWidth();
-  // Pixels whose candidates all lie inside the other row take one vector
-  // run each (count a multiple of 16); the others are clamped.
+  // With AVX2 every pixel takes one vector run (count a multiple of 16):
+  // candidates beyond the other row repeat its first or last code, so a
+  // range that reaches beyond it reads a copy of the window it needs with
+  // the row's ends repeated.
   static const bool avx2 = qzimage::hasAvx2();
-  long inside0 = x1, inside1 = x1;
   if (avx2 && count % 16 == 0)
   {
-    const long first = side == 0 ? m + count - 1 - offsetX : -m - offsetX;
-    const long last = side == 0 ? w + m - 1 - offsetX : w - m - count - offsetX;
-    inside0 = std::max(x0, first);
-    inside1 = std::min(x1, last + 1);
-    if (inside1 <= inside0)
+    const long n = x1 - x0;
+    const long xr0 = x0 + offsetX;
+    // Candidate columns c0 ... c0 + span - 1 of the whole range.
+    const long c0 = side == 0 ? xr0 - m - (count - 1) : xr0 + m;
+    const long span = n + count - 1;
+    const int step = side == 0 ? -1 : 1;
+    if (c0 >= 0 && c0 + span <= w)
     {
-      inside0 = inside1 = x1;
+      censusCostRowsAvx2(costs, codes + xr0, row + (side == 0 ? xr0 - m : xr0 + m), n, count, step);
+      return;
+    }
+    constexpr long windowCodes = 1024;
+    if (span <= windowCodes)
+    {
+      unsigned int window[windowCodes];
+      for (long j = 0; j < span; j++)
+      {
+        window[j] = row[std::min(w - 1, std::max(0l, c0 + j))];
+      }
+      // Pixel i's first candidate (k = 0) is window[count - 1 + i] on the
+      // left side and window[i] on the right.
+      censusCostRowsAvx2(costs, codes + xr0, window + (side == 0 ? count - 1 : 0), n, count, step);
+      return;
     }
   }
-  for (long x = x0; x < inside0; x++, costs += count)
-  {
-    const long xr = x + offsetX;
-    censusCosts(side, costs, codes[xr], row, w, xr, count, m);
-  }
-  if (inside0 < inside1)
-  {
-    const long xr = inside0 + offsetX;
-    censusCostRowsAvx2(costs, codes + xr, row + (side == 0 ? xr - m : xr + m), inside1 - inside0, count,
-                       side == 0 ? -1 : 1);
-    costs += (inside1 - inside0) * count;
-  }
-  for (long x = inside1; x < x1; x++, costs += count)
+  for (long x = x0; x < x1; x++, costs += count)
   {
     const long xr = x + offsetX;
     censusCosts(side, costs, codes[xr], row, w, xr, count, m);
