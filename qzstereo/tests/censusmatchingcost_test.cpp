@@ -244,36 +244,61 @@ TEST(CensusMatchingCost, GpuEntriesWithoutGpu)
   EXPECT_THROW(cost.copyImageGPU(1, nullptr, 0, 0, 8, 8, nullptr), qzimage::GPUException);
 }
 
-// Packed cost volume of the GPU path for windows that cover the whole image
-// (then the window census equals the image census) against getCosts.
-TEST(CensusMatchingCostGpuModel, FullWindowsEqualCpuCosts)
+// The packed cost volume of the GPU path for the window that covers the
+// whole image (then the window census equals the image census) against
+// getCosts; with scratch, the census codes are placed in it.
+void expectFullWindowEqualsCpuCosts(PreparedPair& p, int side, int words, int m, bool withScratch)
 {
-  const long w = 70, h = 6;
-  PreparedPair p(w, h, 12);
+  const long w = p.left.getWidth(), h = p.left.getHeight();
   const qzstereo::CostImage left{&p.left[0][0][0], nullptr, w, h};
   const qzstereo::CostImage right{&p.right[0][0][0], nullptr, w, h};
+  std::vector<unsigned int> volume(w * h * words);
+  std::vector<unsigned int> scratch(withScratch ? 4 * w * h + 64 * h : 0);
+  qzstereo::computeCensusCostHost(side, volume.data(), left, right, 0, 0, w, h, words, m,
+                                  withScratch ? scratch.data() : nullptr, scratch.size());
+  std::vector<unsigned short> costs(4 * words);
+  for (long y = 0; y < h; y++)
+  {
+    for (long x = 0; x < w; x++)
+    {
+      p.cost.getCosts(side, costs.data(), x, y, 4 * words, m);
+      for (int k = 0; k < 4 * words; k++)
+      {
+        const unsigned int packed = volume[(y * w + x) * words + k / 4];
+        ASSERT_EQ(costs[k], (packed >> (8 * (k % 4))) & 0xff)
+          << "side " << side << " words " << words << " m " << m << " at " << x << ", " << y << " k " << k;
+      }
+    }
+  }
+}
+
+TEST(CensusMatchingCostGpuModel, FullWindowsEqualCpuCosts)
+{
+  PreparedPair p(70, 6, 12);
   for (int side = 0; side <= 1; side++)
   {
     for (int words : {2, 32})
     {
-      std::vector<unsigned int> volume(w * h * words);
-      qzstereo::computeCensusCostHost(side, volume.data(), left, right, 0, 0, w, h, words, 0);
-      std::vector<unsigned short> costs(4 * words);
-      for (long y = 0; y < h; y++)
-      {
-        for (long x = 0; x < w; x++)
-        {
-          p.cost.getCosts(side, costs.data(), x, y, 4 * words, 0);
-          for (int k = 0; k < 4 * words; k++)
-          {
-            const unsigned int packed = volume[(y * w + x) * words + k / 4];
-            ASSERT_EQ(costs[k], (packed >> (8 * (k % 4))) & 0xff)
-              << "side " << side << " words " << words << " at " << x << ", " << y << " k " << k;
-          }
-        }
-      }
+      expectFullWindowEqualsCpuCosts(p, side, words, 0, false);
     }
   }
+}
+
+// A range that leaves no candidate in the other image (minimum disparity at
+// or beyond the width) gives what the CPU path gives, the costs against the
+// nearest column, instead of an error.
+TEST(CensusMatchingCostGpuModel, RangeWithoutCandidatesGivesTheCpuCosts)
+{
+  PreparedPair p(40, 7, 5);
+  for (int m : {40, 41, 100})
+  {
+    for (bool withScratch : {false, true})
+    {
+      expectFullWindowEqualsCpuCosts(p, 0, 2, m, withScratch);
+    }
+  }
+  PreparedPair narrow(2, 5, 8);  // fewer columns than the census reaches
+  expectFullWindowEqualsCpuCosts(narrow, 0, 2, 3, false);
 }
 
 TEST(CensusMatchingCostGpuModel, WindowsAndArguments)
@@ -290,7 +315,7 @@ TEST(CensusMatchingCostGpuModel, WindowsAndArguments)
   std::vector<unsigned int> volume(8 * 8 * 4);
   EXPECT_THROW(qzstereo::computeCensusCostHost(0, volume.data(), image, image, 0, 4, 8, 5, 4, 0),
                gutil::InvalidArgumentException);
-  EXPECT_THROW(qzstereo::computeCensusCostHost(0, volume.data(), image, image, 0, 0, 8, 8, 4, 100),
+  EXPECT_THROW(qzstereo::computeCensusCostHost(0, volume.data(), image, image, 0, 0, 0, 8, 4, 0),
                gutil::InvalidArgumentException);
 }
 

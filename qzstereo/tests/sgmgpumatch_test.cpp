@@ -168,6 +168,23 @@ TEST(SgmGpuModel, SpeckleRemovalAndSmoothing)
   }
 }
 
+// A range that starts beyond the image leaves no candidate in the right
+// image; the match still gives a result, as the CPU path does.
+TEST(SgmGpuModel, RangeBeyondTheImageGivesAResult)
+{
+  const ShiftedPair pair(24, 8, 2, 4);
+  for (int m : {24, 30})
+  {
+    GpuMatchSettings s;
+    s.minDisparity = m;
+    s.disparityCount = 16;
+    gimage::Image<float> r;
+    ASSERT_NO_THROW(r = pair.match(s)) << m;
+    ASSERT_EQ(r.getWidth(), 24);
+    expectResultRules(r);
+  }
+}
+
 TEST(SgmGpuModel, NarrowImagesWithLeftRightCheckAreRejected)
 {
   const ShiftedPair pair(4, 8, 1, 2);

@@ -1,6 +1,8 @@
 // Census cost kernels and the device side of the window cost computation
-// (host model in censuscost_model.cpp).
+// (host model in censuscost_model.cpp; the order of work of a window is
+// the shared sequence of censuscost_sequence.h).
 #include <qzstereo/cost/censuscost_gpu.h>
+#include <qzstereo/cost/censuscost_sequence.h>
 #include <qzstereo/cost/censuscostpixel.h>
 
 #include <qzimage/census/census.h>
@@ -13,6 +15,8 @@
 #include <cuda_runtime.h>
 
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 namespace qzstereo
 {
@@ -22,43 +26,64 @@ namespace
 
 constexpr const char* sourcePath = "qzstereo/qzstereo/censuscost_gpu.cu";
 
-// Copies the window columns start ... start + width - 1 of rows y ... y +
-// height - 1 into target (pitch width), columns outside the image set to 0.
-template <class T>
-void copyWindow(T* target, const T* image, long imageWidth, long start, long width, long y, long height,
-                cudaStream_t stream)
+// The steps of the cost sequence on the device, on the caller's stream.
+// Buffers it allocates are released when the work is enqueued.
+class DeviceCostExecutor
 {
-  const long first = std::max(0L, start);
-  const long last = std::min(imageWidth, start + width);
-  if (first > start || last < start + width)
-  {
-    cudaMemsetAsync(target, 0, sizeof(T) * width * height, stream);
-  }
-  if (last > first)
-  {
-    cudaMemcpy2DAsync(target + (first - start), sizeof(T) * width, image + y * imageWidth + first,
-                      sizeof(T) * imageWidth, sizeof(T) * (last - first), height, cudaMemcpyHostToDevice, stream);
-  }
-}
+  public:
 
-// Census codes of one window; bytes (at least width * height) is scratch for
-// 8-bit images.
-void windowCensus(unsigned int* census, unsigned short* staging, const CostImage& image, long start, long width, long y,
-                  long height, cudaStream_t stream)
-{
-  if (image.data16 != nullptr)
-  {
-    copyWindow(staging, image.data16, image.width, start, width, y, height, stream);
-  }
-  else
-  {
-    // The census area serves as byte area: it is written only after the widening.
-    unsigned char* bytes = reinterpret_cast<unsigned char*>(census);
-    copyWindow(bytes, image.data8, image.width, start, width, y, height, stream);
-    qzimage::image8To16GPU(staging, bytes, static_cast<int>(width), static_cast<int>(height), stream);
-  }
-  qzimage::censusTransformGPU(census, staging, static_cast<int>(width), static_cast<int>(height), stream);
-}
+    explicit DeviceCostExecutor(cudaStream_t s) : stream(s)
+    { }
+
+    void* allocate(size_t bytes)
+    {
+      buffers.emplace_back(new qzimage::DeviceBuffer(bytes, sourcePath));
+      return buffers.back()->get();
+    }
+
+    void clear(void* target, size_t bytes) { cudaMemsetAsync(target, 0, bytes, stream); }
+
+    void upload2D(void* target, size_t targetPitch, const void* source, size_t sourcePitch, size_t widthBytes,
+                  long rows)
+    {
+      cudaMemcpy2DAsync(target, targetPitch, source, sourcePitch, widthBytes, rows, cudaMemcpyHostToDevice, stream);
+    }
+
+    void copy2D(void* target, size_t targetPitch, const void* source, size_t sourcePitch, size_t widthBytes,
+                long rows)
+    {
+      cudaMemcpy2DAsync(target, targetPitch, source, sourcePitch, widthBytes, rows, cudaMemcpyDeviceToDevice,
+                        stream);
+    }
+
+    void widen(unsigned short* target, const unsigned char* source, int width, int height)
+    {
+      qzimage::image8To16GPU(target, source, width, height, stream);
+    }
+
+    void narrow(unsigned char* target, const unsigned short* source, int width, int height)
+    {
+      qzimage::image16To8GPU(target, source, width, height, stream);
+    }
+
+    void census(unsigned int* codes, const unsigned short* image, int width, int height)
+    {
+      qzimage::censusTransformGPU(codes, image, width, height, stream);
+    }
+
+    void rectCost(int side, unsigned int* cost, const unsigned int* censusLeft, const unsigned int* censusRight,
+                  int widthLeft, int widthRight, int height, int words)
+    {
+      getRectCensusCostGPU(side, cost, censusLeft, censusRight, widthLeft, widthRight, height, words, stream);
+    }
+
+    void check() { qzimage::checkGPUError(sourcePath, __LINE__); }
+
+  private:
+
+    cudaStream_t stream;
+    std::vector<std::unique_ptr<qzimage::DeviceBuffer>> buffers;
+};
 
 // Writes the packed costs of reference column x (code c); entry(k) is the
 // strip entry of disparity index k.
@@ -148,56 +173,15 @@ void computeCensusCostGPU(int side, unsigned int* cost, const CostImage& left, c
                           long width, long height, int words, int minDisparity, unsigned int* scratch,
                           unsigned long scratchWords, CUstream_st* stream)
 {
-  checkCostWindow(side == 0 ? left : right, x, y, width, height);
-  const CostWindows w = getCostWindows(side, x, width, 4 * words, minDisparity, left.width);
-  if (w.leftWidth < 1 || w.rightWidth < 1)
-  {
-    throw gutil::InvalidArgumentException("The disparity range leaves no candidates in the other image");
-  }
-
-  const size_t censusBytes = 4 * static_cast<size_t>(height) * static_cast<size_t>(w.leftWidth + w.rightWidth);
-  const size_t stagingBytes = 2 * static_cast<size_t>(height) * static_cast<size_t>(std::max(w.leftWidth, w.rightWidth));
-
-  qzimage::DeviceBuffer ownCensus, ownStaging;
-  unsigned int* census = scratch;
-  unsigned short* staging = nullptr;
-  if (scratch == nullptr || 4 * static_cast<size_t>(scratchWords) < censusBytes + stagingBytes)
-  {
-    ownCensus.allocate(censusBytes, sourcePath);
-    ownStaging.allocate(stagingBytes, sourcePath);
-    census = ownCensus.as<unsigned int>();
-    staging = ownStaging.as<unsigned short>();
-  }
-  else
-  {
-    staging = reinterpret_cast<unsigned short*>(reinterpret_cast<unsigned char*>(scratch) + censusBytes);
-  }
-
-  unsigned int* censusLeft = census;
-  unsigned int* censusRight = census + static_cast<size_t>(height) * w.leftWidth;
-  windowCensus(censusLeft, staging, left, w.leftStart, w.leftWidth, y, height, stream);
-  windowCensus(censusRight, staging, right, w.rightStart, w.rightWidth, y, height, stream);
-  getRectCensusCostGPU(side, cost, censusLeft, censusRight, static_cast<int>(w.leftWidth),
-                       static_cast<int>(w.rightWidth), static_cast<int>(height), words, stream);
-  qzimage::checkGPUError(sourcePath, __LINE__);
+  DeviceCostExecutor e(stream);
+  runCensusCost(e, side, cost, left, right, x, y, width, height, words, minDisparity, scratch, scratchWords);
 }
 
 void copyCensusImageGPU(unsigned char* target, const CostImage& image, long x, long y, long width, long height,
                         CUstream_st* stream)
 {
-  checkCostWindow(image, x, y, width, height);
-  if (image.data8 != nullptr)
-  {
-    copyWindow(target, image.data8, image.width, x, width, y, height, stream);
-  }
-  else
-  {
-    qzimage::DeviceBuffer buffer(sizeof(unsigned short) * width * height, sourcePath);
-    copyWindow(buffer.as<unsigned short>(), image.data16, image.width, x, width, y, height, stream);
-    qzimage::image16To8GPU(target, buffer.as<unsigned short>(), static_cast<int>(width), static_cast<int>(height),
-                           stream);
-  }
-  qzimage::checkGPUError(sourcePath, __LINE__);
+  DeviceCostExecutor e(stream);
+  runCensusImageCopy(e, target, image, x, y, width, height);
 }
 
 }

@@ -40,21 +40,28 @@ struct CostWindows
 CostWindows getCostWindows(int side, long x, long width, int disparities, int minDisparity, long imageWidth);
 
 // The whole GPU cost computation of a window of the pair (x, y in image
-// coordinates). Throws gutil::InvalidArgumentException for windows outside
-// the image rows or without columns.
+// coordinates; order of work in censuscost_sequence.h). Throws
+// gutil::InvalidArgumentException for windows outside the image rows or
+// without columns. A range without candidates in the other image gives the
+// costs against its nearest column, as the CPU path does.
 void computeCensusCostGPU(int side, unsigned int* cost, const CostImage& left, const CostImage& right, long x, long y,
                           long width, long height, int words, int minDisparity, unsigned int* scratch,
                           unsigned long scratchWords, CUstream_st* stream);
 
-// Host model of computeCensusCostGPU; cost is host memory.
+// Host model of computeCensusCostGPU: the same sequence on host memory
+// (cost and scratch are host memory).
 void computeCensusCostHost(int side, unsigned int* cost, const CostImage& left, const CostImage& right, long x,
-                           long y, long width, long height, int words, int minDisparity);
+                           long y, long width, long height, int words, int minDisparity,
+                           unsigned int* scratch = nullptr, unsigned long scratchWords = 0);
 
 // Copies a window of the image into 8-bit device memory (16-bit images
 // shifted down to fit their maximum). Windows of 16-bit images need at
 // least 4 pixels.
 void copyCensusImageGPU(unsigned char* target, const CostImage& image, long x, long y, long width, long height,
                         CUstream_st* stream);
+
+// Host model of copyCensusImageGPU; target is host memory.
+void copyCensusImageHost(unsigned char* target, const CostImage& image, long x, long y, long width, long height);
 
 // Checks the arguments shared by the GPU entries.
 void checkCostWindow(const CostImage& reference, long x, long y, long width, long height);

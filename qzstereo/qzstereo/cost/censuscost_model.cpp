@@ -1,13 +1,18 @@
-// Window arithmetic of the GPU census cost and a host model of its kernels.
+// Window arithmetic of the GPU census cost, a host model of its kernels and
+// the host executor of its sequence.
 #include <qzstereo/cost/censuscost_gpu.h>
+#include <qzstereo/cost/censuscost_sequence.h>
 #include <qzstereo/cost/censuscostpixel.h>
 
 #include <qzimage/census/census.h>
 #include <qzimage/gpu/gpu.h>
+#include <qzimage/pixels/imageconvert.h>
 
 #include <gutil/exception.h>
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,26 +22,67 @@ namespace qzstereo
 namespace
 {
 
-// Window of the image with columns outside it set to 0, widened to 16 bits.
-gimage::Image<unsigned short> windowImage(const CostImage& image, long x0, long width, long y0, long height)
+// The steps of the cost sequence on host memory, with the host references
+// of the kernels.
+class HostCostExecutor
 {
-  gimage::Image<unsigned short> w(width, height, 1);
-  for (long y = 0; y < height; y++)
-  {
-    for (long x = 0; x < width; x++)
+  public:
+
+    void* allocate(std::size_t bytes)
     {
-      const long u = x0 + x;
-      unsigned short v = 0;
-      if (u >= 0 && u < image.width)
-      {
-        const long i = (y0 + y) * image.width + u;
-        v = image.data8 != nullptr ? image.data8[i] : image.data16[i];
-      }
-      w[0][y][x] = v;
+      blocks.emplace_back(new unsigned int[(bytes + 3) / 4 + 1]);
+      return blocks.back().get();
     }
-  }
-  return w;
-}
+
+    void clear(void* target, std::size_t bytes) { std::memset(target, 0, bytes); }
+
+    void upload2D(void* target, std::size_t targetPitch, const void* source, std::size_t sourcePitch,
+                  std::size_t widthBytes, long rows)
+    {
+      copy2D(target, targetPitch, source, sourcePitch, widthBytes, rows);
+    }
+
+    void copy2D(void* target, std::size_t targetPitch, const void* source, std::size_t sourcePitch,
+                std::size_t widthBytes, long rows)
+    {
+      for (long r = 0; r < rows; r++)
+      {
+        std::memcpy(static_cast<unsigned char*>(target) + r * targetPitch,
+                    static_cast<const unsigned char*>(source) + r * sourcePitch, widthBytes);
+      }
+    }
+
+    void widen(unsigned short* target, const unsigned char* source, int width, int height)
+    {
+      qzimage::convertImage8To16(target, source, width, height);
+    }
+
+    void narrow(unsigned char* target, const unsigned short* source, int width, int height)
+    {
+      qzimage::convertImage16To8(target, source, width, height);
+    }
+
+    void census(unsigned int* codes, const unsigned short* image, int width, int height)
+    {
+      gimage::Image<unsigned short> in;
+      gimage::Image<unsigned int> out;
+      in.wrap(const_cast<unsigned short*>(image), width, height, 1);
+      out.wrap(codes, width, height, 1);
+      qzimage::censusTransform(out, in);
+    }
+
+    void rectCost(int side, unsigned int* cost, const unsigned int* censusLeft, const unsigned int* censusRight,
+                  int widthLeft, int widthRight, int height, int words)
+    {
+      getRectCensusCostHost(side, cost, censusLeft, censusRight, widthLeft, widthRight, height, words);
+    }
+
+    void check() { }
+
+  private:
+
+    std::vector<std::unique_ptr<unsigned int[]>> blocks;
+};
 
 }
 
@@ -116,20 +162,17 @@ void getRectCensusCostHost(int side, unsigned int* cost, const unsigned int* cen
 }
 
 void computeCensusCostHost(int side, unsigned int* cost, const CostImage& left, const CostImage& right, long x,
-                           long y, long width, long height, int words, int minDisparity)
+                           long y, long width, long height, int words, int minDisparity, unsigned int* scratch,
+                           unsigned long scratchWords)
 {
-  checkCostWindow(side == 0 ? left : right, x, y, width, height);
-  const CostWindows w = getCostWindows(side, x, width, 4 * words, minDisparity, left.width);
-  if (w.leftWidth < 1 || w.rightWidth < 1)
-  {
-    throw gutil::InvalidArgumentException("The disparity range leaves no candidates in the other image");
-  }
+  HostCostExecutor e;
+  runCensusCost(e, side, cost, left, right, x, y, width, height, words, minDisparity, scratch, scratchWords);
+}
 
-  gimage::Image<unsigned int> censusLeft, censusRight;
-  qzimage::censusTransform(censusLeft, windowImage(left, w.leftStart, w.leftWidth, y, height));
-  qzimage::censusTransform(censusRight, windowImage(right, w.rightStart, w.rightWidth, y, height));
-  getRectCensusCostHost(side, cost, &censusLeft[0][0][0], &censusRight[0][0][0], static_cast<int>(w.leftWidth),
-                        static_cast<int>(w.rightWidth), static_cast<int>(height), words);
+void copyCensusImageHost(unsigned char* target, const CostImage& image, long x, long y, long width, long height)
+{
+  HostCostExecutor e;
+  runCensusImageCopy(e, target, image, x, y, width, height);
 }
 
 #ifndef QZ_WITH_CUDA

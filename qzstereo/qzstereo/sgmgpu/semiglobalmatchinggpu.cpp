@@ -1,8 +1,10 @@
-// Host side of the GPU matcher: limits, device buffers and the order of
-// work on its stream (kernels in sgmgpu_aggregate.cu and sgmgpu_refine.cu).
+// Host side of the GPU matcher: limits, device buffers and the steps of the
+// shared match sequence on its stream (order of work in sgmgpu_sequence.h,
+// kernels in sgmgpu_aggregate.cu and sgmgpu_refine.cu).
 #include <qzstereo/disparity/disparity_check.h>
 #include <qzstereo/sgmgpu/semiglobalmatchinggpu.h>
 #include <qzstereo/sgmgpu/sgmgpu_kernels.h>
+#include <qzstereo/sgmgpu/sgmgpu_sequence.h>
 #include <qzstereo/sgmgpu/sgmgpupixel.h>
 
 #include <qzimage_smoothing/image_smoothing_primal_dual_cuda.h>
@@ -30,13 +32,8 @@ constexpr const char* sourcePath = "qzstereo/qzstereo/semiglobalmatchinggpu";
 constexpr int constructionCheckLine = 77;
 constexpr int matchCheckLine = 347;
 
-float* floatPlane(void* buffer, unsigned long n, int plane)
-{
-  return static_cast<float*>(buffer) + plane * n;
-}
-
 // Copies n floats from the device into a new host array and waits.
-std::vector<float> download(const float* device, unsigned long n, CUstream_st* stream)
+std::vector<float> downloadFloats(const float* device, unsigned long n, CUstream_st* stream)
 {
   std::vector<float> host(n);
   cudaMemcpyAsync(host.data(), device, sizeof(float) * n, cudaMemcpyDeviceToHost, stream);
@@ -167,94 +164,116 @@ void SemiGlobalMatchingGPU::mallocTmp(long width, long height, int words, bool k
   }
 }
 
+class SemiGlobalMatchingGPU::DeviceExecutor
+{
+  public:
+
+    DeviceExecutor(SemiGlobalMatchingGPU& m, MatchingCost& c, bool k) :
+      matcher(m), cost(c), keepLarger(k), stream(m.stream), warps(0)
+    { }
+
+    GpuMatchBuffers buffers(long w, long h, int words)
+    {
+      matcher.mallocTmp(w, h, words, keepLarger);
+      return GpuMatchBuffers{matcher.costBuffer, matcher.sumBuffer, matcher.winnerBuffer, matcher.imageBuffer};
+    }
+
+    void copyImage(unsigned char* image, long w, long h)
+    {
+      cost.copyImageGPU(0, image, 0, 0, w, h, &stream);
+    }
+
+    float meanGradient(float* scratch, const unsigned char* image, int w, int h)
+    {
+      cudaMemsetAsync(scratch, 0, sizeof(float), stream);
+      meanGradientGPU(scratch, image, w, h, stream);
+      float G = 0.0f;
+      cudaMemcpyAsync(&G, scratch, sizeof(float), cudaMemcpyDeviceToHost, stream);
+      cudaStreamSynchronize(stream);
+      return G;
+    }
+
+    void computeCost(unsigned int* costs, long w, long h, int words, int minDisparity, unsigned int* scratch,
+                     unsigned long scratchWords)
+    {
+      cost.computeCostGPU(0, costs, 0, 0, w, h, words, minDisparity, scratch, scratchWords, &stream);
+    }
+
+    void aggregatePaths(unsigned int* sum, unsigned short* winners, float* disparity, const unsigned int* costs,
+                        const unsigned char* image, int w, int h, int words, unsigned char P1, unsigned short P2)
+    {
+      warps = aggregationWarps(matcher.sharedMemPerBlock, matcher.maxThreadsPerBlock, words);
+      aggregatePathsGPU(sum, winners, disparity, costs, image, w, h, words, P1, P2, warps, stream);
+    }
+
+    void getConf(float* confidence, const float* disparity, const unsigned short* winners, int w, int h)
+    {
+      getConfGPU(confidence, disparity, winners, w, h, warps, stream);
+    }
+
+    void checkLeftRight(float* confidence, float* disparity, unsigned int* remap, int w, int h, int disparities,
+                        int leftBorder)
+    {
+      checkLeftRightGPU(confidence, disparity, remap, w, h, disparities, leftBorder, warps, stream);
+    }
+
+    void getSubPixelDisp(float* disparity, const unsigned char* sum, int w, int h, int disparities,
+                         float minDisparity)
+    {
+      getSubPixelDispGPU(disparity, sum, w, h, disparities, minDisparity, warps, stream);
+    }
+
+    void fillDisp(float* outConfidence, float* outDisparity, const float* confidence, const float* disparity, int w,
+                  int h)
+    {
+      fillDispGPU(outConfidence, outDisparity, confidence, disparity, w, h, warps, stream);
+    }
+
+    void segment(unsigned int* labels, const float* disparity, int w, int h, float maxDiff)
+    {
+      qzimage::segmentGPU(labels, disparity, w, h, maxDiff, stream);
+    }
+
+    void getSegmentSize(unsigned int* sizes, unsigned long count, const unsigned int* labels, int w, int h)
+    {
+      qzimage::getSegmentSizeGPU(sizes, count, labels, w, h, stream);
+    }
+
+    void invalidateSmallSegments(float* disparity, float* confidence, const unsigned int* labels, int w, int h,
+                                 const unsigned int* sizes, unsigned long count, int minSize)
+    {
+      qzimage::invalidateSmallSegmentsGPU(disparity, confidence, nullptr, labels, w, h, sizes, count, minSize, stream);
+    }
+
+    void smooth(int iterations, const float* disparity, const float* confidence, float* out, int w, int h,
+                float* workspace)
+    {
+      matcher.smoother->setIterations(iterations);
+      matcher.smoother->smoothCUDA(disparity, nullptr, confidence, out, w, h, workspace, stream);
+    }
+
+    void checkWork() { qzimage::checkGPUError(sourcePath, matchCheckLine); }
+
+    std::vector<float> download(const float* values, unsigned long n) { return downloadFloats(values, n, stream); }
+
+    void checkDownload() { qzimage::checkGPUError(sourcePath, __LINE__); }
+
+  private:
+
+    SemiGlobalMatchingGPU& matcher;
+    MatchingCost& cost;
+    bool keepLarger;
+    CUstream_st* stream;
+    int warps;
+};
+
 void SemiGlobalMatchingGPU::match(gimage::Image<float>& result, MatchingCost& cost, int minDisparity,
                                   int disparityCount, bool leftRightCheck, int minSegmentSize, int keepBuffersArg,
                                   int smoothIterations)
 {
-  const int D = evaluatedDisparitiesGPU(disparityCount);
-  const int W = D / 4;
-  const long w = cost.getWidth();
-  const long h = cost.getHeight();
-  const unsigned long n = static_cast<unsigned long>(w) * static_cast<unsigned long>(h);
-  const int wi = static_cast<int>(w);
-  const int hi = static_cast<int>(h);
-
-  if (n == 0)
-  {
-    result.setSize(w, h, 3);
-    return;
-  }
-  checkLeftRightWidthGPU(w, leftRightCheck);
-  mallocTmp(w, h, W, (keepBuffersArg & keepBuffers) != 0);
-
-  CUstream_st* s = stream;
-  unsigned char* image = static_cast<unsigned char*>(imageBuffer);
-  float* confidence = floatPlane(imageBuffer, n, 0);
-  float* disparity = floatPlane(imageBuffer, n, 1);
-  unsigned int* costs = static_cast<unsigned int*>(costBuffer);
-  unsigned int* sums = static_cast<unsigned int*>(sumBuffer);
-  unsigned short* winners = static_cast<unsigned short*>(winnerBuffer);
-
-  cost.copyImageGPU(0, image, 0, 0, w, h, &s);
-
-  cudaMemsetAsync(sumBuffer, 0, sizeof(float), stream);
-  meanGradientGPU(static_cast<float*>(sumBuffer), image, wi, hi, stream);
-  float G = 0.0f;
-  cudaMemcpyAsync(&G, sumBuffer, sizeof(float), cudaMemcpyDeviceToHost, stream);
-  cudaStreamSynchronize(stream);
-  const unsigned char P1k = kernelP1(P1);
-  const unsigned short P2k = kernelP2(P2, G);
-
-  cost.computeCostGPU(0, costs, 0, 0, w, h, W, minDisparity, sums, n * W, &s);
-
-  const int warps = aggregationWarps(sharedMemPerBlock, maxThreadsPerBlock, W);
-  aggregatePathsGPU(sums, winners, disparity, costs, image, wi, hi, W, P1k, P2k, warps, stream);
-  getConfGPU(confidence, disparity, winners, wi, hi, warps, stream);
-  if (leftRightCheck)
-  {
-    checkLeftRightGPU(confidence, disparity, costs, wi, hi, D, minDisparity + 16, warps, stream);
-  }
-  getSubPixelDispGPU(disparity, static_cast<const unsigned char*>(sumBuffer), wi, hi, D,
-                     static_cast<float>(minDisparity), warps, stream);
-
-  float* outDisparity = floatPlane(sumBuffer, n, 0);
-  float* outConfidence = floatPlane(sumBuffer, n, 1);
-  fillDispGPU(outConfidence, outDisparity, confidence, disparity, wi, hi, warps, stream);
-
-  if (minSegmentSize > 0)
-  {
-    unsigned int* labels = reinterpret_cast<unsigned int*>(floatPlane(sumBuffer, n, 2));
-    unsigned int* sizes = reinterpret_cast<unsigned int*>(floatPlane(sumBuffer, n, 3));
-    qzimage::segmentGPU(labels, outDisparity, wi, hi, 1.0f, stream);
-    qzimage::getSegmentSizeGPU(sizes, n, labels, wi, hi, stream);
-    qzimage::invalidateSmallSegmentsGPU(outDisparity, outConfidence, nullptr, labels, wi, hi, sizes, n,
-                                        minSegmentSize, stream);
-  }
-
-  if (smoothIterations > 0)
-  {
-    smoother->setIterations(smoothIterations);
-    smoother->smoothCUDA(outDisparity, nullptr, outConfidence, floatPlane(sumBuffer, n, 2), wi, hi,
-                         floatPlane(sumBuffer, n, 3), stream);
-    outDisparity = floatPlane(sumBuffer, n, 2);
-  }
-  qzimage::checkGPUError(sourcePath, matchCheckLine);
-
-  // The copies are checked too, so that a failure never reaches the result.
-  const std::vector<float> d = download(outDisparity, n, stream);
-  const std::vector<float> c = download(outConfidence, n, stream);
-  qzimage::checkGPUError(sourcePath, __LINE__);
-
-  result.setSize(w, h, 3);
-  float* r0 = &result[0][0][0];
-  float* r1 = r0 + n;
-  float* r2 = r1 + n;
-  for (unsigned long p = 0; p < n; p++)
-  {
-    r0[p] = d[p];
-    r1[p] = c[p];
-    r2[p] = resultError(d[p]);
-  }
+  DeviceExecutor e(*this, cost, (keepBuffersArg & keepBuffers) != 0);
+  const GpuMatchRequest request{minDisparity, disparityCount, leftRightCheck, minSegmentSize, smoothIterations, P1, P2};
+  runGpuMatch(e, result, cost.getWidth(), cost.getHeight(), request);
 }
 
 void SemiGlobalMatchingGPU::smoothDisparity(gimage::Image<float>& result, int iterations)
@@ -273,12 +292,12 @@ void SemiGlobalMatchingGPU::smoothDisparity(gimage::Image<float>& result, int it
   }
   mallocTmp(w, h, 8, true);
 
-  cudaMemcpyAsync(floatPlane(sumBuffer, n, 0), &result[0][0][0], sizeof(float) * n, cudaMemcpyHostToDevice, stream);
-  cudaMemcpyAsync(floatPlane(sumBuffer, n, 1), &result[1][0][0], sizeof(float) * n, cudaMemcpyHostToDevice, stream);
+  cudaMemcpyAsync(gpuFloatPlane(sumBuffer, n, 0), &result[0][0][0], sizeof(float) * n, cudaMemcpyHostToDevice, stream);
+  cudaMemcpyAsync(gpuFloatPlane(sumBuffer, n, 1), &result[1][0][0], sizeof(float) * n, cudaMemcpyHostToDevice, stream);
   smoother->setIterations(iterations);
-  smoother->smoothCUDA(floatPlane(sumBuffer, n, 0), nullptr, floatPlane(sumBuffer, n, 1),
-                       floatPlane(sumBuffer, n, 2), static_cast<int>(w), static_cast<int>(h), costBuffer, stream);
-  const std::vector<float> d = download(floatPlane(sumBuffer, n, 2), n, stream);
+  smoother->smoothCUDA(gpuFloatPlane(sumBuffer, n, 0), nullptr, gpuFloatPlane(sumBuffer, n, 1),
+                       gpuFloatPlane(sumBuffer, n, 2), static_cast<int>(w), static_cast<int>(h), costBuffer, stream);
+  const std::vector<float> d = downloadFloats(gpuFloatPlane(sumBuffer, n, 2), n, stream);
   qzimage::checkGPUError(sourcePath, __LINE__);
   std::copy(d.begin(), d.end(), &result[0][0][0]);
 }

@@ -68,6 +68,10 @@ class SemiGlobalMatchingGPU : public StereoMatching
 
   private:
 
+    // The steps of the shared match sequence (sgmgpu_sequence.h) on this
+    // matcher's device buffers and stream.
+    class DeviceExecutor;
+
     void releaseBuffers();
     void allocateBuffers(std::uint64_t pixels, std::uint64_t bytes);
 

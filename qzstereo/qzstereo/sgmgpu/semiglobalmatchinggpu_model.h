@@ -1,7 +1,8 @@
-// Plain C++ model of a match of the GPU matcher: the host models of its
-// kernels in the order the matcher launches them, on host memory. GPU
-// results equal it up to the device's approximate division and the order of
-// the float additions of the mean gradient.
+// Plain C++ model of a match of the GPU matcher: the matcher's own order of
+// work (sgmgpu_sequence.h) with the host models of its kernels, on host
+// buffers of the device buffers' sizes. GPU results equal it up to the
+// device's approximate division and the order of the float additions of the
+// mean gradient.
 #pragma once
 
 #include <qzstereo/cost/censuscost_gpu.h>
