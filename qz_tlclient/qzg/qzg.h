@@ -3,6 +3,7 @@
 
 #include <qzg/binding/gentl_exception.h>
 #include <qzg/binding/gentl_wrapper.h>
+#include <qzg/modules/buffer.h>
 #include <qzg/modules/device.h>
 #include <qzg/modules/interface.h>
 #include <qzg/modules/stream.h>
