@@ -3,6 +3,8 @@
 
 #include <qzg/binding/gentl_exception.h>
 #include <qzg/binding/gentl_wrapper.h>
+#include <qzg/image/image.h>
+#include <qzg/image/pixel_formats.h>
 #include <qzg/modules/buffer.h>
 #include <qzg/modules/device.h>
 #include <qzg/modules/interface.h>
