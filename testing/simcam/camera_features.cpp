@@ -41,6 +41,23 @@ const char* const kStandard[] = {
   "DeviceReset command WO",
 };
 
+// Chunk data: the values of a frame carried in its buffer (chunk payloads).
+const char* const kChunks[] = {
+  "ChunkModeActive boolean RW value=0",
+  "ChunkSelector enum RW value=Timestamp entries=Timestamp,Width,Height,OffsetX,OffsetY,PixelFormat,FrameID,"
+  "ExposureTime,Gain",
+  "ChunkEnable boolean RW value=1 selector=ChunkSelector",
+  "ChunkTimestamp integer RO chunk=4e0001",
+  "ChunkWidth integer RO chunk=4e0001",
+  "ChunkHeight integer RO chunk=4e0001",
+  "ChunkOffsetX integer RO chunk=4e0001",
+  "ChunkOffsetY integer RO chunk=4e0001",
+  "ChunkPixelFormat integer RO chunk=4e0001",
+  "ChunkFrameID integer RO chunk=4e0001",
+  "ChunkExposureTime float RO chunk=4e0001",
+  "ChunkGain float RO chunk=4e0001",
+};
+
 template <size_t N>
 std::vector<FeatureSpec> Parse(const char* const (&lines)[N])
 {
@@ -123,6 +140,8 @@ FeatureSpec ParseFeature(const std::string& line)
       f.selector = value;
     else if (key == "volatile")
       f.isVolatile = value == "1";
+    else if (key == "chunk")
+      f.chunkId = static_cast<uint32_t>(std::stoul(value, nullptr, 16));
     else
       throw std::runtime_error("simcam: unknown feature key '" + key + "' in: " + line);
   }
@@ -130,6 +149,9 @@ FeatureSpec ParseFeature(const std::string& line)
     throw std::runtime_error("simcam: an enumeration needs entries: " + line);
   if (f.kind == FeatureKind::String && f.length == 0)
     throw std::runtime_error("simcam: a string needs a length: " + line);
+  if (f.chunkId != 0 && (f.access != "RO" || (f.kind != FeatureKind::Integer && f.kind != FeatureKind::Float) ||
+                         !f.selector.empty()))
+    throw std::runtime_error("simcam: a chunk feature is a read-only integer or float: " + line);
   return f;
 }
 
@@ -137,6 +159,8 @@ std::vector<FeatureSpec> FeatureSet(const std::string& name)
 {
   if (name == "standard")
     return Parse(kStandard);
+  if (name == "chunks")
+    return Parse(kChunks);
   if (name == "none")
     return {};
   throw std::runtime_error("simcam: unknown feature set: " + name);

@@ -8,8 +8,13 @@
 //           length (bytes of a string, default 64),
 //           entries (enum: Name:value,Name:value,...; values default to 0, 1, ...),
 //           selector (an enum feature whose current entry selects one of
-//           several values of this feature), volatile (1: never cached, for
-//           values the camera changes itself).
+//           several values of this feature; value may then list one start
+//           value per entry value, separated by "|"), volatile (1: never
+//           cached, for values the camera changes itself), chunk (the hex ID
+//           of the chunk that carries the value in grabbed buffers: such a
+//           feature has no register; the stream writes "ChunkTimestamp",
+//           "ChunkFrameID" and "ChunkCounterValue" from the frame and any other
+//           "Chunk<X>" from the camera's feature X).
 // Values in double quotes may hold blanks. Feature sets are named lists of
 // such lines (FeatureSet); a camera family adds its own set to the table in
 // camera_features.cpp. Behaviour beyond storing values (commands, computed
@@ -45,6 +50,7 @@ struct FeatureSpec
   std::vector<EnumEntrySpec> entries;
   std::string selector;
   bool isVolatile = false;
+  uint32_t chunkId = 0; // not 0: a chunk feature
 
   bool Readable() const { return access != "WO"; }
   bool Writable() const { return access != "RO"; }

@@ -5,6 +5,7 @@
 #include <gentlcore/os/tls_control.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <stdexcept>
@@ -31,13 +32,6 @@ int64_t ParseInteger(const FeatureSpec& f, const std::string& text)
   return std::stoll(text, nullptr, 0);
 }
 
-size_t BytesPerPixel(int64_t pfnc)
-{
-  // PFNC: bits 16 to 23 hold the bits per pixel.
-  const int64_t bits = (pfnc >> 16) & 0xff;
-  return static_cast<size_t>(bits > 0 ? (bits + 7) / 8 : 1);
-}
-
 std::string Replace(std::string text, const std::string& key, const std::string& value)
 {
   for (size_t pos = text.find(key); pos != std::string::npos; pos = text.find(key, pos + value.size()))
@@ -57,7 +51,10 @@ std::string HexText(uint64_t v)
 CameraModel::CameraModel(const CameraSpec& spec)
   : m_spec(spec), m_layout(CollectFeatures(spec.featureSets, spec.features))
 {
-  m_xml = MakeDeviceXml(m_layout, m_spec.vendor, m_spec.model);
+  m_xml = MakeDeviceXml(m_layout, m_spec.vendor, m_spec.model, m_spec.tlType == "GEV");
+  for (const std::string& part : m_spec.parts)
+    if (FormatByName(part.substr(0, part.find(':'))) == 0)
+      throw std::runtime_error("simcam: unknown part format: " + part);
   m_documentName = !m_spec.xmlName.empty() ? m_spec.xmlName : (m_spec.zipped ? "SimCam.zip" : "SimCam.xml");
   m_document = m_spec.zipped ? ZipOne("SimCam.xml", m_xml) : m_xml;
   m_memory.assign(m_layout.Size(), 0);
@@ -86,10 +83,22 @@ std::string CameraModel::Expand(const std::string& text) const
   return Replace(s, "{id}", m_spec.id);
 }
 
-void CameraModel::SetStartValue(const PlacedFeature& p, const std::string& text)
+void CameraModel::SetStartValue(const PlacedFeature& p, const std::string& all)
 {
   const FeatureSpec& f = p.spec;
+  if (p.IsChunk())
+    return;
   for (uint64_t slot = 0; slot < p.slots; ++slot) {
+    // A selected feature may give each entry its own start value.
+    std::string text = all;
+    if (p.selector && all.find('|') != std::string::npos) {
+      size_t begin = 0;
+      for (uint64_t s = 0; s < slot && begin != std::string::npos; ++s) {
+        const size_t bar = all.find('|', begin);
+        begin = bar == std::string::npos ? std::string::npos : bar + 1;
+      }
+      text = begin == std::string::npos ? std::string() : all.substr(begin, all.find('|', begin) - begin);
+    }
     try {
       switch (f.kind) {
       case FeatureKind::Integer: WriteInt(p, slot, ParseInteger(f, text)); break;
@@ -144,16 +153,82 @@ uint64_t CameraModel::Slot(const PlacedFeature& p) const
   return s < 0 ? 0 : std::min<uint64_t>(static_cast<uint64_t>(s), p.slots - 1);
 }
 
+int64_t CameraModel::CurrentInt(const char* name) const
+{
+  const PlacedFeature* p = m_layout.Find(name);
+  return p && !p->IsChunk() && p->spec.kind != FeatureKind::String && p->spec.kind != FeatureKind::Float
+           ? ReadInt(*p, Slot(*p))
+           : 0;
+}
+
+FrameGeometry CameraModel::GeometryUnlocked() const
+{
+  FrameGeometry g;
+  g.payload = m_spec.payload;
+  g.image.width = static_cast<size_t>(std::max<int64_t>(0, CurrentInt("Width")));
+  g.image.height = static_cast<size_t>(std::max<int64_t>(0, CurrentInt("Height")));
+  g.image.format = m_layout.Find("PixelFormat") ? static_cast<uint64_t>(CurrentInt("PixelFormat")) : 0x01080001;
+  g.offsetX = static_cast<size_t>(std::max<int64_t>(0, CurrentInt("OffsetX")));
+  g.offsetY = static_cast<size_t>(std::max<int64_t>(0, CurrentInt("OffsetY")));
+  for (const std::string& part : m_spec.parts) {
+    PartGeometry pg;
+    const size_t colon = part.find(':');
+    pg.format = FormatByName(part.substr(0, colon));
+    if (colon != std::string::npos)
+      std::sscanf(part.c_str() + colon + 1, "%zux%zu", &pg.width, &pg.height);
+    g.parts.push_back(pg);
+  }
+  for (const auto& c : m_layout.Chunks())
+    g.chunks.emplace_back(c.first, c.second);
+  g.bigEndianChunks = m_spec.tlType == "GEV";
+  return g;
+}
+
+FrameGeometry CameraModel::Geometry()
+{
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return GeometryUnlocked();
+}
+
+std::vector<std::vector<uint64_t>> CameraModel::ChunkValues(uint64_t frame, uint64_t timestamp)
+{
+  std::lock_guard<std::mutex> lock(m_mutex);
+  std::vector<std::vector<uint64_t>> values;
+  for (const auto& chunk : m_layout.Chunks()) {
+    std::vector<uint64_t> v(chunk.second / 8, 0);
+    for (const PlacedFeature& p : m_layout.Features()) {
+      if (p.spec.chunkId != chunk.first)
+        continue;
+      // "Chunk<X>" carries the frame's own values or the camera's feature X.
+      const std::string& name = p.spec.name;
+      const std::string source = name.compare(0, 5, "Chunk") == 0 ? name.substr(5) : name;
+      double number = 0;
+      if (source == "Timestamp")
+        number = static_cast<double>(timestamp);
+      else if (source == "FrameID" || source == "CounterValue")
+        number = static_cast<double>(frame);
+      const PlacedFeature* s = m_layout.Find(source);
+      uint64_t value = source == "Timestamp" ? timestamp : static_cast<uint64_t>(number);
+      if (s && !s->IsChunk() && s->spec.kind == FeatureKind::Float) {
+        std::memcpy(&number, &m_memory[s->address + Slot(*s) * s->slotSize], sizeof number);
+        value = static_cast<uint64_t>(static_cast<int64_t>(number));
+      } else if (s && !s->IsChunk() && s->spec.kind != FeatureKind::String) {
+        value = static_cast<uint64_t>(ReadInt(*s, Slot(*s)));
+        number = static_cast<double>(static_cast<int64_t>(value));
+      }
+      if (p.spec.kind == FeatureKind::Float)
+        std::memcpy(&value, &number, sizeof value);
+      v[p.address / 8] = value;
+    }
+    values.push_back(v);
+  }
+  return values;
+}
+
 void CameraModel::Refresh(const PlacedFeature& p)
 {
-  if (p.spec.name == "PayloadSize") {
-    const PlacedFeature* w = m_layout.Find("Width");
-    const PlacedFeature* h = m_layout.Find("Height");
-    const PlacedFeature* f = m_layout.Find("PixelFormat");
-    if (w && h)
-      WriteInt(p, 0, ReadInt(*w, Slot(*w)) * ReadInt(*h, Slot(*h)) *
-                       static_cast<int64_t>(f ? BytesPerPixel(ReadInt(*f, Slot(*f))) : 1));
-  }
+  if (p.spec.name == "PayloadSize")
+    WriteInt(p, 0, static_cast<int64_t>(MakeFrameLayout(GeometryUnlocked()).total));
 }
 
 GC_ERROR CameraModel::Read(uint64_t address, void* buffer, size_t* size)
@@ -250,7 +325,7 @@ int64_t CameraModel::GetInt(const std::string& name)
 {
   std::lock_guard<std::mutex> lock(m_mutex);
   const PlacedFeature* p = m_layout.Find(name);
-  if (!p || p->spec.kind == FeatureKind::String || p->spec.kind == FeatureKind::Float)
+  if (!p || p->IsChunk() || p->spec.kind == FeatureKind::String || p->spec.kind == FeatureKind::Float)
     return 0;
   Refresh(*p);
   return ReadInt(*p, Slot(*p));
@@ -260,7 +335,7 @@ bool CameraModel::SetInt(const std::string& name, int64_t value)
 {
   std::lock_guard<std::mutex> lock(m_mutex);
   const PlacedFeature* p = m_layout.Find(name);
-  if (!p || p->spec.kind == FeatureKind::String || p->spec.kind == FeatureKind::Float)
+  if (!p || p->IsChunk() || p->spec.kind == FeatureKind::String || p->spec.kind == FeatureKind::Float)
     return false;
   WriteInt(*p, Slot(*p), value);
   return true;
@@ -270,7 +345,7 @@ double CameraModel::GetFloat(const std::string& name)
 {
   std::lock_guard<std::mutex> lock(m_mutex);
   const PlacedFeature* p = m_layout.Find(name);
-  if (!p || p->spec.kind != FeatureKind::Float)
+  if (!p || p->IsChunk() || p->spec.kind != FeatureKind::Float)
     return 0;
   double v = 0;
   std::memcpy(&v, &m_memory[p->address + Slot(*p) * p->slotSize], sizeof v);

@@ -3,6 +3,7 @@
 // live from GCInitLib to GCCloseLib, so values survive closing the device.
 #pragma once
 
+#include "frame_layout.h"
 #include "register_layout.h"
 #include "simcam_config.h"
 
@@ -46,6 +47,11 @@ public:
   std::string GetString(const std::string& name);
   bool IsAcquiring();
 
+  // The frames the current settings give, and the chunk values of a frame in
+  // the layout's chunk order.
+  FrameGeometry Geometry();
+  std::vector<std::vector<uint64_t>> ChunkValues(uint64_t frame, uint64_t timestamp);
+
   // Called (outside the model's lock) after a command feature was executed.
   void SetCommandListener(std::function<void(const std::string&)> listener);
 
@@ -59,6 +65,8 @@ private:
   void Reset();
   void Refresh(const PlacedFeature& p);
   std::string Expand(const std::string& text) const;
+  int64_t CurrentInt(const char* name) const;
+  FrameGeometry GeometryUnlocked() const;
 
   CameraSpec m_spec;
   RegisterLayout m_layout;

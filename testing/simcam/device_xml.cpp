@@ -50,6 +50,13 @@ void Element(std::ostream& out, const char* tag, const std::string& value)
 
 // The register behind a feature: address (indexed by the selector's register),
 // length, access and port.
+std::string ChunkPortName(uint32_t id)
+{
+  std::ostringstream s;
+  s << "SimChunkPort" << std::hex << id;
+  return s.str();
+}
+
 void RegisterBody(std::ostream& out, const PlacedFeature& p)
 {
   out << "    <Visibility>Invisible</Visibility>\n";
@@ -58,19 +65,26 @@ void RegisterBody(std::ostream& out, const PlacedFeature& p)
     out << "    <pIndex Offset=\"" << p.slotSize << "\">" << p.selector->RegisterName() << "</pIndex>\n";
   out << "    <Length>" << p.slotSize << "</Length>\n";
   out << "    <AccessMode>" << p.spec.access << "</AccessMode>\n";
-  out << "    <pPort>Device</pPort>\n";
-  if ((p.spec.isVolatile || p.spec.kind == FeatureKind::Command))
+  out << "    <pPort>" << (p.IsChunk() ? ChunkPortName(p.spec.chunkId) : std::string("Device")) << "</pPort>\n";
+  if ((p.spec.isVolatile || p.spec.kind == FeatureKind::Command || p.IsChunk()))
     out << "    <Cachable>NoCache</Cachable>\n";
 }
 
-void IntRegister(std::ostream& out, const PlacedFeature& p)
+// Registers in the camera's space are little-endian; chunk values follow the
+// transport layer.
+const char* Endianess(const PlacedFeature& p, bool bigEndianChunks)
+{
+  return p.IsChunk() && bigEndianChunks ? "BigEndian" : "LittleEndian";
+}
+
+void IntRegister(std::ostream& out, const PlacedFeature& p, bool bigEndianChunks)
 {
   out << "  <IntReg Name=\"" << p.RegisterName() << "\">\n";
   RegisterBody(out, p);
-  out << "    <Sign>Signed</Sign>\n    <Endianess>LittleEndian</Endianess>\n  </IntReg>\n";
+  out << "    <Sign>Signed</Sign>\n    <Endianess>" << Endianess(p, bigEndianChunks) << "</Endianess>\n  </IntReg>\n";
 }
 
-void Feature(std::ostream& out, const PlacedFeature& p, const RegisterLayout& layout)
+void Feature(std::ostream& out, const PlacedFeature& p, const RegisterLayout& layout, bool big)
 {
   const FeatureSpec& f = p.spec;
   const std::string open = " Name=\"" + f.name + "\" NameSpace=\"" + NameSpace(f.name) + "\">\n";
@@ -90,7 +104,7 @@ void Feature(std::ostream& out, const PlacedFeature& p, const RegisterLayout& la
     for (const std::string& s : selected)
       Element(out, "pSelected", s);
     out << "  </Integer>\n";
-    IntRegister(out, p);
+    IntRegister(out, p, big);
     break;
   case FeatureKind::Float:
     out << "  <Float" << open << "    <pValue>" << p.RegisterName() << "</pValue>\n";
@@ -100,7 +114,7 @@ void Feature(std::ostream& out, const PlacedFeature& p, const RegisterLayout& la
     out << "  </Float>\n";
     out << "  <FloatReg Name=\"" << p.RegisterName() << "\">\n";
     RegisterBody(out, p);
-    out << "    <Endianess>LittleEndian</Endianess>\n  </FloatReg>\n";
+    out << "    <Endianess>" << Endianess(p, big) << "</Endianess>\n  </FloatReg>\n";
     break;
   case FeatureKind::Boolean:
     out << "  <Boolean" << open << "    <pValue>" << p.RegisterName() << "</pValue>\n";
@@ -108,7 +122,7 @@ void Feature(std::ostream& out, const PlacedFeature& p, const RegisterLayout& la
     for (const std::string& s : selected)
       Element(out, "pSelected", s);
     out << "  </Boolean>\n";
-    IntRegister(out, p);
+    IntRegister(out, p, big);
     break;
   case FeatureKind::Enumeration:
     out << "  <Enumeration" << open;
@@ -120,12 +134,12 @@ void Feature(std::ostream& out, const PlacedFeature& p, const RegisterLayout& la
     for (const std::string& s : selected)
       Element(out, "pSelected", s);
     out << "  </Enumeration>\n";
-    IntRegister(out, p);
+    IntRegister(out, p, big);
     break;
   case FeatureKind::Command:
     out << "  <Command" << open << "    <pValue>" << p.RegisterName() << "</pValue>\n";
     out << "    <CommandValue>1</CommandValue>\n  </Command>\n";
-    IntRegister(out, p);
+    IntRegister(out, p, big);
     break;
   case FeatureKind::String:
     out << "  <StringReg" << open;
@@ -143,7 +157,8 @@ void Feature(std::ostream& out, const PlacedFeature& p, const RegisterLayout& la
 
 } // namespace
 
-std::string MakeDeviceXml(const RegisterLayout& layout, const std::string& vendor, const std::string& model)
+std::string MakeDeviceXml(const RegisterLayout& layout, const std::string& vendor, const std::string& model,
+                          bool bigEndianChunks)
 {
   std::ostringstream out;
   out << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
@@ -157,7 +172,10 @@ std::string MakeDeviceXml(const RegisterLayout& layout, const std::string& vendo
     out << "    <pFeature>" << p.spec.name << "</pFeature>\n";
   out << "  </Category>\n";
   for (const PlacedFeature& p : layout.Features())
-    Feature(out, p, layout);
+    Feature(out, p, layout, bigEndianChunks);
+  for (const auto& chunk : layout.Chunks())
+    out << "  <Port Name=\"" << ChunkPortName(chunk.first) << "\" NameSpace=\"Custom\">\n    <ChunkID>" << std::hex
+        << chunk.first << std::dec << "</ChunkID>\n  </Port>\n";
   out << "  <Port Name=\"Device\" NameSpace=\"Standard\"/>\n</RegisterDescription>\n";
   return out.str();
 }

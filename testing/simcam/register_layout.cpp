@@ -34,6 +34,12 @@ RegisterLayout::RegisterLayout(const std::vector<FeatureSpec>& features)
   }
   uint64_t address = 0;
   for (PlacedFeature& p : m_features) {
+    if (p.IsChunk()) {
+      uint64_t& used = m_chunks[p.spec.chunkId];
+      p.address = used;
+      used = p.End();
+      continue;
+    }
     p.address = address;
     address = p.End();
   }
@@ -49,7 +55,7 @@ const PlacedFeature* RegisterLayout::Find(const std::string& name) const
 const PlacedFeature* RegisterLayout::At(uint64_t address) const
 {
   for (const PlacedFeature& p : m_features)
-    if (address >= p.address && address < p.End())
+    if (!p.IsChunk() && address >= p.address && address < p.End())
       return &p;
   return nullptr;
 }

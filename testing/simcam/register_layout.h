@@ -1,7 +1,9 @@
 // Where a simulated camera keeps its features: one register per feature (and
 // per entry of its selector) in a register space that starts at address 0.
 // Numbers are 8 bytes little-endian (integers, booleans, enumerations and
-// commands as int64, floats as double); strings take their length.
+// commands as int64, floats as double); strings take their length. Chunk
+// features take 8 bytes each in their chunk instead, in the byte order of the
+// transport layer's chunk data.
 #pragma once
 
 #include "camera_features.h"
@@ -24,6 +26,7 @@ struct PlacedFeature
   uint64_t slots = 1;    // values: one per selector entry value
   const PlacedFeature* selector = nullptr;
 
+  bool IsChunk() const { return spec.chunkId != 0; }
   uint64_t End() const { return address + slotSize * slots; }
   std::string RegisterName() const { return spec.name + "_Reg"; }
 };
@@ -41,10 +44,13 @@ public:
   // The feature whose registers hold the byte at `address`, or null.
   const PlacedFeature* At(uint64_t address) const;
   uint64_t Size() const { return m_size; }
+  // The chunk IDs and the bytes each chunk's values take.
+  const std::map<uint32_t, uint64_t>& Chunks() const { return m_chunks; }
 
 private:
   std::vector<PlacedFeature> m_features;
   std::map<std::string, size_t> m_byName;
+  std::map<uint32_t, uint64_t> m_chunks;
   uint64_t m_size = 0;
 };
 
@@ -53,6 +59,7 @@ private:
 std::vector<FeatureSpec> CollectFeatures(const std::vector<std::string>& sets, const std::vector<std::string>& lines);
 
 // The GenICam description of the layout (schema 1.1, port "Device").
-std::string MakeDeviceXml(const RegisterLayout& layout, const std::string& vendor, const std::string& model);
+std::string MakeDeviceXml(const RegisterLayout& layout, const std::string& vendor, const std::string& model,
+                          bool bigEndianChunks);
 
 } // namespace simcam

@@ -117,6 +117,28 @@ void SetCameraKey(CameraSpec& c, const std::string& key, const std::string& valu
       c.shortReads[words[0]] = static_cast<uint64_t>(ParseNumber(words[1], where));
   } else if (key == "refuseWrite")
     c.refusedWrites.push_back(value);
+  else if (key == "streams")
+    c.streams = static_cast<int>(ParseNumber(value, where));
+  else if (key == "payload") {
+    if (value != "image" && value != "chunk" && value != "chunkonly" && value != "multipart")
+      throw std::runtime_error("simcam: unknown payload: " + where);
+    c.payload = value;
+  } else if (key == "parts")
+    c.parts = SplitWords(value);
+  else if (key == "definesPayloadSize")
+    c.definesPayloadSize = ParseNumber(value, where) != 0;
+  else if (key == "bufAnnounceMin")
+    c.bufAnnounceMin = static_cast<uint64_t>(ParseNumber(value, where));
+  else if (key == "frameInterval")
+    c.frameIntervalMs = static_cast<uint32_t>(ParseNumber(value, where));
+  else if (key == "timestampStart")
+    c.timestampStart = static_cast<uint64_t>(ParseNumber(value, where));
+  else if (key == "timestampStep")
+    c.timestampStep = static_cast<uint64_t>(ParseNumber(value, where));
+  else if (key == "timestampNs")
+    c.timestampNs = ParseNumber(value, where) != 0;
+  else if (key == "incompleteEvery")
+    c.incompleteEvery = static_cast<uint64_t>(ParseNumber(value, where));
   else
     throw std::runtime_error("simcam: unknown camera key: " + where);
 }
@@ -254,6 +276,7 @@ ProducerSpec ParseConfig(const std::string& text, const std::string& copyName)
       c.interfaceId = spec.interfaces.front().id;
     if (c.serial.empty())
       c.serial = "SN-" + c.id;
+    c.tlType = spec.tlType;
   }
   return spec;
 }

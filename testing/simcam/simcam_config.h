@@ -22,7 +22,16 @@
 //                         value.<feature> = <text> (a start value),
 //                         refuseAccess = <flag> <code> (IFOpenDevice with that
 //                         access flag fails), shortRead = <feature> <bytes>,
-//                         refuseWrite = <feature>
+//                         refuseWrite = <feature>; its data stream (see
+//                         stream keys below)
+//   stream keys of a camera: streams (0 or 1, default 1), payload (image,
+//                         chunk, chunkonly or multipart), parts (multipart:
+//                         <format>[:<width>x<height>] ...), definesPayloadSize
+//                         (0 or 1, default 1), bufAnnounceMin, frameInterval
+//                         (ms between frames, default 2), timestampStart and
+//                         timestampStep (ticks), timestampNs (0: the buffers
+//                         report no nanoseconds), incompleteEvery (every n-th
+//                         frame arrives incomplete)
 // Any section may say "only = <file name> ..." to count only for the copies of
 // the producer with those file names, so that two copies can differ.
 // Without a file: one interface "simif0" with one camera "simcam0".
@@ -73,6 +82,18 @@ struct CameraSpec
   std::map<int32_t, int32_t> refusedAccess; // access flag -> code
   std::map<std::string, uint64_t> shortReads;
   std::vector<std::string> refusedWrites;
+
+  std::string tlType = "GEV"; // the producer's
+  int streams = 1;
+  std::string payload = "image";
+  std::vector<std::string> parts{"Mono8", "Confidence8"};
+  bool definesPayloadSize = true;
+  uint64_t bufAnnounceMin = 1;
+  uint32_t frameIntervalMs = 2;
+  uint64_t timestampStart = 0;
+  uint64_t timestampStep = 0; // 0: a hundredth of a second
+  bool timestampNs = true;
+  uint64_t incompleteEvery = 0;
 };
 
 struct ProducerSpec

@@ -2,11 +2,13 @@
 
 #include "call_log.h"
 #include "camera_model.h"
+#include "sim_stream.h"
 #include "simcam_config.h"
 
 #include <gentlcore/stream/data_stream.h>
 #include <gentlcore/modules/interface.h>
 #include <gentlcore/modules/local_device.h>
+#include <gentlcore/modules/module_ids.h>
 #include <gentlcore/modules/remote_device.h>
 #include <gentlcore/os/tls_control.h>
 
@@ -108,7 +110,13 @@ protected:
   {
     return HandlePtr<GenTLRemoteDevice>(new SimRemoteDevice(GetTag()));
   }
-  std::vector<HandlePtr<GenTLDataStream>> CreateDataStreams() override { return {}; }
+  std::vector<HandlePtr<GenTLDataStream>> CreateDataStreams() override
+  {
+    std::vector<HandlePtr<GenTLDataStream>> streams;
+    if (m_model->Spec().streams > 0)
+      streams.push_back(CreateSimStream(GenTLCore::MakeStreamModuleId(m_model->Spec().id, "0"), m_model));
+    return streams;
+  }
   GC_ERROR OpenDevice(int32_t accessFlags) override
   {
     const CameraSpec& spec = m_model->Spec();
@@ -120,7 +128,7 @@ protected:
     return GenTL::GC_ERR_SUCCESS;
   }
   void CloseDevice(DeviceTag*) override {}
-  bool HasDataStreams() override { return false; }
+  bool HasDataStreams() override { return m_model->Spec().streams > 0; }
   bool HasMessageChannel() override { return false; }
   GC_ERROR GetTimestampFrequency(uint64_t& frequency) override
   {

@@ -35,6 +35,7 @@ class SimBranding : public GenTLCore::DefaultBranding
 {
 public:
   std::string GetTLType() const override { return CurrentConfig()->tlType; }
+  bool SupportsMultiPart() const override { return true; }
   uint32_t GetInterfaceTLVersionMajor() const override { return 1; }
   uint32_t GetInterfaceTLVersionMinor() const override { return 6; }
   std::string GetCallTraceEnvVarName() const override { return "QZ_SIMCAM_LOGGING"; }

@@ -1,0 +1,312 @@
+#include "sim_stream.h"
+
+#include "camera_model.h"
+#include "frame_layout.h"
+
+#include <gentlcore/modules/info_output.h>
+#include <gentlcore/os/tls_control.h>
+
+#include <algorithm>
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+
+namespace simcam {
+namespace {
+
+using GenTL::GC_ERROR;
+using GenTLCore::GenTLBuffer;
+using GenTLCore::HandlePtr;
+
+// What a buffer holds since it was filled (guarded by the buffer's mutex).
+struct FrameInfo
+{
+  FrameLayout layout;
+  size_t offsetX = 0;
+  size_t offsetY = 0;
+  uint64_t frame = 0;
+  uint64_t timestamp = 0;
+  uint64_t timestampNs = 0;
+  bool reportsNs = true;
+  bool bigEndianChunks = false;
+};
+
+class SimBuffer : public GenTLBuffer
+{
+public:
+  using GenTLBuffer::GenTLBuffer;
+
+  FrameInfo info;
+
+  GC_ERROR GetTimestampNs(uint64_t& out) override
+  {
+    if (!info.reportsNs)
+      return GenTLCore::RecordError(GenTL::GC_ERR_NOT_AVAILABLE, "simcam: the camera reports no nanoseconds");
+    return Answer(out, info.timestampNs);
+  }
+  GC_ERROR GetTimestamp(uint64_t& out) override { return Answer(out, info.timestamp); }
+  GC_ERROR GetWidth(size_t& out) override { return Answer(out, Image().geometry.width); }
+  GC_ERROR GetHeight(size_t& out) override { return Answer(out, Image().geometry.height); }
+  GC_ERROR GetXOffset(size_t& out) override { return Answer(out, info.offsetX); }
+  GC_ERROR GetYOffset(size_t& out) override { return Answer(out, info.offsetY); }
+  GC_ERROR GetXPadding(size_t& out) override { return Answer(out, size_t{0}); }
+  GC_ERROR GetYPadding(size_t& out) override { return Answer(out, size_t{0}); }
+  GC_ERROR GetDeliveredImageHeight(size_t& out) override { return Answer(out, Image().geometry.height); }
+  GC_ERROR GetFrameID(uint64_t& out) override { return Answer(out, info.frame); }
+  GC_ERROR GetImagePresent(bool& out) override { return Answer(out, !info.layout.parts.empty()); }
+  GC_ERROR GetImageOffset(size_t& out) override { return Answer(out, size_t{0}); }
+  GC_ERROR GetPayloadType(int32_t& out) override { return Answer(out, info.layout.payloadType); }
+  GC_ERROR GetPixelFormat(uint64_t& out) override { return Answer(out, Image().geometry.format); }
+  GC_ERROR GetPixelFormatNamespace(int32_t& out) override
+  {
+    return Answer(out, int32_t{GenTL::PIXELFORMAT_NAMESPACE_PFNC_32BIT});
+  }
+  GC_ERROR GetDeliveredChunkPayloadSize(size_t& out) override
+  {
+    return Answer(out, HasChunks() ? static_cast<size_t>(info.layout.total) : size_t{0});
+  }
+  GC_ERROR GetChunkLayoutID(uint64_t& out) override { return Answer(out, uint64_t{HasChunks() ? 1u : 0u}); }
+  GC_ERROR GetFileName(std::string& out) override { return Answer(out, std::string()); }
+  GC_ERROR GetPixelEndianness(int32_t& out) override
+  {
+    return Answer(out, int32_t{GenTL::PIXELENDIANNESS_LITTLE});
+  }
+  GC_ERROR GetContainsChunkData(bool& out) override { return Answer(out, HasChunks()); }
+  GC_ERROR GetNumParts(uint32_t& out) override
+  {
+    return Answer(out, static_cast<uint32_t>(IsMultiPart() ? info.layout.parts.size() : 0));
+  }
+  GC_ERROR GetPartBase(uint32_t part, void*& out) override
+  {
+    return Part(part, out, [&](const PartLayout& p) { return static_cast<void*>(GetBase() + p.offset); });
+  }
+  GC_ERROR GetPartDataSize(uint32_t part, size_t& out) override
+  {
+    return Part(part, out, [](const PartLayout& p) { return p.size; });
+  }
+  GC_ERROR GetPartDataType(uint32_t part, uint32_t& out) override
+  {
+    return Part(part, out, [](const PartLayout& p) { return p.dataType; });
+  }
+  GC_ERROR GetPartDataFormat(uint32_t part, uint64_t& out) override
+  {
+    return Part(part, out, [](const PartLayout& p) { return p.geometry.format; });
+  }
+  GC_ERROR GetPartDataFormatNamespace(uint32_t part, uint64_t& out) override
+  {
+    return Part(part, out, [](const PartLayout&) { return uint64_t{GenTL::PIXELFORMAT_NAMESPACE_PFNC_32BIT}; });
+  }
+  GC_ERROR GetPartWidth(uint32_t part, size_t& out) override
+  {
+    return Part(part, out, [](const PartLayout& p) { return p.geometry.width; });
+  }
+  GC_ERROR GetPartHeight(uint32_t part, size_t& out) override
+  {
+    return Part(part, out, [](const PartLayout& p) { return p.geometry.height; });
+  }
+  GC_ERROR GetPartXOffset(uint32_t part, size_t& out) override
+  {
+    return Part(part, out, [&](const PartLayout&) { return info.offsetX; });
+  }
+  GC_ERROR GetPartYOffset(uint32_t part, size_t& out) override
+  {
+    return Part(part, out, [&](const PartLayout&) { return info.offsetY; });
+  }
+  GC_ERROR GetPartXPadding(uint32_t part, size_t& out) override
+  {
+    return Part(part, out, [](const PartLayout&) { return size_t{0}; });
+  }
+  GC_ERROR GetPartSourceID(uint32_t part, uint64_t& out) override
+  {
+    return Part(part, out, [](const PartLayout&) { return uint64_t{0}; });
+  }
+  GC_ERROR GetPartRegionID(uint32_t part, uint64_t& out) override
+  {
+    return Part(part, out, [](const PartLayout&) { return uint64_t{0}; });
+  }
+  GC_ERROR GetPartDataPurposeID(uint32_t part, uint64_t& out) override
+  {
+    return Part(part, out, [part](const PartLayout&) { return uint64_t{part}; });
+  }
+  GC_ERROR GetPartDeliveredImageHeight(uint32_t part, size_t& out) override
+  {
+    return Part(part, out, [](const PartLayout& p) { return p.geometry.height; });
+  }
+  GC_ERROR ParseChunkData(std::vector<GenTL::SINGLE_CHUNK_DATA>& chunks) override
+  {
+    if (!HasChunks())
+      return GenTLCore::RecordError(GenTL::GC_ERR_NO_DATA, "simcam: the buffer holds no chunk data");
+    const uint64_t filled = GetDataInfo().size_filled;
+    return info.bigEndianChunks ? ParseChunkDataGEV(filled, chunks) : ParseChunkDataU3V(filled, chunks);
+  }
+  void CopyProducerInfoFrom(GenTLBuffer& source) override { info = static_cast<SimBuffer&>(source).info; }
+  void OnStorageResized() override {}
+
+private:
+  bool IsMultiPart() const { return info.layout.payloadType == GenTL::PAYLOAD_TYPE_MULTI_PART; }
+  bool HasChunks() const { return !info.layout.chunks.empty(); }
+  PartLayout Image() const { return info.layout.parts.empty() ? PartLayout() : info.layout.parts.front(); }
+  template <class T>
+  static GC_ERROR Answer(T& out, const T& value)
+  {
+    out = value;
+    return GenTL::GC_ERR_SUCCESS;
+  }
+  template <class T, class F>
+  GC_ERROR Part(uint32_t part, T& out, F&& get) const
+  {
+    if (!IsMultiPart() || part >= info.layout.parts.size())
+      return GenTLCore::RecordError(GenTL::GC_ERR_INVALID_INDEX, "simcam: no such buffer part");
+    out = static_cast<T>(get(info.layout.parts[part]));
+    return GenTL::GC_ERR_SUCCESS;
+  }
+};
+
+class SimStream : public GenTLCore::GenTLDataStream
+{
+public:
+  SimStream(const std::string& moduleId, const std::shared_ptr<CameraModel>& model)
+    : GenTLDataStream(moduleId), m_model(model)
+  {
+  }
+  ~SimStream() override { StopAcquisitionForDestruction(); }
+
+  GC_ERROR GetStreamInfo(GenTL::STREAM_INFO_CMD cmd, GenTL::INFO_DATATYPE* type, void* buffer, size_t* size) override
+  {
+    if (cmd == GenTL::STREAM_INFO_BUF_ANNOUNCE_MIN)
+      return GenTLCore::WriteInfoSizeT(type, buffer, size, static_cast<size_t>(m_model->Spec().bufAnnounceMin));
+    return GenTLDataStream::GetStreamInfo(cmd, type, buffer, size);
+  }
+
+protected:
+  bool IsPayloadSizeDefined() override { return m_model->Spec().definesPayloadSize; }
+  bool EnforcesPayloadSize() override { return false; }
+  uint64_t GetPayloadSize() override { return MakeFrameLayout(m_model->Geometry()).total; }
+
+  void CreateBufferObject(HandlePtr<GenTLBuffer>& out, void* base, size_t size, void* userPointer,
+                          bool auxiliary) override
+  {
+    out = HandlePtr<GenTLBuffer>(new SimBuffer(base, size, userPointer, auxiliary, this));
+  }
+  GC_ERROR PrepareAcquisition() override { return GenTL::GC_ERR_SUCCESS; }
+  bool PrepareBuffer(GenTLBuffer*) override { return true; }
+  bool UnprepareAcquisition() override { return true; }
+  GC_ERROR StartStreaming() override
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_streaming = true;
+    m_aborted = false;
+    m_frame = 0;
+    m_nextFrame = std::chrono::steady_clock::now();
+    return GenTL::GC_ERR_SUCCESS;
+  }
+  bool StopStreaming() override
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_streaming = false;
+    m_cv.notify_all();
+    return true;
+  }
+  void AbortWait() override
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_aborted = true;
+    m_cv.notify_all();
+  }
+  void OnAcquisitionStarted() override {}
+  void EngineQueueBuffer(GenTLBuffer* buffer) override
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_held.push_back(buffer);
+    m_cv.notify_all();
+  }
+  int32_t WaitForFilledBuffer(GenTLBuffer** out) override
+  {
+    const auto interval = std::chrono::milliseconds(m_model->Spec().frameIntervalMs);
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+      if (m_aborted)
+        return GenTLCore::EngineStopped;
+      const auto now = std::chrono::steady_clock::now();
+      if (m_streaming && !m_held.empty() && now >= m_nextFrame && m_model->IsAcquiring()) {
+        GenTLBuffer* buffer = m_held.front();
+        m_held.pop_front();
+        const uint64_t frame = ++m_frame;
+        m_nextFrame = now + interval;
+        lock.unlock();
+        Fill(static_cast<SimBuffer*>(buffer), frame);
+        *out = buffer;
+        return GenTLCore::EngineBufferFilled;
+      }
+      // The camera's start command is seen at the next look.
+      m_cv.wait_for(lock, std::max<std::chrono::steady_clock::duration>(interval, std::chrono::milliseconds(1)));
+    }
+  }
+  void CollectEngineBuffers(std::vector<GenTLBuffer*>& out) override
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    out.insert(out.end(), m_held.begin(), m_held.end());
+    m_held.clear();
+  }
+  uint64_t GetEngineCounter(int which) override
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return which == 0 ? m_frame : which == 1 ? m_held.size() : 0;
+  }
+  GC_ERROR ResetEngineCounters() override { return GenTL::GC_ERR_SUCCESS; }
+  void OnStreamClose() override {}
+
+private:
+  void Fill(SimBuffer* buffer, uint64_t frame)
+  {
+    const CameraSpec& spec = m_model->Spec();
+    const FrameGeometry geometry = m_model->Geometry();
+    const uint64_t step = spec.timestampStep ? spec.timestampStep : std::max<uint64_t>(1, spec.timestampFrequency / 100);
+    const uint64_t timestamp = spec.timestampStart + (frame - 1) * step;
+    FrameInfo info;
+    info.layout = MakeFrameLayout(geometry);
+    info.offsetX = geometry.offsetX;
+    info.offsetY = geometry.offsetY;
+    info.frame = frame;
+    info.timestamp = timestamp;
+    const uint64_t f = spec.timestampFrequency ? spec.timestampFrequency : 1000000000ull;
+    info.timestampNs = timestamp / f * 1000000000ull + timestamp % f * 1000000000ull / f;
+    info.reportsNs = spec.timestampNs;
+    info.bigEndianChunks = geometry.bigEndianChunks;
+    const std::vector<std::vector<uint64_t>> chunks = m_model->ChunkValues(frame, timestamp);
+
+    GenTLCore::ScopedLock<GenTLCore::RecursiveMutex> lock(buffer->GetHandleMutex());
+    const size_t room = buffer->GetFirstSegmentSize();
+    WriteFrame(buffer->GetFirstSegmentBase(), room, info.layout, frame, chunks, info.bigEndianChunks);
+    buffer->info = info;
+    GenTLCore::BufferDataInfo data;
+    data.data_size = info.layout.total;
+    data.size_filled = std::min<uint64_t>(info.layout.total, room);
+    data.data_larger_than_buffer = info.layout.total > room;
+    data.complete = !data.data_larger_than_buffer && !(spec.incompleteEvery && frame % spec.incompleteEvery == 0);
+    buffer->SetDataInfoUnlocked(data, {}, false);
+  }
+
+  std::shared_ptr<CameraModel> m_model;
+  std::mutex m_mutex;
+  std::condition_variable m_cv;
+  std::deque<GenTLBuffer*> m_held;
+  bool m_streaming = false;
+  bool m_aborted = false;
+  uint64_t m_frame = 0;
+  std::chrono::steady_clock::time_point m_nextFrame;
+};
+
+} // namespace
+
+HandlePtr<GenTLCore::GenTLDataStream> CreateSimStream(const std::string& moduleId,
+                                                      const std::shared_ptr<CameraModel>& model)
+{
+  HandlePtr<GenTLCore::GenTLDataStream> stream(new SimStream(moduleId, model));
+  stream->InitializeOnce();
+  return stream;
+}
+
+} // namespace simcam
