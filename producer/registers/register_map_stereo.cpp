@@ -3,6 +3,8 @@
 #include "device_archive.h"
 #include "stereo_register_row.h"
 
+#include <registers/device_document.h>
+
 #include <cstdio>
 
 namespace GenTLCore {
@@ -58,9 +60,9 @@ std::string RegisterMapStereo::getXmlUrl(std::string& name, std::string& extensi
 {
   name = kDeviceArchiveName;
   extension = "zip";
-  major = 1;
-  minor = 0;
-  subMinor = 0;
+  major = kDeviceDocumentVersionMajor;
+  minor = kDeviceDocumentVersionMinor;
+  subMinor = kDeviceDocumentVersionSubMinor;
   address = kDocumentAddress;
   length = kDeviceArchiveSize;
   char numbers[32];
