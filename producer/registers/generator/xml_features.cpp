@@ -32,7 +32,7 @@ void addValue(pugi::xml_node node, const Feature& f)
   case FeatureValue::Fixed:
   case FeatureValue::NodeValue:
     if (f.type == "Boolean")
-      addText(node, "Value", v.constant == "0" || v.constant == "false" ? "false" : "true");
+      addText(node, "Value", v.constant == "0" || v.constant == "false" ? "0" : "1");
     else
       addText(node, "Value", v.constant);
     break;
