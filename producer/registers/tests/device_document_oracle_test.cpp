@@ -1,0 +1,166 @@
+// The virtual device's document evaluated by this project's node-map layer
+// and by Aravis' GenICam engine over the same register bytes: every feature
+// must read the same in both.
+//
+// Allowed differences, as for the other documents compared with Aravis:
+//  - Aravis reads write-only registers; here they are not readable.
+//  - Aravis reports chunk registers while no chunk is attached as available and
+//    then fails to read them; here they are not available.
+//  - Aravis fails GetInc of formula and bit-field nodes; limits are compared where
+//    Aravis answers.
+//  - For an Integer chosen by a selector (pIndex) Aravis reports the range of the
+//    selected register; this layer reports the whole int64 range. Their values agree.
+//  - Without chunk data Aravis fails to list the entries whose availability reads a
+//    chunk; here those entries are not available.
+#include "device_node_map.h"
+
+#include "OracleSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+
+using qztest::RegisterMapStereo;
+using qztest::TwoEngines;
+namespace Reg = GenTLCore::qz_depth_engine::StereoRegister;
+
+namespace {
+
+// The registers' bytes as the port reads them (zero where it cannot).
+void copyRegisters(const RegisterMapStereo& map, std::vector<uint8_t>& bytes)
+{
+  for (unsigned a = 0; a < Reg::RegistersEnd; a += 4) {
+    try {
+      map.readMemory(a, &bytes[a], 4);
+    } catch (const std::invalid_argument&) {
+      std::fill(bytes.begin() + a, bytes.begin() + a + 4, 0);
+    }
+  }
+}
+
+struct Step
+{
+  const char* feature;
+  const char* value;
+};
+
+void compareAll(const std::function<void(RegisterMapStereo&)>& prepare, const std::vector<Step>& writes,
+                int minimumCompared)
+{
+  RegisterMapStereo map;
+  prepare(map);
+  const std::string xml = qztest::servedDocument(map);
+  TwoEngines engines(xml, 0x10000);
+  std::set<std::string> indexed; // Integers chosen by a selector
+  pugi::xml_document doc;
+  doc.load_string(xml.c_str());
+  for (pugi::xpath_node n : doc.select_nodes("//Integer[pIndex]"))
+    indexed.insert(n.node().attribute("Name").value());
+  ASSERT_NE(engines.arv, nullptr);
+  copyRegisters(map, engines.port.bytes);
+  for (const Step& w : writes)
+    EXPECT_EQ(engines.write(w.feature, w.value), "") << w.feature << " = " << w.value;
+
+  GenApi::NodeList_t nodes;
+  engines.ours._GetNodes(nodes);
+  int compared = 0;
+  for (GenApi::INode* node : nodes) {
+    const std::string name = node->GetName().c_str();
+    if (name.rfind("EnumEntry_", 0) == 0 || name.rfind("_", 0) == 0)
+      continue;
+    SCOPED_TRACE(name);
+    const qztest::Reading ours = engines.readOurs(name);
+    const qztest::Reading arv = engines.readAravis(name);
+    const std::string accessOurs = engines.accessOurs(name);
+    const std::string accessArv = engines.accessAravis(name);
+    if (ours.ok) {
+      EXPECT_EQ(ours.text, arv.text);
+      EXPECT_EQ(accessOurs, accessArv);
+      ++compared;
+    } else if (accessOurs == "NA") {
+      if (accessArv != "NA") {
+        EXPECT_FALSE(arv.ok) << "Aravis reads " << arv.text;
+      }
+    } else if (accessOurs != "WO" && node->GetPrincipalInterfaceType() != GenApi::intfICategory &&
+               node->GetPrincipalInterfaceType() != GenApi::intfIPort) {
+      EXPECT_EQ(accessOurs, accessArv) << ours.text;
+    }
+    const std::string limitsArv = engines.limitsAravis(name);
+    if (ours.ok && !limitsArv.empty() && limitsArv.rfind("error", 0) != 0 && !indexed.count(name)) {
+      EXPECT_EQ(engines.limitsOurs(name), limitsArv);
+    }
+    const std::string entriesArv = engines.entriesAravis(name);
+    if (entriesArv.find("Buffer not found") == std::string::npos) {
+      EXPECT_EQ(engines.entriesOurs(name), entriesArv);
+    }
+  }
+  EXPECT_GE(compared, minimumCompared);
+}
+
+// What the pipeline writes for a 1280 x 960 colour pair on GigE Vision.
+void openedColourPair(RegisterMapStereo& map)
+{
+  map.setUInt32(Reg::WidthMaxReg, 1280, true);
+  map.setUInt32(Reg::HeightMaxReg, 1920, true);
+  map.setUInt32(Reg::IntensityPixelFormatReg, 0x02180014, true);
+  map.setUInt32(Reg::IntensityCombinedPixelFormatReg, 0x01080001, true);
+  map.setBool(Reg::ColorCameraReg, true, true);
+  map.setFloat32(Reg::BalanceRatioMaxReg, 8, true);
+  map.setFloat32(Reg::FocalLengthFactorReg, 0.8f, true);
+  map.setFloat32(Reg::BaselineReg, 0.16f, true);
+  map.setFloat32(Reg::ExposureTimeMaxReg, 40000, true);
+  map.setFloat32(Reg::GainMaxReg, 24, true);
+  map.setFloat32(Reg::GainIncReg, 0.1f, true);
+  map.setBool(Reg::GevImplementedReg, true, true);
+  map.setUInt32(Reg::GevInterfaceMaxReg, 1, true);
+  map.setUInt64(Reg::GevMACAddress1Reg, 0x0030531A2B3Cull, true);
+  map.setUInt32(Reg::GevCurrentIPConfiguration1Reg, 5, true);
+  map.setBool(Reg::PtpImplementedReg, true, true);
+  map.setInt32(Reg::PtpOffsetFromMasterReg, -250, true);
+  map.setBool(Reg::TriggerImplementedReg, true, true);
+  map.setFloat32(Reg::TriggerDelayMaxReg, 1000, true);
+  map.setUInt32(Reg::LineOutCountReg, 2, true);
+  map.setUInt32(Reg::LineInCountReg, 1, true);
+  map.setUInt32(Reg::LineStatusAllReg, 0x5, true);
+  map.setUInt32(Reg::QzCalibrationNextStateMaskReg, 0x25, true);
+  map.setBool(Reg::QzSystemReadyReg, true, true);
+  map.setString(Reg::DeviceSerialNumber, "22334455", true);
+}
+
+} // namespace
+
+TEST(DeviceDocumentOracle, FreshDevice)
+{
+  compareAll([](RegisterMapStereo& map) { map.setUInt32(Reg::IntensityPixelFormatReg, 0x01080001, true); }, {}, 90);
+}
+
+TEST(DeviceDocumentOracle, OpenedColourPair)
+{
+  compareAll(openedColourPair, {}, 120);
+}
+
+TEST(DeviceDocumentOracle, AfterWrites)
+{
+  compareAll(openedColourPair,
+             {{"ComponentSelector", "Disparity"},
+              {"ComponentEnable", "1"},
+              {"DepthQuality", "Low"},
+              {"AcquisitionFrameRate", "12.5"},
+              {"ExposureAuto", "Off"},
+              {"ExposureTime", "8000"},
+              {"Gain", "6"},
+              {"BalanceRatioSelector", "Blue"},
+              {"BalanceRatio", "1.5"},
+              {"LineSelector", "Out2"},
+              {"LineSource", "ExposureActive"},
+              {"GevInterfaceSelector", "1"},
+              {"GevCurrentIPConfigurationDHCP", "1"},
+              {"DepthSmooth", "0"},
+              {"DepthMinDepth", "0.5"},
+              {"TriggerMode", "On"},
+              {"AcquisitionMultiPartMode", "SynchronizedComponents"},
+              {"DeviceUserID", "stereo"},
+              {"ChunkModeActive", "1"}},
+             120);
+}
