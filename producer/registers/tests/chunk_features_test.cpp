@@ -4,14 +4,12 @@
 
 #include <registers/chunk_data_writer.h>
 
-#include <gentlcore/os/byte_order.h>
+#include <GenApi/ChunkAdapterGEV.h>
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <map>
+#include <vector>
 
-using GenTLCore::ReadBE;
 using GenTLCore::qz_depth_engine::ChunkDataWriter;
 using qztest::DeviceNodeMap;
 namespace Layout = GenTLCore::qz_depth_engine::ChunkLayout;
@@ -19,31 +17,11 @@ namespace Reg = GenTLCore::qz_depth_engine::StereoRegister;
 
 namespace {
 
-// One chunk of a buffer as a port of the node map.
-class ChunkPort : public GenApi::IPort
-{
-public:
-  ChunkPort(const uint8_t* data, uint32_t length) : m_data(data), m_length(length) {}
-  GenApi::EAccessMode GetAccessMode() const override { return GenApi::RO; }
-  void Read(void* buffer, int64_t address, int64_t length) override
-  {
-    if (address < 0 || length < 0 || static_cast<uint64_t>(address) + static_cast<uint64_t>(length) > m_length)
-      throw GenICam::AccessException("outside the chunk");
-    std::memcpy(buffer, m_data + address, static_cast<size_t>(length));
-  }
-  void Write(const void*, int64_t, int64_t) override { throw GenICam::AccessException("chunks are read-only"); }
-
-private:
-  const uint8_t* m_data;
-  uint32_t m_length;
-};
-
 // A buffer of a pair's intensity (640 x 480 Mono8) and disparity (320 x 240
 // Coord3D_C16) parts with the chunks the buffer module writes for them.
 struct ChunkBuffer
 {
   std::vector<uint8_t> memory;
-  std::map<uint32_t, std::pair<uint64_t, uint32_t>> chunks; // id -> start, length
 
   ChunkBuffer()
   {
@@ -81,19 +59,6 @@ struct ChunkBuffer
       w.setInt32(3, p.component, Layout::ChunkDecimationHorizontalVal.offset, p.decimation);
       w.setInt32(3, p.component, Layout::ChunkDecimationVerticalVal.offset, p.decimation);
     }
-    // What a consumer's chunk parser finds, walking back from the end.
-    uint64_t end = memory.size();
-    while (end >= 8) {
-      const uint32_t id = static_cast<uint32_t>(ReadBE(&memory[end - 8], 4));
-      const uint32_t length = static_cast<uint32_t>(ReadBE(&memory[end - 4], 4));
-      chunks[id] = {end - 8 - length, length};
-      end -= 8 + length;
-    }
-  }
-  ChunkPort port(uint32_t id) const
-  {
-    const auto& c = chunks.at(id);
-    return ChunkPort(memory.data() + c.first, c.second);
   }
 };
 
@@ -103,12 +68,15 @@ TEST(ChunkFeatures, ReadWhatTheWriterWrote)
 {
   DeviceNodeMap device;
   device.map.setUInt32(Reg::LineOutCountReg, 2, true);
-  const ChunkBuffer buffer;
-  ChunkPort frame = buffer.port(1), scan3d = buffer.port(2), image = buffer.port(3);
+  ChunkBuffer buffer;
   EXPECT_FALSE(device.readable("ChunkFrameID")); // no buffer yet
-  ASSERT_TRUE(device.nodes._Connect(&frame, "ChunkFrameInfoPort"));
-  ASSERT_TRUE(device.nodes._Connect(&scan3d, "ChunkScan3dInfoPort"));
-  ASSERT_TRUE(device.nodes._Connect(&image, "ChunkImageInfoPort"));
+  // A consumer attaches each grabbed buffer, as GigE Vision chunk data.
+  GenApi::CChunkAdapterGEV adapter(device.nodes._Ptr());
+  GenApi::AttachStatistics_t statistics;
+  adapter.AttachBuffer(buffer.memory.data(), static_cast<int64_t>(buffer.memory.size()), &statistics);
+  EXPECT_EQ(statistics.NumChunkPorts, 3);
+  EXPECT_EQ(statistics.NumChunks, 4); // the image data, frame, Scan3d and image information
+  EXPECT_EQ(statistics.NumAttachedChunks, 3);
 
   const std::pair<const char*, const char*> expected[] = {
       {"ChunkFrameID", "4711"},
@@ -169,6 +137,11 @@ TEST(ChunkFeatures, ReadWhatTheWriterWrote)
   ASSERT_EQ(device.write("ChunkLineSelector", "Out1"), "");
   EXPECT_EQ(device.read("ChunkLineSource"), "High");
   EXPECT_EQ(device.read("ChunkLineStatus"), "1");
+
+  // Without chunk data the chunk features cannot be read.
+  adapter.DetachBuffer();
+  EXPECT_FALSE(device.readable("ChunkFrameID"));
+  EXPECT_FALSE(device.readable("ChunkWidth"));
 }
 
 // Components that only some buffers carry: raw and calibration images.
@@ -182,10 +155,8 @@ TEST(ChunkFeatures, EveryComponentHasItsChunkComponentID)
   const char* names[] = {"Intensity", "IntensityCombined", "Disparity", "Confidence", "Error", "RawCombined", "Calibration"};
   for (int c = 0; c < 7; ++c)
     w.setInt32(3, c, Layout::ChunkComponentIDVal.offset, c);
-  ChunkPort frame(memory.data() + 64 + 8, 60);
-  ChunkPort image(memory.data() + 64 + 128, 364);
-  device.nodes._Connect(&frame, "ChunkFrameInfoPort");
-  device.nodes._Connect(&image, "ChunkImageInfoPort");
+  GenApi::CChunkAdapterGEV adapter(device.nodes._Ptr());
+  adapter.AttachBuffer(memory.data(), static_cast<int64_t>(memory.size()));
   for (const char* name : names) {
     ASSERT_EQ(device.write("ChunkComponentSelector", name), "") << name;
     EXPECT_EQ(device.read("ChunkComponentID"), name);

@@ -12,6 +12,8 @@
 //    selected register; this layer reports the whole int64 range. Their values agree.
 //  - Without chunk data Aravis fails to list the entries whose availability reads a
 //    chunk; here those entries are not available.
+//  - A node whose value needs a node that cannot be read (a selector that is not
+//    implemented, say) is not available here; Aravis reads it anyway.
 #include "device_node_map.h"
 
 #include "OracleSupport.h"
@@ -37,6 +39,17 @@ void copyRegisters(const RegisterMapStereo& map, std::vector<uint8_t>& bytes)
       std::fill(bytes.begin() + a, bytes.begin() + a + 4, 0);
     }
   }
+}
+
+// True when one of the nodes the node refers to cannot be read.
+bool needsAnUnreadableNode(GenApi::INode* node)
+{
+  GenApi::NodeList_t children;
+  node->GetChildren(children);
+  for (GenApi::INode* c : children)
+    if (c->GetPrincipalInterfaceType() != GenApi::intfIPort && !GenApi::IsReadable(c))
+      return true;
+  return false;
 }
 
 struct Step
@@ -79,7 +92,7 @@ void compareAll(const std::function<void(RegisterMapStereo&)>& prepare, const st
       EXPECT_EQ(accessOurs, accessArv);
       ++compared;
     } else if (accessOurs == "NA") {
-      if (accessArv != "NA") {
+      if (accessArv != "NA" && !needsAnUnreadableNode(node)) {
         EXPECT_FALSE(arv.ok) << "Aravis reads " << arv.text;
       }
     } else if (accessOurs != "WO" && node->GetPrincipalInterfaceType() != GenApi::intfICategory &&
