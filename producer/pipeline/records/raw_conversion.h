@@ -73,10 +73,6 @@ void convertYCbCr411ToRGB(gimage::Image<unsigned char>& target, const uint8_t* d
 void convertYCbCr422ToRGB(gimage::Image<unsigned char>& target, const uint8_t* data, size_t W, size_t H, size_t P,
                           bool monochrome);
 
-// R, G, B of the four pixels of one YCbCr group: y holds their Y values, cb
-// and cr the chroma that pixel k uses (cb[k], cr[k]).
-void convertYCbCrGroupToRgb(uint8_t out[12], const uint8_t y[4], const uint8_t cb[4], const uint8_t cr[4]);
-
 // Grey value of a colour pixel: (9798 R + 19234 G + 3736 B + 16384) >> 15.
 inline uint8_t greyOf(unsigned r, unsigned g, unsigned b)
 {

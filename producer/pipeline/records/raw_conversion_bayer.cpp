@@ -127,6 +127,62 @@ void convertBayer2RGBHalf(gimage::Image<unsigned char>& target, const uint8_t* d
   }
 }
 
+namespace {
+
+// One row of the bilinear interpolation; RedRow: the row holds red sites,
+// greenPhase: the parity of the columns that hold green sites. u, c and d
+// point at column 0 of the mirrored upper, current and lower row (index -1
+// ... W); sums holds u[i] + d[i] for the same indices. Every pixel computes
+// all candidates and keeps those of its site, so that the loop has no
+// branches and vectorises.
+template <bool RedRow>
+void interpolateRow(const uint8_t* __restrict u, const uint8_t* __restrict c, const uint8_t* __restrict d,
+                    uint16_t* __restrict sums, long W, unsigned greenPhase, unsigned char* __restrict R,
+                    unsigned char* __restrict G, unsigned char* __restrict B)
+{
+  for (long i = -1; i <= W; ++i)
+    sums[i] = static_cast<uint16_t>(u[i] + d[i]);
+  for (long i = 0; i < W; ++i) {
+    const unsigned own = c[i];
+    const unsigned inRow = (c[i - 1] + c[i + 1] + 1u) >> 1;
+    const unsigned inColumn = (sums[i] + 1u) >> 1;
+    const unsigned cross = (sums[i] + c[i - 1] + c[i + 1] + 2u) >> 2;
+    const unsigned diagonal = (sums[i - 1] + sums[i + 1] + 2u) >> 2;
+    const bool green = ((static_cast<unsigned>(i) ^ greenPhase) & 1u) == 0;
+    // A green site takes the row's colour from its row neighbours and the
+    // other colour from above and below; a red or blue site keeps its own
+    // value and takes the other colour from its diagonals.
+    const unsigned sameRowColour = green ? inRow : own;
+    const unsigned otherColour = green ? inColumn : diagonal;
+    G[i] = static_cast<unsigned char>(green ? own : cross);
+    R[i] = static_cast<unsigned char>(RedRow ? sameRowColour : otherColour);
+    B[i] = static_cast<unsigned char>(RedRow ? otherColour : sameRowColour);
+  }
+}
+
+// One row of the grey conversion; GreenFirst as above.
+template <bool GreenFirst>
+void greyRow(const uint8_t* u, const uint8_t* c, const uint8_t* d, long W, unsigned char* out)
+{
+  auto colour = [&](long i) {
+    const unsigned a = u[i], b = d[i], l = c[i - 1], r = c[i + 1];
+    const unsigned lo = std::min(std::min(a, b), std::min(l, r));
+    const unsigned hi = std::max(std::max(a, b), std::max(l, r));
+    out[i] = static_cast<unsigned char>((a + b + l + r - lo - hi + 1) >> 1);
+  };
+  for (long x = 0; x + 1 < W; x += 2) {
+    if (GreenFirst) {
+      out[x] = c[x];
+      colour(x + 1);
+    } else {
+      colour(x);
+      out[x + 1] = c[x + 1];
+    }
+  }
+}
+
+} // namespace
+
 void convertBayerToRGB(gimage::Image<unsigned char>& target, const uint8_t* data, uint64_t format, size_t W,
                        size_t H, size_t P)
 {
@@ -135,34 +191,17 @@ void convertBayerToRGB(gimage::Image<unsigned char>& target, const uint8_t* data
   const BayerLayout layout = layoutOf(format);
   target.setSize(static_cast<long>(W), static_cast<long>(H), 3);
   MirroredRows rows(data, W, H, W + P);
+  const long w = static_cast<long>(W);
+  std::unique_ptr<uint16_t[]> sums(new uint16_t[W + 2]);
   for (size_t y = 0; y < H; ++y) {
     rows.moveTo(y);
-    const uint8_t* u = rows.up;
-    const uint8_t* c = rows.current;
-    const uint8_t* d = rows.down;
-    const bool redRow = layout.isRedRow(y);
-    unsigned char* R = target[0][y];
-    unsigned char* G = target[1][y];
-    unsigned char* B = target[2][y];
-    for (size_t x = 0; x < W; ++x) {
-      const long i = static_cast<long>(x);
-      unsigned r, g, b;
-      if (layout.isGreen(x, y)) {
-        g = c[i];
-        const unsigned inRow = mean2(c[i - 1], c[i + 1]);
-        const unsigned inColumn = mean2(u[i], d[i]);
-        r = redRow ? inRow : inColumn;
-        b = redRow ? inColumn : inRow;
-      } else {
-        g = mean4(u[i], d[i], c[i - 1], c[i + 1]);
-        const unsigned diagonal = mean4(u[i - 1], u[i + 1], d[i - 1], d[i + 1]);
-        r = redRow ? c[i] : diagonal;
-        b = redRow ? diagonal : c[i];
-      }
-      R[x] = static_cast<unsigned char>(r);
-      G[x] = static_cast<unsigned char>(g);
-      B[x] = static_cast<unsigned char>(b);
-    }
+    const unsigned greenPhase = layout.isGreen(0, y) ? 0 : 1;
+    if (layout.isRedRow(y))
+      interpolateRow<true>(rows.up, rows.current, rows.down, sums.get() + 1, w, greenPhase, target[0][y],
+                           target[1][y], target[2][y]);
+    else
+      interpolateRow<false>(rows.up, rows.current, rows.down, sums.get() + 1, w, greenPhase, target[0][y],
+                            target[1][y], target[2][y]);
   }
 }
 
@@ -176,23 +215,13 @@ void convertBayer2Monochrome(gimage::Image<unsigned char>& target, const uint8_t
   const BayerLayout layout = layoutOf(format);
   target.setSize(static_cast<long>(W), static_cast<long>(H), 1);
   MirroredRows rows(data, W, H, W + P);
+  const long w = static_cast<long>(W);
   for (size_t y = 0; y < H; ++y) {
     rows.moveTo(y);
-    const uint8_t* u = rows.up;
-    const uint8_t* c = rows.current;
-    const uint8_t* d = rows.down;
-    unsigned char* out = target[0][y];
-    for (size_t x = 0; x < W; ++x) {
-      const long i = static_cast<long>(x);
-      if (layout.isGreen(x, y)) {
-        out[x] = c[i];
-        continue;
-      }
-      const unsigned a = u[i], b = d[i], l = c[i - 1], r = c[i + 1];
-      const unsigned lo = std::min(std::min(a, b), std::min(l, r));
-      const unsigned hi = std::max(std::max(a, b), std::max(l, r));
-      out[x] = static_cast<unsigned char>((a + b + l + r - lo - hi + 1) >> 1);
-    }
+    if (layout.isGreen(0, y))
+      greyRow<true>(rows.up, rows.current, rows.down, w, target[0][y]);
+    else
+      greyRow<false>(rows.up, rows.current, rows.down, w, target[0][y]);
   }
 }
 
