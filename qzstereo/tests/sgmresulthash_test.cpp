@@ -127,7 +127,8 @@ std::uint64_t matchHash(qzstereo::SemiGlobalMatching& sgm, const HashCase& c)
   return hashResult(result);
 }
 
-// Sizes x counts x left-right check.
+// Sizes x counts x left-right check; the last ones evaluate more than 256
+// disparities. All taken from the matcher before its speed work.
 const HashCase hashCases[] = {
   {1, 1, 1, false, 0x42b53058bcbf81cdull},
   {1, 1, 1, true, 0x42b53058bcbf81cdull},
@@ -241,6 +242,10 @@ const HashCase hashCases[] = {
   {130, 9, 100, true, 0x1c086142ecab44a0ull},
   {130, 9, 130, false, 0x4410de9a5157f7a9ull},
   {130, 9, 130, true, 0xf15ffb36639abddaull},
+  // More than 256 evaluated disparities.
+  {23, 17, 300, false, 0x8814c1feee9ab486ull},
+  {23, 17, 300, true, 0xf89608a14e5e2422ull},
+  {40, 9, 257, true, 0x83c7dbeb1d93eaa9ull},
 };
 
 TEST(SemiGlobalMatchingHashes, ResultsStayBitIdentical)

@@ -328,6 +328,26 @@ unsigned short CensusMatchingCost::getIntensity(int side, long x, long y) const
   return image8[0][y + offsetY][x + offsetX];
 }
 
+void CensusMatchingCost::getIntensityRow(int side, unsigned short* row, long x0, long x1, long y) const
+{
+  const gimage::Image<unsigned short>& image16 = side == 0 ? left16 : right16;
+  const gimage::Image<unsigned char>& image8 = side == 0 ? left8 : right8;
+  if (x1 <= x0)
+  {
+    return;
+  }
+  if (image16.getWidth() > 0)
+  {
+    const unsigned short* source = image16[0][y + offsetY] + offsetX;
+    std::copy(source + x0, source + x1, row);
+  }
+  else
+  {
+    const unsigned char* source = image8[0][y + offsetY] + offsetX;
+    std::copy(source + x0, source + x1, row);
+  }
+}
+
 void CensusMatchingCost::computeCostGPU(int side, unsigned int* cost, long x, long y, long width, long height,
                                         int words, int minDisparity, unsigned int* scratch,
                                         unsigned long scratchWords, CUstream_st** stream)

@@ -42,6 +42,9 @@ class CensusMatchingCost : public MatchingCost
     void getCostRow(int side, unsigned short* costs, long x0, long x1, long y, int count, int minDisparity) const;
     unsigned short getIntensity(int side, long x, long y) const override;
 
+    // getIntensity of the pixels x0 ... x1 - 1 of row y into row[0 ...].
+    void getIntensityRow(int side, unsigned short* row, long x0, long x1, long y) const;
+
     // The census codes of each window are computed on the window alone:
     // neighbours outside it give 0 bits even when they lie in the image.
     // Windows must lie within the image rows; an 8-bit copy of a 16-bit

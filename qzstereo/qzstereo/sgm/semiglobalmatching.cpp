@@ -215,7 +215,16 @@ void SemiGlobalMatching::match(gimage::Image<float>& result, MatchingCost& cost,
     antiDiagonalPathRow.resize(w, D);
     costSumRows.resize(w, h, D);
   }
-  pathWinners.setSize(w, h, 4);
+  if (D <= 256)
+  {
+    wideWinners.setSize(0, 0, 0);
+    narrowWinners.setSize(4 * w, h, 1);
+  }
+  else
+  {
+    narrowWinners.setSize(0, 0, 0);
+    wideWinners.setSize(4 * w, h, 1);
+  }
 
   MatchShared shared;
   shared.cost = &cost;
@@ -228,7 +237,17 @@ void SemiGlobalMatching::match(gimage::Image<float>& result, MatchingCost& cost,
   shared.verticalPathRow = &verticalPathRow;
   shared.antiDiagonalPathRow = &antiDiagonalPathRow;
   shared.costSumRows = &costSumRows;
-  shared.pathWinners = &pathWinners;
+  if (w > 0 && h > 0)
+  {
+    if (D <= 256)
+    {
+      shared.narrowWinners = &narrowWinners[0][0][0];
+    }
+    else
+    {
+      shared.wideWinners = &wideWinners[0][0][0];
+    }
+  }
 
   std::vector<double> rowGradients(static_cast<size_t>(h), 0.0);
   shared.rowGradients = rowGradients.data();

@@ -75,7 +75,10 @@ class SemiGlobalMatching : public StereoMatching
     unsigned long maxPixels, maxMemory;
     AlignedCostRow diagonalPathRow, verticalPathRow, antiDiagonalPathRow;
     CostSumRows costSumRows;
-    gimage::Image<unsigned short> pathWinners;
+    // Forward path winners of the last match, 4 x width per row: bytes
+    // when the evaluated disparities fit them, else 16 bits.
+    gimage::Image<unsigned char> narrowWinners;
+    gimage::Image<unsigned short> wideWinners;
     std::unique_ptr<qzimage_smoothing::ImageSmoothingPrimalDualCPU> smoother;
 
     // The GPU matcher that takes every request; null for the CPU path. It is

@@ -249,14 +249,20 @@ class BandPass
     // Mean gradient of row y >= 1 of the left image: the sum of the
     // horizontal and vertical intensity differences over the columns 1 ...
     // width - 1, divided by width - 1 (0 for a row of width 1).
-    double rowGradient(long y) const
+    double rowGradient(long y)
     {
+      // The two rows go through the first two intensity rows of the band
+      // state, which the passes load again.
+      unsigned short* above = intensities.data();
+      unsigned short* row = intensities.data() + width;
+      loadIntensities(0, above, y - 1);
+      loadIntensities(0, row, y);
       unsigned int g = 0;
       for (long x = 1; x < width; x++)
       {
-        const int i = cost.getIntensity(0, x, y);
-        const int left = cost.getIntensity(0, x - 1, y);
-        const int up = cost.getIntensity(0, x, y - 1);
+        const int i = row[x];
+        const int left = row[x - 1];
+        const int up = above[x];
         g += static_cast<unsigned int>(i > left ? i - left : left - i);
         g += static_cast<unsigned int>(i > up ? i - up : up - i);
       }
@@ -299,11 +305,17 @@ class BandPass
       return forward ? position : width - 1 - position;
     }
 
-    void loadIntensities(unsigned short* row, long y)
+    // Intensities of row y of the image of side s.
+    void loadIntensities(int s, unsigned short* row, long y)
     {
+      if (census != nullptr)
+      {
+        census->getIntensityRow(s, row, 0, width, y);
+        return;
+      }
       for (long x = 0; x < width; x++)
       {
-        row[x] = cost.getIntensity(side, x, y);
+        row[x] = cost.getIntensity(s, x, y);
       }
     }
 
@@ -313,13 +325,13 @@ class BandPass
       const long n = std::min(bandRows, height - k0);
       if (k0 > 0)
       {
-        loadIntensities(rows[0].adjacent, rowOf(k0 - 1));
+        loadIntensities(side, rows[0].adjacent, rowOf(k0 - 1));
       }
       for (long i = 0; i < n; i++)
       {
         RowState& r = rows[i];
         r.y = rowOf(k0 + i);
-        loadIntensities(r.current, r.y);
+        loadIntensities(side, r.current, r.y);
         if (side == 1 && !forward)
         {
           r.rightRow.setSize(width, 1, 1);
@@ -430,11 +442,23 @@ class BandPass
     {
       if (side == 0)
       {
-        gimage::Image<unsigned short>& w = *shared.pathWinners;
-        w[0][y][x] = static_cast<unsigned short>(h);
-        w[1][y][x] = static_cast<unsigned short>(d);
-        w[2][y][x] = static_cast<unsigned short>(v);
-        w[3][y][x] = static_cast<unsigned short>(a);
+        const long i = 4 * (y * width + x);
+        if (shared.narrowWinners != nullptr)
+        {
+          unsigned char* w = shared.narrowWinners + i;
+          w[0] = static_cast<unsigned char>(h);
+          w[1] = static_cast<unsigned char>(d);
+          w[2] = static_cast<unsigned char>(v);
+          w[3] = static_cast<unsigned char>(a);
+        }
+        else
+        {
+          unsigned short* w = shared.wideWinners + i;
+          w[0] = static_cast<unsigned short>(h);
+          w[1] = static_cast<unsigned short>(d);
+          w[2] = static_cast<unsigned short>(v);
+          w[3] = static_cast<unsigned short>(a);
+        }
       }
     }
 
@@ -445,10 +469,13 @@ class BandPass
       const long y = r.y;
       if (side == 0)
       {
-        const gimage::Image<unsigned short>& w = *shared.pathWinners;
-        const unsigned short winners[8] = {w[0][y][x], w[1][y][x], w[2][y][x], w[3][y][x],
-                                           static_cast<unsigned short>(h), static_cast<unsigned short>(d),
-                                           static_cast<unsigned short>(v), static_cast<unsigned short>(a)};
+        unsigned short winners[8] = {0, 0, 0, 0, static_cast<unsigned short>(h), static_cast<unsigned short>(d),
+                                     static_cast<unsigned short>(v), static_cast<unsigned short>(a)};
+        const long j = 4 * (y * width + x);
+        for (int k = 0; k < 4; k++)
+        {
+          winners[k] = shared.narrowWinners != nullptr ? shared.narrowWinners[j + k] : shared.wideWinners[j + k];
+        }
         gimage::Image<float>& result = *shared.result;
         const float s = getSubPixelDisparity(S, i, m, D);
         result[0][y][x] = static_cast<float>(minDisparity) + s;

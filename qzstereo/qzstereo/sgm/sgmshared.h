@@ -64,7 +64,10 @@ struct MatchShared
   AlignedCostRow* verticalPathRow = nullptr;
   AlignedCostRow* antiDiagonalPathRow = nullptr;
   CostSumRows* costSumRows = nullptr;
-  gimage::Image<unsigned short>* pathWinners = nullptr;  // width x height x 4
+  // The four forward path winners of every pixel side by side (row y,
+  // column x at 4 * (y * width + x)): bytes when D <= 256, else 16 bits.
+  unsigned char* narrowWinners = nullptr;
+  unsigned short* wideWinners = nullptr;
 
   // Set by a worker that failed: the others stop at their next wait.
   std::atomic<bool> abort{false};
