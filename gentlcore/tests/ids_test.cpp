@@ -1,9 +1,13 @@
+#include "os_seams.h"
 #include "test_support.h"
 
 #include <gentlcore/modules/module_ids.h>
 #include <gentlcore/os/string_utils.h>
 
 #include <gtest/gtest.h>
+
+#include <climits>
+#include <utility>
 
 using namespace GenTLCore;
 
@@ -116,15 +120,18 @@ TEST(StringUtils, TextHelpers)
   EXPECT_TRUE(IsHostLittleEndian());
 }
 
+// The sleeps are added up instead of slept (os_seams.h), so the longest one
+// can show that the microseconds are counted in 64 bits.
 TEST(StringUtils, SleepMillisecondsUsesWideProducts)
 {
-  auto start = std::chrono::steady_clock::now();
-  SleepMilliseconds(20);
-  SleepMilliseconds(0);
-  SleepMilliseconds(-5);
-  auto elapsed = std::chrono::steady_clock::now() - start;
-  EXPECT_GE(elapsed, std::chrono::milliseconds(19));
-  EXPECT_LT(elapsed, std::chrono::seconds(2));
+  const std::pair<int32_t, uint64_t> cases[] = {
+      {20, 20000}, {0, 0}, {-5, 0}, {INT32_MIN, 0}, {2147484, 2147484000}, {INT32_MAX, 2147483647000}};
+  for (const auto& c : cases) {
+    qztest::RecordSleeps(true);
+    SleepMilliseconds(c.first);
+    EXPECT_EQ(qztest::RecordedSleepMicros(), c.second) << c.first;
+  }
+  qztest::RecordSleeps(false);
 }
 
 TEST(ProbeIds, DisabledWithTheDefaultMarker)

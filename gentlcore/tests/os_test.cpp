@@ -250,17 +250,20 @@ TEST(LockFile, ExclusiveAcrossProcessesWithFullMode)
   const std::string name = "qz_lockfile_test_" + std::to_string(getpid()) + ".lock";
   const std::string path = LockFile::Directory() + name;
   unlink(path.c_str());
+  // The file gets rw-rw-rw- under a restrictive mask, and the process-wide
+  // mask, which other threads may rely on meanwhile, is never touched.
   const mode_t oldMask = umask(077);
   LockFile lock(name);
+  const uint64_t umaskCalls = qztest::UmaskCalls();
   ASSERT_TRUE(lock.Acquire());
-  umask(oldMask);
   EXPECT_FALSE(lock.Acquire()); // held by this object already
+  EXPECT_EQ(qztest::UmaskCalls(), umaskCalls);
+  EXPECT_EQ(umask(oldMask), mode_t{077});
   EXPECT_TRUE(lock.IsHeld());
 
   struct stat st {};
   ASSERT_EQ(stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0666u);
-  EXPECT_EQ(umask(oldMask), oldMask); // the process mask was never changed
 
   auto otherProcessAcquires = [&] {
     pid_t pid = fork();
