@@ -30,17 +30,32 @@ void Register(GenTLBranding* b)
 
 } // namespace
 
-TEST(Branding, DefaultAnswersAreNeutral)
+// What the framework answers when no branding is registered, also after one
+// was and has been taken away again.
+TEST(Branding, WithoutARegisteredBrandingTheAnswersAreNeutral)
 {
-  const DefaultBranding b;
+  g_brandingsAlive = 0;
+  Register(new CountedBranding("first"));
+  ASSERT_EQ(BrandingControl::GetBranding().GetVendorName(), "first");
+  Register(nullptr);
+  EXPECT_EQ(g_brandingsAlive, 0);
+  const GenTLBranding& b = BrandingControl::GetBranding();
+  EXPECT_EQ(b.GetVendorName(), "");
   EXPECT_EQ(b.GetTLType(), "");
-  EXPECT_FALSE(b.SupportsMultiPart() || b.SupportsFlows() || b.IsLenientParameterCheck() || b.CloseLibOnUnload());
+  EXPECT_FALSE(b.SupportsMultiPart());
+  EXPECT_FALSE(b.SupportsFlows());
+  EXPECT_FALSE(b.IsLenientParameterCheck());
+  EXPECT_FALSE(b.CloseLibOnUnload());
+  EXPECT_FALSE(b.AllowsBufferChangesDuringAcquisition());
   EXPECT_EQ(b.GetDefaultUpdateTimeout(), 0u);
+  EXPECT_EQ(b.GetDefaultAuxiliaryBufferCount(), 0u);
   EXPECT_EQ(b.GetProbeIdMarker(), 0);
   EXPECT_EQ(b.GetSystemXmlSha1(), std::vector<uint8_t>(20, 0));
   EXPECT_EQ(b.GetRemoteDeviceXmlSha1(), std::vector<uint8_t>(20, 0));
   EXPECT_TRUE(b.GetDeviceProbeKeys(true).empty());
+  EXPECT_TRUE(b.GetDeviceProbeKeys(false).empty());
   EXPECT_TRUE(b.GetStreamProbeKeys().empty());
+  EXPECT_TRUE(b.GetInterfaceProbeKeys().empty());
 }
 
 TEST(Branding, InitReplacesTheRegisteredBranding)

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -290,6 +292,7 @@ TEST(EventDataInfoFuzz, EverySizeFrom1To1025)
       HandlePtr<GenTLEvent>(Registered(new GenTLModuleEvent(1000))),
       HandlePtr<GenTLEvent>(Registered(new GenTLVirtualRemoteDeviceEvent(1000))),
       HandlePtr<GenTLEvent>(gev), HandlePtr<GenTLEvent>(u3v)};
+  std::vector<size_t> answered(events.size());
   uint64_t state = 99;
   for (size_t n = 1; n <= 1025; ++n) {
     // Exactly n bytes, so the sanitizer sees any read past the size.
@@ -298,25 +301,78 @@ TEST(EventDataInfoFuzz, EverySizeFrom1To1025)
       state = state * 6364136223846793005ull + 1;
       in[i] = static_cast<uint8_t>((state >> 60) ? state >> 56 : 0);
     }
-    if (n >= 8 && n % 3 == 0) { // plausible headers now and then
+    // Plausible headers now and then, also cut short (so sizes below a
+    // header's length meet the checks that refuse them).
+    if (n >= 4 && n % 3 == 0) { // GVCP event data
       in[0] = 0x42;
       WriteBE(&in[2], 0x00C2, 2);
-      WriteBE(&in[4], n - 8, 2);
+      if (n >= 8)
+        WriteBE(&in[4], n - 8, 2);
     }
-    if (n >= 8 && n % 3 == 1)
+    if (n >= 4 && n % 3 == 1) { // module and virtual remote device packets
       WriteLE(&in[0], 0x76696B79, 4);
-    for (HandlePtr<GenTLEvent>& e : events) {
-      for (EVENT_DATA_INFO_CMD cmd : {0, 1, 2, 3}) {
+      if (n >= 8 && n % 2)
+        WriteLE(&in[4], n, 4);
+    }
+    if (n >= 8 && n % 3 == 2) { // U3V event commands
+      WriteLE(&in[0], 0x45563355, 4);
+      WriteLE(&in[6], 0x0C00, 2);
+    }
+    for (size_t k = 0; k < events.size(); ++k) {
+      GenTLEvent& e = *events[k];
+      std::string id;
+      uint64_t numericId = 0;
+      bool haveId = false, haveNumericId = false;
+      for (EVENT_DATA_INFO_CMD cmd : {EVENT_DATA_INFO_CMD{EVENT_DATA_ID}, EVENT_DATA_INFO_CMD{EVENT_DATA_VALUE},
+                                      EVENT_DATA_INFO_CMD{EVENT_DATA_NUMID}, EVENT_DATA_INFO_CMD{3}}) {
+        SCOPED_TRACE("size " + std::to_string(n) + ", event " + std::to_string(k) + ", command " +
+                     std::to_string(cmd));
         uint8_t out[2048];
+        std::memset(out, 0xA5, sizeof out);
         size_t size = sizeof out;
-        INFO_DATATYPE type = 0;
-        const GC_ERROR rc = e->GetEventDataInfo(in.get(), n, cmd, &type, out, &size);
-        EXPECT_TRUE(rc == GC_ERR_SUCCESS || rc == GC_ERR_INVALID_PARAMETER || rc == GC_ERR_NOT_IMPLEMENTED ||
-                    rc == GC_ERR_NOT_AVAILABLE)
-            << n << " " << rc;
+        INFO_DATATYPE type = 0x7777;
+        TLSControl::SetLastError(GC_ERR_ERROR, "before");
+        const GC_ERROR rc = e.GetEventDataInfo(in.get(), n, cmd, &type, out, &size);
+        if (rc != GC_ERR_SUCCESS) {
+          // A refusal says why and writes nothing.
+          EXPECT_TRUE(rc == GC_ERR_INVALID_PARAMETER || rc == GC_ERR_NOT_IMPLEMENTED || rc == GC_ERR_NOT_AVAILABLE)
+              << rc;
+          EXPECT_EQ(LastText().rfind("GetEventDataInfo: ", 0), 0u) << LastText();
+          EXPECT_EQ(size, sizeof out);
+          EXPECT_EQ(type, 0x7777);
+          EXPECT_TRUE(std::all_of(out, out + sizeof out, [](uint8_t b) { return b == 0xA5; }));
+          continue;
+        }
+        ++answered[k];
+        EXPECT_NE(cmd, 3) << "an unknown command was answered";
+        ASSERT_LE(size, sizeof out);
+        EXPECT_TRUE(std::all_of(out + size, out + sizeof out, [](uint8_t b) { return b == 0xA5; }))
+            << "written past the size it reports";
+        if (cmd == EVENT_DATA_VALUE) {
+          EXPECT_TRUE(type == INFO_DATATYPE_STRING || type == INFO_DATATYPE_BUFFER) << type;
+          EXPECT_LE(size, n + 1); // the value comes out of the n bytes given
+        } else if (cmd == EVENT_DATA_NUMID) {
+          ASSERT_EQ(type, INFO_DATATYPE_UINT64);
+          ASSERT_EQ(size, 8u);
+          std::memcpy(&numericId, out, 8);
+          haveNumericId = true;
+        } else if (type == INFO_DATATYPE_STRING) {
+          ASSERT_GE(size, 1u);
+          EXPECT_EQ(out[size - 1], 0);
+          id.assign(reinterpret_cast<const char*>(out), size - 1);
+          haveId = true;
+        } else {
+          EXPECT_EQ(type, INFO_DATATYPE_INT32);
+        }
+      }
+      // The text ID and the numeric ID of one packet agree.
+      if (haveId && haveNumericId) {
+        EXPECT_EQ(std::strtoull(id.c_str(), nullptr, 16), numericId) << "event " << k << ", size " << n << ": " << id;
       }
     }
     (void)gev->PushPacket(in.get(), n);
     (void)u3v->PushPacket(in.get(), n);
   }
+  for (size_t k = 0; k < events.size(); ++k)
+    EXPECT_GT(answered[k], 0u) << "event " << k << " answered nothing: the checks above saw no answer";
 }

@@ -292,13 +292,15 @@ TEST(GenDCFuzz, RandomDescriptorsNeverReadOutside)
         WriteLE(&d[at], extremes[next() % 6], 8);
     }
     d.resize(static_cast<size_t>(next() % (d.size() + 1)));
-    std::unique_ptr<uint8_t[]> exact(new uint8_t[d.size() + 1]);
+    // Memory of exactly the descriptor's size: one byte read past it is caught.
+    std::unique_ptr<uint8_t[]> exact(new uint8_t[d.size()]);
     std::copy(d.begin(), d.end(), exact.get());
     GenDCContainerView view(BufferSegment{exact.get(), d.size()});
     if (view.IsValid()) {
       EXPECT_LE(view.GetDescriptor().descriptorSize, d.size());
     }
     (void)view.GetContainerSize();
-    (void)ParseFlowTable(d);
+    const std::vector<uint8_t> table(d.begin(), d.end()); // capacity == size
+    (void)ParseFlowTable(table);
   }
 }
