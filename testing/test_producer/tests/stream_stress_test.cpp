@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <random>
@@ -163,27 +164,61 @@ TEST_F(StreamStress, ManyConsumersOneEvent)
 }
 
 // Start, a short while of continuous delivery, then a stop (or a stopping
-// flush), in every mode, while a consumer fetches and queues again.
+// flush), in every mode, while a consumer fetches and queues again. After
+// each stop, with the consumer paused, every buffer is in exactly one place.
 TEST_F(StreamStress, StopDuringDelivery)
 {
   const size_t cycles = StressCount(1000);
-  std::vector<BUFFER_HANDLE> buffers = AnnounceAndQueue(8);
+  const std::vector<BUFFER_HANDLE> buffers = AnnounceAndQueue(8);
   ASSERT_EQ(SetAuxiliaryBufferCount(2), 1);
   hooks->SetAutoFill(ds, 1);
   std::atomic<size_t> fetched{0};
+  // The consumer pauses (or ends) when a kill ends its wait: each kill makes
+  // exactly one of its calls fail, the one under way or the next.
+  std::mutex pauseMutex;
+  std::condition_variable pauseChanged;
+  bool pauseWanted = false;
+  bool paused = false;
+  bool finished = false;
   std::thread consumer([&] {
     for (;;) {
       GC_ERROR rc = 0;
       BUFFER_HANDLE b = Next(GENTL_INFINITE, &rc);
-      if (rc == GC_ERR_ABORT)
-        return;
+      if (rc == GC_ERR_ABORT) {
+        std::unique_lock<std::mutex> lock(pauseMutex);
+        if (finished)
+          return;
+        paused = true;
+        pauseChanged.notify_all();
+        pauseChanged.wait(lock, [&] { return !pauseWanted; });
+        paused = false;
+        pauseChanged.notify_all();
+        continue;
+      }
       ASSERT_EQ(rc, GC_ERR_SUCCESS);
       ++fetched;
-      // Refused only after a discarding flush took the buffer's place away.
+      // Refused only when a discarding flush and the re-queuing of every
+      // unqueued buffer took the buffer back while the consumer held it.
       const GC_ERROR q = p.DSQueueBuffer(ds, b);
       EXPECT_TRUE(q == GC_ERR_SUCCESS || q == GC_ERR_RESOURCE_IN_USE) << q;
     }
   });
+  auto pause = [&] {
+    {
+      std::lock_guard<std::mutex> lock(pauseMutex);
+      pauseWanted = true;
+    }
+    ASSERT_EQ(p.EventKill(event), GC_ERR_SUCCESS);
+    std::unique_lock<std::mutex> lock(pauseMutex);
+    pauseChanged.wait(lock, [&] { return paused; });
+  };
+  auto resume = [&] {
+    std::unique_lock<std::mutex> lock(pauseMutex);
+    pauseWanted = false;
+    pauseChanged.notify_all();
+    pauseChanged.wait(lock, [&] { return !paused; });
+  };
+
   std::mt19937 random(12345);
   for (size_t cycle = 0; cycle < cycles; ++cycle) {
     ASSERT_EQ(SetBufferHandlingMode(static_cast<uint32_t>(cycle % 3)), 1);
@@ -199,12 +234,36 @@ TEST_F(StreamStress, StopDuringDelivery)
       break;
     }
     ASSERT_FALSE(Grabbing());
-    // Every buffer is in exactly one place: queued (pool or output queue) or with the consumer.
-    const size_t queued = StreamInfo<size_t>(STREAM_INFO_NUM_QUEUED);
-    const size_t waiting = StreamInfo<size_t>(STREAM_INFO_NUM_AWAIT_DELIVERY);
-    ASSERT_LE(queued + waiting, buffers.size());
+
+    // The consumer holds nothing and queued again what it fetched, so every
+    // buffer waits either in the output queue or in the input pool, and in
+    // only one of them.
+    pause();
+    const size_t inPool = StreamInfo<size_t>(STREAM_INFO_NUM_QUEUED);
+    const std::vector<BUFFER_HANDLE> waiting = Drain();
+    const std::set<BUFFER_HANDLE> delivered(waiting.begin(), waiting.end());
+    ASSERT_EQ(delivered.size(), waiting.size()) << "a buffer twice in the output queue, cycle " << cycle;
+    size_t queuedElsewhere = 0;
+    for (BUFFER_HANDLE b : buffers) {
+      const bool queued = BufferInfo<bool8_t>(b, BUFFER_INFO_IS_QUEUED) != 0;
+      if (delivered.count(b)) {
+        EXPECT_FALSE(queued) << "fetched, so with the consumer now, cycle " << cycle;
+      } else {
+        EXPECT_TRUE(queued) << "in no place, cycle " << cycle;
+        queuedElsewhere += queued ? 1 : 0;
+      }
+    }
+    ASSERT_EQ(delivered.size() + inPool, buffers.size()) << "cycle " << cycle;
+    EXPECT_EQ(queuedElsewhere, inPool) << "cycle " << cycle;
+    for (BUFFER_HANDLE b : waiting)
+      ASSERT_EQ(p.DSQueueBuffer(ds, b), GC_ERR_SUCCESS);
+    resume();
   }
   EXPECT_GT(fetched, 0u);
+  {
+    std::lock_guard<std::mutex> lock(pauseMutex);
+    finished = true;
+  }
   ASSERT_EQ(p.EventKill(event), GC_ERR_SUCCESS);
   consumer.join();
 }
