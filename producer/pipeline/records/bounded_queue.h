@@ -51,6 +51,21 @@ public:
     return entry;
   }
 
+  // Takes out every entry that a consumer could pop now, without waiting,
+  // and releases them after the lock is given up; returns how many.
+  int drain()
+  {
+    std::deque<T> taken;
+    {
+      Guard guard(lock);
+      while (count.tryWait()) {
+        taken.push_back(std::move(queue.front()));
+        queue.pop_front();
+      }
+    }
+    return static_cast<int>(taken.size());
+  }
+
 private:
   // The binary semaphore held for one access to the queue.
   class Guard

@@ -59,3 +59,20 @@ TEST(BoundedQueue, WakeUpEntryComesLast)
   EXPECT_EQ(*queue.pop(), 2);
   EXPECT_FALSE(queue.pop());
 }
+
+TEST(BoundedQueue, DrainTakesWhatIsWaiting)
+{
+  BoundedQueue<Entry> queue(2);
+  EXPECT_EQ(0, queue.drain());
+  auto first = std::make_shared<int>(1);
+  std::weak_ptr<int> watch = first;
+  queue.push(first);
+  first.reset();
+  queue.push(std::make_shared<int>(2));
+  queue.push(std::make_shared<int>(3)); // drops 1
+  EXPECT_TRUE(watch.expired());
+  EXPECT_EQ(2, queue.drain());
+  EXPECT_TRUE(popBlocks(queue));
+  queue.push(std::make_shared<int>(4));
+  EXPECT_EQ(*queue.pop(), 4);
+}
