@@ -6,6 +6,7 @@
 
 #include <calibration/calibration.h>
 #include <cameras/stereo_camera_device.h>
+#include <pipeline/exposure/software_auto_exposure.h>
 #include <pipeline/records/bounded_queue.h>
 #include <pipeline/records/image_pool.h>
 #include <pipeline/records/listener_list.h>
@@ -165,21 +166,8 @@ private:
   std::atomic<bool> intensityCombinedColor{false};
   std::atomic<uint32_t> acquisitionMode{1};
   std::atomic<uint32_t> framesToDeliver{0};
-  std::atomic<uint32_t> exposureAuto{1};
-  std::atomic<float> exposureTimeAutoMax{0.0f};
-  std::atomic<float> exposureAutoAverageMin{0.25f};
-  std::atomic<float> exposureAutoAverageMax{0.75f};
-  std::atomic<bool> autoExposureChanged{true};
-  std::atomic<uint32_t> exposureRegionOffsetX{0};
-  std::atomic<uint32_t> exposureRegionOffsetY{0};
-  std::atomic<uint32_t> exposureRegionWidth{0};
-  std::atomic<uint32_t> exposureRegionHeight{0};
-  float exposureTimeMin = 0.0f;
-  float gainMin = 0.0f;
-  float gainMax = 0.0f;
-  std::atomic<float> requestedExposureTime{0.0f};
-  std::atomic<float> requestedGain{0.0f};
-  std::atomic<float> effectiveExposure{0.0f};
+  // The exposure settings and the state of the software exposure control.
+  SoftwareAutoExposure exposureControl;
 
   // Start, stop and restart of the cameras never overlap; a restart happens
   // only while the consumer's acquisition is on.

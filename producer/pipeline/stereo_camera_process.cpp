@@ -1,6 +1,9 @@
-// The process thread: rectifies every raw pair, publishes it and ends
+// The process thread: collects and fuses HDR exposure series, rectifies
+// every pair, runs the exposure control, publishes the pair and ends
 // single-frame and multi-frame acquisitions.
 #include <pipeline/stereo_camera.h>
+#include <pipeline/exposure/exposure_device.h>
+#include <pipeline/exposure/hdr_exposure_mode.h>
 
 #include <gentlcore/os/log.h>
 #include <gutil/threadname.h>
@@ -55,7 +58,10 @@ void StereoCamera::processThread()
 {
   gutil::setCurrentThreadName("stereo_camera_process");
   const ProcessStart start = queryProcessStart(*device);
-  (void)start; // for the exposure control and the HDR series
+  CameraExposureDevice exposureDevice(*device, *registerMap);
+  HdrExposureMode hdr(hdrSequenceLength, start.sequencerEnabled, start.savedExposureTime, start.savedGain, listeners,
+                      [this] { rawQueue.drain(); });
+  uint32_t lastOut1Source = 256;
 
   while (running) {
     try {
@@ -67,12 +73,37 @@ void StereoCamera::processThread()
                   "Started working on raw images ts=" << raw->timestamp / 1000000000u << "." << std::setw(9)
                                                       << std::setfill('0') << raw->timestamp % 1000000000u);
       }
+      const uint32_t out1Source = raw->lineSource & 0xFFu;
+      if (out1Source != lastOut1Source) {
+        hdr.clearSeries();
+        lastOut1Source = out1Source;
+      }
       registerMap->setUInt32(StereoRegister::LineStatusAllReg, raw->lineStatusAll, true);
+      if (!start.deviceAutoExposure && !exposureControl.checkSync(*raw))
+        continue;
+
+      // HDR without a sequencer runs as Continuous.
+      const uint32_t exposureMode = hdr.effectiveMode(exposureControl.exposureAuto);
+      if (!start.deviceAutoExposure && exposureMode == ExposureAutoHDR) {
+        raw = hdr.seriesStep(exposureDevice, exposureControl, raw);
+        if (!raw)
+          continue;
+      }
 
       auto rectified = std::make_shared<RectifiedImagePair>(pool, raw);
       rectified->calibrationError = static_cast<float>(calibration.processImages(raw, rectified->calibrationImage));
       rectified->calibrationDataCollected = calibration.getEngine().isReadyToCalculate();
       rectify(*raw, *rectified);
+
+      if (start.deviceAutoExposure) {
+        exposureControl.deviceStep(exposureDevice, *raw, *rectified);
+      } else if (exposureMode == ExposureAutoHDR) {
+        exposureControl.hdrStep(*rectified);
+      } else {
+        if (hdr.isSequencerEnabled())
+          hdr.endStep(exposureDevice, exposureControl, exposureMode);
+        exposureControl.softwareStep(exposureDevice, *raw, *rectified, exposureMode);
+      }
 
       QZ_TL_LOG(kLogTag, LOG_LEVEL_TRACE, "Providing images to stream object");
       listeners.publish(rectified);

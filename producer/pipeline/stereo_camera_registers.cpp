@@ -111,7 +111,7 @@ void StereoCamera::initRegisters()
   float autoMax = max > 0.0f ? 1.0f / max : 0.0f;
 
   const float exposure = d.getExposureTime(min, max);
-  exposureTimeMin = min;
+  exposureControl.exposureTimeMin = min;
   map.setFloat32(R::ExposureTimeReg, exposure * kMicroseconds, true);
   map.setFloat32(R::ExposureTimeMinReg, min * kMicroseconds, true);
   map.setFloat32(R::ExposureTimeMaxReg, max * kMicroseconds, true);
@@ -119,24 +119,24 @@ void StereoCamera::initRegisters()
   autoMax = autoMax > 0.0f ? std::min(autoMax, max) : max;
 
   if (d.isAutoExposureSupported()) {
-    exposureAuto = u32(d.getExposureAuto());
+    exposureControl.exposureAuto = u32(d.getExposureAuto());
     autoMax = d.getExposureTimeAutoMax();
-    exposureAutoAverageMin = d.getExposureAutoAverage(true);
-    exposureAutoAverageMax = d.getExposureAutoAverage(false);
-    exposureRegionOffsetX = u32(d.getExposureRegion(0));
-    exposureRegionOffsetY = u32(d.getExposureRegion(1));
-    exposureRegionWidth = u32(d.getExposureRegion(2));
-    exposureRegionHeight = u32(d.getExposureRegion(3));
+    exposureControl.exposureAutoAverageMin = d.getExposureAutoAverage(true);
+    exposureControl.exposureAutoAverageMax = d.getExposureAutoAverage(false);
+    exposureControl.exposureRegionOffsetX = u32(d.getExposureRegion(0));
+    exposureControl.exposureRegionOffsetY = u32(d.getExposureRegion(1));
+    exposureControl.exposureRegionWidth = u32(d.getExposureRegion(2));
+    exposureControl.exposureRegionHeight = u32(d.getExposureRegion(3));
   } else {
-    exposureAuto = 1;
-    exposureAutoAverageMin = 0.25f;
-    exposureAutoAverageMax = 0.75f;
-    exposureRegionOffsetX = 0;
-    exposureRegionOffsetY = 0;
-    exposureRegionWidth = 0;
-    exposureRegionHeight = 0;
+    exposureControl.exposureAuto = 1;
+    exposureControl.exposureAutoAverageMin = 0.25f;
+    exposureControl.exposureAutoAverageMax = 0.75f;
+    exposureControl.exposureRegionOffsetX = 0;
+    exposureControl.exposureRegionOffsetY = 0;
+    exposureControl.exposureRegionWidth = 0;
+    exposureControl.exposureRegionHeight = 0;
   }
-  exposureTimeAutoMax = autoMax;
+  exposureControl.exposureTimeAutoMax = autoMax;
 
   if (d.isSequencerSupported() || d.isHdrSupported()) {
     map.setBool(R::ExposureAutoHDRAvailableReg, true, true);
@@ -146,15 +146,15 @@ void StereoCamera::initRegisters()
     hdrSequenceLength = 0;
   }
 
-  autoExposureChanged = true;
-  map.setUInt32(R::ExposureAutoReg, exposureAuto, true);
-  map.setFloat32(R::ExposureTimeAutoMaxReg, exposureTimeAutoMax * kMicroseconds, true);
-  map.setFloat32(R::QzExposureAutoAverageMinReg, exposureAutoAverageMin, true);
-  map.setFloat32(R::QzExposureAutoAverageMaxReg, exposureAutoAverageMax, true);
-  map.setUInt32(R::ExposureRegionOffsetXReg, exposureRegionOffsetX, true);
-  map.setUInt32(R::ExposureRegionOffsetYReg, exposureRegionOffsetY, true);
-  map.setUInt32(R::ExposureRegionWidthReg, exposureRegionWidth, true);
-  map.setUInt32(R::ExposureRegionHeightReg, exposureRegionHeight, true);
+  exposureControl.autoExposureChanged = true;
+  map.setUInt32(R::ExposureAutoReg, exposureControl.exposureAuto, true);
+  map.setFloat32(R::ExposureTimeAutoMaxReg, exposureControl.exposureTimeAutoMax * kMicroseconds, true);
+  map.setFloat32(R::QzExposureAutoAverageMinReg, exposureControl.exposureAutoAverageMin, true);
+  map.setFloat32(R::QzExposureAutoAverageMaxReg, exposureControl.exposureAutoAverageMax, true);
+  map.setUInt32(R::ExposureRegionOffsetXReg, exposureControl.exposureRegionOffsetX, true);
+  map.setUInt32(R::ExposureRegionOffsetYReg, exposureControl.exposureRegionOffsetY, true);
+  map.setUInt32(R::ExposureRegionWidthReg, exposureControl.exposureRegionWidth, true);
+  map.setUInt32(R::ExposureRegionHeightReg, exposureControl.exposureRegionHeight, true);
   addCallback(R::ExposureAutoReg, &StereoCamera::onExposureAutoChanged);
   addCallback(R::ExposureTimeAutoMaxReg, &StereoCamera::onExposureTimeAutoMaxChanged);
   addCallback(R::QzExposureAutoAverageMinReg, &StereoCamera::onExposureAutoAverageMinChanged);
@@ -181,17 +181,17 @@ void StereoCamera::initRegisters()
     addCallback(R::TriggerSoftwareReg, &StereoCamera::onTriggerSoftware);
   }
 
-  requestedExposureTime = map.getFloat32(R::ExposureTimeReg) / kMicroseconds;
+  exposureControl.requestedExposureTime = map.getFloat32(R::ExposureTimeReg) / kMicroseconds;
 
   const float gain = d.getGain(min, max);
-  gainMin = min;
-  gainMax = max;
+  exposureControl.gainMin = min;
+  exposureControl.gainMax = max;
   map.setFloat32(R::GainReg, gain, true);
   map.setFloat32(R::GainMinReg, min, true);
   map.setFloat32(R::GainMaxReg, max, true);
   map.setFloat32(R::GainIncReg, 0.01f, true);
-  requestedGain = map.getFloat32(R::GainReg);
-  effectiveExposure = effectiveExposureOf(requestedExposureTime, requestedGain);
+  exposureControl.requestedGain = map.getFloat32(R::GainReg);
+  exposureControl.effectiveExposure = effectiveExposureOf(exposureControl.requestedExposureTime, exposureControl.requestedGain);
   addCallback(R::GainReg, &StereoCamera::onGainChanged);
 
   map.setFloat32(R::GammaReg, d.getGamma(min, max), true);
@@ -328,19 +328,19 @@ void StereoCamera::onFrameRateChanged(RegisterMap* map, unsigned address)
 
 void StereoCamera::onExposureTimeChanged(RegisterMap* map, unsigned address)
 {
-  if (exposureAuto != 0)
+  if (exposureControl.exposureAuto != 0)
     return; // the exposure control owns the exposure time
   device->setExposureTime(map->getFloat32(address) / kMicroseconds);
   float min = 0.0f, max = 0.0f;
-  requestedExposureTime = device->getExposureTime(min, max);
-  effectiveExposure = effectiveExposureOf(requestedExposureTime, requestedGain);
+  exposureControl.requestedExposureTime = device->getExposureTime(min, max);
+  exposureControl.effectiveExposure = effectiveExposureOf(exposureControl.requestedExposureTime, exposureControl.requestedGain);
 }
 
 void StereoCamera::onExposureAutoChanged(RegisterMap* map, unsigned address)
 {
   const uint32_t mode = map->getUInt32(address);
-  exposureAuto = mode;
-  autoExposureChanged = true;
+  exposureControl.exposureAuto = mode;
+  exposureControl.autoExposureChanged = true;
   if (device->isAutoExposureSupported())
     device->setExposureAuto(static_cast<int>(mode));
 }
@@ -348,8 +348,8 @@ void StereoCamera::onExposureAutoChanged(RegisterMap* map, unsigned address)
 void StereoCamera::onExposureTimeAutoMaxChanged(RegisterMap* map, unsigned)
 {
   const float seconds = map->getFloat32(R::ExposureTimeAutoMaxReg) / kMicroseconds;
-  exposureTimeAutoMax = seconds;
-  autoExposureChanged = true;
+  exposureControl.exposureTimeAutoMax = seconds;
+  exposureControl.autoExposureChanged = true;
   if (device->isAutoExposureSupported())
     device->setExposureTimeAutoMax(seconds);
 }
@@ -357,8 +357,8 @@ void StereoCamera::onExposureTimeAutoMaxChanged(RegisterMap* map, unsigned)
 void StereoCamera::onExposureAutoAverageMinChanged(RegisterMap* map, unsigned)
 {
   const float value = map->getFloat32(R::QzExposureAutoAverageMinReg);
-  exposureAutoAverageMin = value;
-  autoExposureChanged = true;
+  exposureControl.exposureAutoAverageMin = value;
+  exposureControl.autoExposureChanged = true;
   if (device->isAutoExposureSupported())
     device->setExposureAutoAverage(true, value);
 }
@@ -366,8 +366,8 @@ void StereoCamera::onExposureAutoAverageMinChanged(RegisterMap* map, unsigned)
 void StereoCamera::onExposureAutoAverageMaxChanged(RegisterMap* map, unsigned)
 {
   const float value = map->getFloat32(R::QzExposureAutoAverageMaxReg);
-  exposureAutoAverageMax = value;
-  autoExposureChanged = true;
+  exposureControl.exposureAutoAverageMax = value;
+  exposureControl.autoExposureChanged = true;
   if (device->isAutoExposureSupported())
     device->setExposureAutoAverage(false, value);
 }
@@ -375,7 +375,7 @@ void StereoCamera::onExposureAutoAverageMaxChanged(RegisterMap* map, unsigned)
 void StereoCamera::onExposureRegionOffsetXChanged(RegisterMap* map, unsigned)
 {
   const uint32_t value = map->getUInt32(R::ExposureRegionOffsetXReg);
-  exposureRegionOffsetX = value;
+  exposureControl.exposureRegionOffsetX = value;
   if (device->isAutoExposureSupported())
     device->setExposureRegion(0, static_cast<int>(value));
 }
@@ -383,7 +383,7 @@ void StereoCamera::onExposureRegionOffsetXChanged(RegisterMap* map, unsigned)
 void StereoCamera::onExposureRegionOffsetYChanged(RegisterMap* map, unsigned)
 {
   const uint32_t value = map->getUInt32(R::ExposureRegionOffsetYReg);
-  exposureRegionOffsetY = value;
+  exposureControl.exposureRegionOffsetY = value;
   if (device->isAutoExposureSupported())
     device->setExposureRegion(1, static_cast<int>(value));
 }
@@ -391,7 +391,7 @@ void StereoCamera::onExposureRegionOffsetYChanged(RegisterMap* map, unsigned)
 void StereoCamera::onExposureRegionWidthChanged(RegisterMap* map, unsigned)
 {
   const uint32_t value = map->getUInt32(R::ExposureRegionWidthReg);
-  exposureRegionWidth = value;
+  exposureControl.exposureRegionWidth = value;
   if (device->isAutoExposureSupported())
     device->setExposureRegion(2, static_cast<int>(value));
 }
@@ -399,20 +399,20 @@ void StereoCamera::onExposureRegionWidthChanged(RegisterMap* map, unsigned)
 void StereoCamera::onExposureRegionHeightChanged(RegisterMap* map, unsigned)
 {
   const uint32_t value = map->getUInt32(R::ExposureRegionHeightReg);
-  exposureRegionHeight = value;
+  exposureControl.exposureRegionHeight = value;
   if (device->isAutoExposureSupported())
     device->setExposureRegion(3, static_cast<int>(value));
 }
 
 void StereoCamera::onGainChanged(RegisterMap* map, unsigned address)
 {
-  const uint32_t mode = exposureAuto;
+  const uint32_t mode = exposureControl.exposureAuto;
   if (mode != 0 && mode != 4)
     return; // the exposure control owns the gain
   device->setGain(map->getFloat32(address));
   float min = 0.0f, max = 0.0f;
-  requestedGain = device->getGain(min, max);
-  effectiveExposure = effectiveExposureOf(requestedExposureTime, requestedGain);
+  exposureControl.requestedGain = device->getGain(min, max);
+  exposureControl.effectiveExposure = effectiveExposureOf(exposureControl.requestedExposureTime, exposureControl.requestedGain);
 }
 
 void StereoCamera::onGammaChanged(RegisterMap* map, unsigned address) { device->setGamma(map->getFloat32(address)); }

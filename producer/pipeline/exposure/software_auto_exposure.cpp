@@ -22,8 +22,8 @@ float linearGain(float dB)
 
 SoftwareAutoExposure::SoftwareAutoExposure(float timeMin, float minGain, float maxGain, float exposureTime,
                                            float gain) :
-  requestedExposureTime(exposureTime), requestedGain(gain), effectiveExposure(exposureTime * linearGain(gain)),
-  exposureTimeMin(timeMin), gainMin(minGain), gainMax(maxGain)
+  exposureTimeMin(timeMin), gainMin(minGain), gainMax(maxGain), requestedExposureTime(exposureTime),
+  requestedGain(gain), effectiveExposure(exposureTime * linearGain(gain))
 {
 }
 

@@ -29,9 +29,16 @@ enum ExposureAutoMode : uint32_t
 class SoftwareAutoExposure
 {
 public:
+  SoftwareAutoExposure() = default;
+
   // Limits and start values as the driver reports them when the camera is
   // opened; the effective exposure starts as exposure x 10^(gain / 20).
   SoftwareAutoExposure(float exposureTimeMin, float gainMin, float gainMax, float exposureTime, float gain);
+
+  // Limits of the cameras (seconds, dB), set when the camera is opened.
+  float exposureTimeMin = 0.0f;
+  float gainMin = 0.0f;
+  float gainMax = 0.0f;
 
   // Settings mirrored from the registers by their callbacks (any thread);
   // a change of the mode, the maximum or the limits sets
@@ -48,9 +55,9 @@ public:
 
   // The values last sent to and reported back by the cameras; also updated
   // by the ExposureTime and Gain callbacks after they set the cameras.
-  std::atomic<float> requestedExposureTime; // seconds
-  std::atomic<float> requestedGain;         // dB
-  std::atomic<float> effectiveExposure;     // seconds at gain 0 dB
+  std::atomic<float> requestedExposureTime{0.0f}; // seconds
+  std::atomic<float> requestedGain{0.0f};         // dB
+  std::atomic<float> effectiveExposure{0.0f};     // seconds at gain 0 dB
 
   // Keep (true) or drop a pair while a change of exposure time and gain is
   // expected to reach the images: a pair that shows one of the two new
@@ -87,9 +94,6 @@ private:
   void measure(ExposureDevice& device, const RawImagePair& raw, const RectifiedImagePair& pair, uint32_t mode);
   void resetOut1();
 
-  float exposureTimeMin;
-  float gainMin;
-  float gainMax;
   float brightnessMean = -255.0f;
   bool exposureSyncCheck = false;
   int exposureSettleCount = 0;
