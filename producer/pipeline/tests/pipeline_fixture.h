@@ -70,11 +70,13 @@ struct PairSink
   }
 };
 
-class PipelineTest : public ::testing::Test
+// Device: the scripted driver, FakeStereoDevice or a class derived from it.
+template <class Device>
+class PipelineTestOf : public ::testing::Test
 {
 protected:
   HandlePtr<RegisterMapStereo> map{new RegisterMapStereo};
-  FakeStereoDevice* fake = new FakeStereoDevice;
+  Device* fake = new Device;
   HandlePtr<StereoCameraDevice> device{fake};
   std::unique_ptr<StereoCamera> camera;
   PairSink sink;
@@ -122,6 +124,8 @@ protected:
     map->setUInt32(Reg::FileOperationExecuteReg, 1, false);
   }
 };
+
+using PipelineTest = PipelineTestOf<FakeStereoDevice>;
 
 // The calibration of a pair of width x height cameras whose images are
 // rectified already (equal A and R, the right camera 0.1 m to the right).

@@ -58,45 +58,17 @@ private:
   std::atomic<uint64_t> frames{0};
 };
 
-template <class Device>
-class ExposureTest : public ::testing::Test
+int countPairs(PairSink& sink, bool waitImages)
 {
-protected:
-  HandlePtr<RegisterMapStereo> map{new RegisterMapStereo};
-  Device* fake = new Device;
-  HandlePtr<StereoCameraDevice> device{fake};
-  std::unique_ptr<StereoCamera> camera;
-  PairSink sink;
+  std::lock_guard<std::mutex> lock(sink.mutex);
+  return static_cast<int>(std::count_if(sink.pairs.begin(), sink.pairs.end(),
+                                        [waitImages](const std::shared_ptr<const RectifiedImagePair>& p) {
+                                          return p->raw->waitImage == waitImages;
+                                        }));
+}
 
-  void open()
-  {
-    camera.reset(new StereoCamera(map, device));
-    camera->addListener(sink.listener());
-  }
-  void TearDown() override
-  {
-    fake->setFallback(Fallback::Empty);
-    camera.reset();
-  }
-  void start() { map->setBool(Reg::AcqEnabledReg, true, false); }
-
-  int cameraPairs()
-  {
-    std::lock_guard<std::mutex> lock(sink.mutex);
-    return static_cast<int>(std::count_if(sink.pairs.begin(), sink.pairs.end(),
-                                          [](const std::shared_ptr<const RectifiedImagePair>& p) { return !p->raw->waitImage; }));
-  }
-  int waitPairs()
-  {
-    std::lock_guard<std::mutex> lock(sink.mutex);
-    return static_cast<int>(sink.pairs.size()) - static_cast<int>(std::count_if(
-        sink.pairs.begin(), sink.pairs.end(),
-        [](const std::shared_ptr<const RectifiedImagePair>& p) { return !p->raw->waitImage; }));
-  }
-};
-
-using StereoCameraExposure = ExposureTest<FakeStereoDevice>;
-using StereoCameraHdr = ExposureTest<SequencerDevice>;
+using StereoCameraExposure = PipelineTest;
+using StereoCameraHdr = PipelineTestOf<SequencerDevice>;
 
 } // namespace
 
@@ -124,11 +96,11 @@ TEST_F(StereoCameraExposure, HdrWithoutASequencerRunsAsContinuous)
   map->setUInt32(Reg::ExposureAutoReg, GenTLCore::qz_depth_engine::ExposureAutoHDR, false);
   fake->setFallback(Fallback::Pair);
   start();
-  ASSERT_TRUE(FakeStereoDevice::waitFor([&] { return cameraPairs() >= 5; }));
+  ASSERT_TRUE(FakeStereoDevice::waitFor([&] { return countPairs(sink, false) >= 5; }));
   // The register keeps the mode the consumer chose.
   EXPECT_EQ(4u, map->getUInt32(Reg::ExposureAutoReg));
   EXPECT_FALSE(map->getBool(Reg::ExposureAutoHDRAvailableReg));
-  EXPECT_EQ(0, waitPairs());
+  EXPECT_EQ(0, countPairs(sink, true));
   EXPECT_EQ(1, log.count("WARN", "HDR exposure mode is not available for these cameras, using Continuous instead"));
 }
 
@@ -142,9 +114,9 @@ TEST_F(StereoCameraHdr, SeriesAreFusedAndTheSwitchesShowWaitImages)
   fake->setFallback(Fallback::Pair);
   start();
 
-  ASSERT_TRUE(FakeStereoDevice::waitFor([&] { return cameraPairs() >= 3; }));
+  ASSERT_TRUE(FakeStereoDevice::waitFor([&] { return countPairs(sink, false) >= 3; }));
   EXPECT_EQ(1, fake->enables);
-  EXPECT_GE(waitPairs(), 1);
+  EXPECT_GE(countPairs(sink, true), 1);
   {
     // Each delivered pair is a fused series of three exposures: it spans at
     // least two frame intervals of 40 ms (more when the queue dropped a
@@ -168,8 +140,8 @@ TEST_F(StereoCameraHdr, SeriesAreFusedAndTheSwitchesShowWaitImages)
   ASSERT_TRUE(FakeStereoDevice::waitFor([&] { return fake->disables == 1; }));
   EXPECT_EQ(0.008f, fake->disabledWith);
   EXPECT_FALSE(fake->sequencerOn);
-  const int before = cameraPairs();
-  ASSERT_TRUE(FakeStereoDevice::waitFor([&] { return cameraPairs() > before + 3; }));
+  const int before = countPairs(sink, false);
+  ASSERT_TRUE(FakeStereoDevice::waitFor([&] { return countPairs(sink, false) > before + 3; }));
   EXPECT_EQ(1, fake->enables);
   EXPECT_EQ(1, fake->disables);
 }
