@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <set>
 
@@ -423,4 +425,109 @@ TEST(DeviceFeatures, LimitsComeFromTheirRegisters)
   device.map.setUInt32(Reg::HeightMaxReg, 1920, true);
   device.refresh();
   EXPECT_EQ(height->GetMax(), 960);
+}
+
+// Every feature a consumer can write takes a new value and keeps it; the
+// ones backed by registers change the register bytes, the node values of the
+// selectors do not.
+TEST(DeviceFeatures, EveryWritableFeatureTakesAValue)
+{
+  DeviceNodeMap device;
+  // Everything implemented and wide limits, as on a capable colour pair.
+  for (unsigned flag : {Reg::GevImplementedReg, Reg::PtpImplementedReg, Reg::TriggerImplementedReg,
+                        Reg::DeviceLinkThroughputLimitImplementedReg, Reg::ColorCameraReg,
+                        Reg::ExposureAutoHDRAvailableReg})
+    device.map.setBool(flag, true, true);
+  device.map.setUInt32(Reg::WidthMaxReg, 1280, true);
+  device.map.setUInt32(Reg::HeightMaxReg, 1920, true);
+  device.map.setUInt32(Reg::IntensityPixelFormatReg, 0x01080001, true);
+  device.map.setUInt32(Reg::IntensityCombinedPixelFormatReg, 0x01080001, true);
+  device.map.setUInt32(Reg::LineOutCountReg, 4, true);
+  device.map.setUInt32(Reg::LineInCountReg, 4, true);
+  device.map.setUInt32(Reg::QzCalibrationNextStateMaskReg, 0x3F, true);
+  device.map.setUInt32(Reg::GevInterfaceMaxReg, 1, true);
+  device.map.setUInt32(Reg::GevSCPDMaxReg, 100000, true);
+  device.map.setUInt32(Reg::DeviceLinkThroughputLimitMaxReg, 1000000000, true);
+  device.map.setUInt32(Reg::DeviceLinkThroughputLimitModeReg, 1, true);
+  for (unsigned max : {Reg::ExposureTimeMaxReg, Reg::GainMaxReg, Reg::BalanceRatioMaxReg, Reg::GammaMaxReg,
+                       Reg::TriggerDelayMaxReg})
+    device.map.setFloat32(max, 100, true);
+
+  // Features that hold their own value in the node map.
+  std::set<std::string> nodeValues;
+  pugi::xml_document doc;
+  doc.load_string(qztest::servedDocument(device.map).c_str());
+  for (pugi::xpath_node n : doc.select_nodes("//*[Value and not(self::EnumEntry)]"))
+    nodeValues.insert(n.node().attribute("Name").value());
+
+  auto snapshot = [&] {
+    std::vector<uint8_t> bytes(Reg::RegistersEnd, 0);
+    for (unsigned a = 0; a < Reg::RegistersEnd; a += 4) {
+      try {
+        device.map.readMemory(a, &bytes[a], 4);
+      } catch (const std::invalid_argument&) {
+      }
+    }
+    return bytes;
+  };
+  int written = 0;
+  for (const std::string& name : allFeatures(device)) {
+    if (!device.writable(name))
+      continue;
+    SCOPED_TRACE(name);
+    GenApi::INode* node = device.node(name);
+    const std::vector<uint8_t> before = snapshot();
+    std::string value;
+    if (GenApi::CCommandPtr command = node) {
+      command->Execute();
+      ++written;
+      continue;
+    } else if (GenApi::CEnumerationPtr e = node) {
+      GenApi::StringList_t names;
+      e->GetSymbolics(names);
+      if (names.empty())
+        continue; // the chunk selectors, while no buffer offers their entries
+      const std::string current = device.read(name);
+      value = current;
+      for (const auto& n : names)
+        if (std::string(n.c_str()) != current)
+          value = n.c_str();
+    } else if (GenApi::CIntegerPtr i = node) {
+      const int64_t current = i->GetValue();
+      const int64_t low = std::max<int64_t>(i->GetMin(), 0); // the registers are unsigned
+      int64_t v = current == low ? std::min(i->GetMax(), current + i->GetInc()) : low;
+      value = std::to_string(v);
+    } else if (GenApi::CFloatPtr f = node) {
+      const double v = f->GetValue() == f->GetMin() ? (f->GetMin() + f->GetMax()) / 2 : f->GetMin();
+      value = std::to_string(v);
+    } else if (GenApi::CBooleanPtr b = node) {
+      value = b->GetValue() ? "0" : "1";
+    } else if (GenApi::CStringPtr s = node) {
+      value = "written";
+    } else if (GenApi::CRegisterPtr r = node) {
+      std::vector<uint8_t> bytes(static_cast<size_t>(r->GetLength()), 0x5A);
+      r->Set(bytes.data(), r->GetLength());
+      EXPECT_EQ(bytesAt(device, Reg::FileAccessBuffer, 512), bytes);
+      ++written;
+      continue;
+    }
+    const std::string previous = device.read(name);
+    ASSERT_EQ(device.write(name, value), "") << value;
+    device.refresh();
+    const std::string now = device.read(name);
+    GenApi::CFloatPtr f = node;
+    GenApi::CIntegerPtr i = node;
+    GenApi::CEnumerationPtr e = node;
+    if (f)
+      EXPECT_NEAR(f->GetValue(), std::stod(value), 1e-3 * (1 + std::abs(std::stod(value))));
+    else if (i && !e)
+      EXPECT_EQ(i->GetValue(), std::stoll(value));
+    else
+      EXPECT_EQ(now, value);
+    if (now != previous) {
+      EXPECT_EQ(snapshot() != before, !nodeValues.count(name)) << "registers changed";
+    }
+    ++written;
+  }
+  EXPECT_GT(written, 70);
 }
