@@ -114,9 +114,9 @@ GenTL::GC_ERROR MergeDiscovered(DiscoveryList<Obj>& list, bool update, const std
     if (!created) {
       // Out of memory, or the producer made no object: the code says the one,
       // the text both, so that a consumer learns which object is missing.
+      const char* operation = noun[0] == 'i' ? "DiscoverAndUpdateInterfaces" : "DiscoverAndUpdateDevices";
       TLSControl::SetLastError(GenTL::GC_ERR_OUT_OF_MEMORY,
-                               std::string(noun[0] == 'i' ? "DiscoverAndUpdateInterfaces" : "DiscoverAndUpdateDevices") +
-                                   ": the " + noun + " object for " + candidate->GetID() +
+                               std::string(operation) + ": the " + noun + " object for " + candidate->GetID() +
                                    " could not be created (out of memory or refused by the producer)");
       return GenTL::GC_ERR_OUT_OF_MEMORY;
     }

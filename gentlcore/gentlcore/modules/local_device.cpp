@@ -279,9 +279,11 @@ GC_ERROR GenTLLocalDevice::OnOpen()
     return GenTL::GC_ERR_SUCCESS;
   }
   // The code stays "out of memory"; the text tells the consumer what is missing.
-  const char* text = outOfMemory     ? "DeviceOpen: out of memory while creating the data streams and the remote device"
-                     : !m_remoteDevice ? "DeviceOpen: the remote device could not be created"
-                                       : "DeviceOpen: no data stream could be created for the device";
+  const char* text = "DeviceOpen: no data stream could be created for the device";
+  if (outOfMemory)
+    text = "DeviceOpen: out of memory while creating the data streams and the remote device";
+  else if (!m_remoteDevice)
+    text = "DeviceOpen: the remote device could not be created";
   m_remoteDevice = HandlePtr<GenTLRemoteDevice>();
   m_streams.clear();
   CloseDevice(nullptr);
