@@ -8,6 +8,7 @@
 //  4. roots are marked by the top bit, the rest of their entry counts pixels;
 //  5. every pixel adds itself to its root's count;
 //  6. pixels of roots with a count below the minimum are invalidated.
+// Each phase starts when every band of the one before is done.
 // The entries are read and written through relaxed atomic operations from
 // phase 3 on, where workers may read entries of other bands.
 #include <qzimage/segmentation/smallregions.h>
@@ -15,7 +16,7 @@
 #include <qzimage/segmentation/segmentation.h>
 #include <qzimage/segmentation/segmentationpixel.h>
 
-#include <gutil/barrier.h>
+#include <gutil/completioncount.h>
 #include <gutil/exception.h>
 #include <gutil/thread.h>
 
@@ -46,10 +47,16 @@ class SmallRegions : public gutil::ParallelFunction
 {
   public:
 
-    SmallRegions(gimage::Image<float>& r, float d, unsigned int m, unsigned int* p, long rows, int workers)
+    SmallRegions(gimage::Image<float>& r, float d, unsigned int m, unsigned int* p, long rows)
       : result(r), maxDiff(d), minSize(m), parents(p), width(r.getWidth()), height(r.getHeight()),
-        bandRows(rows), bands((height + rows - 1) / rows), barrier(workers)
-    { }
+        bandRows(rows), bands((height + rows - 1) / rows)
+    {
+      for (gutil::CompletionCount& phase : done)
+      {
+        phase.reset(bands);
+      }
+      edgesJoined.reset(1);
+    }
 
     void run(long first, long last, long step) override
     {
@@ -61,7 +68,8 @@ class SmallRegions : public gutil::ParallelFunction
 
   private:
 
-    // Bands of a phase go to whichever worker is free.
+    // Bands of a phase go to whichever worker is free; the phase is over
+    // when all are done.
     template <class Band>
     void eachBand(int phase, Band band)
     {
@@ -70,18 +78,20 @@ class SmallRegions : public gutil::ParallelFunction
         const unsigned int i0 = static_cast<unsigned int>(b * bandRows * width);
         const unsigned int i1 = static_cast<unsigned int>(std::min(height, (b + 1) * bandRows) * width);
         band(b, i0, i1);
+        done[phase].add();
       }
+      done[phase].wait();
     }
 
     void work()
     {
       eachBand(0, [this](long b, unsigned int, unsigned int) { joinBand(b); });
-      barrier.wait();
       if (joiner.fetch_add(1) == 0)
       {
         joinBandEdges();
+        edgesJoined.add();
       }
-      barrier.wait();
+      edgesJoined.wait();
       eachBand(1, [this](long, unsigned int i0, unsigned int i1) {
         for (unsigned int i = i0; i < i1; i++)
         {
@@ -93,7 +103,6 @@ class SmallRegions : public gutil::ParallelFunction
           storeEntry(parents, i, r);
         }
       });
-      barrier.wait();
       eachBand(2, [this](long, unsigned int i0, unsigned int i1) {
         for (unsigned int i = i0; i < i1; i++)
         {
@@ -103,7 +112,6 @@ class SmallRegions : public gutil::ParallelFunction
           }
         }
       });
-      barrier.wait();
       eachBand(3, [this](long, unsigned int i0, unsigned int i1) {
         // Runs of pixels of one region add their count at once.
         unsigned int root = 0, count = 0;
@@ -124,7 +132,6 @@ class SmallRegions : public gutil::ParallelFunction
           __atomic_fetch_add(parents + root, count, __ATOMIC_RELAXED);
         }
       });
-      barrier.wait();
       eachBand(4, [this](long, unsigned int i0, unsigned int i1) {
         const float infinity = std::numeric_limits<float>::infinity();
         float* disparity = result[0][0];
@@ -213,7 +220,8 @@ class SmallRegions : public gutil::ParallelFunction
     unsigned int* parents;
     const long width, height;
     const long bandRows, bands;
-    gutil::Barrier barrier;
+    gutil::CompletionCount done[5];
+    gutil::CompletionCount edgesJoined;
     std::atomic<int> joiner{0};
     std::atomic<long> next[5] = {{0}, {0}, {0}, {0}, {0}};
 };
@@ -247,7 +255,7 @@ void invalidateSmallRegions(gimage::Image<float>& result, float maxDiff, unsigne
   const long bandRows = std::max(8l, (height + 4 * threads - 1) / (4 * threads));
   const long bands = (height + bandRows - 1) / bandRows;
   const int workers = gutil::Thread::getWorkerCount(0, bands - 1);
-  SmallRegions regions(result, maxDiff, minSize, parents.data(), bandRows, workers);
+  SmallRegions regions(result, maxDiff, minSize, parents.data(), bandRows);
   gutil::Thread::runParallel(regions, 0, workers - 1);
 }
 

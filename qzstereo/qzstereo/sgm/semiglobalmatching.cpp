@@ -263,7 +263,11 @@ void SemiGlobalMatching::match(gimage::Image<float>& result, MatchingCost& cost,
     progress.reset(new RowProgress[static_cast<size_t>(shared.bands)]);
     shared.bandProgress = progress.get();
   }
-  shared.barrier.count = workers;
+  shared.gradientRows.reset(h >= 2 ? h - 1 : 0);
+  for (gutil::CompletionCount& pass : shared.bandsDone)
+  {
+    pass.reset(shared.bands);
+  }
   AggregateMatch aggregate(shared);
   gutil::Thread::runParallel(aggregate, 0, workers - 1);
 

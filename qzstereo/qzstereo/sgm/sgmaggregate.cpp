@@ -128,39 +128,12 @@ __attribute__((noinline)) void waitFor(const MatchShared& shared, RowProgress& r
   }
 }
 
-// Waits until all workers have arrived.
-void passBarrier(MatchShared& shared)
+// Waits until every piece of a phase is finished.
+void waitForPhase(MatchShared& shared, gutil::CompletionCount& phase)
 {
-  PassBarrier& b = shared.barrier;
-  if (b.count <= 1)
+  if (!phase.wait([&shared] { return shared.abort.load(std::memory_order_relaxed); }))
   {
-    return;
-  }
-  const long generation = b.generation.load(std::memory_order_acquire);
-  if (b.arrived.fetch_add(1, std::memory_order_acq_rel) + 1 == b.count)
-  {
-    b.arrived.store(0, std::memory_order_relaxed);
-    {
-      std::lock_guard<std::mutex> guard(b.lock);
-      b.generation.store(generation + 1, std::memory_order_release);
-    }
-    b.wake.notify_all();
-    return;
-  }
-  for (int i = 0; i < spinsBeforeSleep; i++)
-  {
-    if (b.generation.load(std::memory_order_acquire) != generation)
-    {
-      return;
-    }
-    spinPause();
-    checkAbort(shared);
-  }
-  std::unique_lock<std::mutex> guard(b.lock);
-  while (b.generation.load(std::memory_order_acquire) == generation)
-  {
-    checkAbort(shared);
-    b.wake.wait_for(guard, longestSleep);
+    throw PassAborted();
   }
 }
 
@@ -216,16 +189,17 @@ class BandPass
       }
     }
 
-    // The row gradients, then the bands of every pass, with a meeting of
-    // all workers after each.
+    // The row gradients, then the bands of every pass; each phase begins
+    // when every piece of the one before is finished.
     void run()
     {
       for (long y = shared.nextGradientRow.fetch_add(1); y < height; y = shared.nextGradientRow.fetch_add(1))
       {
         checkAbort(shared);
         shared.rowGradients[y] = rowGradient(y);
+        shared.gradientRows.add();
       }
-      passBarrier(shared);
+      waitForPhase(shared, shared.gradientRows);
       setPenalties();
 
       for (int pass = 0; pass < 2 * shared.sides; pass++)
@@ -239,8 +213,10 @@ class BandPass
         {
           checkAbort(shared);
           runBand(b);
+          shared.bandsDone[pass].add();
         }
-        passBarrier(shared);
+        // The next pass may touch the rows of every band of this one.
+        waitForPhase(shared, shared.bandsDone[pass]);
       }
     }
 

@@ -23,7 +23,8 @@ namespace qzstereo
 constexpr long aggregationBandRows = 8;
 
 // The row gradients of the penalty, then every pass of a match, on one of
-// the workers (shared.barrier counts them):
+// the workers (any number of them; each phase waits for the pieces of the
+// one before):
 // the forward and the backward pass with the left image as reference, then,
 // with shared.sides == 2, with the right image.
 void aggregateMatch(MatchShared& shared);

@@ -8,6 +8,8 @@
 
 #include <gimage/image.h>
 
+#include <gutil/completioncount.h>
+
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -28,16 +30,6 @@ struct alignas(64) RowProgress
   std::condition_variable wake;
 };
 
-// Where the workers meet between two passes.
-struct PassBarrier
-{
-  int count = 1;
-  std::atomic<int> arrived{0};
-  std::atomic<long> generation{0};
-  std::mutex lock;
-  std::condition_variable wake;
-};
-
 struct MatchShared
 {
   const MatchingCost* cost = nullptr;
@@ -49,6 +41,7 @@ struct MatchShared
   // the workers before the first pass (rows dealt through nextGradientRow).
   double* rowGradients = nullptr;
   std::atomic<long> nextGradientRow{1};
+  gutil::CompletionCount gradientRows;  // rows 1 ... height - 1
   int sides = 1;            // 2 with the left-right check: the right image is the second reference
 
   // Rows per band and the number of bands of a pass; one progress record
@@ -58,7 +51,7 @@ struct MatchShared
   long bands = 0;
   RowProgress* bandProgress = nullptr;
   std::atomic<long> nextBand[4] = {{0}, {0}, {0}, {0}};  // next band to deal, per pass
-  PassBarrier barrier;
+  gutil::CompletionCount bandsDone[4];                     // bands finished, per pass
 
   AlignedCostRow* diagonalPathRow = nullptr;
   AlignedCostRow* verticalPathRow = nullptr;
