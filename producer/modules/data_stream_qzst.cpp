@@ -1,0 +1,228 @@
+#include "data_stream_qzst.h"
+
+#include <gentlcore/os/log.h>
+
+#include <atomic>
+#include <cstdio>
+#include <exception>
+#include <string>
+
+namespace GenTLCore {
+namespace qz_depth_engine {
+
+
+GenTLDataStreamQZST::GenTLDataStreamQZST(const HandlePtr<StreamTagQZST>& tag,
+                                         const HandlePtr<RegisterMapStereo>& registerMap,
+                                         const HandlePtr<StereoCamera>& cam, const HandlePtr<StereoFilter>& flt)
+  : GenTLDataStream(HandlePtr<StreamTag>(tag)), streamTag(tag), registers(registerMap), camera(cam), filter(flt)
+{
+  try {
+    RegisterMapStereo& map = *registers;
+    payloadSize = GenTLBufferQZST::computePayloadSize(map.getUInt32(StereoRegister::WidthMaxReg),
+                                                      map.getUInt32(StereoRegister::HeightMaxReg),
+                                                      map.getBool(StereoRegister::ColorCameraReg));
+    map.setUInt32(StereoRegister::PayloadSizeReg, payloadSize, false);
+    // Callbacks carry this stream as their owner, so that the destructor can
+    // take them away again before the map outlives the stream.
+    map.addCallback(StereoRegister::IntensityPixelFormatReg,
+                    [this](RegisterMap* m, unsigned a) { onPixelFormatChanged(m, a); }, this);
+    map.addCallback(StereoRegister::IntensityCombinedPixelFormatReg,
+                    [this](RegisterMap* m, unsigned a) { onPixelFormatChanged(m, a); }, this);
+    map.addCallback(StereoRegister::ComponentEnableReg,
+                    [this](RegisterMap* m, unsigned a) { onComponentEnableChanged(m, a); }, this);
+    map.addCallback(StereoRegister::AcquisitionAlternateFilterReg,
+                    [this](RegisterMap* m, unsigned a) { onAcquisitionAlternateFilterChanged(m, a); }, this);
+    map.addCallback(StereoRegister::AcquisitionMultiPartModeReg,
+                    [this](RegisterMap* m, unsigned a) { onAcquisitionMultiPartModeChanged(m, a); }, this);
+    map.addCallback(StereoRegister::ChunkModeActiveReg,
+                    [this](RegisterMap* m, unsigned a) { onChunkModeActiveChanged(m, a); }, this);
+    intensityColour = map.getUInt32(StereoRegister::IntensityPixelFormatReg) == PixelFormatRGB8;
+    combinedColour = map.getUInt32(StereoRegister::IntensityCombinedPixelFormatReg) == PixelFormatRGB8;
+    componentMask = map.getUInt32(StereoRegister::ComponentEnableReg);
+    alternateFilter = map.getUInt32(StereoRegister::AcquisitionAlternateFilterReg);
+    synchronized = map.getUInt32(StereoRegister::AcquisitionMultiPartModeReg) == 1;
+    chunkMode = map.getBool(StereoRegister::ChunkModeActiveReg);
+    if (camera)
+      camera->addListener([this](const std::shared_ptr<const RectifiedImagePair>& p) { onRectifiedImagePair(p); });
+    if (filter)
+      filter->addListener([this](const std::shared_ptr<const DisparityImage>& d) { onDisparityImage(d); });
+  } catch (const std::exception& ex) {
+    QZ_TL_LOG("DS", LOG_LEVEL_ERROR, "In constructor of data stream: " << ex.what());
+    if (registers)
+      registers->removeCallbacks(this);
+    if (camera)
+      camera->clearListeners();
+    if (filter)
+      filter->clearListeners();
+    throw;
+  }
+}
+
+GenTLDataStreamQZST::~GenTLDataStreamQZST()
+{
+  if (camera)
+    camera->clearListeners();
+  if (filter)
+    filter->clearListeners();
+  if (registers)
+    registers->removeCallbacks(this);
+  StopAcquisitionForDestruction();
+}
+
+void GenTLDataStreamQZST::CreateBufferObject(HandlePtr<GenTLBuffer>& out, void* base, size_t size, void* userPointer,
+                                             bool auxiliary)
+{
+  GenTLBufferQZST* buffer = new GenTLBufferQZST(base, size, userPointer, auxiliary, this);
+  try {
+    buffer->initBuffer();
+  } catch (...) {
+    delete buffer;
+    throw;
+  }
+  out = HandlePtr<GenTLBuffer>(buffer);
+}
+
+GC_ERROR GenTLDataStreamQZST::StartStreaming()
+{
+  std::lock_guard<std::mutex> lock(acquisitionMutex);
+  if (acquiring)
+    return GenTL::GC_ERR_RESOURCE_IN_USE;
+  acquiring = true;
+  return GenTL::GC_ERR_SUCCESS;
+}
+
+bool GenTLDataStreamQZST::StopStreaming()
+{
+  std::lock_guard<std::mutex> lock(acquisitionMutex);
+  acquiring = false;
+  return true;
+}
+
+void GenTLDataStreamQZST::AbortWait()
+{
+  std::lock_guard<std::mutex> lock(acquisitionMutex);
+  acquiring = false;
+  pushFilled(nullptr);
+}
+
+void GenTLDataStreamQZST::pushFilled(GenTLBuffer* buffer)
+{
+  freeCount.wait();
+  queueLock.wait();
+  filled.push_back(buffer);
+  queueLock.post();
+  filledCount.post();
+}
+
+void GenTLDataStreamQZST::EngineQueueBuffer(GenTLBuffer* buffer)
+{
+  std::lock_guard<std::mutex> lock(bufferListMutex);
+  if (buffer->IsAuxiliary()) {
+    engineBuffers.insert(engineBuffers.begin(), buffer);
+  } else {
+    ++queuedCounter;
+    engineBuffers.push_back(buffer);
+  }
+}
+
+int32_t GenTLDataStreamQZST::WaitForFilledBuffer(GenTLBuffer** out)
+{
+  *out = nullptr;
+  GenTLBuffer* entry = nullptr;
+  do {
+    if (!acquiring)
+      return EngineStopped;
+    filledCount.wait();
+    queueLock.wait();
+    entry = filled.front();
+    filled.pop_front();
+    queueLock.post();
+    freeCount.post();
+  } while (!entry);
+
+  if (entry->IsAuxiliary()) {
+    std::lock_guard<std::mutex> lock(bufferListMutex);
+    if (!engineBuffers.empty() && !engineBuffers.back()->IsAuxiliary()) {
+      auto* consumer = static_cast<GenTLBufferQZST*>(engineBuffers.back());
+      GenTLBufferQZST::copyFrom(*consumer, *static_cast<GenTLBufferQZST*>(entry));
+      engineBuffers.pop_back();
+      engineBuffers.insert(engineBuffers.begin(), entry);
+      --queuedCounter;
+      entry = consumer;
+    }
+  }
+  QZ_TL_LOG("DS", LOG_LEVEL_TRACE,
+            "Delivering buffer with timestamp: " << secondsText(static_cast<GenTLBufferQZST*>(entry)->getTimestamp()));
+  *out = entry;
+  return EngineBufferFilled;
+}
+
+void GenTLDataStreamQZST::CollectEngineBuffers(std::vector<GenTLBuffer*>& out)
+{
+  out = engineBuffers;
+  engineBuffers.clear();
+  queueLock.wait();
+  while (filledCount.tryWait()) {
+    out.push_back(filled.front());
+    filled.pop_front();
+    freeCount.post();
+  }
+  queueLock.post();
+  queuedCounter = 0;
+  pushFilled(nullptr);
+  std::vector<GenTLBuffer*> kept;
+  for (GenTLBuffer* b : out)
+    if (b)
+      kept.push_back(b);
+  out.swap(kept);
+}
+
+uint64_t GenTLDataStreamQZST::GetEngineCounter(int which)
+{
+  switch (which) {
+  case 0: return startedCounter;
+  case 1: return queuedCounter;
+  case 2: return underrunCounter;
+  default: return 0;
+  }
+}
+
+GC_ERROR GenTLDataStreamQZST::ResetEngineCounters()
+{
+  startedCounter = 0;
+  queuedCounter = 0;
+  underrunCounter = 0;
+  return GenTL::GC_ERR_SUCCESS;
+}
+
+void GenTLDataStreamQZST::onPixelFormatChanged(RegisterMap* map, unsigned address)
+{
+  const bool colour = map->getUInt32(address) == PixelFormatRGB8;
+  if (address == StereoRegister::IntensityPixelFormatReg)
+    intensityColour = colour;
+  else
+    combinedColour = colour;
+}
+
+void GenTLDataStreamQZST::onComponentEnableChanged(RegisterMap* map, unsigned address)
+{
+  componentMask = map->getUInt32(address);
+}
+
+void GenTLDataStreamQZST::onAcquisitionAlternateFilterChanged(RegisterMap* map, unsigned address)
+{
+  alternateFilter = map->getUInt32(address);
+}
+
+void GenTLDataStreamQZST::onAcquisitionMultiPartModeChanged(RegisterMap* map, unsigned address)
+{
+  synchronized = map->getUInt32(address) == 1;
+}
+
+void GenTLDataStreamQZST::onChunkModeActiveChanged(RegisterMap* map, unsigned address)
+{
+  chunkMode = map->getBool(address);
+}
+
+} // namespace qz_depth_engine
+} // namespace GenTLCore

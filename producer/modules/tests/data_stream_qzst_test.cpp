@@ -1,0 +1,211 @@
+// The data stream's delivery of pipeline images into buffers, driven
+// directly through its hooks and listener callbacks.
+#include <data_stream_qzst.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using namespace GenTLCore;
+using namespace GenTLCore::qz_depth_engine;
+
+class TestStream : public GenTLDataStreamQZST
+{
+public:
+  using GenTLDataStreamQZST::GenTLDataStreamQZST;
+  using GenTLDataStreamQZST::CreateBufferObject;
+  using GenTLDataStreamQZST::EngineQueueBuffer;
+  using GenTLDataStreamQZST::GetEngineCounter;
+  using GenTLDataStreamQZST::StartStreaming;
+  using GenTLDataStreamQZST::StopStreaming;
+  using GenTLDataStreamQZST::WaitForFilledBuffer;
+};
+
+class DataStreamTest : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    registers->setUInt32(StereoRegister::WidthMaxReg, 8, true);
+    registers->setUInt32(StereoRegister::HeightMaxReg, 6, true);
+    stream.reset(new TestStream(StreamTagQZST::create("dev"), registers, HandlePtr<StereoCamera>(),
+                                HandlePtr<StereoFilter>()));
+  }
+
+  GenTLBufferQZST* buffer(bool auxiliary = false, size_t size = 4096)
+  {
+    HandlePtr<GenTLBuffer> b;
+    stream->CreateBufferObject(b, nullptr, size, nullptr, auxiliary);
+    buffers.push_back(b);
+    return static_cast<GenTLBufferQZST*>(b.Get());
+  }
+
+  std::shared_ptr<RectifiedImagePair> pair(uint64_t timestamp, long width = 8, long height = 6)
+  {
+    auto raw = std::make_shared<RawImagePair>(pool);
+    raw->timestamp = timestamp;
+    raw->left = std::make_shared<gimage::Image<unsigned char>>(width, height, 1);
+    raw->right = std::make_shared<gimage::Image<unsigned char>>(width, height, 1);
+    auto p = std::make_shared<RectifiedImagePair>(pool, raw);
+    p->left = raw->left;
+    p->right = raw->right;
+    p->focalLength = 100.0f;
+    p->principalPointU = 4.0f;
+    p->principalPointV = 3.0f;
+    return p;
+  }
+
+  GenTLBufferQZST* next()
+  {
+    GenTLBuffer* out = nullptr;
+    EXPECT_EQ(stream->WaitForFilledBuffer(&out), EngineBufferFilled);
+    return static_cast<GenTLBufferQZST*>(out);
+  }
+
+  HandlePtr<RegisterMapStereo> registers{new RegisterMapStereo()};
+  std::shared_ptr<ImagePool<unsigned char>> pool = std::make_shared<ImagePool<unsigned char>>();
+  std::unique_ptr<TestStream> stream;
+  std::vector<HandlePtr<GenTLBuffer>> buffers;
+};
+
+TEST_F(DataStreamTest, PayloadSizeIsWrittenToTheDeviceRegister)
+{
+  EXPECT_EQ(registers->getUInt32(StereoRegister::PayloadSizeReg), 500u + 7u * 48u);
+}
+
+TEST_F(DataStreamTest, NewestConsumerBufferFirstAndAuxiliaryOnlyWhenNoneIsLeft)
+{
+  registers->setUInt32(StereoRegister::ComponentEnableReg, ComponentIntensity, false);
+  GenTLBufferQZST* aux = buffer(true);
+  GenTLBufferQZST* a = buffer();
+  GenTLBufferQZST* b = buffer();
+  stream->EngineQueueBuffer(aux);
+  stream->EngineQueueBuffer(a);
+  stream->EngineQueueBuffer(b);
+  ASSERT_EQ(stream->StartStreaming(), GenTL::GC_ERR_SUCCESS);
+  EXPECT_EQ(stream->StartStreaming(), GenTL::GC_ERR_RESOURCE_IN_USE);
+  for (uint64_t t = 1; t <= 3; ++t)
+    stream->onRectifiedImagePair(pair(t));
+  EXPECT_EQ(next(), b);
+  EXPECT_EQ(next(), a);
+  GenTLBufferQZST* third = next();
+  EXPECT_EQ(third, aux);
+  EXPECT_EQ(third->getTimestamp(), 3u);
+  EXPECT_EQ(stream->GetEngineCounter(0), 3u);
+  EXPECT_EQ(stream->GetEngineCounter(1), 0u);
+}
+
+TEST_F(DataStreamTest, AuxiliaryContentGoesIntoAConsumerBufferQueuedLater)
+{
+  registers->setUInt32(StereoRegister::ComponentEnableReg, ComponentIntensity, false);
+  GenTLBufferQZST* aux = buffer(true);
+  stream->EngineQueueBuffer(aux);
+  ASSERT_EQ(stream->StartStreaming(), GenTL::GC_ERR_SUCCESS);
+  stream->onRectifiedImagePair(pair(42));
+  GenTLBufferQZST* consumer = buffer();
+  stream->EngineQueueBuffer(consumer);
+  GenTLBufferQZST* delivered = next();
+  ASSERT_EQ(delivered, consumer);
+  EXPECT_EQ(delivered->getTimestamp(), 42u);
+  EXPECT_EQ(delivered->getParts().size(), 1u);
+  EXPECT_EQ(stream->GetEngineCounter(1), 0u);
+}
+
+TEST_F(DataStreamTest, BufferTakenForAnImageIsKeptWhenAddingThePartThrows)
+{
+  registers->setUInt32(StereoRegister::ComponentEnableReg, ComponentRawCombined, false);
+  GenTLBufferQZST* consumer = buffer();
+  stream->EngineQueueBuffer(consumer);
+  ASSERT_EQ(stream->StartStreaming(), GenTL::GC_ERR_SUCCESS);
+  auto broken = pair(1);
+  auto raw = std::const_pointer_cast<RawImagePair>(broken->raw);
+  raw->right = std::make_shared<gimage::Image<unsigned char>>(4, 6, 1);
+  EXPECT_THROW(stream->onRectifiedImagePair(broken), std::invalid_argument);
+  EXPECT_EQ(stream->GetEngineCounter(1), 1u);
+  stream->onRectifiedImagePair(pair(2));
+  GenTLBufferQZST* delivered = next();
+  ASSERT_EQ(delivered, consumer);
+  EXPECT_EQ(delivered->getTimestamp(), 2u);
+}
+
+TEST_F(DataStreamTest, SynchronizedIntensityAndDisparityTravelInOneBuffer)
+{
+  registers->setUInt32(StereoRegister::ComponentEnableReg, ComponentIntensity | ComponentDisparity, false);
+  registers->setUInt32(StereoRegister::AcquisitionMultiPartModeReg, 1, false);
+  stream->EngineQueueBuffer(buffer());
+  ASSERT_EQ(stream->StartStreaming(), GenTL::GC_ERR_SUCCESS);
+  auto p = pair(5);
+  stream->onRectifiedImagePair(p);
+  auto image = std::make_shared<DisparityImage>(p, 8, 6);
+  stream->onDisparityImage(image);
+  GenTLBufferQZST* delivered = next();
+  ASSERT_EQ(delivered->getParts().size(), 2u);
+  EXPECT_EQ(delivered->getParts()[0].purposeId, PurposeIntensity);
+  EXPECT_EQ(delivered->getParts()[1].purposeId, PurposeDisparity);
+}
+
+TEST_F(DataStreamTest, StopWakesTheWaitingThreadThroughTheNullEntry)
+{
+  ASSERT_EQ(stream->StartStreaming(), GenTL::GC_ERR_SUCCESS);
+  ASSERT_TRUE(stream->StopStreaming());
+  GenTLBuffer* out = nullptr;
+  EXPECT_EQ(stream->WaitForFilledBuffer(&out), EngineStopped);
+  EXPECT_EQ(out, nullptr);
+}
+
+TEST_F(DataStreamTest, RegisterWritesAfterTheStreamWentReachNoStream)
+{
+  stream.reset();
+  // A callback left behind would run on the destroyed stream here.
+  registers->setUInt32(StereoRegister::ComponentEnableReg, ComponentIntensity, false);
+  registers->setBool(StereoRegister::ChunkModeActiveReg, true, false);
+  registers->setUInt32(StereoRegister::IntensityPixelFormatReg, PixelFormatRGB8, false);
+  SUCCEED();
+}
+
+TEST(DataStreamFilter, AlternateFilterFollowsOut1Only)
+{
+  auto pool = std::make_shared<ImagePool<unsigned char>>();
+  RawImagePair raw(pool);
+  struct Case
+  {
+    uint32_t filter, source, status;
+    bool passes;
+  };
+  // Line source of Out1 in the lowest byte; 3 follows the alternating exposure.
+  for (const Case& c : {Case{1, 0x0003, 0, false}, Case{1, 0x0003, 1, true}, Case{2, 0x0003, 1, false},
+                        Case{1, 0x0303, 0, false}, Case{2, 0x0303, 0, true}, Case{1, 0x0300, 0, true},
+                        Case{0, 0x0003, 0, true}, Case{7, 0x0003, 0, false}}) {
+    raw.lineSource = c.source;
+    raw.lineStatusAll = c.status;
+    EXPECT_EQ(GenTLDataStreamQZST::passesAlternateFilter(c.filter, &raw), c.passes)
+        << c.filter << " " << c.source << " " << c.status;
+  }
+}
+
+TEST(DataStreamFrameInfo, PairWithoutRectifiedImagesKeepsFiniteCameraFactors)
+{
+  auto pool = std::make_shared<ImagePool<unsigned char>>();
+  auto raw = std::make_shared<RawImagePair>(pool);
+  RectifiedImagePair pair(pool, raw);
+  pair.focalLength = 100.0f;
+  pair.principalPointU = 4.0f;
+  pair.principalPointV = 3.0f;
+  pair.left = std::make_shared<gimage::Image<unsigned char>>();
+  GenTLBufferQZST buffer(nullptr, 64, nullptr, false, nullptr);
+  buffer.initBuffer();
+  GenTLDataStreamQZST::setBufferFrameInfo(buffer, pair, 1, false, 0.0f, 0.0f, 0.0f);
+  EXPECT_TRUE(std::isfinite(buffer.getFocalLengthFactor()));
+  EXPECT_TRUE(std::isfinite(buffer.getPrincipalPointUFactor()));
+  EXPECT_TRUE(std::isfinite(buffer.getPrincipalPointVFactor()));
+  pair.left = std::make_shared<gimage::Image<unsigned char>>(10, 5, 1);
+  GenTLDataStreamQZST::setBufferFrameInfo(buffer, pair, 2, false, 0.0f, 0.0f, 0.0f);
+  EXPECT_FLOAT_EQ(buffer.getFocalLengthFactor(), 10.0f);
+  EXPECT_FLOAT_EQ(buffer.getPrincipalPointVFactor(), 0.6f);
+}
+
+} // namespace
