@@ -1,0 +1,223 @@
+// The producer library as an outside consumer sees it: loaded with dlopen,
+// its GenTL functions bound by name, a test-camera folder with a small
+// generated stereo pair, and the way to one opened device.
+#pragma once
+
+#include <GenTL/GenTL.h>
+
+#include <gtest/gtest.h>
+
+#include <dlfcn.h>
+#include <stdlib.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace qztest {
+
+using namespace GenTL;
+
+struct Cti
+{
+#define QZ_BIND_POINTER(name, params, args) P##name name = nullptr;
+  QZ_GENTL_FUNCTIONS(QZ_BIND_POINTER)
+#undef QZ_BIND_POINTER
+  void* library = nullptr;
+};
+
+inline const Cti& LoadedCti()
+{
+  static Cti p = [] {
+    Cti r;
+    r.library = dlopen(QZ_DEPTH_ENGINE_CTI, RTLD_NOW | RTLD_LOCAL);
+    if (!r.library)
+      return r;
+#define QZ_BIND_FUNCTION(name, params, args) r.name = reinterpret_cast<P##name>(dlsym(r.library, #name));
+    QZ_GENTL_FUNCTIONS(QZ_BIND_FUNCTION)
+#undef QZ_BIND_FUNCTION
+    return r;
+  }();
+  return p;
+}
+
+// Register addresses of the virtual device used here.
+constexpr uint64_t kComponentEnable = 0x374;
+constexpr uint64_t kAcquisitionEnabled = 0x37C;
+constexpr uint64_t kMultiPartMode = 0x3B8;
+constexpr uint64_t kPayloadSize = 0x444;
+constexpr uint64_t kWidthMax = 0x360;
+
+constexpr long kWidth = 64;
+constexpr long kHeight = 48;
+constexpr int kShift = 4; // the right image is the left one moved by this many pixels
+
+// A folder with one test set: a random texture as the left image and, as the
+// right one, the texture seen kShift pixels further on (disparity kShift),
+// with an ideal calibration (f 100, baseline 0.1).
+inline std::string MakeTestFolder()
+{
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("qz_cti_test_" + std::to_string(::getpid()));
+  const std::filesystem::path set = folder / "pair";
+  std::filesystem::create_directories(set);
+  std::mt19937 random(7);
+  std::vector<uint8_t> texture(static_cast<size_t>((kWidth + kShift) * kHeight));
+  for (uint8_t& v : texture)
+    v = static_cast<uint8_t>(random() & 0xFF);
+  for (int side = 0; side < 2; ++side) {
+    std::ofstream out(set / (side == 0 ? "left.pgm" : "right.pgm"), std::ios::binary);
+    out << "P5\n" << kWidth << " " << kHeight << "\n255\n";
+    for (long y = 0; y < kHeight; ++y)
+      for (long x = 0; x < kWidth; ++x)
+        out.put(static_cast<char>(texture[static_cast<size_t>(y * (kWidth + kShift) + x + (side == 0 ? 0 : kShift))]));
+  }
+  std::ofstream param(set / "left_param.txt");
+  for (int id = 0; id < 2; ++id) {
+    const std::string key = "camera." + std::to_string(id) + ".";
+    param << key << "A=[100 0 " << kWidth / 2 << "; 0 100 " << kHeight / 2 << "; 0 0 1]\n";
+    param << key << "width=" << kWidth << "\n" << key << "height=" << kHeight << "\n";
+    param << key << "T=" << (id == 0 ? "[0 0 0]" : "[0.1 0 0]") << "\n";
+  }
+  return folder.string();
+}
+
+inline uint32_t BigEndian(const uint8_t* b)
+{
+  return (uint32_t(b[0]) << 24) | (uint32_t(b[1]) << 16) | (uint32_t(b[2]) << 8) | uint32_t(b[3]);
+}
+
+// The library, the test interface and its one device opened; closed again at the end.
+class CtiTest : public ::testing::Test
+{
+protected:
+  static void SetUpTestSuite()
+  {
+    folder = new std::string(MakeTestFolder());
+    setenv("QZ_SGM_TEST_INTERFACE_DIR", folder->c_str(), 1);
+  }
+  static void TearDownTestSuite()
+  {
+    std::filesystem::remove_all(*folder);
+    delete folder;
+    folder = nullptr;
+  }
+
+  void SetUp() override
+  {
+    ASSERT_NE(p.library, nullptr) << dlerror();
+    ASSERT_EQ(p.GCInitLib(), GC_ERR_SUCCESS);
+    ASSERT_EQ(p.TLOpen(&tl), GC_ERR_SUCCESS);
+    ASSERT_EQ(p.TLUpdateInterfaceList(tl, nullptr, 1000), GC_ERR_SUCCESS);
+    uint32_t count = 0;
+    ASSERT_EQ(p.TLGetNumInterfaces(tl, &count), GC_ERR_SUCCESS);
+    ASSERT_EQ(count, 1u);
+    char id[256] = {};
+    size_t size = sizeof id;
+    ASSERT_EQ(p.TLGetInterfaceID(tl, 0, id, &size), GC_ERR_SUCCESS);
+    ASSERT_EQ(p.TLOpenInterface(tl, id, &iface), GC_ERR_SUCCESS);
+    ASSERT_EQ(p.IFUpdateDeviceList(iface, nullptr, 1000), GC_ERR_SUCCESS);
+    ASSERT_EQ(p.IFGetNumDevices(iface, &count), GC_ERR_SUCCESS);
+    ASSERT_EQ(count, 1u);
+    size = sizeof id;
+    ASSERT_EQ(p.IFGetDeviceID(iface, 0, id, &size), GC_ERR_SUCCESS);
+    ASSERT_EQ(p.IFOpenDevice(iface, id, DEVICE_ACCESS_CONTROL, &dev), GC_ERR_SUCCESS);
+    ASSERT_EQ(p.DevGetPort(dev, &port), GC_ERR_SUCCESS);
+  }
+
+  void TearDown() override
+  {
+    if (ds)
+      p.DSClose(ds);
+    if (dev)
+      p.DevClose(dev);
+    p.GCCloseLib();
+  }
+
+  void WriteRegister(uint64_t address, uint32_t value)
+  {
+    const uint8_t bytes[4] = {uint8_t(value >> 24), uint8_t(value >> 16), uint8_t(value >> 8), uint8_t(value)};
+    size_t size = 4;
+    ASSERT_EQ(p.GCWritePort(port, address, bytes, &size), GC_ERR_SUCCESS);
+  }
+
+  uint32_t ReadRegister(uint64_t address)
+  {
+    uint8_t bytes[4] = {};
+    size_t size = 4;
+    EXPECT_EQ(p.GCReadPort(port, address, bytes, &size), GC_ERR_SUCCESS);
+    return BigEndian(bytes);
+  }
+
+  void OpenStream()
+  {
+    char id[64] = {};
+    size_t size = sizeof id;
+    ASSERT_EQ(p.DevGetDataStreamID(dev, 0, id, &size), GC_ERR_SUCCESS);
+    ASSERT_STREQ(id, "0");
+    ASSERT_EQ(p.DevOpenDataStream(dev, id, &ds), GC_ERR_SUCCESS);
+  }
+
+  uint64_t StreamInfo(STREAM_INFO_CMD cmd)
+  {
+    uint64_t value = 0;
+    size_t size = sizeof value;
+    INFO_DATATYPE type = 0;
+    EXPECT_EQ(p.DSGetInfo(ds, cmd, &type, &value, &size), GC_ERR_SUCCESS);
+    return size == 4 ? (value & 0xFFFFFFFFu) : value;
+  }
+
+  // Announces and queues `count` buffers of the stream's payload size.
+  void QueueBuffers(size_t count)
+  {
+    const uint64_t payload = StreamInfo(STREAM_INFO_PAYLOAD_SIZE);
+    for (size_t i = 0; i < count; ++i) {
+      BUFFER_HANDLE b = nullptr;
+      ASSERT_EQ(p.DSAllocAndAnnounceBuffer(ds, payload, nullptr, &b), GC_ERR_SUCCESS);
+      ASSERT_EQ(p.DSQueueBuffer(ds, b), GC_ERR_SUCCESS);
+    }
+  }
+
+  // The next delivered buffer, or null after the timeout.
+  BUFFER_HANDLE NextBuffer(EVENT_HANDLE event, uint64_t timeoutMs = 20000)
+  {
+    EVENT_NEW_BUFFER_DATA data{};
+    size_t size = sizeof data;
+    if (p.EventGetData(event, &data, &size, timeoutMs) != GC_ERR_SUCCESS)
+      return nullptr;
+    return data.BufferHandle;
+  }
+
+  template <class T>
+  T PartInfo(BUFFER_HANDLE b, uint32_t part, BUFFER_PART_INFO_CMD cmd)
+  {
+    T value{};
+    size_t size = sizeof value;
+    INFO_DATATYPE type = 0;
+    EXPECT_EQ(p.DSGetBufferPartInfo(ds, b, part, cmd, &type, &value, &size), GC_ERR_SUCCESS) << cmd;
+    return value;
+  }
+
+  template <class T>
+  GC_ERROR BufferInfo(BUFFER_HANDLE b, BUFFER_INFO_CMD cmd, T& value)
+  {
+    size_t size = sizeof value;
+    INFO_DATATYPE type = 0;
+    return p.DSGetBufferInfo(ds, b, cmd, &type, &value, &size);
+  }
+
+  static std::string* folder;
+  const Cti& p = LoadedCti();
+  TL_HANDLE tl = nullptr;
+  IF_HANDLE iface = nullptr;
+  DEV_HANDLE dev = nullptr;
+  PORT_HANDLE port = nullptr;
+  DS_HANDLE ds = nullptr;
+};
+
+inline std::string* CtiTest::folder = nullptr;
+
+} // namespace qztest

@@ -1,0 +1,173 @@
+// libqz_depth_engine.cti end to end through its exported C functions alone,
+// as a consumer of another vendor reaches it: discovery of the test camera,
+// the opened device, its remote device port and the data stream.
+#include "cti_fixture.h"
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+namespace {
+
+using namespace qztest;
+
+TEST_F(CtiTest, DeviceOfTheTestFolderOpensWithOneStreamAndNanosecondTimestamps)
+{
+  uint32_t streams = 0;
+  ASSERT_EQ(p.DevGetNumDataStreams(dev, &streams), GC_ERR_SUCCESS);
+  EXPECT_EQ(streams, 1u);
+  uint64_t frequency = 0;
+  size_t size = sizeof frequency;
+  INFO_DATATYPE type = 0;
+  ASSERT_EQ(p.DevGetInfo(dev, DEVICE_INFO_TIMESTAMP_FREQUENCY, &type, &frequency, &size), GC_ERR_SUCCESS);
+  EXPECT_EQ(frequency, 1000000000ull);
+  char text[256] = {};
+  size = sizeof text;
+  ASSERT_EQ(p.GCGetInfo(TL_INFO_VERSION, &type, text, &size), GC_ERR_SUCCESS);
+  EXPECT_STREQ(text, "23.01.2");
+  size = sizeof text;
+  ASSERT_EQ(p.GCGetInfo(TL_INFO_DISPLAYNAME, &type, text, &size), GC_ERR_SUCCESS);
+  EXPECT_EQ(std::string(text).rfind("Depth Engine, ", 0), 0u) << text;
+  EXPECT_EQ(ReadRegister(kWidthMax), uint32_t(kWidth));
+}
+
+TEST_F(CtiTest, RemotePortServesTheDocumentAndRefusesWhatLiesOutside)
+{
+  uint32_t urls = 0;
+  ASSERT_EQ(p.GCGetNumPortURLs(port, &urls), GC_ERR_SUCCESS);
+  EXPECT_EQ(urls, 1u);
+  char name[128] = {};
+  size_t size = sizeof name;
+  INFO_DATATYPE type = 0;
+  ASSERT_EQ(p.GCGetPortURLInfo(port, 0, URL_INFO_FILENAME, &type, name, &size), GC_ERR_SUCCESS);
+  EXPECT_STREQ(name, "qz_depth_engine_v1.zip");
+  bool8_t bigEndian = 0;
+  size = sizeof bigEndian;
+  ASSERT_EQ(p.GCGetPortInfo(port, PORT_INFO_BIG_ENDIAN, &type, &bigEndian, &size), GC_ERR_SUCCESS);
+  EXPECT_TRUE(bigEndian);
+
+  // A read of 2^32 bytes or more must not be cut to its low 32 bits.
+  uint8_t bytes[8] = {};
+  size = (size_t(1) << 32) + 4;
+  EXPECT_EQ(p.GCReadPort(port, 0, bytes, &size), GC_ERR_INVALID_ADDRESS);
+  EXPECT_EQ(bytes[0], 0);
+
+  // PayloadSize is read-only.
+  const uint32_t payload = ReadRegister(kPayloadSize);
+  const uint8_t zero[4] = {};
+  size = 4;
+  EXPECT_EQ(p.GCWritePort(port, kPayloadSize, zero, &size), GC_ERR_INVALID_ADDRESS);
+  EXPECT_EQ(ReadRegister(kPayloadSize), payload);
+}
+
+TEST_F(CtiTest, StreamPayloadSizeIsTheDevicePayloadSize)
+{
+  ASSERT_NO_FATAL_FAILURE(OpenStream());
+  EXPECT_EQ(StreamInfo(STREAM_INFO_PAYLOAD_SIZE), ReadRegister(kPayloadSize));
+}
+
+TEST_F(CtiTest, SynchronizedIntensityAndDisparityArriveAsMultiPartBuffers)
+{
+  WriteRegister(kComponentEnable, 0x01 | 0x04);
+  WriteRegister(kMultiPartMode, 1);
+  ASSERT_NO_FATAL_FAILURE(OpenStream());
+  ASSERT_NO_FATAL_FAILURE(QueueBuffers(4));
+  EVENT_HANDLE event = nullptr;
+  ASSERT_EQ(p.GCRegisterEvent(ds, EVENT_NEW_BUFFER, &event), GC_ERR_SUCCESS);
+  ASSERT_EQ(p.DSStartAcquisition(ds, ACQ_START_FLAGS_DEFAULT, GENTL_INFINITE), GC_ERR_SUCCESS);
+  WriteRegister(kAcquisitionEnabled, 0xFFFFFFFFu);
+
+  for (int frame = 0; frame < 3; ++frame) {
+    BUFFER_HANDLE b = NextBuffer(event);
+    ASSERT_NE(b, nullptr) << "no buffer " << frame;
+    uint32_t parts = 0;
+    ASSERT_EQ(p.DSGetNumBufferParts(ds, b, &parts), GC_ERR_SUCCESS);
+    ASSERT_EQ(parts, 2u);
+    EXPECT_EQ(PartInfo<uint64_t>(b, 0, BUFFER_PART_INFO_DATA_PURPOSE_ID), 1u);
+    EXPECT_EQ(PartInfo<uint64_t>(b, 0, BUFFER_PART_INFO_DATA_FORMAT), 0x01080001u);
+    EXPECT_EQ(PartInfo<size_t>(b, 0, BUFFER_PART_INFO_WIDTH), size_t(kWidth));
+    EXPECT_EQ(PartInfo<size_t>(b, 0, BUFFER_PART_INFO_HEIGHT), size_t(kHeight));
+    EXPECT_EQ(PartInfo<uint64_t>(b, 1, BUFFER_PART_INFO_DATA_PURPOSE_ID), 8u);
+    EXPECT_EQ(PartInfo<uint64_t>(b, 1, BUFFER_PART_INFO_DATA_FORMAT), 0x011000B8u);
+    const size_t bytes = PartInfo<size_t>(b, 1, BUFFER_PART_INFO_DATA_SIZE);
+    ASSERT_EQ(bytes, size_t(2 * kWidth * kHeight));
+    const auto* disparity = static_cast<const uint8_t*>(PartInfo<void*>(b, 1, BUFFER_PART_INFO_BASE));
+    ASSERT_NE(disparity, nullptr);
+    // Inside the image (away from the left border that has no match) the
+    // disparity is the shift, in sixteenths of a pixel.
+    long valid = 0, right = 0, inner = 0;
+    for (long y = 0; y < kHeight; ++y)
+      for (long x = 16; x < kWidth; ++x) {
+        const size_t i = size_t(y * kWidth + x);
+        const int value = disparity[2 * i] | (disparity[2 * i + 1] << 8);
+        ++inner;
+        if (value != 0) {
+          ++valid;
+          if (value >= 16 * kShift - 8 && value <= 16 * kShift + 8)
+            ++right;
+        }
+      }
+    EXPECT_GT(valid, inner * 8 / 10);
+    EXPECT_GT(right, valid * 9 / 10);
+    size_t payloadType = 0;
+    ASSERT_EQ(BufferInfo(b, BUFFER_INFO_PAYLOADTYPE, payloadType), GC_ERR_SUCCESS);
+    EXPECT_EQ(payloadType, size_t(PAYLOAD_TYPE_MULTI_PART));
+    size_t width = 0;
+    EXPECT_EQ(BufferInfo(b, BUFFER_INFO_WIDTH, width), GC_ERR_NO_DATA);
+    ASSERT_EQ(p.DSQueueBuffer(ds, b), GC_ERR_SUCCESS);
+  }
+  WriteRegister(kAcquisitionEnabled, 0);
+  EXPECT_EQ(p.DSStopAcquisition(ds, ACQ_STOP_FLAGS_DEFAULT), GC_ERR_SUCCESS);
+  EXPECT_EQ(p.GCUnregisterEvent(ds, EVENT_NEW_BUFFER), GC_ERR_SUCCESS);
+}
+
+TEST_F(CtiTest, SingleComponentIntensityAnswersAsAnImageBuffer)
+{
+  WriteRegister(kComponentEnable, 0x01);
+  ASSERT_NO_FATAL_FAILURE(OpenStream());
+  ASSERT_NO_FATAL_FAILURE(QueueBuffers(2));
+  EVENT_HANDLE event = nullptr;
+  ASSERT_EQ(p.GCRegisterEvent(ds, EVENT_NEW_BUFFER, &event), GC_ERR_SUCCESS);
+  ASSERT_EQ(p.DSStartAcquisition(ds, ACQ_START_FLAGS_DEFAULT, GENTL_INFINITE), GC_ERR_SUCCESS);
+  WriteRegister(kAcquisitionEnabled, 0xFFFFFFFFu);
+  BUFFER_HANDLE b = NextBuffer(event);
+  ASSERT_NE(b, nullptr);
+  size_t width = 0, height = 0;
+  uint64_t format = 0;
+  size_t payloadType = 0;
+  ASSERT_EQ(BufferInfo(b, BUFFER_INFO_WIDTH, width), GC_ERR_SUCCESS);
+  ASSERT_EQ(BufferInfo(b, BUFFER_INFO_HEIGHT, height), GC_ERR_SUCCESS);
+  ASSERT_EQ(BufferInfo(b, BUFFER_INFO_PIXELFORMAT, format), GC_ERR_SUCCESS);
+  ASSERT_EQ(BufferInfo(b, BUFFER_INFO_PAYLOADTYPE, payloadType), GC_ERR_SUCCESS);
+  EXPECT_EQ(width, size_t(kWidth));
+  EXPECT_EQ(height, size_t(kHeight));
+  EXPECT_EQ(format, 0x01080001u);
+  EXPECT_EQ(payloadType, size_t(PAYLOAD_TYPE_IMAGE));
+  size_t filled = 0;
+  ASSERT_EQ(BufferInfo(b, BUFFER_INFO_SIZE_FILLED, filled), GC_ERR_SUCCESS);
+  EXPECT_EQ(filled, size_t(kWidth * kHeight));
+  WriteRegister(kAcquisitionEnabled, 0);
+  EXPECT_EQ(p.DSStopAcquisition(ds, ACQ_STOP_FLAGS_DEFAULT), GC_ERR_SUCCESS);
+}
+
+TEST_F(CtiTest, StopRightAfterStartNeitherHangsNorLosesABuffer)
+{
+  WriteRegister(kComponentEnable, 0x01);
+  WriteRegister(kAcquisitionEnabled, 0xFFFFFFFFu);
+  ASSERT_NO_FATAL_FAILURE(OpenStream());
+  constexpr size_t kBuffers = 3;
+  ASSERT_NO_FATAL_FAILURE(QueueBuffers(kBuffers));
+  for (int round = 0; round < 20; ++round) {
+    ASSERT_EQ(p.DSStartAcquisition(ds, ACQ_START_FLAGS_DEFAULT, GENTL_INFINITE), GC_ERR_SUCCESS);
+    if (round % 4 == 3)
+      std::this_thread::sleep_for(std::chrono::milliseconds(60)); // let a pair or two arrive
+    ASSERT_EQ(p.DSStopAcquisition(ds, ACQ_STOP_FLAGS_DEFAULT), GC_ERR_SUCCESS);
+    EXPECT_EQ(StreamInfo(STREAM_INFO_NUM_QUEUED) + StreamInfo(STREAM_INFO_NUM_AWAIT_DELIVERY), kBuffers)
+        << "round " << round;
+    ASSERT_EQ(p.DSFlushQueue(ds, ACQ_QUEUE_ALL_TO_INPUT), GC_ERR_SUCCESS);
+    EXPECT_EQ(StreamInfo(STREAM_INFO_NUM_QUEUED), kBuffers) << "round " << round;
+  }
+  WriteRegister(kAcquisitionEnabled, 0);
+}
+
+} // namespace
