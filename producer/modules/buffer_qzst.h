@@ -86,6 +86,8 @@ public:
   // Throws std::invalid_argument for any other purpose id.
   bool addDisparityPart(uint64_t purposeId, const gimage::Image<float>& image, int decimation);
 
+  // Chunk data behind the parts; false (and too small) when it does not fit.
+  bool writeChunkData();
   // Hands the filled-data information to the framework.
   void updateLayout();
   // Copies a filled auxiliary buffer into a consumer buffer (cut to its size).

@@ -107,8 +107,8 @@ void GenTLDataStreamQZST::returnBuffer(GenTLBufferQZST* buffer)
 
 void GenTLDataStreamQZST::finishBuffer(GenTLBufferQZST* buffer, bool ok)
 {
-  // Chunk data needs the chunk writer of the device document; until the
-  // producer has it, chunk mode delivers the image parts alone.
+  if (ok && chunkMode)
+    ok = buffer->writeChunkData();
   buffer->updateLayout();
   if (!ok)
     QZ_TL_LOG("DS", LOG_LEVEL_ERROR, "Buffer too small for: " << secondsText(buffer->getTimestamp()));

@@ -181,4 +181,34 @@ TEST(BufferQZST, CopyOfAnAuxiliaryBufferIsCutToTheDestination)
   EXPECT_EQ(large->GetDataInfo().size_filled, 256u);
 }
 
+TEST(BufferQZST, ChunkDataFollowsTheRoundedImageDataAndTravelsWithACopy)
+{
+  auto source = makeBuffer(4096, true);
+  ASSERT_TRUE(source->addImagePart(PurposeIntensity, grey(5, 3, 0), nullptr, true, 1));
+  ASSERT_TRUE(source->writeChunkData());
+  source->updateLayout();
+  EXPECT_EQ(source->getUsedSize(), 16u + 500u);
+  size_t chunkPayload = 0;
+  ASSERT_EQ(source->GetDeliveredChunkPayloadSize(chunkPayload), GenTL::GC_ERR_SUCCESS);
+  EXPECT_EQ(chunkPayload, 516u);
+  std::vector<SINGLE_CHUNK_DATA> chunks;
+  ASSERT_EQ(source->ParseChunkData(chunks), GenTL::GC_ERR_SUCCESS);
+  EXPECT_GE(chunks.size(), 3u);
+
+  auto consumer = makeBuffer(4096);
+  ASSERT_TRUE(GenTLBufferQZST::copyFrom(*consumer, *source));
+  bool contains = false;
+  ASSERT_EQ(consumer->GetContainsChunkData(contains), GenTL::GC_ERR_SUCCESS);
+  EXPECT_TRUE(contains);
+  auto framework = makeBuffer(4096);
+  framework->CopyDataFrom(*source);
+  ASSERT_EQ(framework->GetContainsChunkData(contains), GenTL::GC_ERR_SUCCESS);
+  EXPECT_TRUE(contains);
+
+  auto tight = makeBuffer(100);
+  ASSERT_TRUE(tight->addImagePart(PurposeIntensity, grey(5, 3, 0), nullptr, true, 1));
+  EXPECT_FALSE(tight->writeChunkData());
+  EXPECT_TRUE(tight->isTooSmall());
+}
+
 } // namespace
