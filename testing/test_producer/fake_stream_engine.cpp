@@ -101,7 +101,7 @@ public:
   {
     std::unique_lock<std::mutex> l(m_m);
     return m_cv.wait_for(l, std::chrono::milliseconds(timeoutMs),
-                         [&] { return m_filled.empty() && (m_waiting || !m_streaming); });
+                         [&] { return m_filled.empty() && m_script.empty() && (m_waiting || !m_streaming); });
   }
   void ScriptStatus(int32_t status)
   {
