@@ -12,4 +12,5 @@
 #include <qzg/modules/system.h>
 #include <qzg/nodes/cport.h>
 #include <qzg/nodes/features.h>
+#include <qzg/nodes/file_access.h>
 #include <qzg/nodes/node_map.h>

@@ -41,6 +41,20 @@ const char* const kStandard[] = {
   "DeviceReset command WO",
 };
 
+// GenICam file access to the camera's files, kept in its memory.
+const char* const kFiles[] = {
+  "FileSelector enum RW value=UserFile entries=UserFile,UserData",
+  "FileOperationSelector enum RW value=Open entries=Open,Close,Read,Write,Delete",
+  "FileOpenMode enum RW value=Read entries=Read,Write,ReadWrite",
+  "FileAccessOffset integer RW value=0 min=0 max=0x7fffffff",
+  "FileAccessLength integer RW value=0 min=0 max=512",
+  "FileAccessBuffer register RW length=512 volatile=1",
+  "FileOperationExecute command RW",
+  "FileOperationStatus enum RO value=Success entries=Success,Failure volatile=1",
+  "FileOperationResult integer RO volatile=1",
+  "FileSize integer RO volatile=1",
+};
+
 // Chunk data: the values of a frame carried in its buffer (chunk payloads).
 const char* const kChunks[] = {
   "ChunkModeActive boolean RW value=0",
@@ -71,7 +85,8 @@ FeatureKind ParseKind(const std::string& text, const std::string& line)
 {
   static const std::map<std::string, FeatureKind> kinds = {
     {"integer", FeatureKind::Integer}, {"float", FeatureKind::Float},       {"string", FeatureKind::String},
-    {"boolean", FeatureKind::Boolean}, {"enum", FeatureKind::Enumeration}, {"command", FeatureKind::Command}};
+    {"boolean", FeatureKind::Boolean}, {"enum", FeatureKind::Enumeration}, {"command", FeatureKind::Command},
+    {"register", FeatureKind::Register}};
   auto it = kinds.find(text);
   if (it == kinds.end())
     throw std::runtime_error("simcam: unknown feature kind in: " + line);
@@ -147,8 +162,8 @@ FeatureSpec ParseFeature(const std::string& line)
   }
   if (f.kind == FeatureKind::Enumeration && f.entries.empty())
     throw std::runtime_error("simcam: an enumeration needs entries: " + line);
-  if (f.kind == FeatureKind::String && f.length == 0)
-    throw std::runtime_error("simcam: a string needs a length: " + line);
+  if ((f.kind == FeatureKind::String || f.kind == FeatureKind::Register) && f.length == 0)
+    throw std::runtime_error("simcam: a string or register needs a length: " + line);
   if (f.chunkId != 0 && (f.access != "RO" || (f.kind != FeatureKind::Integer && f.kind != FeatureKind::Float) ||
                          !f.selector.empty()))
     throw std::runtime_error("simcam: a chunk feature is a read-only integer or float: " + line);
@@ -161,6 +176,8 @@ std::vector<FeatureSpec> FeatureSet(const std::string& name)
     return Parse(kStandard);
   if (name == "chunks")
     return Parse(kChunks);
+  if (name == "files")
+    return Parse(kFiles);
   if (name == "none")
     return {};
   throw std::runtime_error("simcam: unknown feature set: " + name);

@@ -1,11 +1,11 @@
 // The features of a simulated camera, described as data: one line per
 // feature, "<Name> <kind> <access> [key=value ...]" with
-//   kind    integer, float, string, boolean, enum or command
+//   kind    integer, float, string, boolean, enum, command or register (bytes)
 //   access  RO, WO or RW
 //   keys    value (start value; strings may hold {vendor}, {model}, {serial},
 //           {version}, {userName} and {id}), min, max, inc, unit,
 //           repr (Linear, HexNumber, IPV4Address, MACAddress; integers),
-//           length (bytes of a string, default 64),
+//           length (bytes of a string or register, default 64),
 //           entries (enum: Name:value,Name:value,...; values default to 0, 1, ...),
 //           selector (an enum feature whose current entry selects one of
 //           several values of this feature; value may then list one start
@@ -27,7 +27,7 @@
 
 namespace simcam {
 
-enum class FeatureKind { Integer, Float, String, Boolean, Enumeration, Command };
+enum class FeatureKind { Integer, Float, String, Boolean, Enumeration, Command, Register };
 
 struct EnumEntrySpec
 {

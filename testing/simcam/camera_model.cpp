@@ -1,5 +1,6 @@
 #include "camera_model.h"
 
+#include "call_log.h"
 #include "zip_archive.h"
 
 #include <gentlcore/os/tls_control.h>
@@ -49,7 +50,7 @@ std::string HexText(uint64_t v)
 } // namespace
 
 CameraModel::CameraModel(const CameraSpec& spec)
-  : m_spec(spec), m_layout(CollectFeatures(spec.featureSets, spec.features))
+  : m_spec(spec), m_layout(CollectFeatures(spec.featureSets, spec.features, spec.without)), m_files(spec.files)
 {
   m_xml = MakeDeviceXml(m_layout, m_spec.vendor, m_spec.model, m_spec.tlType == "GEV");
   for (const std::string& part : m_spec.parts)
@@ -106,6 +107,7 @@ void CameraModel::SetStartValue(const PlacedFeature& p, const std::string& all)
       case FeatureKind::Boolean: WriteInt(p, slot, text == "1" || text == "true" ? 1 : 0); break;
       case FeatureKind::Command: WriteInt(p, slot, 0); break;
       case FeatureKind::String: WriteText(p, slot, Expand(text)); break;
+      case FeatureKind::Register: WriteText(p, slot, std::string()); break;
       case FeatureKind::Enumeration: {
         int64_t value = f.entries.front().value;
         for (const EnumEntrySpec& e : f.entries)
@@ -165,6 +167,9 @@ FrameGeometry CameraModel::GeometryUnlocked() const
 {
   FrameGeometry g;
   g.payload = m_spec.payload;
+  // A camera switched to chunk mode sends its images with chunk data.
+  if (g.payload == "image" && m_layout.Find("ChunkModeActive") && CurrentInt("ChunkModeActive") != 0)
+    g.payload = "chunk";
   g.image.width = static_cast<size_t>(std::max<int64_t>(0, CurrentInt("Width")));
   g.image.height = static_cast<size_t>(std::max<int64_t>(0, CurrentInt("Height")));
   g.image.format = m_layout.Find("PixelFormat") ? static_cast<uint64_t>(CurrentInt("PixelFormat")) : 0x01080001;
@@ -229,6 +234,108 @@ void CameraModel::Refresh(const PlacedFeature& p)
 {
   if (p.spec.name == "PayloadSize")
     WriteInt(p, 0, static_cast<int64_t>(MakeFrameLayout(GeometryUnlocked()).total));
+  if (p.spec.name == "FileSize") {
+    auto lie = m_spec.fileFaults.find("lieSize");
+    auto file = m_files.find(CurrentEntry("FileSelector"));
+    WriteInt(p, 0, lie != m_spec.fileFaults.end() ? static_cast<int64_t>(lie->second)
+                   : file != m_files.end()          ? static_cast<int64_t>(file->second.size())
+                                                    : 0);
+  }
+}
+
+std::string CameraModel::CurrentEntry(const char* name) const
+{
+  const PlacedFeature* p = m_layout.Find(name);
+  if (!p || p->spec.kind != FeatureKind::Enumeration)
+    return std::string();
+  const int64_t value = ReadInt(*p, Slot(*p));
+  for (const EnumEntrySpec& e : p->spec.entries)
+    if (e.value == value)
+      return e.name;
+  return std::string();
+}
+
+void CameraModel::SetEntry(const char* name, const std::string& entry)
+{
+  const PlacedFeature* p = m_layout.Find(name);
+  if (p && p->spec.kind == FeatureKind::Enumeration)
+    for (const EnumEntrySpec& e : p->spec.entries)
+      if (e.name == entry)
+        WriteInt(*p, Slot(*p), e.value);
+}
+
+void CameraModel::RunFileOperation()
+{
+  const PlacedFeature* buffer = m_layout.Find("FileAccessBuffer");
+  const PlacedFeature* result = m_layout.Find("FileOperationResult");
+  if (!buffer || !result)
+    return;
+  const std::map<std::string, uint64_t>& faults = m_spec.fileFaults;
+  const std::string name = CurrentEntry("FileSelector");
+  const std::string operation = CurrentEntry("FileOperationSelector");
+  const uint64_t offset = static_cast<uint64_t>(std::max<int64_t>(0, CurrentInt("FileAccessOffset")));
+  const uint64_t length = std::min<uint64_t>(static_cast<uint64_t>(std::max<int64_t>(0, CurrentInt("FileAccessLength"))),
+                                             buffer->slotSize);
+  Count("fileop:" + operation +
+        (operation == "Read" || operation == "Write" ? ":" + std::to_string(length) : std::string()));
+  std::string& file = m_files[name];
+  auto open = m_openModes.find(name);
+  bool ok = true;
+  int64_t moved = 0;
+  if (operation == "Open") {
+    const std::string mode = CurrentEntry("FileOpenMode");
+    ok = open == m_openModes.end();
+    if (ok) {
+      m_openModes[name] = mode;
+      if (mode == "Write")
+        file.clear();
+      m_readsSinceOpen = 0;
+      m_writtenSinceOpen = 0;
+    }
+  } else if (operation == "Close") {
+    ok = open != m_openModes.end();
+    if (ok)
+      m_openModes.erase(open);
+  } else if (operation == "Read") {
+    ok = open != m_openModes.end() && open->second != "Write";
+    ++m_readsSinceOpen;
+    auto failRead = faults.find("failRead");
+    uint8_t* out = &m_memory[buffer->address];
+    if (ok && failRead != faults.end() && failRead->second == m_readsSinceOpen) {
+      // A device that fails and still claims to have read more than it could.
+      ok = false;
+      moved = 100000;
+    } else if (ok && faults.count("endless")) {
+      std::memset(out, 0xAB, length);
+      moved = static_cast<int64_t>(length);
+    } else if (ok) {
+      const uint64_t n = offset < file.size() ? std::min<uint64_t>(length, file.size() - offset) : 0;
+      std::memcpy(out, file.data() + offset, n);
+      moved = static_cast<int64_t>(n);
+    }
+  } else if (operation == "Write") {
+    ok = open != m_openModes.end() && open->second != "Read";
+    auto limit = faults.find("writeLimit");
+    uint64_t n = length;
+    if (limit != faults.end())
+      n = m_writtenSinceOpen < limit->second ? std::min(n, limit->second - m_writtenSinceOpen) : 0;
+    if (ok && n > 0) {
+      if (file.size() < offset + n)
+        file.resize(offset + n);
+      std::memcpy(&file[offset], &m_memory[buffer->address], n);
+      m_writtenSinceOpen += n;
+    }
+    ok = ok && n > 0;
+    moved = static_cast<int64_t>(n);
+  } else if (operation == "Delete") {
+    ok = open == m_openModes.end();
+    if (ok)
+      m_files.erase(name);
+  } else {
+    ok = false;
+  }
+  WriteInt(*result, 0, moved);
+  SetEntry("FileOperationStatus", ok ? "Success" : "Failure");
 }
 
 GC_ERROR CameraModel::Read(uint64_t address, void* buffer, size_t* size)
@@ -292,6 +399,8 @@ GC_ERROR CameraModel::Write(uint64_t address, const void* buffer, size_t* size)
         m_acquiring = false;
       else if (p->spec.name == "DeviceReset")
         Reset();
+      else if (p->spec.name == "FileOperationExecute")
+        RunFileOperation();
     }
     listener = m_commandListener;
   }

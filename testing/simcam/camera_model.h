@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -66,6 +67,11 @@ private:
   void Refresh(const PlacedFeature& p);
   std::string Expand(const std::string& text) const;
   int64_t CurrentInt(const char* name) const;
+  // The symbolic name of an enumeration's current entry, and setting one.
+  std::string CurrentEntry(const char* name) const;
+  void SetEntry(const char* name, const std::string& entry);
+  // Carries out the operation the file access features select.
+  void RunFileOperation();
   FrameGeometry GeometryUnlocked() const;
 
   CameraSpec m_spec;
@@ -76,6 +82,10 @@ private:
   std::mutex m_mutex;
   std::vector<uint8_t> m_memory;
   bool m_acquiring = false;
+  std::map<std::string, std::string> m_files; // by FileSelector entry
+  std::map<std::string, std::string> m_openModes;
+  uint64_t m_readsSinceOpen = 0;
+  uint64_t m_writtenSinceOpen = 0;
   std::function<void(const std::string&)> m_commandListener;
 };
 

@@ -141,6 +141,14 @@ void Feature(std::ostream& out, const PlacedFeature& p, const RegisterLayout& la
     out << "    <CommandValue>1</CommandValue>\n  </Command>\n";
     IntRegister(out, p, big);
     break;
+  case FeatureKind::Register:
+    out << "  <Register" << open;
+    out << "    <Address>" << Hex(p.address) << "</Address>\n";
+    out << "    <Length>" << f.length << "</Length>\n";
+    out << "    <AccessMode>" << f.access << "</AccessMode>\n    <pPort>Device</pPort>\n";
+    out << "    <Cachable>NoCache</Cachable>\n";
+    out << "  </Register>\n";
+    break;
   case FeatureKind::String:
     out << "  <StringReg" << open;
     out << "    <Address>" << Hex(p.address) << "</Address>\n";

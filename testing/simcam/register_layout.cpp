@@ -12,7 +12,7 @@ RegisterLayout::RegisterLayout(const std::vector<FeatureSpec>& features)
   for (const FeatureSpec& f : features) {
     PlacedFeature p;
     p.spec = f;
-    if (f.kind == FeatureKind::String)
+    if (f.kind == FeatureKind::String || f.kind == FeatureKind::Register)
       p.slotSize = (f.length + 7) / 8 * 8;
     m_byName[f.name] = m_features.size();
     m_features.push_back(p);
@@ -60,7 +60,8 @@ const PlacedFeature* RegisterLayout::At(uint64_t address) const
   return nullptr;
 }
 
-std::vector<FeatureSpec> CollectFeatures(const std::vector<std::string>& sets, const std::vector<std::string>& lines)
+std::vector<FeatureSpec> CollectFeatures(const std::vector<std::string>& sets, const std::vector<std::string>& lines,
+                                         const std::vector<std::string>& without)
 {
   std::vector<FeatureSpec> features;
   auto put = [&](const FeatureSpec& f) {
@@ -76,6 +77,9 @@ std::vector<FeatureSpec> CollectFeatures(const std::vector<std::string>& sets, c
       put(f);
   for (const std::string& line : lines)
     put(ParseFeature(line));
+  for (const std::string& name : without)
+    features.erase(std::remove_if(features.begin(), features.end(), [&](const FeatureSpec& f) { return f.name == name; }),
+                   features.end());
   return features;
 }
 

@@ -55,8 +55,9 @@ private:
 };
 
 // The features merged from the camera's sets, its own lines replacing those of
-// the same name.
-std::vector<FeatureSpec> CollectFeatures(const std::vector<std::string>& sets, const std::vector<std::string>& lines);
+// the same name, less those named in `without`.
+std::vector<FeatureSpec> CollectFeatures(const std::vector<std::string>& sets, const std::vector<std::string>& lines,
+                                         const std::vector<std::string>& without);
 
 // The GenICam description of the layout (schema 1.1, port "Device").
 std::string MakeDeviceXml(const RegisterLayout& layout, const std::string& vendor, const std::string& model,

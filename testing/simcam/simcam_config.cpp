@@ -117,7 +117,22 @@ void SetCameraKey(CameraSpec& c, const std::string& key, const std::string& valu
       c.shortReads[words[0]] = static_cast<uint64_t>(ParseNumber(words[1], where));
   } else if (key == "refuseWrite")
     c.refusedWrites.push_back(value);
-  else if (key == "streams")
+  else if (key == "without") {
+    for (const std::string& w : SplitWords(value))
+      c.without.push_back(w);
+  } else if (key.compare(0, 5, "file.") == 0)
+    c.files[key.substr(5)] = value;
+  else if (key.compare(0, 10, "fileBytes.") == 0) {
+    std::string bytes(static_cast<size_t>(ParseNumber(value, where)), '\0');
+    for (size_t i = 0; i < bytes.size(); ++i)
+      bytes[i] = static_cast<char>(i * 7);
+    c.files[key.substr(10)] = bytes;
+  } else if (key == "fileFault") {
+    const std::vector<std::string> words = SplitWords(value);
+    if (words.empty() || (words[0] != "endless" && words.size() != 2))
+      throw std::runtime_error("simcam: a file fault and its number expected: " + where);
+    c.fileFaults[words[0]] = words.size() > 1 ? static_cast<uint64_t>(ParseNumber(words[1], where)) : 1;
+  } else if (key == "streams")
     c.streams = static_cast<int>(ParseNumber(value, where));
   else if (key == "payload") {
     if (value != "image" && value != "chunk" && value != "chunkonly" && value != "multipart")

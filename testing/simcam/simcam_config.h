@@ -22,8 +22,16 @@
 //                         value.<feature> = <text> (a start value),
 //                         refuseAccess = <flag> <code> (IFOpenDevice with that
 //                         access flag fails), shortRead = <feature> <bytes>,
-//                         refuseWrite = <feature>; its data stream (see
-//                         stream keys below)
+//                         refuseWrite = <feature>, without = <feature> ...
+//                         (features of the sets it lacks); its files (see
+//                         file keys below) and its data stream (stream keys)
+//   file keys of a camera: file.<name> = <text> (the start content of a file
+//                         of FileSelector), fileBytes.<name> = <n> (n bytes
+//                         counting up), fileFault = lieSize <n> (FileSize
+//                         reports n), writeLimit <n> (a file takes at most n
+//                         bytes per opening), failRead <k> (the k-th read of an
+//                         opening fails and reports a huge result), endless
+//                         (reads deliver whole blocks for ever)
 //   stream keys of a camera: streams (0 or 1, default 1), payload (image,
 //                         chunk, chunkonly or multipart), parts (multipart:
 //                         <format>[:<width>x<height>] ...), definesPayloadSize
@@ -82,6 +90,9 @@ struct CameraSpec
   std::map<int32_t, int32_t> refusedAccess; // access flag -> code
   std::map<std::string, uint64_t> shortReads;
   std::vector<std::string> refusedWrites;
+  std::vector<std::string> without;
+  std::map<std::string, std::string> files;
+  std::map<std::string, uint64_t> fileFaults; // lieSize, writeLimit, failRead, endless
 
   std::string tlType = "GEV"; // the producer's
   int streams = 1;

@@ -7,10 +7,13 @@
 #include <qzg/binding/info_text.h>
 #include <qzg/nodes/features.h>
 
+#include <GenApi/ChunkAdapterGeneric.h>
+
 #include <GenApi/NodeMapRef.h>
 
 #include <exception>
 #include <type_traits>
+#include <vector>
 
 namespace qzg {
 namespace {
@@ -29,7 +32,15 @@ T as(uint64_t value)
 
 Buffer::Buffer(const std::shared_ptr<const GenTLWrapper>& gentl, Stream* parent) : m_gentl(gentl), m_parent(parent) {}
 
-Buffer::~Buffer() = default;
+Buffer::~Buffer()
+{
+  if (m_adapter) {
+    try {
+      m_adapter->DetachBuffer();
+    } catch (...) {
+    }
+  }
+}
 
 GenTL::DS_HANDLE Buffer::stream() const { return m_parent ? m_parent->getHandle() : nullptr; }
 
@@ -40,18 +51,54 @@ void Buffer::setHandle(GenTL::BUFFER_HANDLE handle)
   m_handle = handle;
   m_payloadType = 0;
   m_multiPart = false;
-  if (!handle)
+  if (!handle) {
+    if (m_adapter)
+      m_adapter->DetachBuffer();
     return;
+  }
   uint64_t type = 0;
   if (info(GenTL::BUFFER_INFO_PAYLOADTYPE, &type, sizeof type)) {
     m_payloadType = type;
     m_multiPart = type == GenTL::PAYLOAD_TYPE_MULTI_PART;
   }
+  // An incomplete buffer's chunks cannot be trusted: it is not attached.
+  if (m_adapter && !infoFlag(GenTL::BUFFER_INFO_IS_INCOMPLETE))
+    attach();
 }
 
-void Buffer::setNodemap(const std::shared_ptr<GenApi::CNodeMapRef>& nodemap, const std::string&)
+void Buffer::attach()
 {
+  uint8_t* base = infoValue<uint8_t*>(GenTL::BUFFER_INFO_BASE);
+  const size_t filled = infoValue<size_t>(GenTL::BUFFER_INFO_SIZE_FILLED);
+  if (!m_genericAdapter) {
+    m_adapter->AttachBuffer(base, static_cast<int64_t>(filled));
+    return;
+  }
+  // No layout can be read from the bytes of other transport layers: the
+  // producer lists the chunks.
+  std::vector<GenApi::SingleChunkData_t> chunks;
+  size_t count = 0;
+  if (m_gentl->DSGetBufferChunkData(stream(), m_handle, nullptr, &count) == GenTL::GC_ERR_SUCCESS && count > 0) {
+    std::vector<GenTL::SINGLE_CHUNK_DATA> records(count);
+    if (m_gentl->DSGetBufferChunkData(stream(), m_handle, records.data(), &count) == GenTL::GC_ERR_SUCCESS)
+      for (size_t i = 0; i < count && i < records.size(); ++i)
+        chunks.push_back({records[i].ChunkID, records[i].ChunkOffset, records[i].ChunkLength});
+  }
+  static_cast<GenApi::CChunkAdapterGeneric&>(*m_adapter)
+    .AttachBuffer(base, chunks.data(), static_cast<int64_t>(chunks.size()));
+}
+
+void Buffer::setNodemap(const std::shared_ptr<GenApi::CNodeMapRef>& nodemap, const std::string& tltype)
+{
+  if (m_adapter)
+    m_adapter->DetachBuffer();
   m_nodemap = nodemap;
+  m_adapter.reset();
+  m_genericAdapter = false;
+  if (nodemap && getBoolean(nodemap, "ChunkModeActive")) {
+    m_adapter = makeChunkAdapter(nodemap, tltype);
+    m_genericAdapter = tltype != "GEV" && tltype != "U3V";
+  }
 }
 
 bool Buffer::info(GenTL::BUFFER_INFO_CMD cmd, void* value, size_t size) const

@@ -11,6 +11,7 @@
 #include <string>
 
 namespace GenApi {
+class CChunkAdapter;
 class CNodeMapRef;
 }
 
@@ -34,6 +35,9 @@ public:
   // Binds a delivered buffer; null unbinds.
   void setHandle(GenTL::BUFFER_HANDLE handle);
   // The device's node map for chunk features (empty detaches) and its TL type.
+  // With the camera's chunk mode on, each complete buffer bound afterwards is
+  // attached to the chunk adapter of the TL type ("GEV", "U3V", else generic),
+  // so that the node map's chunk features show its values.
   void setNodemap(const std::shared_ptr<GenApi::CNodeMapRef>& nodemap, const std::string& tltype);
   GenTL::BUFFER_HANDLE getHandle() const { return m_handle; }
 
@@ -96,7 +100,11 @@ private:
   GenTL::BUFFER_HANDLE m_handle = nullptr;
   uint64_t m_payloadType = 0;
   bool m_multiPart = false;
+  void attach();
+
   std::shared_ptr<GenApi::CNodeMapRef> m_nodemap;
+  std::shared_ptr<GenApi::CChunkAdapter> m_adapter;
+  bool m_genericAdapter = false;
 };
 
 // A text of DSGetBufferInfo; empty unless both handles are set and it is a string.

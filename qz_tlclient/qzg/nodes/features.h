@@ -14,10 +14,13 @@
 #include <vector>
 
 namespace GenApi {
+class CChunkAdapter;
 class CNodeMapRef;
 }
 
 namespace qzg {
+
+class Buffer;
 
 using NodeMapPtr = std::shared_ptr<GenApi::CNodeMapRef>;
 
@@ -50,6 +53,17 @@ std::string getString(const NodeMapPtr& nodemap, const char* name, bool exceptio
 // Throws std::invalid_argument "<name> == <value> expected: <current>" when
 // the feature's current text is not empty and differs from `value`.
 void checkFeature(const NodeMapPtr& nodemap, const char* name, const char* value, bool igncache = false);
+
+// The name of the image component in part `part` of the buffer: from the
+// camera's ChunkComponentSelector and ChunkPartIndex when it has them, else
+// from the part's pixel format ("Intensity", "IntensityCombined" for images
+// higher than wide, "Confidence", "Disparity", "Error"); empty when unknown.
+std::string getComponentName(const NodeMapPtr& nodemap, const Buffer* buffer, uint32_t part);
+// Switches the camera's chunk mode on and gives the chunk adapter of the TL
+// type ("GEV", "U3V", any other: generic); empty when chunk mode cannot be set.
+std::shared_ptr<GenApi::CChunkAdapter> getChunkAdapter(const NodeMapPtr& nodemap, const std::string& tltype);
+// The chunk adapter of the TL type over the node map, without touching the camera.
+std::shared_ptr<GenApi::CChunkAdapter> makeChunkAdapter(const NodeMapPtr& nodemap, const std::string& tltype);
 
 // The value of an IPV4Address text; std::invalid_argument unless it is four
 // decimal fields of 0 to 255.
