@@ -45,7 +45,7 @@ TEST(SimCamConfig, MistakesNameTheirLine)
   }
 }
 
-// The generated document of the standard features and of extra ones passes
+// The generated document of every feature set and of extra features passes
 // the GenICam schema.
 TEST(SimCamDocument, MatchesTheSchema)
 {
@@ -53,6 +53,7 @@ TEST(SimCamDocument, MatchesTheSchema)
     GTEST_SKIP() << "xmllint is not installed";
   simcam::CameraSpec spec;
   spec.id = "c";
+  spec.featureSets = {"standard", "chunks", "files"};
   spec.features = {"SimText string RW value=\"a b\" length=12 selector=GainSelector",
                    "SimFlag boolean RO volatile=1"};
   const simcam::CameraModel model(spec);
