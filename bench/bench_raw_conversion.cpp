@@ -30,14 +30,14 @@ int main(int argc, char** argv)
 {
   const int repetitions = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
   const Case cases[] = {
-      {"Mono8", PixelFormat::Mono8, 2, false, 1},
-      {"BayerRG8 colour", PixelFormat::BayerRG8, 2, false, 1},
-      {"BayerRG8 half", PixelFormat::BayerRG8, 2, false, 2},
-      {"BayerRG8 grey", PixelFormat::BayerRG8, 2, true, 1},
-      {"RGB8 colour", PixelFormat::RGB8, 6, false, 1},
-      {"RGB8 grey", PixelFormat::RGB8, 6, true, 1},
-      {"YCbCr422_8 colour", PixelFormat::YCbCr422_8, 4, false, 1},
-      {"YCbCr411_8 colour", PixelFormat::YCbCr411_8, 3, false, 1},
+      {"Mono8", qzg::Mono8, 2, false, 1},
+      {"BayerRG8 colour", qzg::BayerRG8, 2, false, 1},
+      {"BayerRG8 half", qzg::BayerRG8, 2, false, 2},
+      {"BayerRG8 grey", qzg::BayerRG8, 2, true, 1},
+      {"RGB8 colour", qzg::RGB8, 6, false, 1},
+      {"RGB8 grey", qzg::RGB8, 6, true, 1},
+      {"YCbCr422_8 colour", qzg::YCbCr422_8, 4, false, 1},
+      {"YCbCr411_8 colour", qzg::YCbCr411_8, 3, false, 1},
   };
   const long sizes[][2] = {{1280, 960}, {2448, 2048}};
   std::mt19937 rng(7);

@@ -22,14 +22,14 @@ enum class Family
 Family familyOf(uint64_t format)
 {
   switch (format) {
-  case PixelFormat::Mono8: return Family::Mono;
-  case PixelFormat::BayerGR8:
-  case PixelFormat::BayerRG8:
-  case PixelFormat::BayerGB8:
-  case PixelFormat::BayerBG8: return Family::Bayer;
-  case PixelFormat::RGB8: return Family::RGB;
-  case PixelFormat::YCbCr411_8: return Family::YCbCr411;
-  case PixelFormat::YCbCr422_8: return Family::YCbCr422;
+  case qzg::Mono8: return Family::Mono;
+  case qzg::BayerGR8:
+  case qzg::BayerRG8:
+  case qzg::BayerGB8:
+  case qzg::BayerBG8: return Family::Bayer;
+  case qzg::RGB8: return Family::RGB;
+  case qzg::YCbCr411_8: return Family::YCbCr411;
+  case qzg::YCbCr422_8: return Family::YCbCr422;
   default: return Family::None;
   }
 }

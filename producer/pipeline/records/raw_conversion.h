@@ -3,24 +3,13 @@
 #pragma once
 
 #include <gimage/image.h>
+#include <qzg/image/pixel_formats.h>
 
 #include <cstddef>
 #include <cstdint>
 
 namespace GenTLCore {
 namespace qz_depth_engine {
-
-// PFNC values of the formats the conversion reads.
-namespace PixelFormat {
-constexpr uint64_t Mono8 = 0x01080001;
-constexpr uint64_t BayerGR8 = 0x01080008;
-constexpr uint64_t BayerRG8 = 0x01080009;
-constexpr uint64_t BayerGB8 = 0x0108000A;
-constexpr uint64_t BayerBG8 = 0x0108000B;
-constexpr uint64_t YCbCr411_8 = 0x020C005A;
-constexpr uint64_t YCbCr422_8 = 0x0210003B;
-constexpr uint64_t RGB8 = 0x02180014;
-} // namespace PixelFormat
 
 // One image part of a grabbed buffer, as the buffer reports it: the first
 // pixel, the bytes that are valid from there, the size in pixels, the padding
@@ -42,7 +31,8 @@ struct RawBufferPart
 // exactly 2 is converted from the 2 x 2 cells at half size instead.
 //
 // Returns false, leaving target untouched, when the format is none of
-// PixelFormat, when the part holds fewer bytes than its rows need, when a
+// Mono8, the four Bayer formats, RGB8, YCbCr411_8 and YCbCr422_8 (qzg's PFNC
+// values), when the part holds fewer bytes than its rows need, when a
 // YCbCr width is not a multiple of 4 or a full-size Bayer colour image is
 // below 2 x 2. Throws std::invalid_argument for odd Bayer sizes where the
 // cells need even ones (and for an empty monochrome Bayer image); target may

@@ -27,10 +27,10 @@ struct BayerLayout
 BayerLayout layoutOf(uint64_t format)
 {
   switch (format) {
-  case PixelFormat::BayerRG8: return {true, false};
-  case PixelFormat::BayerGR8: return {true, true};
-  case PixelFormat::BayerGB8: return {false, true};
-  case PixelFormat::BayerBG8: return {false, false};
+  case qzg::BayerRG8: return {true, false};
+  case qzg::BayerGR8: return {true, true};
+  case qzg::BayerGB8: return {false, true};
+  case qzg::BayerBG8: return {false, false};
   default: throw std::invalid_argument("Not a Bayer pixel format");
   }
 }

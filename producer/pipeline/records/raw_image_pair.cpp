@@ -1,5 +1,7 @@
 #include <pipeline/records/raw_image_pair.h>
 
+#include <qzg/modules/buffer.h>
+
 #include <utility>
 
 namespace GenTLCore {
@@ -25,6 +27,28 @@ bool RawImagePair::setLeftFromBuffer(const RawBufferPart& part, bool combined, b
 bool RawImagePair::setRightFromBuffer(const RawBufferPart& part, bool combined, bool monochrome, int downscale)
 {
   return convertBufferToImage(*right, part, combined, false, monochrome, downscale);
+}
+
+bool RawImagePair::setLeftFromBuffer(const qzg::Buffer& buffer, bool combined, bool monochrome, int downscale)
+{
+  return setLeftFromBuffer(imagePart(buffer), combined, monochrome, downscale);
+}
+
+bool RawImagePair::setRightFromBuffer(const qzg::Buffer& buffer, bool combined, bool monochrome, int downscale)
+{
+  return setRightFromBuffer(imagePart(buffer), combined, monochrome, downscale);
+}
+
+RawBufferPart imagePart(const qzg::Buffer& buffer)
+{
+  RawBufferPart part;
+  part.base = static_cast<const uint8_t*>(buffer.getBase(0));
+  part.size = buffer.getSize(0);
+  part.width = buffer.getWidth(0);
+  part.height = buffer.getHeight(0);
+  part.xPadding = buffer.getXPadding(0);
+  part.pixelFormat = buffer.getPixelFormat(0);
+  return part;
 }
 
 void RawImagePair::setLeftFromImage(const gimage::Image<unsigned char>& image, bool keepColour)

@@ -8,6 +8,10 @@
 #include <cstdint>
 #include <memory>
 
+namespace qzg {
+class Buffer;
+}
+
 namespace GenTLCore {
 namespace qz_depth_engine {
 
@@ -31,6 +35,9 @@ public:
   // part). False when the pair cannot be built from the part.
   bool setLeftFromBuffer(const RawBufferPart& part, bool combined, bool monochrome, int downscale);
   bool setRightFromBuffer(const RawBufferPart& part, bool combined, bool monochrome, int downscale);
+  // The same for part 0 of a grabbed buffer (imagePart).
+  bool setLeftFromBuffer(const qzg::Buffer& buffer, bool combined, bool monochrome, int downscale);
+  bool setRightFromBuffer(const qzg::Buffer& buffer, bool combined, bool monochrome, int downscale);
 
   // The left or right image becomes a copy of image; a colour image (3
   // planes) is converted to grey unless keepColour is set.
@@ -54,6 +61,10 @@ public:
   std::shared_ptr<gimage::Image<unsigned char>> left;
   std::shared_ptr<gimage::Image<unsigned char>> right;
 };
+
+// Part 0 of a grabbed buffer as the conversion reads it: its base, size,
+// width, height, X padding and pixel format as the buffer reports them.
+RawBufferPart imagePart(const qzg::Buffer& buffer);
 
 // The target becomes a copy of the image, or its grey image when the image
 // has 3 planes and keepColour is false.

@@ -10,16 +10,16 @@ using namespace GenTLCore::qz_depth_engine;
 
 namespace {
 
-const uint64_t kBayerFormats[] = {PixelFormat::BayerRG8, PixelFormat::BayerGR8, PixelFormat::BayerGB8,
-                                  PixelFormat::BayerBG8};
+const uint64_t kBayerFormats[] = {qzg::BayerRG8, qzg::BayerGR8, qzg::BayerGB8,
+                                  qzg::BayerBG8};
 
 // Colour of the filter at (x, y): 0 red, 1 green, 2 blue, from the 2 x 2
 // cell of the pattern written out as text.
 int filterAt(uint64_t format, long x, long y)
 {
-  const char* cell = format == PixelFormat::BayerRG8   ? "RGGB"
-                     : format == PixelFormat::BayerGR8 ? "GRBG"
-                     : format == PixelFormat::BayerGB8 ? "GBRG"
+  const char* cell = format == qzg::BayerRG8   ? "RGGB"
+                     : format == qzg::BayerGR8 ? "GRBG"
+                     : format == qzg::BayerGB8 ? "GBRG"
                                                        : "BGGR";
   const char c = cell[(y & 1) * 2 + (x & 1)];
   return c == 'R' ? 0 : (c == 'G' ? 1 : 2);
@@ -99,7 +99,7 @@ TEST(BayerConversion, LastRowGreenTakesItsOtherColourFromAbove)
   // row 0 alone (row 2 mirrors row 0).
   const uint8_t data[] = {10, 20, 30, 40};
   gimage::Image<unsigned char> out;
-  convertBayerToRGB(out, data, PixelFormat::BayerRG8, 2, 2, 0);
+  convertBayerToRGB(out, data, qzg::BayerRG8, 2, 2, 0);
   EXPECT_EQ(out[0][1][0], 10);               // (10 + 10 + 1) >> 1
   EXPECT_EQ(out[1][1][0], 30);               // own green
   EXPECT_EQ(out[2][1][0], 40);               // (40 + 40 + 1) >> 1 from the right, mirrored
@@ -122,7 +122,7 @@ TEST(BayerConversion, GreyTakesTheMiddleGreens)
   // A corner site uses its two neighbours: (a + b + 1) >> 1.
   const uint8_t rg[] = {0, 7, 8, 0};
   gimage::Image<unsigned char> out;
-  convertBayer2Monochrome(out, rg, PixelFormat::BayerRG8, 2, 2, 0);
+  convertBayer2Monochrome(out, rg, qzg::BayerRG8, 2, 2, 0);
   EXPECT_EQ(out[0][0][0], 8);
 }
 
@@ -135,10 +135,10 @@ TEST(BayerConversion, HalfSizeTakesOnePixelPerCell)
     uint64_t format;
     unsigned r, g, b;
   };
-  const Case cases[] = {{PixelFormat::BayerRG8, 10, 26, 40},
-                        {PixelFormat::BayerGR8, 20, 25, 31},
-                        {PixelFormat::BayerGB8, 31, 25, 20},
-                        {PixelFormat::BayerBG8, 40, 26, 10}};
+  const Case cases[] = {{qzg::BayerRG8, 10, 26, 40},
+                        {qzg::BayerGR8, 20, 25, 31},
+                        {qzg::BayerGB8, 31, 25, 20},
+                        {qzg::BayerBG8, 40, 26, 10}};
   for (const Case& c : cases) {
     gimage::Image<unsigned char> out;
     convertBayer2RGBHalf(out, cell, c.format, 2, 2, 0);
@@ -172,19 +172,19 @@ TEST(BayerConversion, OddSizesWhereCellsNeedEvenOnes)
   std::vector<uint8_t> data(1281 * 4);
   gimage::Image<unsigned char> out;
   try {
-    convertBayer2RGBHalf(out, data.data(), PixelFormat::BayerRG8, 1281, 4, 0);
+    convertBayer2RGBHalf(out, data.data(), qzg::BayerRG8, 1281, 4, 0);
     FAIL();
   } catch (const std::invalid_argument& e) {
     EXPECT_STREQ(e.what(), "Image size must be even in convertBayer2RGBHalf(): 1281 4");
   }
   try {
-    convertBayer2Monochrome(out, data.data(), PixelFormat::BayerGR8, 4, 3, 0);
+    convertBayer2Monochrome(out, data.data(), qzg::BayerGR8, 4, 3, 0);
     FAIL();
   } catch (const std::invalid_argument& e) {
     EXPECT_STREQ(e.what(), "Image size must be even in convertBayer2Monochrome(): 4 3");
   }
   try {
-    convertBayer2Monochrome(out, data.data(), PixelFormat::BayerGR8, 0, 2, 0);
+    convertBayer2Monochrome(out, data.data(), qzg::BayerGR8, 0, 2, 0);
     FAIL();
   } catch (const std::invalid_argument& e) {
     EXPECT_STREQ(e.what(), "Image too small convertBayer2Monochrome(): 0 2");
