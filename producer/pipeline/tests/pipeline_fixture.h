@@ -94,6 +94,17 @@ protected:
   void TearDown() override { close(); }
 
   void start() { map->setBool(Reg::AcqEnabledReg, true, false); }
+
+  // With the fallback Hold: grabs one pair and returns it as published (one
+  // at a time, so that the raw queue never drops one).
+  std::shared_ptr<const RectifiedImagePair> onePair()
+  {
+    const int before = sink.count;
+    fake->script({true});
+    if (!FakeStereoDevice::waitFor([&] { return sink.count > before; }))
+      return nullptr;
+    return sink.last();
+  }
   void stop() { map->setBool(Reg::AcqEnabledReg, false, false); }
 
   // Writes the text into the file "Calibration" through the file access

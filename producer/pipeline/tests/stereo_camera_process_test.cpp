@@ -115,9 +115,9 @@ TEST_F(StereoCameraProcess, WithoutCalibrationTheRectifiedImagesAreEmpty)
   open();
   fake->setFallback(Fallback::Hold);
   start();
-  fake->script({true, true});
-  ASSERT_TRUE(FakeStereoDevice::waitFor([&] { return sink.count == 2; }));
-  auto first = sink.last();
+  ASSERT_TRUE(onePair());
+  auto first = onePair();
+  ASSERT_TRUE(first);
   EXPECT_EQ(first->left->getWidth(), 8);
   EXPECT_TRUE(sameImage(*first->left, *first->raw->left)); // copied: the images are rectified already
   EXPECT_TRUE(sameImage(*first->right, *first->raw->right));
@@ -130,13 +130,14 @@ TEST_F(StereoCameraProcess, WithoutCalibrationTheRectifiedImagesAreEmpty)
   }
   first.reset();
   EXPECT_EQ(deleteCalibrationFile(), RegisterMapFile::kInvalid);
-  fake->script({true, true, true});
-  ASSERT_TRUE(FakeStereoDevice::waitFor([&] { return sink.count == 5; }));
-  auto later = sink.last();
-  EXPECT_EQ(later->left->getWidth(), 0);
-  EXPECT_EQ(later->right->getWidth(), 0);
-  EXPECT_FLOAT_EQ(later->focalLength, 1.0f);
-  EXPECT_FLOAT_EQ(later->baseline, 0.0f);
+  for (int i = 0; i < 3; ++i) {
+    auto later = onePair();
+    ASSERT_TRUE(later);
+    EXPECT_EQ(later->left->getWidth(), 0);
+    EXPECT_EQ(later->right->getWidth(), 0);
+    EXPECT_FLOAT_EQ(later->focalLength, 1.0f);
+    EXPECT_FLOAT_EQ(later->baseline, 0.0f);
+  }
 }
 
 TEST_F(StereoCameraProcess, ListenerThatThrowsDoesNotStopTheThread)

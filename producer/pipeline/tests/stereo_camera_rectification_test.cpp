@@ -16,15 +16,6 @@ protected:
     unsetenv("QZ_DEPTH_ENGINE_FREE_GPU_MEMORY_CMD");
   }
 
-  // Grabs one pair and returns it rectified.
-  std::shared_ptr<const RectifiedImagePair> onePair()
-  {
-    const int before = sink.count;
-    fake->script({true});
-    if (!FakeStereoDevice::waitFor([&] { return sink.count > before; }))
-      return nullptr;
-    return sink.last();
-  }
   void streamOnDemand()
   {
     fake->setFallback(Fallback::Hold);
