@@ -283,13 +283,13 @@ TEST_F(StreamStress, ImplicitStopRacesStop)
     std::atomic<int> go{0};
     std::thread filler([&] {
       ++go;
-      while (go < 2) {
-      }
+      while (go < 2)
+        std::this_thread::yield(); // close together, without burning a slice on a busy machine
       hooks->Fill(ds, 0, 1, 16);
     });
     ++go;
-    while (go < 2) {
-    }
+    while (go < 2)
+      std::this_thread::yield();
     ASSERT_EQ(p.DSStopAcquisition(ds, ACQ_STOP_FLAGS_DEFAULT), GC_ERR_SUCCESS);
     filler.join();
     ASSERT_EQ(hooks->StopStreamingCalls(ds), stops + 1) << "cycle " << cycle;
