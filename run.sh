@@ -12,6 +12,19 @@ cmake --build "$dir" --parallel "$(nproc)"
 
 "$dir"/examples/qz_info
 
+# The main job: the producer streams depth from the test camera to a GenTL
+# consumer. The Motorcycle pair (Debian's python3-skimage) becomes a
+# test-camera image set; qz_depth_stream loads libqz_depth_engine.cti, opens
+# the device, enables intensity and disparity and writes a few multi-part
+# buffers as images (the disparity also in false colour).
+if bash bench/fetch_stereo_data.sh "$dir"/bench-data; then
+  bash scripts/motorcycle_test_set.sh "$dir"/bench-data "$dir"/test-camera
+  QZ_SGM_TEST_INTERFACE_DIR="$(realpath "$dir")/test-camera" \
+    "$dir"/examples/qz_depth_stream "$dir"/producer/modules/libqz_depth_engine.cti "$dir"/depth-output 5
+else
+  echo "qz_depth_stream: the Motorcycle pair could not be fetched" >&2
+fi
+
 # Stereo matching against OpenCV on the Motorcycle pair (data from Debian
 # packages, cached in the build folder).
 if [ -x "$dir"/bench/bench_sgm ]; then
