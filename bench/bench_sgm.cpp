@@ -223,6 +223,7 @@ struct Figures
   double medianMs = 0;
   double bad1 = 0, bad2 = 0, density = 0;
   long peakKiB = 0;
+  double cpuMs = 0;  // processor time of all threads per match (warm-up included in the mean)
   bool ok = false;
 };
 
@@ -312,7 +313,9 @@ Figures measure(Matcher matcher, const StereoPair& pair, int threads, int runs)
   return f;
 }
 
-// Runs measure in a child process and adds the child's peak resident memory.
+// Runs measure in a child process and adds the child's peak resident memory
+// and its processor time per match (all threads; on a loaded machine it
+// tells the work done apart from the waiting).
 Figures measureInChild(Matcher matcher, const StereoPair& pair, int threads, int runs)
 {
   int fd[2];
@@ -349,6 +352,9 @@ Figures measureInChild(Matcher matcher, const StereoPair& pair, int threads, int
     if (wait4(child, &status, 0, &usage) == child)
     {
       f.peakKiB = usage.ru_maxrss;
+      const double cpu = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+                         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-3;
+      f.cpuMs = cpu / (runs + 1);
     }
   }
   close(fd[0]);
@@ -372,7 +378,7 @@ void benchmarkPair(const StereoPair& pair, int runs)
 {
   const int all = gutil::Thread::getProcessingUnits();
   std::printf("\n%s, %d disparities (%d runs after a warm-up, median)\n", pair.name.c_str(), pair.disparities, runs);
-  std::printf("%-28s %7s %10s %12s %9s %8s %8s %8s\n", "matcher", "threads", "ms", "Mpx*D/s", "peak MiB", "bad>1 %",
+  std::printf("%-28s %7s %10s %10s %12s %9s %8s %8s %8s\n", "matcher", "threads", "ms", "cpu ms", "Mpx*D/s", "peak MiB", "bad>1 %",
               "bad>2 %", "dense %");
   const double work = static_cast<double>(pair.left.cols) * pair.left.rows * pair.disparities;
   PairFigures figures;
@@ -395,8 +401,8 @@ void benchmarkPair(const StereoPair& pair, int runs)
         std::printf("%-28s %7d %10s\n", matcherName(m), threads, "failed");
         continue;
       }
-      std::printf("%-28s %7d %10.1f %12.0f %9.1f %8.2f %8.2f %8.2f\n", matcherName(m), threads, f.medianMs,
-                  work / (f.medianMs * 1e-3) / 1e6, f.peakKiB / 1024.0, f.bad1, f.bad2, f.density);
+      std::printf("%-28s %7d %10.1f %10.1f %12.0f %9.1f %8.2f %8.2f %8.2f\n", matcherName(m), threads, f.medianMs,
+                  f.cpuMs, work / (f.medianMs * 1e-3) / 1e6, f.peakKiB / 1024.0, f.bad1, f.bad2, f.density);
       std::fflush(stdout);
     }
   }
