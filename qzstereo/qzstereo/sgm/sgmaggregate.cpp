@@ -341,9 +341,15 @@ class BandPass
           {
             const long e = std::min(end, s + syncColumns);
             const long need = passBase + std::min(e + 1, width);
-            if (waits && known < need)
+            if (waits)
             {
-              waitFor(shared, *before, need, known);
+              if (known < need)
+              {
+                waitFor(shared, *before, need, known);
+              }
+              // The path vectors come from the cache of the worker of the
+              // band before: ask for them ahead, the next columns' too.
+              prefetchPaths(s, std::min(known - passBase - 1, e + syncColumns));
             }
             runColumns(rows[i], k0 + i, s, e);
             if (publishes)
@@ -359,6 +365,30 @@ class BandPass
         for (long i = 0; i < n; i++)
         {
           checkLeftRightRow(cost, *shared.result, rows[i].y, rows[i].rightRow, minDisparity + D);
+        }
+      }
+    }
+
+    // Asks for the path vectors that the positions begin ... end - 1 read
+    // and write, to be written.
+    void prefetchPaths(long begin, long end)
+    {
+      const long bytes = 2l * D;
+      for (long p = begin; p < end; p++)
+      {
+        const long x = columnOf(p);
+        const long a = forward ? x + 1 : x - 1;
+        const char* v = reinterpret_cast<const char*>(vert.column(x));
+        const char* g = reinterpret_cast<const char*>(diag.column(x));
+        const char* n = a >= 0 && a < width ? reinterpret_cast<const char*>(anti.column(a)) : nullptr;
+        for (long o = 0; o < bytes; o += 64)
+        {
+          __builtin_prefetch(v + o, 1);
+          __builtin_prefetch(g + o, 1);
+          if (n != nullptr)
+          {
+            __builtin_prefetch(n + o, 1);
+          }
         }
       }
     }
