@@ -161,10 +161,9 @@ class BandPass
         bandRows(s.bandRows), minDisparity(s.minDisparity), P1(s.P1), diag(*s.diagonalPathRow),
         vert(*s.verticalPathRow), anti(*s.antiDiagonalPathRow), sums(*s.costSumRows), rows(bandRows)
     {
-      scratch.resize(3 + 3 * bandRows, D);
+      scratch.resize(2 + 3 * bandRows, D);
       zero = scratch.column(0);
-      costs = scratch.column(1);
-      sumOut = scratch.column(2);
+      sumOut = scratch.column(1);
       tileCosts.resize(tileColumns, D);
       // The census cost gives the costs of a row's columns at once; a cost
       // object of another kind (or one derived from it) is asked pixel by
@@ -181,9 +180,9 @@ class BandPass
       for (long i = 0; i < bandRows; i++)
       {
         RowState& r = rows[i];
-        r.horizontal = scratch.column(3 + 3 * i);
-        r.saved[0] = scratch.column(4 + 3 * i);
-        r.saved[1] = scratch.column(5 + 3 * i);
+        r.horizontal = scratch.column(2 + 3 * i);
+        r.saved[0] = scratch.column(3 + 3 * i);
+        r.saved[1] = scratch.column(4 + 3 * i);
         r.adjacent = intensities.data() + i * width;
         r.current = intensities.data() + (i + 1) * width;
       }
@@ -654,7 +653,7 @@ class BandPass
 
     AlignedCostRow scratch;
     unsigned short* zero;
-    unsigned short* costs;  // costs of the pixel being aggregated
+    unsigned short* costs = nullptr;  // costs of the pixel being aggregated
     AlignedCostRow tileCosts;
     const CensusMatchingCost* census = nullptr;
     unsigned short* sumOut;
