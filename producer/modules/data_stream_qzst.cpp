@@ -159,6 +159,9 @@ int32_t GenTLDataStreamQZST::WaitForFilledBuffer(GenTLBuffer** out)
 
 void GenTLDataStreamQZST::CollectEngineBuffers(std::vector<GenTLBuffer*>& out)
 {
+  // Called after the stop: no delivery runs any more; the lock only keeps
+  // the order of the buffer list's accesses plain.
+  std::lock_guard<std::mutex> lock(bufferListMutex);
   out = engineBuffers;
   engineBuffers.clear();
   queueLock.wait();

@@ -1,6 +1,5 @@
-// The four module documents. Each describes the identification,
-// enumeration and buffer handling features of its module over the register
-// addresses the framework's module register maps serve.
+// The four module documents over the register addresses that the framework's
+// module register maps serve.
 #include "module_xml.h"
 
 namespace GenTLCore {
@@ -12,8 +11,9 @@ const char* const deviceXmlFileName = "Tarvello_depth_engine_Localdevice_1_0_0_2
 const char* const streamXmlFileName = "Tarvello_depth_engine_Datastream_1_0_0_210317095550.xml";
 
 namespace {
+
 const char* const kSystem = R"QZXML(<?xml version="1.0" encoding="utf-8"?>
-<RegisterDescription xmlns="http://www.genicam.org/GenApi/Version_1_1" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance" xsi:schemaLocation="http://www.genicam.org/GenApi/Version_1_1 http://www.genicam.org/GenApi/GenApiSchema_Version_1_1.xsd" ModelName="TLSystem" VendorName="Tarvello" StandardNameSpace="None" SchemaMajorVersion="1" SchemaMinorVersion="1" SchemaSubMinorVersion="0" MajorVersion="1" MinorVersion="0" SubMinorVersion="0" ProductGuid="3c6f0d52-8e41-4b7a-9d15-6a2e7f4c0b93" VersionGuid="a1d3e5f7-1b2c-4d6e-8f90-1a2b3c4d5e01">
+<RegisterDescription xmlns="http://www.genicam.org/GenApi/Version_1_1" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance" xsi:schemaLocation="http://www.genicam.org/GenApi/Version_1_1 http://www.genicam.org/GenApi/GenApiSchema_Version_1_1.xsd" ModelName="qz_depth_engine" VendorName="Tarvello" ToolTip="Tarvello Depth Engine GenTL Producer" StandardNameSpace="None" SchemaMajorVersion="1" SchemaMinorVersion="1" SchemaSubMinorVersion="0" MajorVersion="1" MinorVersion="0" SubMinorVersion="0" ProductGuid="7d2f4a10-5b3c-4e8d-9f01-2a3b4c5d6e70" VersionGuid="7d2f4a10-5b3c-4e8d-9f01-2a3b4c5d6e71">
   <Category Name="Root" NameSpace="Standard">
     <Visibility>Beginner</Visibility>
     <pFeature>SystemInformation</pFeature>
@@ -27,12 +27,15 @@ const char* const kSystem = R"QZXML(<?xml version="1.0" encoding="utf-8"?>
     <pFeature>TLID</pFeature>
     <pFeature>TLVendorName</pFeature>
     <pFeature>TLModelName</pFeature>
+    <pFeature>TLDisplayName</pFeature>
     <pFeature>TLVersion</pFeature>
     <pFeature>TLFileName</pFeature>
-    <pFeature>TLDisplayName</pFeature>
     <pFeature>TLPath</pFeature>
+    <pFeature>TLType</pFeature>
     <pFeature>GenTLVersionMajor</pFeature>
     <pFeature>GenTLVersionMinor</pFeature>
+    <pFeature>GenTLSFNCVersionMajor</pFeature>
+    <pFeature>GenTLSFNCVersionMinor</pFeature>
   </Category>
   <Category Name="InterfaceEnumeration" NameSpace="Standard">
     <ToolTip>Category that contains all Interface Enumeration features of the System module.</ToolTip>
@@ -40,14 +43,15 @@ const char* const kSystem = R"QZXML(<?xml version="1.0" encoding="utf-8"?>
     <DisplayName>Interface Enumeration</DisplayName>
     <Visibility>Beginner</Visibility>
     <pFeature>InterfaceUpdateList</pFeature>
+    <pFeature>InterfaceUpdateTimeout</pFeature>
     <pFeature>InterfaceSelector</pFeature>
     <pFeature>InterfaceID</pFeature>
   </Category>
   <String Name="TLID" NameSpace="Standard">
     <ToolTip>Unique identifier of the GenTL Producer.</ToolTip>
     <Description>Unique identifier of the GenTL Producer.</Description>
-    <DisplayName>TL ID</DisplayName>
-    <Visibility>Beginner</Visibility>
+    <DisplayName>TLID</DisplayName>
+    <Visibility>Expert</Visibility>
     <pValue>TLID_Val</pValue>
   </String>
   <String Name="TLVendorName" NameSpace="Standard">
@@ -64,6 +68,13 @@ const char* const kSystem = R"QZXML(<?xml version="1.0" encoding="utf-8"?>
     <Visibility>Beginner</Visibility>
     <pValue>TLModelName_Val</pValue>
   </String>
+  <String Name="TLDisplayName" NameSpace="Standard">
+    <ToolTip>Display name of the GenTL Producer.</ToolTip>
+    <Description>Display name of the GenTL Producer.</Description>
+    <DisplayName>TL Display Name</DisplayName>
+    <Visibility>Beginner</Visibility>
+    <pValue>TLDisplayName_Val</pValue>
+  </String>
   <String Name="TLVersion" NameSpace="Standard">
     <ToolTip>Vendor specific version string.</ToolTip>
     <Description>Vendor specific version string.</Description>
@@ -72,63 +83,141 @@ const char* const kSystem = R"QZXML(<?xml version="1.0" encoding="utf-8"?>
     <pValue>TLVersion_Val</pValue>
   </String>
   <String Name="TLFileName" NameSpace="Standard">
-    <ToolTip>Filename including extension of the GenTL Producer.</ToolTip>
-    <Description>Filename including extension of the GenTL Producer.</Description>
-    <DisplayName>TL File Name</DisplayName>
-    <Visibility>Beginner</Visibility>
+    <ToolTip>File name including extension of the library.</ToolTip>
+    <Description>File name including extension of the library.</Description>
+    <DisplayName>TL Name</DisplayName>
+    <Visibility>Expert</Visibility>
     <pValue>TLFileName_Val</pValue>
   </String>
-  <String Name="TLDisplayName" NameSpace="Standard">
-    <ToolTip>User readable name of the GenTL Producer.</ToolTip>
-    <Description>User readable name of the GenTL Producer.</Description>
-    <DisplayName>TL Display Name</DisplayName>
-    <Visibility>Beginner</Visibility>
-    <pValue>TLDisplayName_Val</pValue>
-  </String>
   <String Name="TLPath" NameSpace="Standard">
-    <ToolTip>Full path to the GenTL Producer including filename and extension.</ToolTip>
-    <Description>Full path to the GenTL Producer including filename and extension.</Description>
+    <ToolTip>Full path to the GenTL Producer driver including name and extension.</ToolTip>
+    <Description>Full path to the GenTL Producer driver including name and extension.</Description>
     <DisplayName>TL Path</DisplayName>
-    <Visibility>Beginner</Visibility>
+    <Visibility>Expert</Visibility>
     <pValue>TLPath_Val</pValue>
   </String>
+  <Enumeration Name="TLType" NameSpace="Standard">
+    <ToolTip>Transport layer type of the GenTL Producer implementation.</ToolTip>
+    <Description>Transport layer type of the GenTL Producer implementation.</Description>
+    <DisplayName>TL Type</DisplayName>
+    <Visibility>Expert</Visibility>
+    <ImposedAccessMode>RO</ImposedAccessMode>
+    <EnumEntry Name="GigEVision" NameSpace="Standard">
+      <ToolTip>GigE Vision</ToolTip>
+      <Description>GigE Vision</Description>
+      <DisplayName>GigE Vision</DisplayName>
+      <Value>0</Value>
+    </EnumEntry>
+    <Value>0</Value>
+  </Enumeration>
   <Integer Name="GenTLVersionMajor" NameSpace="Standard">
     <ToolTip>Major version number of the GenTL specification the GenTL Producer implementation complies with.</ToolTip>
     <Description>Major version number of the GenTL specification the GenTL Producer implementation complies with.</Description>
-    <DisplayName>GenTL Version Major</DisplayName>
-    <Visibility>Beginner</Visibility>
+    <DisplayName>Gen TL Version Major</DisplayName>
+    <Visibility>Expert</Visibility>
     <pValue>GenTLVersionMajor_Val</pValue>
   </Integer>
   <Integer Name="GenTLVersionMinor" NameSpace="Standard">
     <ToolTip>Minor version number of the GenTL specification the GenTL Producer implementation complies with.</ToolTip>
     <Description>Minor version number of the GenTL specification the GenTL Producer implementation complies with.</Description>
-    <DisplayName>GenTL Version Minor</DisplayName>
-    <Visibility>Beginner</Visibility>
+    <DisplayName>Gen TL Version Minor</DisplayName>
+    <Visibility>Expert</Visibility>
     <pValue>GenTLVersionMinor_Val</pValue>
   </Integer>
+  <Integer Name="GenTLSFNCVersionMajor" NameSpace="Standard">
+    <ToolTip>Major version number of the GenTL Standard Features Naming Convention that was used to create the GenTL Producer's XML.</ToolTip>
+    <Description>Major version number of the GenTL Standard Features Naming Convention that was used to create the GenTL Producer's XML.</Description>
+    <DisplayName>GenTL SFNC Version Major</DisplayName>
+    <Visibility>Expert</Visibility>
+    <ImposedAccessMode>RO</ImposedAccessMode>
+    <Value>1</Value>
+  </Integer>
+  <Integer Name="GenTLSFNCVersionMinor" NameSpace="Standard">
+    <ToolTip>Minor version number of the GenTL Standard Features Naming Convention that was used to create the GenTL Producer's XML.</ToolTip>
+    <Description>Minor version number of the GenTL Standard Features Naming Convention that was used to create the GenTL Producer's XML.</Description>
+    <DisplayName>GenTL SFNC Version Minor</DisplayName>
+    <Visibility>Expert</Visibility>
+    <ImposedAccessMode>RO</ImposedAccessMode>
+    <Value>1</Value>
+  </Integer>
   <Command Name="InterfaceUpdateList" NameSpace="Standard">
-    <ToolTip>Updates the internal list of the interfaces.</ToolTip>
-    <Description>Updates the internal list of the interfaces.</Description>
+    <ToolTip>Updates the internal interface list.</ToolTip>
+    <Description>Updates the internal interface list.</Description>
     <DisplayName>Interface Update List</DisplayName>
     <Visibility>Beginner</Visibility>
     <pValue>InterfaceUpdateList_Val</pValue>
     <CommandValue>1</CommandValue>
   </Command>
+  <Integer Name="InterfaceUpdateTimeout" NameSpace="Standard">
+    <ToolTip>Specifies timeout for the InterfaceUpdateList Command.</ToolTip>
+    <Description>Specifies timeout for the InterfaceUpdateList Command.</Description>
+    <DisplayName>Interface Update Timeout</DisplayName>
+    <Visibility>Expert</Visibility>
+    <pValue>InterfaceUpdateTimeout_Val</pValue>
+    <Unit>ms</Unit>
+  </Integer>
   <Integer Name="InterfaceSelector" NameSpace="Standard">
     <ToolTip>Selector for the different GenTL Producer interfaces.</ToolTip>
-    <Description>Selector for the different GenTL Producer interfaces.</Description>
+    <Description>Selector for the different GenTL Producer interfaces. This interface list only changes on execution of "InterfaceUpdateList".</Description>
     <DisplayName>Interface Selector</DisplayName>
     <Visibility>Beginner</Visibility>
+    <pIsAvailable>AnyInterfaceExists_Calc</pIsAvailable>
     <pValue>InterfaceSelector_Val</pValue>
+    <Min>0</Min>
+    <pMax>InterfaceSelector_MaxCalc</pMax>
     <pSelected>InterfaceID</pSelected>
   </Integer>
   <String Name="InterfaceID" NameSpace="Standard">
     <ToolTip>GenTL Producer wide unique identifier of the selected interface.</ToolTip>
-    <Description>GenTL Producer wide unique identifier of the selected interface.</Description>
-    <DisplayName>Interface ID </DisplayName>
+    <Description>GenTL Producer wide unique identifier of the selected interface. This interface list only changes on execution of "InterfaceUpdateList".</Description>
+    <DisplayName>Interface ID</DisplayName>
     <Visibility>Beginner</Visibility>
+    <pIsAvailable>SelectedInterfaceValid_Calc</pIsAvailable>
     <pValue>InterfaceID_Val</pValue>
   </String>
+  <IntSwissKnife Name="AnyInterfaceExists_Calc" NameSpace="Custom">
+    <Visibility>Invisible</Visibility>
+    <pVariable Name="NRINTS">NrInterfaces_Val</pVariable>
+    <Formula><![CDATA[NRINTS > 0]]></Formula>
+  </IntSwissKnife>
+  <IntSwissKnife Name="InterfaceSelector_MaxCalc" NameSpace="Custom">
+    <Visibility>Invisible</Visibility>
+    <pVariable Name="NRINTS">NrInterfaces_Val</pVariable>
+    <Formula><![CDATA[NRINTS - 1]]></Formula>
+  </IntSwissKnife>
+  <IntSwissKnife Name="SelectedInterfaceValid_Calc" NameSpace="Custom">
+    <Visibility>Invisible</Visibility>
+    <pVariable Name="ANY_EXISTS">AnyInterfaceExists_Calc</pVariable>
+    <pVariable Name="SELECTED">InterfaceSelector_ValDisp</pVariable>
+    <pVariable Name="MAX">InterfaceSelector_MaxCalc</pVariable>
+    <Formula><![CDATA[ANY_EXISTS && (SELECTED<=MAX)]]></Formula>
+  </IntSwissKnife>
+  <Integer Name="InterfaceSelector_ValDisp" NameSpace="Custom">
+    <Visibility>Invisible</Visibility>
+    <pIndex>AnyInterfaceExists_Calc</pIndex>
+    <pValueIndexed Index="0">MagicReadZero_Val</pValueIndexed>
+    <pValueDefault>InterfaceSelector_Val</pValueDefault>
+  </Integer>
+  <Command Name="DeviceFeaturePersistenceStart" NameSpace="Standard">
+    <Visibility>Invisible</Visibility>
+    <pValue>DeviceFeaturePersistenceStart_Val</pValue>
+    <CommandValue>1</CommandValue>
+  </Command>
+  <Command Name="DeviceFeaturePersistenceEnd" NameSpace="Standard">
+    <Visibility>Invisible</Visibility>
+    <pValue>DeviceFeaturePersistenceEnd_Val</pValue>
+    <CommandValue>1</CommandValue>
+  </Command>
+  <Command Name="DeviceRegistersStreamingStart" NameSpace="Standard">
+    <Visibility>Invisible</Visibility>
+    <pValue>DeviceRegistersStreamingStart_Val</pValue>
+    <CommandValue>1</CommandValue>
+  </Command>
+  <Command Name="DeviceRegistersStreamingEnd" NameSpace="Standard">
+    <Visibility>Invisible</Visibility>
+    <pValue>DeviceRegistersStreamingEnd_Val</pValue>
+    <CommandValue>1</CommandValue>
+  </Command>
   <StringReg Name="TLID_Val">
     <Visibility>Invisible</Visibility>
     <Address>0x0</Address>
@@ -228,6 +317,15 @@ const char* const kSystem = R"QZXML(<?xml version="1.0" encoding="utf-8"?>
     <Sign>Unsigned</Sign>
     <Endianess>LittleEndian</Endianess>
   </IntReg>
+  <IntReg Name="InterfaceUpdateTimeout_Val">
+    <Visibility>Invisible</Visibility>
+    <Address>0x1000000C</Address>
+    <Length>4</Length>
+    <AccessMode>RW</AccessMode>
+    <pPort>TLPort</pPort>
+    <Sign>Unsigned</Sign>
+    <Endianess>LittleEndian</Endianess>
+  </IntReg>
   <StringReg Name="InterfaceID_Val">
     <Visibility>Invisible</Visibility>
     <Address>0x10000010</Address>
@@ -237,12 +335,75 @@ const char* const kSystem = R"QZXML(<?xml version="1.0" encoding="utf-8"?>
     <Cachable>NoCache</Cachable>
     <pInvalidator>InterfaceSelector_Val</pInvalidator>
   </StringReg>
-  <Port Name="TLPort" NameSpace="Standard"/>
+  <IntReg Name="EventTestValue" NameSpace="Custom">
+    <Visibility>Invisible</Visibility>
+    <Address>0x04</Address>
+    <Length>4</Length>
+    <AccessMode>RO</AccessMode>
+    <pPort>TestEventPort</pPort>
+    <Endianess>LittleEndian</Endianess>
+  </IntReg>
+  <IntReg Name="DeviceFeaturePersistenceStart_Val">
+    <Visibility>Invisible</Visibility>
+    <Address>0x0E000000</Address>
+    <Length>4</Length>
+    <AccessMode>WO</AccessMode>
+    <pPort>TLPort</pPort>
+    <Sign>Unsigned</Sign>
+    <Endianess>LittleEndian</Endianess>
+  </IntReg>
+  <IntReg Name="DeviceFeaturePersistenceEnd_Val">
+    <Visibility>Invisible</Visibility>
+    <Address>0x0E000004</Address>
+    <Length>4</Length>
+    <AccessMode>WO</AccessMode>
+    <pPort>TLPort</pPort>
+    <Sign>Unsigned</Sign>
+    <Endianess>LittleEndian</Endianess>
+  </IntReg>
+  <IntReg Name="DeviceRegistersStreamingStart_Val">
+    <Visibility>Invisible</Visibility>
+    <Address>0x0E000008</Address>
+    <Length>4</Length>
+    <AccessMode>WO</AccessMode>
+    <pPort>TLPort</pPort>
+    <Sign>Unsigned</Sign>
+    <Endianess>LittleEndian</Endianess>
+  </IntReg>
+  <IntReg Name="DeviceRegistersStreamingEnd_Val">
+    <Visibility>Invisible</Visibility>
+    <Address>0x0E00000C</Address>
+    <Length>4</Length>
+    <AccessMode>WO</AccessMode>
+    <pPort>TLPort</pPort>
+    <Sign>Unsigned</Sign>
+    <Endianess>LittleEndian</Endianess>
+  </IntReg>
+  <IntReg Name="MagicReadZero_Val">
+    <Visibility>Invisible</Visibility>
+    <Address>0x0F000000</Address>
+    <Length>4</Length>
+    <AccessMode>RO</AccessMode>
+    <pPort>TLPort</pPort>
+    <Sign>Unsigned</Sign>
+    <Endianess>LittleEndian</Endianess>
+  </IntReg>
+  <Port Name="TLPort" NameSpace="Standard">
+    <ToolTip>The GenICam port through which the System module is accessed.</ToolTip>
+    <Description>The GenICam port through which the System module is accessed.</Description>
+    <Visibility>Invisible</Visibility>
+  </Port>
+  <Port Name="TestEventPort" NameSpace="Custom">
+    <ToolTip>Port for test event features.</ToolTip>
+    <Description>Port for test event features.</Description>
+    <Visibility>Invisible</Visibility>
+    <EventID>11111101</EventID>
+  </Port>
 </RegisterDescription>
 )QZXML";
 
 const char* const kInterface = R"QZXML(<?xml version="1.0" encoding="utf-8"?>
-<RegisterDescription xmlns="http://www.genicam.org/GenApi/Version_1_1" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance" xsi:schemaLocation="http://www.genicam.org/GenApi/Version_1_1 http://www.genicam.org/GenApi/GenApiSchema_Version_1_1.xsd" ModelName="TLInterface" VendorName="Tarvello" StandardNameSpace="None" SchemaMajorVersion="1" SchemaMinorVersion="1" SchemaSubMinorVersion="0" MajorVersion="1" MinorVersion="0" SubMinorVersion="0" ProductGuid="3c6f0d52-8e41-4b7a-9d15-6a2e7f4c0b93" VersionGuid="a1d3e5f7-1b2c-4d6e-8f90-1a2b3c4d5e02">
+<RegisterDescription xmlns="http://www.genicam.org/GenApi/Version_1_1" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance" xsi:schemaLocation="http://www.genicam.org/GenApi/Version_1_1 http://www.genicam.org/GenApi/GenApiSchema_Version_1_1.xsd" ModelName="qz_depth_engine" VendorName="Tarvello" ToolTip="Tarvello Depth Engine GenTL Producer" StandardNameSpace="None" SchemaMajorVersion="1" SchemaMinorVersion="1" SchemaSubMinorVersion="0" MajorVersion="1" MinorVersion="0" SubMinorVersion="0" ProductGuid="7d2f4a10-5b3c-4e8d-9f01-2a3b4c5d6e70" VersionGuid="7d2f4a10-5b3c-4e8d-9f01-2a3b4c5d6e72">
   <Category Name="Root" NameSpace="Standard">
     <Visibility>Beginner</Visibility>
     <pFeature>InterfaceInformation</pFeature>
@@ -254,81 +415,259 @@ const char* const kInterface = R"QZXML(<?xml version="1.0" encoding="utf-8"?>
     <DisplayName>Interface Information</DisplayName>
     <Visibility>Beginner</Visibility>
     <pFeature>InterfaceID</pFeature>
-    <pFeature>InterfaceDisplayName</pFeature>
+    <pFeature>InterfaceType</pFeature>
+    <pFeature>InterfaceTLVersionMajor</pFeature>
+    <pFeature>InterfaceTLVersionMinor</pFeature>
   </Category>
   <Category Name="DeviceEnumeration" NameSpace="Standard">
     <ToolTip>Category that contains all Device Enumeration features of the Interface module.</ToolTip>
     <Description>Category that contains all Device Enumeration features of the Interface module.</Description>
     <DisplayName>Device Enumeration</DisplayName>
-    <Visibility>Beginner</Visibility>
+    <Visibility>Expert</Visibility>
     <pFeature>DeviceUpdateList</pFeature>
+    <pFeature>DeviceUpdateTimeout</pFeature>
     <pFeature>DeviceSelector</pFeature>
     <pFeature>DeviceID</pFeature>
     <pFeature>DeviceVendorName</pFeature>
     <pFeature>DeviceModelName</pFeature>
+    <pFeature>DeviceAccessStatus</pFeature>
     <pFeature>DeviceSerialNumber</pFeature>
+    <pFeature>DeviceUserID</pFeature>
+    <pFeature>DeviceTLVersionMajor</pFeature>
+    <pFeature>DeviceTLVersionMinor</pFeature>
   </Category>
   <String Name="InterfaceID" NameSpace="Standard">
     <ToolTip>GenTL Producer wide unique identifier of the selected interface.</ToolTip>
     <Description>GenTL Producer wide unique identifier of the selected interface.</Description>
     <DisplayName>Interface ID </DisplayName>
-    <Visibility>Beginner</Visibility>
+    <Visibility>Expert</Visibility>
     <pValue>InterfaceID_Val</pValue>
   </String>
-  <String Name="InterfaceDisplayName" NameSpace="Standard">
-    <ToolTip>User readable name of the selected interface.</ToolTip>
-    <Description>User readable name of the selected interface.</Description>
-    <DisplayName>Interface Display Name</DisplayName>
-    <Visibility>Beginner</Visibility>
-    <pValue>InterfaceDisplayName_Val</pValue>
-  </String>
+  <Enumeration Name="InterfaceType" NameSpace="Standard">
+    <ToolTip>Transport layer type of the interface.</ToolTip>
+    <Description>Transport layer type of the interface.</Description>
+    <DisplayName>Interface Type</DisplayName>
+    <Visibility>Expert</Visibility>
+    <ImposedAccessMode>RO</ImposedAccessMode>
+    <EnumEntry Name="GigEVision" NameSpace="Standard">
+      <ToolTip>GigE Vision</ToolTip>
+      <Description>GigE Vision</Description>
+      <DisplayName>GigE Vision</DisplayName>
+      <Value>0</Value>
+    </EnumEntry>
+    <Value>0</Value>
+  </Enumeration>
+  <Integer Name="InterfaceTLVersionMajor" NameSpace="Standard">
+    <ToolTip>Major version number of the transport layer specification the GenTL Producer interface complies with.</ToolTip>
+    <Description>Major version number of the transport layer specification the GenTL Producer interface complies with. The TL version of the Interface can be compared with the TL version of the device to assure compatibility.</Description>
+    <DisplayName>Interface TL Version Major</DisplayName>
+    <Visibility>Expert</Visibility>
+    <pIsAvailable>TLVersionsAvailable_Val</pIsAvailable>
+    <pValue>InterfaceTLVersionMajor_Val</pValue>
+  </Integer>
+  <Integer Name="InterfaceTLVersionMinor" NameSpace="Standard">
+    <ToolTip>Minor version number of the transport layer specification the GenTL Producer interface complies with.</ToolTip>
+    <Description>Minor version number of the transport layer specification the GenTL Producer interface complies with. The TL version of the Interface can be compared with the TL version of the device to assure compatibility.</Description>
+    <DisplayName>Interface TL Version Minor</DisplayName>
+    <Visibility>Expert</Visibility>
+    <pIsAvailable>TLVersionsAvailable_Val</pIsAvailable>
+    <pValue>InterfaceTLVersionMinor_Val</pValue>
+  </Integer>
   <Command Name="DeviceUpdateList" NameSpace="Standard">
-    <ToolTip>Updates the internal list of the devices.</ToolTip>
-    <Description>Updates the internal list of the devices.</Description>
+    <ToolTip>Updates the internal device list.</ToolTip>
+    <Description>Updates the internal device list.</Description>
     <DisplayName>Device Update List</DisplayName>
-    <Visibility>Beginner</Visibility>
+    <Visibility>Expert</Visibility>
     <pValue>DeviceUpdateList_Val</pValue>
     <CommandValue>1</CommandValue>
   </Command>
+  <Integer Name="DeviceUpdateTimeout" NameSpace="Standard">
+    <ToolTip>Specifies timeout for the DeviceUpdateList Command.</ToolTip>
+    <Description>Specifies timeout for the DeviceUpdateList Command.</Description>
+    <DisplayName>Device Update Timeout</DisplayName>
+    <Visibility>Expert</Visibility>
+    <pValue>DeviceUpdateTimeout_Val</pValue>
+    <Unit>ms</Unit>
+  </Integer>
   <Integer Name="DeviceSelector" NameSpace="Standard">
     <ToolTip>Selector for the different devices on this interface.</ToolTip>
-    <Description>Selector for the different devices on this interface.</Description>
+    <Description>Selector for the different devices on this interface. This value only changes on execution of "DeviceUpdateList".</Description>
     <DisplayName>Device Selector</DisplayName>
-    <Visibility>Beginner</Visibility>
+    <Visibility>Expert</Visibility>
+    <pIsAvailable>AnyDeviceExists_Calc</pIsAvailable>
     <pValue>DeviceSelector_Val</pValue>
+    <Min>0</Min>
+    <pMax>DeviceSelector_MaxCalc</pMax>
     <pSelected>DeviceID</pSelected>
     <pSelected>DeviceVendorName</pSelected>
     <pSelected>DeviceModelName</pSelected>
+    <pSelected>DeviceAccessStatus</pSelected>
     <pSelected>DeviceSerialNumber</pSelected>
+    <pSelected>DeviceUserID</pSelected>
+    <pSelected>DeviceTLVersionMajor</pSelected>
+    <pSelected>DeviceTLVersionMinor</pSelected>
   </Integer>
   <String Name="DeviceID" NameSpace="Standard">
     <ToolTip>Interface wide unique identifier of the selected device.</ToolTip>
-    <Description>Interface wide unique identifier of the selected device.</Description>
-    <DisplayName>Device ID </DisplayName>
-    <Visibility>Beginner</Visibility>
+    <Description>Interface wide unique identifier of the selected device. This value only changes on execution of "DeviceUpdateList".</Description>
+    <DisplayName>Device ID</DisplayName>
+    <Visibility>Expert</Visibility>
+    <pIsAvailable>SelectedDeviceValid_Calc</pIsAvailable>
     <pValue>DeviceID_Val</pValue>
   </String>
   <String Name="DeviceVendorName" NameSpace="Standard">
     <ToolTip>Name of the device vendor.</ToolTip>
-    <Description>Name of the device vendor.</Description>
-    <DisplayName>Device Vendor Name  </DisplayName>
-    <Visibility>Beginner</Visibility>
+    <Description>Name of the device vendor. This value only changes on execution of "DeviceUpdateList".</Description>
+    <DisplayName>Device Vendor Name</DisplayName>
+    <Visibility>Expert</Visibility>
+    <pIsAvailable>SelectedDeviceValid_Calc</pIsAvailable>
     <pValue>DeviceVendorName_Val</pValue>
   </String>
   <String Name="DeviceModelName" NameSpace="Standard">
     <ToolTip>Name of the device model.</ToolTip>
-    <Description>Name of the device model.</Description>
+    <Description>Name of the device model. This value only changes on execution of "DeviceUpdateList".</Description>
     <DisplayName>Device Model Name</DisplayName>
-    <Visibility>Beginner</Visibility>
+    <Visibility>Expert</Visibility>
+    <pIsAvailable>SelectedDeviceValid_Calc</pIsAvailable>
     <pValue>DeviceModelName_Val</pValue>
   </String>
+  <Enumeration Name="DeviceAccessStatus" NameSpace="Standard">
+    <ToolTip>Gives the device's access status at the moment of the last execution of "DeviceUpdateList".</ToolTip>
+    <Description>Gives the device's access status at the moment of the last execution of "DeviceUpdateList". This value only changes on execution of "DeviceUpdateList".</Description>
+    <DisplayName>Device Access Status</DisplayName>
+    <Visibility>Expert</Visibility>
+    <pIsAvailable>SelectedDeviceValid_Calc</pIsAvailable>
+    <EnumEntry Name="Unknown" NameSpace="Standard">
+      <ToolTip>Unknown status.</ToolTip>
+      <Description>Unknown status</Description>
+      <DisplayName>Unknown</DisplayName>
+      <Value>0</Value>
+    </EnumEntry>
+    <EnumEntry Name="ReadWrite" NameSpace="Standard">
+      <ToolTip>Full access.</ToolTip>
+      <Description>Full access</Description>
+      <DisplayName>Read Write</DisplayName>
+      <Value>1</Value>
+    </EnumEntry>
+    <EnumEntry Name="ReadOnly" NameSpace="Standard">
+      <ToolTip>Read-only access.</ToolTip>
+      <Description>Read-only access</Description>
+      <DisplayName>Read Only</DisplayName>
+      <Value>2</Value>
+    </EnumEntry>
+    <EnumEntry Name="NoAccess" NameSpace="Standard">
+      <ToolTip>The device is seen but unreachable.</ToolTip>
+      <Description>The device is seen but unreachable</Description>
+      <DisplayName>No Access</DisplayName>
+      <Value>3</Value>
+    </EnumEntry>
+    <EnumEntry Name="Busy" NameSpace="Standard">
+      <ToolTip>The device is open by another entity.</ToolTip>
+      <Description>The device is open by another entity</Description>
+      <DisplayName>Busy</DisplayName>
+      <Value>4</Value>
+    </EnumEntry>
+    <EnumEntry Name="OpenReadWrite" NameSpace="Standard">
+      <ToolTip>The device is open by this GenTL Producer with RW access.</ToolTip>
+      <Description>The device is open by this GenTL Producer with RW access</Description>
+      <DisplayName>Open Read Write</DisplayName>
+      <Value>5</Value>
+    </EnumEntry>
+    <EnumEntry Name="OpenReadOnly" NameSpace="Standard">
+      <ToolTip>The device is open by this GenTL Producer with ROaccess.</ToolTip>
+      <Description>The device is open by this GenTL Producer with RO access</Description>
+      <DisplayName>Open Read Only</DisplayName>
+      <Value>6</Value>
+    </EnumEntry>
+    <pValue>DeviceAccessStatus_Val</pValue>
+  </Enumeration>
   <String Name="DeviceSerialNumber" NameSpace="Standard">
     <ToolTip>Serial number of the remote device.</ToolTip>
-    <Description>Serial number of the remote device.</Description>
+    <Description>Serial number of the remote device. This value only changes on execution of "DeviceUpdateList".</Description>
     <DisplayName>Device Serial Number</DisplayName>
-    <Visibility>Beginner</Visibility>
+    <Visibility>Expert</Visibility>
+    <pIsAvailable>SelectedDeviceValid_Calc</pIsAvailable>
     <pValue>DeviceSerialNumber_Val</pValue>
   </String>
+  <String Name="DeviceUserID" NameSpace="Standard">
+    <ToolTip>User-programmable device identifier of the remote device.</ToolTip>
+    <Description>User-programmable device identifier of the remote device. This value only changes on execution of "DeviceUpdateList".</Description>
+    <DisplayName>Device User ID</DisplayName>
+    <Visibility>Expert</Visibility>
+    <pIsAvailable>DeviceUserID_AvailCalc</pIsAvailable>
+    <pValue>DeviceUserID_Val</pValue>
+  </String>
+  <Integer Name="DeviceTLVersionMajor" NameSpace="Standard">
+    <ToolTip>Major version number of the transport layer specification the remote device complies with.</ToolTip>
+    <Description>Major version number of the transport layer specification the remote device complies with.</Description>
+    <DisplayName>Device TL Version Major</DisplayName>
+    <Visibility>Expert</Visibility>
+    <pIsAvailable>TLVersionsAvailSelDevValid_Calc</pIsAvailable>
+    <pValue>DeviceTLVersionMajor_Val</pValue>
+  </Integer>
+  <Integer Name="DeviceTLVersionMinor" NameSpace="Standard">
+    <ToolTip>Minor version number of the transport layer specification the remote device complies with.</ToolTip>
+    <Description>Minor version number of the transport layer specification the remote device complies with.</Description>
+    <DisplayName>Device TL Version Minor</DisplayName>
+    <Visibility>Expert</Visibility>
+    <pIsAvailable>TLVersionsAvailSelDevValid_Calc</pIsAvailable>
+    <pValue>DeviceTLVersionMinor_Val</pValue>
+  </Integer>
+  <IntSwissKnife Name="AnyDeviceExists_Calc" NameSpace="Custom">
+    <Visibility>Invisible</Visibility>
+    <pVariable Name="NRDEVS">NrDevices_Val</pVariable>
+    <Formula><![CDATA[NRDEVS > 0]]></Formula>
+  </IntSwissKnife>
+  <IntSwissKnife Name="DeviceSelector_MaxCalc" NameSpace="Custom">
+    <Visibility>Invisible</Visibility>
+    <pVariable Name="NRDEVS">NrDevices_Val</pVariable>
+    <Formula><![CDATA[NRDEVS - 1]]></Formula>
+  </IntSwissKnife>
+  <IntSwissKnife Name="SelectedDeviceValid_Calc" NameSpace="Custom">
+    <Visibility>Invisible</Visibility>
+    <pVariable Name="ANY_EXISTS">AnyDeviceExists_Calc</pVariable>
+    <pVariable Name="SELECTED">DeviceSelector_ValDisp</pVariable>
+    <pVariable Name="MAX">DeviceSelector_MaxCalc</pVariable>
+    <Formula><![CDATA[ANY_EXISTS && (SELECTED<=MAX)]]></Formula>
+  </IntSwissKnife>
+  <Integer Name="DeviceSelector_ValDisp" NameSpace="Custom">
+    <Visibility>Invisible</Visibility>
+    <pIndex>AnyDeviceExists_Calc</pIndex>
+    <pValueIndexed Index="0">MagicReadZero_Val</pValueIndexed>
+    <pValueDefault>DeviceSelector_Val</pValueDefault>
+  </Integer>
+  <Integer Name="DeviceUserID_AvailCalc" NameSpace="Custom">
+    <Visibility>Invisible</Visibility>
+    <pIndex>SelectedDeviceValid_Calc</pIndex>
+    <ValueIndexed Index="0">0</ValueIndexed>
+    <pValueDefault>DeviceUserID_Avail</pValueDefault>
+  </Integer>
+  <IntSwissKnife Name="TLVersionsAvailSelDevValid_Calc" NameSpace="Custom">
+    <Visibility>Invisible</Visibility>
+    <pVariable Name="VER_AVAIL">TLVersionsAvailable_Val</pVariable>
+    <pVariable Name="SEL_VALID">SelectedDeviceValid_Calc</pVariable>
+    <Formula><![CDATA[VER_AVAIL && SEL_VALID]]></Formula>
+  </IntSwissKnife>
+  <Command Name="DeviceFeaturePersistenceStart" NameSpace="Standard">
+    <Visibility>Invisible</Visibility>
+    <pValue>DeviceFeaturePersistenceStart_Val</pValue>
+    <CommandValue>1</CommandValue>
+  </Command>
+  <Command Name="DeviceFeaturePersistenceEnd" NameSpace="Standard">
+    <Visibility>Invisible</Visibility>
+    <pValue>DeviceFeaturePersistenceEnd_Val</pValue>
+    <CommandValue>1</CommandValue>
+  </Command>
+  <Command Name="DeviceRegistersStreamingStart" NameSpace="Standard">
+    <Visibility>Invisible</Visibility>
+    <pValue>DeviceRegistersStreamingStart_Val</pValue>
+    <CommandValue>1</CommandValue>
+  </Command>
+  <Command Name="DeviceRegistersStreamingEnd" NameSpace="Standard">
+    <Visibility>Invisible</Visibility>
+    <pValue>DeviceRegistersStreamingEnd_Val</pValue>
+    <CommandValue>1</CommandValue>
+  </Command>
   <StringReg Name="InterfaceID_Val">
     <Visibility>Invisible</Visibility>
     <Address>0x0</Address>
@@ -343,6 +682,33 @@ const char* const kInterface = R"QZXML(<?xml version="1.0" encoding="utf-8"?>
     <AccessMode>RO</AccessMode>
     <pPort>InterfacePort</pPort>
   </StringReg>
+  <IntReg Name="TLVersionsAvailable_Val">
+    <Visibility>Invisible</Visibility>
+    <Address>0x100</Address>
+    <Length>4</Length>
+    <AccessMode>RO</AccessMode>
+    <pPort>InterfacePort</pPort>
+    <Sign>Unsigned</Sign>
+    <Endianess>LittleEndian</Endianess>
+  </IntReg>
+  <IntReg Name="InterfaceTLVersionMajor_Val">
+    <Visibility>Invisible</Visibility>
+    <Address>0x104</Address>
+    <Length>4</Length>
+    <AccessMode>RO</AccessMode>
+    <pPort>InterfacePort</pPort>
+    <Sign>Unsigned</Sign>
+    <Endianess>LittleEndian</Endianess>
+  </IntReg>
+  <IntReg Name="InterfaceTLVersionMinor_Val">
+    <Visibility>Invisible</Visibility>
+    <Address>0x108</Address>
+    <Length>4</Length>
+    <AccessMode>RO</AccessMode>
+    <pPort>InterfacePort</pPort>
+    <Sign>Unsigned</Sign>
+    <Endianess>LittleEndian</Endianess>
+  </IntReg>
   <IntReg Name="DeviceUpdateList_Val">
     <Visibility>Invisible</Visibility>
     <Address>0x10000000</Address>
@@ -372,6 +738,17 @@ const char* const kInterface = R"QZXML(<?xml version="1.0" encoding="utf-8"?>
     <Cachable>NoCache</Cachable>
     <pInvalidator>DeviceUpdateList_Val</pInvalidator>
     <pInvalidator>NrDevices_Val</pInvalidator>
+    <Sign>Unsigned</Sign>
+    <Endianess>LittleEndian</Endianess>
+  </IntReg>
+  <IntReg Name="DeviceAccessStatus_Val">
+    <Visibility>Invisible</Visibility>
+    <Address>0x1000000C</Address>
+    <Length>4</Length>
+    <AccessMode>RO</AccessMode>
+    <pPort>InterfacePort</pPort>
+    <Cachable>NoCache</Cachable>
+    <pInvalidator>DeviceSelector_Val</pInvalidator>
     <Sign>Unsigned</Sign>
     <Endianess>LittleEndian</Endianess>
   </IntReg>
@@ -411,16 +788,117 @@ const char* const kInterface = R"QZXML(<?xml version="1.0" encoding="utf-8"?>
     <Cachable>NoCache</Cachable>
     <pInvalidator>DeviceSelector_Val</pInvalidator>
   </StringReg>
-  <Port Name="InterfacePort" NameSpace="Standard"/>
+  <StringReg Name="DeviceUserID_Val">
+    <Visibility>Invisible</Visibility>
+    <Address>0x10000150</Address>
+    <Length>64</Length>
+    <AccessMode>RO</AccessMode>
+    <pPort>InterfacePort</pPort>
+    <Cachable>NoCache</Cachable>
+    <pInvalidator>DeviceSelector_Val</pInvalidator>
+  </StringReg>
+  <IntReg Name="DeviceUserID_Avail">
+    <Visibility>Invisible</Visibility>
+    <Address>0x10000190</Address>
+    <Length>4</Length>
+    <AccessMode>RO</AccessMode>
+    <pPort>InterfacePort</pPort>
+    <Cachable>NoCache</Cachable>
+    <pInvalidator>DeviceSelector_Val</pInvalidator>
+    <Sign>Unsigned</Sign>
+    <Endianess>LittleEndian</Endianess>
+  </IntReg>
+  <IntReg Name="DeviceTLVersionMajor_Val">
+    <Visibility>Invisible</Visibility>
+    <Address>0x10000194</Address>
+    <Length>4</Length>
+    <AccessMode>RO</AccessMode>
+    <pPort>InterfacePort</pPort>
+    <Cachable>NoCache</Cachable>
+    <pInvalidator>DeviceSelector_Val</pInvalidator>
+    <Sign>Unsigned</Sign>
+    <Endianess>LittleEndian</Endianess>
+  </IntReg>
+  <IntReg Name="DeviceTLVersionMinor_Val">
+    <Visibility>Invisible</Visibility>
+    <Address>0x10000198</Address>
+    <Length>4</Length>
+    <AccessMode>RO</AccessMode>
+    <pPort>InterfacePort</pPort>
+    <Cachable>NoCache</Cachable>
+    <pInvalidator>DeviceSelector_Val</pInvalidator>
+    <Sign>Unsigned</Sign>
+    <Endianess>LittleEndian</Endianess>
+  </IntReg>
+  <IntReg Name="DeviceUpdateTimeout_Val">
+    <Visibility>Invisible</Visibility>
+    <Address>0x1000019C</Address>
+    <Length>4</Length>
+    <AccessMode>RW</AccessMode>
+    <pPort>InterfacePort</pPort>
+    <Sign>Unsigned</Sign>
+    <Endianess>LittleEndian</Endianess>
+  </IntReg>
+  <IntReg Name="DeviceFeaturePersistenceStart_Val">
+    <Visibility>Invisible</Visibility>
+    <Address>0x0E000000</Address>
+    <Length>4</Length>
+    <AccessMode>WO</AccessMode>
+    <pPort>InterfacePort</pPort>
+    <Sign>Unsigned</Sign>
+    <Endianess>LittleEndian</Endianess>
+  </IntReg>
+  <IntReg Name="DeviceFeaturePersistenceEnd_Val">
+    <Visibility>Invisible</Visibility>
+    <Address>0x0E000004</Address>
+    <Length>4</Length>
+    <AccessMode>WO</AccessMode>
+    <pPort>InterfacePort</pPort>
+    <Sign>Unsigned</Sign>
+    <Endianess>LittleEndian</Endianess>
+  </IntReg>
+  <IntReg Name="DeviceRegistersStreamingStart_Val">
+    <Visibility>Invisible</Visibility>
+    <Address>0x0E000008</Address>
+    <Length>4</Length>
+    <AccessMode>WO</AccessMode>
+    <pPort>InterfacePort</pPort>
+    <Sign>Unsigned</Sign>
+    <Endianess>LittleEndian</Endianess>
+  </IntReg>
+  <IntReg Name="DeviceRegistersStreamingEnd_Val">
+    <Visibility>Invisible</Visibility>
+    <Address>0x0E00000C</Address>
+    <Length>4</Length>
+    <AccessMode>WO</AccessMode>
+    <pPort>InterfacePort</pPort>
+    <Sign>Unsigned</Sign>
+    <Endianess>LittleEndian</Endianess>
+  </IntReg>
+  <IntReg Name="MagicReadZero_Val">
+    <Visibility>Invisible</Visibility>
+    <Address>0x0F000000</Address>
+    <Length>4</Length>
+    <AccessMode>RO</AccessMode>
+    <pPort>InterfacePort</pPort>
+    <Sign>Unsigned</Sign>
+    <Endianess>LittleEndian</Endianess>
+  </IntReg>
+  <Port Name="InterfacePort" NameSpace="Standard">
+    <ToolTip>The GenICam port through which the Interface module is accessed.</ToolTip>
+    <Description>The GenICam port through which the Interface module is accessed.</Description>
+    <Visibility>Invisible</Visibility>
+  </Port>
 </RegisterDescription>
 )QZXML";
 
 const char* const kDevice = R"QZXML(<?xml version="1.0" encoding="utf-8"?>
-<RegisterDescription xmlns="http://www.genicam.org/GenApi/Version_1_1" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance" xsi:schemaLocation="http://www.genicam.org/GenApi/Version_1_1 http://www.genicam.org/GenApi/GenApiSchema_Version_1_1.xsd" ModelName="TLDevice" VendorName="Tarvello" StandardNameSpace="None" SchemaMajorVersion="1" SchemaMinorVersion="1" SchemaSubMinorVersion="0" MajorVersion="1" MinorVersion="0" SubMinorVersion="0" ProductGuid="3c6f0d52-8e41-4b7a-9d15-6a2e7f4c0b93" VersionGuid="a1d3e5f7-1b2c-4d6e-8f90-1a2b3c4d5e03">
+<RegisterDescription xmlns="http://www.genicam.org/GenApi/Version_1_1" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance" xsi:schemaLocation="http://www.genicam.org/GenApi/Version_1_1 http://www.genicam.org/GenApi/GenApiSchema_Version_1_1.xsd" ModelName="qz_depth_engine" VendorName="Tarvello" ToolTip="Tarvello Depth Engine GenTL Producer" StandardNameSpace="None" SchemaMajorVersion="1" SchemaMinorVersion="1" SchemaSubMinorVersion="0" MajorVersion="1" MinorVersion="0" SubMinorVersion="0" ProductGuid="7d2f4a10-5b3c-4e8d-9f01-2a3b4c5d6e70" VersionGuid="7d2f4a10-5b3c-4e8d-9f01-2a3b4c5d6e73">
   <Category Name="Root" NameSpace="Standard">
     <Visibility>Beginner</Visibility>
     <pFeature>DeviceInformation</pFeature>
     <pFeature>StreamEnumeration</pFeature>
+    <pFeature>DeviceEventsEngineControl</pFeature>
   </Category>
   <Category Name="DeviceInformation" NameSpace="Standard">
     <ToolTip>Category that contains all Device Information features of the Device module.</ToolTip>
@@ -429,11 +907,13 @@ const char* const kDevice = R"QZXML(<?xml version="1.0" encoding="utf-8"?>
     <Visibility>Beginner</Visibility>
     <pFeature>DeviceID</pFeature>
     <pFeature>DeviceSerialNumber</pFeature>
+    <pFeature>DeviceUserID</pFeature>
     <pFeature>DeviceVendorName</pFeature>
     <pFeature>DeviceModelName</pFeature>
     <pFeature>DeviceVersion</pFeature>
     <pFeature>DeviceManufacturerInfo</pFeature>
-    <pFeature>DeviceDisplayName</pFeature>
+    <pFeature>DeviceType</pFeature>
+    <pFeature>DeviceAccessStatus</pFeature>
   </Category>
   <Category Name="StreamEnumeration" NameSpace="Standard">
     <ToolTip>Category that contains all Stream Enumeration features of the Device module.</ToolTip>
@@ -443,24 +923,42 @@ const char* const kDevice = R"QZXML(<?xml version="1.0" encoding="utf-8"?>
     <pFeature>StreamSelector</pFeature>
     <pFeature>StreamID</pFeature>
   </Category>
+  <Category Name="DeviceEventsEngineControl" NameSpace="Custom">
+    <ToolTip>Contains all features for detailed control of the device events engine.</ToolTip>
+    <Description>Contains all features for detailed control of the device events engine.</Description>
+    <DisplayName>Device Events Engine Control</DisplayName>
+    <Visibility>Guru</Visibility>
+    <pIsImplemented>DeviceEventEngineControl_Impl</pIsImplemented>
+    <pFeature>DeviceEventsThreadSchedulingPolicy</pFeature>
+    <pFeature>DeviceEventsThreadPriority</pFeature>
+    <pFeature>DeviceEventsThreadApplyPriority</pFeature>
+  </Category>
   <String Name="DeviceID" NameSpace="Standard">
     <ToolTip>Interface-wide unique identifier of this device.</ToolTip>
     <Description>Interface-wide unique identifier of this device.</Description>
-    <DisplayName>Device ID</DisplayName>
-    <Visibility>Beginner</Visibility>
+    <DisplayName>Device ID </DisplayName>
+    <Visibility>Expert</Visibility>
     <pValue>DeviceID_Val</pValue>
   </String>
   <String Name="DeviceSerialNumber" NameSpace="Standard">
     <ToolTip>Serial number of the remote device.</ToolTip>
     <Description>Serial number of the remote device.</Description>
     <DisplayName>Device Serial Number</DisplayName>
-    <Visibility>Beginner</Visibility>
+    <Visibility>Expert</Visibility>
     <pValue>DeviceSerialNumber_Val</pValue>
+  </String>
+  <String Name="DeviceUserID" NameSpace="Standard">
+    <ToolTip>User-programmable device identifier of the remote device.</ToolTip>
+    <Description>User-programmable device identifier of the remote device.</Description>
+    <DisplayName>Device User ID</DisplayName>
+    <Visibility>Expert</Visibility>
+    <pIsAvailable>DeviceUserID_Avail</pIsAvailable>
+    <pValue>DeviceUserID_Val</pValue>
   </String>
   <String Name="DeviceVendorName" NameSpace="Standard">
     <ToolTip>Name of the remote device vendor.</ToolTip>
     <Description>Name of the remote device vendor.</Description>
-    <DisplayName>Device Vendor Name</DisplayName>
+    <DisplayName>Device Vendor Name  </DisplayName>
     <Visibility>Beginner</Visibility>
     <pValue>DeviceVendorName_Val</pValue>
   </String>
@@ -485,28 +983,142 @@ const char* const kDevice = R"QZXML(<?xml version="1.0" encoding="utf-8"?>
     <Visibility>Beginner</Visibility>
     <pValue>DeviceManufacturerInfo_Val</pValue>
   </String>
-  <String Name="DeviceDisplayName" NameSpace="Standard">
-    <ToolTip>User readable name of the device.</ToolTip>
-    <Description>User readable name of the device.</Description>
-    <DisplayName>Device Display Name</DisplayName>
-    <Visibility>Beginner</Visibility>
-    <pValue>DeviceDisplayName_Val</pValue>
-  </String>
+  <Enumeration Name="DeviceType" NameSpace="Standard">
+    <ToolTip>Transport layer type of the device.</ToolTip>
+    <Description>Transport layer type of the device.</Description>
+    <DisplayName>Device Type</DisplayName>
+    <Visibility>Expert</Visibility>
+    <ImposedAccessMode>RO</ImposedAccessMode>
+    <EnumEntry Name="GigEVision" NameSpace="Standard">
+      <ToolTip>GigE Vision</ToolTip>
+      <Description>GigE Vision</Description>
+      <DisplayName>GigE Vision</DisplayName>
+      <Value>0</Value>
+    </EnumEntry>
+    <Value>0</Value>
+  </Enumeration>
+  <Enumeration Name="DeviceAccessStatus" NameSpace="Standard">
+    <ToolTip>Gets the access status the GenTL Producer has on the device:.</ToolTip>
+    <Description>Gets the access status the GenTL Producer has on the device:</Description>
+    <DisplayName>Device Access Status</DisplayName>
+    <Visibility>Expert</Visibility>
+    <EnumEntry Name="Unknown" NameSpace="Standard">
+      <ToolTip>Unknown status.</ToolTip>
+      <Description>Unknown status</Description>
+      <DisplayName>Unknown</DisplayName>
+      <Value>0</Value>
+    </EnumEntry>
+    <EnumEntry Name="OpenReadWrite" NameSpace="Standard">
+      <ToolTip>The device is open by this GenTL Producer with RW access.</ToolTip>
+      <Description>The device is open by this GenTL Producer with RW access</Description>
+      <DisplayName>Open Read Write</DisplayName>
+      <Value>5</Value>
+    </EnumEntry>
+    <EnumEntry Name="OpenReadOnly" NameSpace="Standard">
+      <ToolTip>The device is open by this GenTL Producer with ROaccess.</ToolTip>
+      <Description>The device is open by this GenTL Producer with RO access</Description>
+      <DisplayName>Open Read Only</DisplayName>
+      <Value>6</Value>
+    </EnumEntry>
+    <pValue>DeviceAccessStatus_Val</pValue>
+  </Enumeration>
   <Integer Name="StreamSelector" NameSpace="Standard">
     <ToolTip>Selector for the different stream channels.</ToolTip>
     <Description>Selector for the different stream channels.</Description>
     <DisplayName>Stream Selector</DisplayName>
     <Visibility>Beginner</Visibility>
+    <pIsAvailable>AnyStreamExists_Calc</pIsAvailable>
     <pValue>StreamSelector_Val</pValue>
+    <Min>0</Min>
+    <pMax>StreamSelector_MaxCalc</pMax>
     <pSelected>StreamID</pSelected>
   </Integer>
   <String Name="StreamID" NameSpace="Standard">
-    <ToolTip>Device unique ID for the stream, e.g. a GUID.</ToolTip>
+    <ToolTip>Device unique ID for the stream, e.</ToolTip>
     <Description>Device unique ID for the stream, e.g. a GUID.</Description>
     <DisplayName>Stream ID</DisplayName>
     <Visibility>Beginner</Visibility>
+    <pIsAvailable>SelectedStreamValid_Calc</pIsAvailable>
     <pValue>StreamID_Val</pValue>
   </String>
+  <Integer Name="DeviceEventsThreadSchedulingPolicy" NameSpace="Custom">
+    <ToolTip>Scheduling policy of the device events handling thread.</ToolTip>
+    <Description>Scheduling policy of the device events handling thread. Expressed as pure number expressing the scheduling policy on given system.</Description>
+    <DisplayName>Device Events Thread Scheduling Policy</DisplayName>
+    <Visibility>Guru</Visibility>
+    <pIsImplemented>EventsAndSchedPolicy_ImplCalc</pIsImplemented>
+    <Streamable>Yes</Streamable>
+    <pValue>DeviceEventsThreadSchedulingPolicy_Val</pValue>
+    <Representation>PureNumber</Representation>
+  </Integer>
+  <Integer Name="DeviceEventsThreadPriority" NameSpace="Custom">
+    <ToolTip>Priority of the device events handling thread.</ToolTip>
+    <Description>Priority of the device events handling thread. Expressed as pure number expressing the priority on given system.</Description>
+    <DisplayName>Device Events Thread Priority</DisplayName>
+    <Visibility>Guru</Visibility>
+    <pIsImplemented>DeviceEventEngineControl_Impl</pIsImplemented>
+    <Streamable>Yes</Streamable>
+    <pValue>DeviceEventsThreadPriority_Val</pValue>
+    <Representation>PureNumber</Representation>
+  </Integer>
+  <Command Name="DeviceEventsThreadApplyPriority" NameSpace="Custom">
+    <ToolTip>Applies thread priority parameter(s).</ToolTip>
+    <Description>Applies thread priority parameter(s) and triggers re-read of the actual values.</Description>
+    <DisplayName>Device Events Thread Apply Priority</DisplayName>
+    <Visibility>Guru</Visibility>
+    <pIsImplemented>DeviceEventEngineControl_Impl</pIsImplemented>
+    <pValue>DeviceEventsThreadApplyPriority_Val</pValue>
+    <CommandValue>1</CommandValue>
+  </Command>
+  <IntSwissKnife Name="AnyStreamExists_Calc" NameSpace="Custom">
+    <Visibility>Invisible</Visibility>
+    <pVariable Name="NRSTRMS">NrStreams_Val</pVariable>
+    <Formula><![CDATA[NRSTRMS > 0]]></Formula>
+  </IntSwissKnife>
+  <IntSwissKnife Name="StreamSelector_MaxCalc" NameSpace="Custom">
+    <Visibility>Invisible</Visibility>
+    <pVariable Name="NRSTRMS">NrStreams_Val</pVariable>
+    <Formula><![CDATA[NRSTRMS - 1]]></Formula>
+  </IntSwissKnife>
+  <IntSwissKnife Name="SelectedStreamValid_Calc" NameSpace="Custom">
+    <Visibility>Invisible</Visibility>
+    <pVariable Name="ANY_EXISTS">AnyStreamExists_Calc</pVariable>
+    <pVariable Name="SELECTED">StreamSelector_ValDisp</pVariable>
+    <pVariable Name="MAX">StreamSelector_MaxCalc</pVariable>
+    <Formula><![CDATA[ANY_EXISTS && (SELECTED<=MAX)]]></Formula>
+  </IntSwissKnife>
+  <Integer Name="StreamSelector_ValDisp" NameSpace="Custom">
+    <Visibility>Invisible</Visibility>
+    <pIndex>AnyStreamExists_Calc</pIndex>
+    <pValueIndexed Index="0">MagicReadZero_Val</pValueIndexed>
+    <pValueDefault>StreamSelector_Val</pValueDefault>
+  </Integer>
+  <IntSwissKnife Name="EventsAndSchedPolicy_ImplCalc" NameSpace="Custom">
+    <Visibility>Invisible</Visibility>
+    <pVariable Name="EVENTS">DeviceEventEngineControl_Impl</pVariable>
+    <pVariable Name="SCHED_POLICY">DeviceEventsThreadSchedulingPolicy_Impl</pVariable>
+    <Formula><![CDATA[EVENTS && SCHED_POLICY]]></Formula>
+  </IntSwissKnife>
+  <Command Name="DeviceFeaturePersistenceStart" NameSpace="Standard">
+    <Visibility>Invisible</Visibility>
+    <pValue>DeviceFeaturePersistenceStart_Val</pValue>
+    <CommandValue>1</CommandValue>
+  </Command>
+  <Command Name="DeviceFeaturePersistenceEnd" NameSpace="Standard">
+    <Visibility>Invisible</Visibility>
+    <pValue>DeviceFeaturePersistenceEnd_Val</pValue>
+    <CommandValue>1</CommandValue>
+  </Command>
+  <Command Name="DeviceRegistersStreamingStart" NameSpace="Standard">
+    <Visibility>Invisible</Visibility>
+    <pValue>DeviceRegistersStreamingStart_Val</pValue>
+    <CommandValue>1</CommandValue>
+  </Command>
+  <Command Name="DeviceRegistersStreamingEnd" NameSpace="Standard">
+    <Visibility>Invisible</Visibility>
+    <pValue>DeviceRegistersStreamingEnd_Val</pValue>
+    <CommandValue>1</CommandValue>
+  </Command>
   <StringReg Name="DeviceID_Val">
     <Visibility>Invisible</Visibility>
     <Address>0x0</Address>
@@ -563,6 +1175,24 @@ const char* const kDevice = R"QZXML(<?xml version="1.0" encoding="utf-8"?>
     <AccessMode>RO</AccessMode>
     <pPort>DevicePort</pPort>
   </StringReg>
+  <IntReg Name="DeviceAccessStatus_Val">
+    <Visibility>Invisible</Visibility>
+    <Address>0x280</Address>
+    <Length>4</Length>
+    <AccessMode>RO</AccessMode>
+    <pPort>DevicePort</pPort>
+    <Sign>Unsigned</Sign>
+    <Endianess>LittleEndian</Endianess>
+  </IntReg>
+  <IntReg Name="DeviceUserID_Avail">
+    <Visibility>Invisible</Visibility>
+    <Address>0x284</Address>
+    <Length>4</Length>
+    <AccessMode>RO</AccessMode>
+    <pPort>DevicePort</pPort>
+    <Sign>Unsigned</Sign>
+    <Endianess>LittleEndian</Endianess>
+  </IntReg>
   <IntReg Name="NrStreams_Val">
     <Visibility>Invisible</Visibility>
     <Address>0x10000000</Address>
@@ -590,12 +1220,108 @@ const char* const kDevice = R"QZXML(<?xml version="1.0" encoding="utf-8"?>
     <pPort>DevicePort</pPort>
     <pInvalidator>StreamSelector_Val</pInvalidator>
   </StringReg>
-  <Port Name="DevicePort" NameSpace="Standard"/>
+  <IntReg Name="DeviceEventEngineControl_Impl">
+    <Visibility>Invisible</Visibility>
+    <Address>0x20000000</Address>
+    <Length>4</Length>
+    <AccessMode>RO</AccessMode>
+    <pPort>DevicePort</pPort>
+    <Sign>Unsigned</Sign>
+    <Endianess>LittleEndian</Endianess>
+  </IntReg>
+  <IntReg Name="DeviceEventsThreadSchedulingPolicy_Impl">
+    <Visibility>Invisible</Visibility>
+    <Address>0x20000004</Address>
+    <Length>4</Length>
+    <AccessMode>RO</AccessMode>
+    <pPort>DevicePort</pPort>
+    <Sign>Unsigned</Sign>
+    <Endianess>LittleEndian</Endianess>
+  </IntReg>
+  <IntReg Name="DeviceEventsThreadSchedulingPolicy_Val">
+    <Visibility>Invisible</Visibility>
+    <Address>0x20000008</Address>
+    <Length>4</Length>
+    <AccessMode>RW</AccessMode>
+    <pPort>DevicePort</pPort>
+    <pInvalidator>DeviceEventsThreadApplyPriority_Val</pInvalidator>
+    <Sign>Signed</Sign>
+    <Endianess>LittleEndian</Endianess>
+  </IntReg>
+  <IntReg Name="DeviceEventsThreadPriority_Val">
+    <Visibility>Invisible</Visibility>
+    <Address>0x2000000C</Address>
+    <Length>4</Length>
+    <AccessMode>RW</AccessMode>
+    <pPort>DevicePort</pPort>
+    <pInvalidator>DeviceEventsThreadApplyPriority_Val</pInvalidator>
+    <Sign>Signed</Sign>
+    <Endianess>LittleEndian</Endianess>
+  </IntReg>
+  <IntReg Name="DeviceEventsThreadApplyPriority_Val">
+    <Visibility>Invisible</Visibility>
+    <Address>0x20000010</Address>
+    <Length>4</Length>
+    <AccessMode>WO</AccessMode>
+    <pPort>DevicePort</pPort>
+    <Sign>Unsigned</Sign>
+    <Endianess>LittleEndian</Endianess>
+  </IntReg>
+  <IntReg Name="DeviceFeaturePersistenceStart_Val">
+    <Visibility>Invisible</Visibility>
+    <Address>0x0E000000</Address>
+    <Length>4</Length>
+    <AccessMode>WO</AccessMode>
+    <pPort>DevicePort</pPort>
+    <Sign>Unsigned</Sign>
+    <Endianess>LittleEndian</Endianess>
+  </IntReg>
+  <IntReg Name="DeviceFeaturePersistenceEnd_Val">
+    <Visibility>Invisible</Visibility>
+    <Address>0x0E000004</Address>
+    <Length>4</Length>
+    <AccessMode>WO</AccessMode>
+    <pPort>DevicePort</pPort>
+    <Sign>Unsigned</Sign>
+    <Endianess>LittleEndian</Endianess>
+  </IntReg>
+  <IntReg Name="DeviceRegistersStreamingStart_Val">
+    <Visibility>Invisible</Visibility>
+    <Address>0x0E000008</Address>
+    <Length>4</Length>
+    <AccessMode>WO</AccessMode>
+    <pPort>DevicePort</pPort>
+    <Sign>Unsigned</Sign>
+    <Endianess>LittleEndian</Endianess>
+  </IntReg>
+  <IntReg Name="DeviceRegistersStreamingEnd_Val">
+    <Visibility>Invisible</Visibility>
+    <Address>0x0E00000C</Address>
+    <Length>4</Length>
+    <AccessMode>WO</AccessMode>
+    <pPort>DevicePort</pPort>
+    <Sign>Unsigned</Sign>
+    <Endianess>LittleEndian</Endianess>
+  </IntReg>
+  <IntReg Name="MagicReadZero_Val">
+    <Visibility>Invisible</Visibility>
+    <Address>0x0F000000</Address>
+    <Length>4</Length>
+    <AccessMode>RO</AccessMode>
+    <pPort>DevicePort</pPort>
+    <Sign>Unsigned</Sign>
+    <Endianess>LittleEndian</Endianess>
+  </IntReg>
+  <Port Name="DevicePort" NameSpace="Standard">
+    <ToolTip>The GenICam port through which the Device module is accessed.</ToolTip>
+    <Description>The GenICam port through which the Device module is accessed.</Description>
+    <Visibility>Invisible</Visibility>
+  </Port>
 </RegisterDescription>
 )QZXML";
 
 const char* const kStream = R"QZXML(<?xml version="1.0" encoding="utf-8"?>
-<RegisterDescription xmlns="http://www.genicam.org/GenApi/Version_1_1" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance" xsi:schemaLocation="http://www.genicam.org/GenApi/Version_1_1 http://www.genicam.org/GenApi/GenApiSchema_Version_1_1.xsd" ModelName="TLDataStream" VendorName="Tarvello" StandardNameSpace="None" SchemaMajorVersion="1" SchemaMinorVersion="1" SchemaSubMinorVersion="0" MajorVersion="1" MinorVersion="0" SubMinorVersion="0" ProductGuid="3c6f0d52-8e41-4b7a-9d15-6a2e7f4c0b93" VersionGuid="a1d3e5f7-1b2c-4d6e-8f90-1a2b3c4d5e04">
+<RegisterDescription xmlns="http://www.genicam.org/GenApi/Version_1_1" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance" xsi:schemaLocation="http://www.genicam.org/GenApi/Version_1_1 http://www.genicam.org/GenApi/GenApiSchema_Version_1_1.xsd" ModelName="qz_depth_engine" VendorName="Tarvello" ToolTip="Tarvello Depth Engine GenTL Producer" StandardNameSpace="None" SchemaMajorVersion="1" SchemaMinorVersion="1" SchemaSubMinorVersion="0" MajorVersion="1" MinorVersion="0" SubMinorVersion="0" ProductGuid="7d2f4a10-5b3c-4e8d-9f01-2a3b4c5d6e70" VersionGuid="7d2f4a10-5b3c-4e8d-9f01-2a3b4c5d6e74">
   <Category Name="Root" NameSpace="Standard">
     <Visibility>Beginner</Visibility>
     <pFeature>StreamInformation</pFeature>
@@ -608,6 +1334,7 @@ const char* const kStream = R"QZXML(<?xml version="1.0" encoding="utf-8"?>
     <DisplayName>Stream Information</DisplayName>
     <Visibility>Beginner</Visibility>
     <pFeature>StreamID</pFeature>
+    <pFeature>StreamType</pFeature>
   </Category>
   <Category Name="BufferHandlingControl" NameSpace="Standard">
     <ToolTip>Contains all features of the Data Stream module that control the used buffers.</ToolTip>
@@ -624,18 +1351,35 @@ const char* const kStream = R"QZXML(<?xml version="1.0" encoding="utf-8"?>
     <Description>Contains all features for detailed control of the streaming engine.</Description>
     <DisplayName>Stream Engine Control</DisplayName>
     <Visibility>Guru</Visibility>
+    <pFeature>StreamThreadSchedulingPolicy</pFeature>
+    <pFeature>StreamThreadPriority</pFeature>
+    <pFeature>StreamThreadApplyPriority</pFeature>
     <pFeature>StreamAuxiliaryBufferCount</pFeature>
   </Category>
   <String Name="StreamID" NameSpace="Standard">
-    <ToolTip>Device unique ID for the data stream, e.g. a GUID.</ToolTip>
+    <ToolTip>Device unique ID for the data stream, e.</ToolTip>
     <Description>Device unique ID for the data stream, e.g. a GUID.</Description>
     <DisplayName>Stream ID</DisplayName>
     <Visibility>Expert</Visibility>
     <pValue>StreamID_Val</pValue>
   </String>
+  <Enumeration Name="StreamType" NameSpace="Standard">
+    <ToolTip>Transport layer type of the Data Stream.</ToolTip>
+    <Description>Transport layer type of the Data Stream.</Description>
+    <DisplayName>Stream Type</DisplayName>
+    <Visibility>Expert</Visibility>
+    <ImposedAccessMode>RO</ImposedAccessMode>
+    <EnumEntry Name="GigEVision" NameSpace="Standard">
+      <ToolTip>GigE Vision</ToolTip>
+      <Description>GigE Vision</Description>
+      <DisplayName>GigE Vision</DisplayName>
+      <Value>0</Value>
+    </EnumEntry>
+    <Value>0</Value>
+  </Enumeration>
   <Integer Name="StreamAnnouncedBufferCount" NameSpace="Standard">
     <ToolTip>Number of announced (known) buffers on this stream.</ToolTip>
-    <Description>Number of announced (known) buffers on this stream.</Description>
+    <Description>Number of announced (known) buffers on this stream. This value is volatile. It may change if additional buffers are announced and/or buffers are revoked by the GenTL Consumer.</Description>
     <DisplayName>Stream Announced Buffer Count</DisplayName>
     <Visibility>Expert</Visibility>
     <pValue>StreamAnnouncedBufferCount_Val</pValue>
@@ -646,21 +1390,22 @@ const char* const kStream = R"QZXML(<?xml version="1.0" encoding="utf-8"?>
     <DisplayName>Stream Buffer Handling Mode</DisplayName>
     <Visibility>Beginner</Visibility>
     <pIsLocked>StreamAcquisitionActive_Val</pIsLocked>
+    <Streamable>Yes</Streamable>
     <EnumEntry Name="OldestFirst" NameSpace="Standard">
       <ToolTip>The application always gets the acquired buffers first-in first-out (oldest first), no buffers are overwriten.</ToolTip>
-      <Description>The application always gets the acquired buffers first-in first-out (oldest first), no buffers are overwriten.</Description>
+      <Description>The application always gets the acquired buffers first-in first-out (oldest first), no buffers are overwriten. When a new data is acquired and there are no queued buffers, the data is dropped.</Description>
       <DisplayName>Oldest First</DisplayName>
       <Value>0</Value>
     </EnumEntry>
     <EnumEntry Name="OldestFirstOverwrite" NameSpace="Standard">
       <ToolTip>The application always gets the acquired buffers first-in first-out (oldest first), while oldest buffers might be overwrittedn by new data.</ToolTip>
-      <Description>The application always gets the acquired buffers first-in first-out (oldest first), while oldest buffers might be overwrittedn by new data.</Description>
+      <Description>The application always gets the acquired buffers first-in first-out (oldest first). When a new data is acquired and there are no queued buffers, the new data will overwrite the oldest buffer in the output queue.</Description>
       <DisplayName>Oldest First Overwrite</DisplayName>
       <Value>1</Value>
     </EnumEntry>
     <EnumEntry Name="NewestOnly" NameSpace="Standard">
       <ToolTip>The application always gets the the newest acquired buffer.</ToolTip>
-      <Description>The application always gets the the newest acquired buffer.</Description>
+      <Description>The application always gets the the newest buffer. Whenever a new buffer is acquired, the previous not yet delivered one(s) are discared and internally requeued.</Description>
       <DisplayName>Newest Only</DisplayName>
       <Value>2</Value>
     </EnumEntry>
@@ -675,23 +1420,71 @@ const char* const kStream = R"QZXML(<?xml version="1.0" encoding="utf-8"?>
   </Integer>
   <Integer Name="PayloadSize" NameSpace="Standard">
     <ToolTip>Size of the expected data in bytes.</ToolTip>
-    <Description>Size of the expected data in bytes.</Description>
+    <Description>Size of the expected data in bytes. Note that this feature "overwrites" the PayloadSize of the remote device, see corresponding sections of the GenICam GenTL standard</Description>
     <DisplayName>Payload Size</DisplayName>
     <Visibility>Expert</Visibility>
     <pIsAvailable>ModifiesPayload_Val</pIsAvailable>
     <pValue>PayloadSize_Val</pValue>
     <Unit>Byte</Unit>
   </Integer>
+  <Integer Name="StreamThreadSchedulingPolicy" NameSpace="Custom">
+    <ToolTip>Scheduling policy of the stream handling thread.</ToolTip>
+    <Description>Scheduling policy of the stream handling thread. Expressed as pure number expressing the scheduling policy on given system.</Description>
+    <DisplayName>Stream Thread Scheduling Policy</DisplayName>
+    <Visibility>Guru</Visibility>
+    <pIsImplemented>StreamThreadSchedulingPolicy_Impl</pIsImplemented>
+    <Streamable>Yes</Streamable>
+    <pValue>StreamThreadSchedulingPolicy_Val</pValue>
+    <Representation>PureNumber</Representation>
+  </Integer>
+  <Integer Name="StreamThreadPriority" NameSpace="Custom">
+    <ToolTip>Priority of the stream handling thread.</ToolTip>
+    <Description>Priority of the stream handling thread. Expressed as pure number expressing the priority on given system.</Description>
+    <DisplayName>Stream Thread Priority</DisplayName>
+    <Visibility>Guru</Visibility>
+    <Streamable>Yes</Streamable>
+    <pValue>StreamThreadPriority_Val</pValue>
+    <Representation>PureNumber</Representation>
+  </Integer>
+  <Command Name="StreamThreadApplyPriority" NameSpace="Custom">
+    <ToolTip>Applies thread priority parameter(s).</ToolTip>
+    <Description>Applies thread priority parameter(s) and triggers re-read of the actual values.</Description>
+    <DisplayName>Stream Thread Apply Priority</DisplayName>
+    <Visibility>Guru</Visibility>
+    <pValue>StreamThreadApplyPriority_Val</pValue>
+    <CommandValue>1</CommandValue>
+  </Command>
   <Integer Name="StreamAuxiliaryBufferCount" NameSpace="Custom">
     <ToolTip>Number of auxiliary buffers the acquisition engine will allocate to keep the stream going when not enough user buffers is available.</ToolTip>
-    <Description>Number of auxiliary buffers the acquisition engine will allocate to keep the stream going when not enough user buffers is available.</Description>
+    <Description>Number of auxiliary buffers the acquisition engine will allocate to keep the stream going when no user buffers are available.</Description>
     <DisplayName>Stream Auxiliary Buffer Count</DisplayName>
     <Visibility>Guru</Visibility>
     <pIsLocked>StreamAcquisitionActive_Val</pIsLocked>
+    <Streamable>Yes</Streamable>
     <pValue>StreamAuxiliaryBufferCount_Val</pValue>
     <Min>0</Min>
     <Max>20</Max>
   </Integer>
+  <Command Name="DeviceFeaturePersistenceStart" NameSpace="Standard">
+    <Visibility>Invisible</Visibility>
+    <pValue>DeviceFeaturePersistenceStart_Val</pValue>
+    <CommandValue>1</CommandValue>
+  </Command>
+  <Command Name="DeviceFeaturePersistenceEnd" NameSpace="Standard">
+    <Visibility>Invisible</Visibility>
+    <pValue>DeviceFeaturePersistenceEnd_Val</pValue>
+    <CommandValue>1</CommandValue>
+  </Command>
+  <Command Name="DeviceRegistersStreamingStart" NameSpace="Standard">
+    <Visibility>Invisible</Visibility>
+    <pValue>DeviceRegistersStreamingStart_Val</pValue>
+    <CommandValue>1</CommandValue>
+  </Command>
+  <Command Name="DeviceRegistersStreamingEnd" NameSpace="Standard">
+    <Visibility>Invisible</Visibility>
+    <pValue>DeviceRegistersStreamingEnd_Val</pValue>
+    <CommandValue>1</CommandValue>
+  </Command>
   <StringReg Name="StreamID_Val">
     <Visibility>Invisible</Visibility>
     <Address>0x0</Address>
@@ -757,6 +1550,44 @@ const char* const kStream = R"QZXML(<?xml version="1.0" encoding="utf-8"?>
     <Sign>Unsigned</Sign>
     <Endianess>LittleEndian</Endianess>
   </IntReg>
+  <IntReg Name="StreamThreadSchedulingPolicy_Impl">
+    <Visibility>Invisible</Visibility>
+    <Address>0x20000000</Address>
+    <Length>4</Length>
+    <AccessMode>RO</AccessMode>
+    <pPort>StreamPort</pPort>
+    <Sign>Unsigned</Sign>
+    <Endianess>LittleEndian</Endianess>
+  </IntReg>
+  <IntReg Name="StreamThreadSchedulingPolicy_Val">
+    <Visibility>Invisible</Visibility>
+    <Address>0x20000004</Address>
+    <Length>4</Length>
+    <AccessMode>RW</AccessMode>
+    <pPort>StreamPort</pPort>
+    <pInvalidator>StreamThreadApplyPriority_Val</pInvalidator>
+    <Sign>Signed</Sign>
+    <Endianess>LittleEndian</Endianess>
+  </IntReg>
+  <IntReg Name="StreamThreadPriority_Val">
+    <Visibility>Invisible</Visibility>
+    <Address>0x20000008</Address>
+    <Length>4</Length>
+    <AccessMode>RW</AccessMode>
+    <pPort>StreamPort</pPort>
+    <pInvalidator>StreamThreadApplyPriority_Val</pInvalidator>
+    <Sign>Signed</Sign>
+    <Endianess>LittleEndian</Endianess>
+  </IntReg>
+  <IntReg Name="StreamThreadApplyPriority_Val">
+    <Visibility>Invisible</Visibility>
+    <Address>0x2000000C</Address>
+    <Length>4</Length>
+    <AccessMode>WO</AccessMode>
+    <pPort>StreamPort</pPort>
+    <Sign>Unsigned</Sign>
+    <Endianess>LittleEndian</Endianess>
+  </IntReg>
   <IntReg Name="StreamAuxiliaryBufferCount_Val">
     <Visibility>Invisible</Visibility>
     <Address>0x20000010</Address>
@@ -766,7 +1597,56 @@ const char* const kStream = R"QZXML(<?xml version="1.0" encoding="utf-8"?>
     <Sign>Unsigned</Sign>
     <Endianess>LittleEndian</Endianess>
   </IntReg>
-  <Port Name="StreamPort" NameSpace="Standard"/>
+  <IntReg Name="DeviceFeaturePersistenceStart_Val">
+    <Visibility>Invisible</Visibility>
+    <Address>0x0E000000</Address>
+    <Length>4</Length>
+    <AccessMode>WO</AccessMode>
+    <pPort>StreamPort</pPort>
+    <Sign>Unsigned</Sign>
+    <Endianess>LittleEndian</Endianess>
+  </IntReg>
+  <IntReg Name="DeviceFeaturePersistenceEnd_Val">
+    <Visibility>Invisible</Visibility>
+    <Address>0x0E000004</Address>
+    <Length>4</Length>
+    <AccessMode>WO</AccessMode>
+    <pPort>StreamPort</pPort>
+    <Sign>Unsigned</Sign>
+    <Endianess>LittleEndian</Endianess>
+  </IntReg>
+  <IntReg Name="DeviceRegistersStreamingStart_Val">
+    <Visibility>Invisible</Visibility>
+    <Address>0x0E000008</Address>
+    <Length>4</Length>
+    <AccessMode>WO</AccessMode>
+    <pPort>StreamPort</pPort>
+    <Sign>Unsigned</Sign>
+    <Endianess>LittleEndian</Endianess>
+  </IntReg>
+  <IntReg Name="DeviceRegistersStreamingEnd_Val">
+    <Visibility>Invisible</Visibility>
+    <Address>0x0E00000C</Address>
+    <Length>4</Length>
+    <AccessMode>WO</AccessMode>
+    <pPort>StreamPort</pPort>
+    <Sign>Unsigned</Sign>
+    <Endianess>LittleEndian</Endianess>
+  </IntReg>
+  <IntReg Name="MagicReadZero_Val">
+    <Visibility>Invisible</Visibility>
+    <Address>0x0F000000</Address>
+    <Length>4</Length>
+    <AccessMode>RO</AccessMode>
+    <pPort>StreamPort</pPort>
+    <Sign>Unsigned</Sign>
+    <Endianess>LittleEndian</Endianess>
+  </IntReg>
+  <Port Name="StreamPort" NameSpace="Standard">
+    <ToolTip>The GenICam port through which the Data Stream module is accessed.</ToolTip>
+    <Description>The GenICam port through which the Data Stream module is accessed.</Description>
+    <Visibility>Invisible</Visibility>
+  </Port>
 </RegisterDescription>
 )QZXML";
 

@@ -1,0 +1,64 @@
+// Starts and stops of the producer's data stream while the pipeline delivers
+// and a consumer thread takes and queues buffers and another one switches
+// the components: nothing hangs and no buffer is lost.
+#include "cti_fixture.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+using namespace qztest;
+
+TEST_F(CtiTest, StartsAndStopsWhileBuffersTravel)
+{
+  WriteRegister(kComponentEnable, 0x01 | 0x04);
+  WriteRegister(kAcquisitionEnabled, 0xFFFFFFFFu);
+  ASSERT_NO_FATAL_FAILURE(OpenStream());
+  constexpr size_t kBuffers = 4;
+  ASSERT_NO_FATAL_FAILURE(QueueBuffers(kBuffers));
+  EVENT_HANDLE event = nullptr;
+  ASSERT_EQ(p.GCRegisterEvent(ds, EVENT_NEW_BUFFER, &event), GC_ERR_SUCCESS);
+
+  std::atomic<bool> done{false};
+  std::atomic<uint64_t> received{0};
+  std::thread consumer([&] {
+    while (!done) {
+      EVENT_NEW_BUFFER_DATA data{};
+      size_t size = sizeof data;
+      if (p.EventGetData(event, &data, &size, 20) == GC_ERR_SUCCESS) {
+        ++received;
+        p.DSQueueBuffer(ds, data.BufferHandle);
+      }
+    }
+  });
+  std::thread switcher([&] {
+    const uint32_t masks[] = {0x01, 0x05, 0x04, 0x1D, 0x02};
+    for (int i = 0; !done && i < 200; ++i) {
+      const uint32_t value = masks[i % 5];
+      const uint8_t bytes[4] = {0, 0, 0, uint8_t(value)};
+      size_t size = 4;
+      p.GCWritePort(port, kComponentEnable, bytes, &size);
+      const uint8_t mode[4] = {0, 0, 0, uint8_t(i & 1)};
+      size = 4;
+      p.GCWritePort(port, kMultiPartMode, mode, &size);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  });
+  for (int round = 0; round < 25; ++round) {
+    ASSERT_EQ(p.DSStartAcquisition(ds, ACQ_START_FLAGS_DEFAULT, GENTL_INFINITE), GC_ERR_SUCCESS);
+    std::this_thread::sleep_for(std::chrono::milliseconds(round % 3 == 0 ? 40 : 2));
+    ASSERT_EQ(p.DSStopAcquisition(ds, ACQ_STOP_FLAGS_DEFAULT), GC_ERR_SUCCESS);
+  }
+  done = true;
+  consumer.join();
+  switcher.join();
+  ASSERT_EQ(p.DSFlushQueue(ds, ACQ_QUEUE_ALL_TO_INPUT), GC_ERR_SUCCESS);
+  EXPECT_EQ(StreamInfo(STREAM_INFO_NUM_QUEUED), kBuffers);
+  EXPECT_EQ(StreamInfo(STREAM_INFO_NUM_ANNOUNCED), kBuffers);
+  WriteRegister(kAcquisitionEnabled, 0);
+  EXPECT_EQ(p.GCUnregisterEvent(ds, EVENT_NEW_BUFFER), GC_ERR_SUCCESS);
+}
+
+} // namespace
