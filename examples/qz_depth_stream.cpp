@@ -169,6 +169,7 @@ int main(int argc, char** argv)
     stream->close();
     device->close();
     system->close();
+    qzg::System::clearSystems();
     const double seconds = std::chrono::duration<double>(last - first).count();
     if (received > 1 && seconds > 0.0)
       std::printf("frame rate: %.2f Hz\n", (received - 1) / seconds);
@@ -176,6 +177,7 @@ int main(int argc, char** argv)
     std::printf("images written to %s\n", output.c_str());
   } catch (const std::exception& ex) {
     std::fprintf(stderr, "qz_depth_stream: %s\n", ex.what());
+    qzg::System::clearSystems();
     return 1;
   }
   return 0;
