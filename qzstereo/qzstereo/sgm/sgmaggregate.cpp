@@ -77,10 +77,12 @@ constexpr long tileColumns = 16;
 // publications of its last row.
 constexpr long syncColumns = 8;
 
-// Spins of a wait before the thread sleeps, and the longest sleep before it
-// looks again (a wake-up can cross the announcement of the sleep, and a
-// failing worker does not wake anybody).
-constexpr int spinsBeforeSleep = 2048;
+// Spins of a wait before the thread sleeps (about ten microseconds: long
+// enough for the usual short waits, short enough not to take much processor
+// time from the worker it waits for on a loaded machine), and the longest
+// sleep before it looks again (a wake-up can cross the announcement of the
+// sleep, and a failing worker does not wake anybody).
+constexpr int spinsBeforeSleep = 512;
 constexpr std::chrono::microseconds longestSleep(200);
 
 void checkAbort(const MatchShared& shared)
