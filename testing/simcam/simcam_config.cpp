@@ -236,6 +236,8 @@ ProducerSpec ParseConfig(const std::string& text, const std::string& copyName)
         } else if (kind == Kind::Interface) {
           if (kv.first == "displayName")
             itf.displayName = kv.second;
+          else if (kv.first == "tltype")
+            itf.tlType = kv.second;
           else
             throw std::runtime_error("simcam: unknown interface key: " + where);
         } else {
@@ -286,12 +288,18 @@ ProducerSpec ParseConfig(const std::string& text, const std::string& copyName)
   }
   flush();
 
+  for (InterfaceSpec& i : spec.interfaces)
+    if (i.tlType.empty())
+      i.tlType = spec.tlType;
   for (CameraSpec& c : spec.cameras) {
     if (c.interfaceId.empty() && !spec.interfaces.empty())
       c.interfaceId = spec.interfaces.front().id;
     if (c.serial.empty())
       c.serial = "SN-" + c.id;
     c.tlType = spec.tlType;
+    for (const InterfaceSpec& i : spec.interfaces)
+      if (i.id == c.interfaceId)
+        c.tlType = i.tlType;
   }
   return spec;
 }

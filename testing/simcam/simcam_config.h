@@ -9,7 +9,8 @@
 //                         (calls after+1 .. after+times of that function since
 //                         GCInitLib fail with the code; "stale" first closes the
 //                         interface handle the call was given)
-//   [interface <ID>]      an interface: displayName
+//   [interface <ID>]      an interface: displayName, tltype (the interface's
+//                         own transport-layer type; default: the producer's)
 //   [camera <ID>]         a camera: interface (default: the first one), vendor,
 //                         model, serial, version, userName, displayName,
 //                         manufacturerInfo, status (readwrite, busy, noaccess),
@@ -66,6 +67,7 @@ struct InterfaceSpec
 {
   std::string id;
   std::string displayName;
+  std::string tlType; // the producer's type once parsed
 };
 
 struct CameraSpec
@@ -94,7 +96,7 @@ struct CameraSpec
   std::map<std::string, std::string> files;
   std::map<std::string, uint64_t> fileFaults; // lieSize, writeLimit, failRead, endless
 
-  std::string tlType = "GEV"; // the producer's
+  std::string tlType = "GEV"; // its interface's
   int streams = 1;
   std::string payload = "image";
   std::vector<std::string> parts{"Mono8", "Confidence8"};

@@ -171,6 +171,14 @@ protected:
   {
     return HandlePtr<GenTLLocalDevice>(new SimDevice(tag));
   }
+  std::string GetTLType() override
+  {
+    const std::shared_ptr<const ProducerSpec> config = CurrentConfig();
+    for (const InterfaceSpec& i : config->interfaces)
+      if (i.id == GetID())
+        return i.tlType;
+    return config->tlType;
+  }
 };
 
 class SimSystem : public GenTLSystem

@@ -126,13 +126,15 @@ GC_ERROR GenTLInterface::GetInterfaceInfo(INTERFACE_INFO_CMD iInfoCmd, INFO_DATA
   case GenTL::INTERFACE_INFO_ID: return WriteInfoString(piType, pBuffer, piSize, GetID());
   case GenTL::INTERFACE_INFO_DISPLAYNAME: return WriteInfoString(piType, pBuffer, piSize, GetDisplayName());
   case GenTL::INTERFACE_INFO_TLTYPE:
-    return WriteInfoString(piType, pBuffer, piSize, BrandingControl::GetBranding().GetTLType());
+    return WriteInfoString(piType, pBuffer, piSize, GetTLType());
   default:
     if (iInfoCmd >= GenTL::INTERFACE_INFO_CUSTOM_ID)
       return GetInterfaceInfoCustom(iInfoCmd, piType, pBuffer, piSize);
     return RecordError(GenTL::GC_ERR_NOT_IMPLEMENTED, kUnknownInfo);
   }
 }
+
+std::string GenTLInterface::GetTLType() { return BrandingControl::GetBranding().GetTLType(); }
 
 GC_ERROR GenTLInterface::GetInterfaceInfoCustom(INTERFACE_INFO_CMD, INFO_DATATYPE*, void*, size_t*)
 {

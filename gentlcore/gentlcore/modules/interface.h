@@ -62,6 +62,9 @@ protected:
   virtual HandlePtr<GenTLLocalDevice> CreateDevice(const HandlePtr<DeviceTag>& tag) = 0;
   virtual GC_ERROR OpenInterface() { return GenTL::GC_ERR_SUCCESS; }
   virtual void CloseInterface() {}
+  // The interface's transport-layer type (INTERFACE_INFO_TLTYPE); the
+  // branding's unless the interface has one of its own.
+  virtual std::string GetTLType();
 
   const HandlePtr<InterfaceTag>& GetInterfaceTag() const { return m_tag; }
 
