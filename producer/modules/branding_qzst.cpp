@@ -3,22 +3,29 @@
 #include "module_xml.h"
 #include "producer_version.h"
 
+#include <registers/document_digest.h>
 #include <qzstereo/sgm/semiglobalmatching.h>
 
 #include <mutex>
+#include <utility>
+#include <vector>
 
 namespace GenTLCore {
 namespace qz_depth_engine {
 
 namespace {
 
-// Fixed digests of the four documents, one per document.
-std::vector<uint8_t> digest(uint8_t seed)
+// The SHA-1 digest of a document, computed once.
+const std::vector<uint8_t>& digestOf(const std::string& (*document)())
 {
-  std::vector<uint8_t> d(20);
-  for (size_t i = 0; i < d.size(); ++i)
-    d[i] = static_cast<uint8_t>(seed * 31u + i * 7u + 0x5Au);
-  return d;
+  static std::mutex mutex;
+  static std::vector<std::pair<const std::string& (*)(), std::vector<uint8_t>>> digests;
+  std::lock_guard<std::mutex> lock(mutex);
+  for (const auto& d : digests)
+    if (d.first == document)
+      return d.second;
+  digests.emplace_back(document, sha1Digest(document()));
+  return digests.back().second;
 }
 
 } // namespace
@@ -46,10 +53,10 @@ std::string GenTLBrandingQZST::GetSystemXml() const { return systemXml(); }
 std::string GenTLBrandingQZST::GetInterfaceXml() const { return interfaceXml(); }
 std::string GenTLBrandingQZST::GetDeviceXml() const { return deviceXml(); }
 std::string GenTLBrandingQZST::GetStreamXml() const { return streamXml(); }
-std::vector<uint8_t> GenTLBrandingQZST::GetSystemXmlSha1() const { return digest(1); }
-std::vector<uint8_t> GenTLBrandingQZST::GetInterfaceXmlSha1() const { return digest(2); }
-std::vector<uint8_t> GenTLBrandingQZST::GetDeviceXmlSha1() const { return digest(3); }
-std::vector<uint8_t> GenTLBrandingQZST::GetStreamXmlSha1() const { return digest(4); }
+std::vector<uint8_t> GenTLBrandingQZST::GetSystemXmlSha1() const { return digestOf(&systemXml); }
+std::vector<uint8_t> GenTLBrandingQZST::GetInterfaceXmlSha1() const { return digestOf(&interfaceXml); }
+std::vector<uint8_t> GenTLBrandingQZST::GetDeviceXmlSha1() const { return digestOf(&deviceXml); }
+std::vector<uint8_t> GenTLBrandingQZST::GetStreamXmlSha1() const { return digestOf(&streamXml); }
 std::string GenTLBrandingQZST::GetSystemXmlFileName() const { return systemXmlFileName; }
 std::string GenTLBrandingQZST::GetInterfaceXmlFileName() const { return interfaceXmlFileName; }
 std::string GenTLBrandingQZST::GetDeviceXmlFileName() const { return deviceXmlFileName; }

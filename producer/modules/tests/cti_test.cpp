@@ -170,4 +170,55 @@ TEST_F(CtiTest, StopRightAfterStartNeitherHangsNorLosesABuffer)
   WriteRegister(kAcquisitionEnabled, 0);
 }
 
+TEST_F(CtiTest, DeviceListIsRediscoveredOnlyHalfASecondAfterTheLastDiscovery)
+{
+  // A second set appears; a request right after the last discovery still
+  // answers the cached list, a later one finds it.
+  const std::filesystem::path second = std::filesystem::path(*folder) / "second";
+  std::filesystem::create_directories(second);
+  for (const char* file : {"left.pgm", "right.pgm", "left_param.txt"})
+    std::filesystem::copy_file(std::filesystem::path(*folder) / "pair" / file, second / file,
+                               std::filesystem::copy_options::overwrite_existing);
+  ASSERT_EQ(p.IFUpdateDeviceList(iface, nullptr, 1000), GC_ERR_SUCCESS);
+  uint32_t count = 0;
+  ASSERT_EQ(p.IFGetNumDevices(iface, &count), GC_ERR_SUCCESS);
+  const uint32_t cached = count;
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  ASSERT_EQ(p.IFUpdateDeviceList(iface, nullptr, 1000), GC_ERR_SUCCESS);
+  ASSERT_EQ(p.IFGetNumDevices(iface, &count), GC_ERR_SUCCESS);
+  std::filesystem::remove_all(second);
+  EXPECT_EQ(cached, 1u);
+  EXPECT_EQ(count, 2u);
+}
+
+TEST_F(CtiTest, UnknownSystemInfoCommandIsNotImplemented)
+{
+  char value[64] = {};
+  size_t size = sizeof value;
+  INFO_DATATYPE type = 0;
+  EXPECT_EQ(p.TLGetInfo(tl, TL_INFO_CMD(1000), &type, value, &size), GC_ERR_NOT_IMPLEMENTED);
+  GC_ERROR code = 0;
+  char text[256] = {};
+  size = sizeof text;
+  ASSERT_EQ(p.GCGetLastError(&code, text, &size), GC_ERR_SUCCESS);
+  EXPECT_EQ(code, GC_ERR_NOT_IMPLEMENTED);
+  EXPECT_NE(std::string(text).find("Unknown system info command requested"), std::string::npos) << text;
+}
+
+TEST_F(CtiTest, ClosedAndReopenedDeviceStartsWithFreshRegisters)
+{
+  const uint32_t initial = ReadRegister(kComponentEnable);
+  ASSERT_NE(initial, 0x1Du);
+  WriteRegister(kComponentEnable, 0x1D);
+  char id[256] = {};
+  size_t size = sizeof id;
+  ASSERT_EQ(p.IFGetDeviceID(iface, 0, id, &size), GC_ERR_SUCCESS);
+  ASSERT_EQ(p.DevClose(dev), GC_ERR_SUCCESS);
+  dev = nullptr;
+  ASSERT_EQ(p.IFOpenDevice(iface, id, DEVICE_ACCESS_CONTROL, &dev), GC_ERR_SUCCESS);
+  ASSERT_EQ(p.DevGetPort(dev, &port), GC_ERR_SUCCESS);
+  EXPECT_EQ(ReadRegister(kComponentEnable), initial);
+  ASSERT_NO_FATAL_FAILURE(OpenStream());
+}
+
 } // namespace
