@@ -32,6 +32,21 @@ TEST(SimCamConfig, SectionsCountForTheirCopies)
   EXPECT_EQ(simcam::ParseConfig(text, "other.cti").interfaces.size(), 2u);
 }
 
+// An interface may have a transport-layer type of its own; its cameras take
+// it (and with it their chunk layout).
+TEST(SimCamConfig, InterfacesHaveTheirOwnTransportLayerType)
+{
+  const std::string text = "[producer]\ntltype = GEV\n[interface a]\ntltype = U3V\n[interface b]\n"
+                           "[camera x]\ninterface = a\n[camera y]\ninterface = b\n";
+  const simcam::ProducerSpec spec = simcam::ParseConfig(text, "x.cti");
+  ASSERT_EQ(spec.interfaces.size(), 2u);
+  EXPECT_EQ(spec.interfaces[0].tlType, "U3V");
+  EXPECT_EQ(spec.interfaces[1].tlType, "GEV");
+  ASSERT_EQ(spec.cameras.size(), 2u);
+  EXPECT_EQ(spec.cameras[0].tlType, "U3V");
+  EXPECT_EQ(spec.cameras[1].tlType, "GEV");
+}
+
 TEST(SimCamConfig, MistakesNameTheirLine)
 {
   for (const char* text : {"[camera c]\ncolour = red\n", "[gadget g]\n", "[producer]\nfault = TLOpen\n",
