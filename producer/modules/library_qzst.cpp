@@ -2,7 +2,7 @@
 
 #include "interface_qzst.h"
 
-#include <cameras/test/test_interface.h>
+#include <cameras/interface_tags.h>
 #include <qzg/modules/system.h>
 
 #include <gentlcore/os/log.h>
@@ -60,9 +60,7 @@ GC_ERROR GenTLSystemQZST::GetTLInfoCustom(TL_INFO_CMD, INFO_DATATYPE*, void*, si
 GC_ERROR GenTLSystemQZST::DiscoverInterfaces(std::vector<HandlePtr<InterfaceTag>>& candidates, uint64_t)
 {
   candidates.clear();
-  // The test interface; the vendors' interfaces join here once their
-  // discovery exists.
-  for (const HandlePtr<InterfaceTagQZST>& tag : getTestInterfaceTags())
+  for (const HandlePtr<InterfaceTagQZST>& tag : getInterfaceTags())
     candidates.push_back(HandlePtr<InterfaceTag>(tag));
   return GenTL::GC_ERR_SUCCESS;
 }
