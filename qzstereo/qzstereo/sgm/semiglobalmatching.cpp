@@ -210,9 +210,11 @@ void SemiGlobalMatching::match(gimage::Image<float>& result, MatchingCost& cost,
 
   if (!costSumRows.hasSize(w, h, D))
   {
-    diagonalPathRow.resize(w, D);
-    verticalPathRow.resize(w, D);
-    antiDiagonalPathRow.resize(w, D);
+    // One column more than the image, so that the columns can start on
+    // cache lines.
+    diagonalPathRow.resize(w + 1, D);
+    verticalPathRow.resize(w + 1, D);
+    antiDiagonalPathRow.resize(w + 1, D);
     costSumRows.resize(w, h, D);
   }
   if (D <= 256)

@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <typeinfo>
 #include <vector>
@@ -139,6 +140,27 @@ void waitForPhase(MatchShared& shared, gutil::CompletionCount& phase)
   }
 }
 
+// Columns of a path row on cache lines of their own (the row holds one
+// column more than the image for that): the row before and the row after a
+// band edge work on neighbouring columns in two workers.
+class PathRow
+{
+  public:
+
+    PathRow(AlignedCostRow& row, int D)
+      : words(D),
+        data(reinterpret_cast<unsigned short*>((reinterpret_cast<std::uintptr_t>(row.column(0)) + 63u) &
+                                               ~static_cast<std::uintptr_t>(63u)))
+    { }
+
+    unsigned short* column(long x) const { return data + x * words; }
+
+  private:
+
+    const long words;
+    unsigned short* const data;
+};
+
 // What a row of a band keeps from column to column: its horizontal path,
 // the two diagonal columns of the row before that it still needs, its
 // intensities and those of the row before it, and with the right image as
@@ -160,8 +182,8 @@ class BandPass
 
     explicit BandPass(MatchShared& s)
       : shared(s), cost(*s.cost), D(s.words), width(s.cost->getWidth()), height(s.cost->getHeight()),
-        bandRows(s.bandRows), minDisparity(s.minDisparity), P1(s.P1), diag(*s.diagonalPathRow),
-        vert(*s.verticalPathRow), anti(*s.antiDiagonalPathRow), sums(*s.costSumRows), rows(bandRows)
+        bandRows(s.bandRows), minDisparity(s.minDisparity), P1(s.P1), diag(*s.diagonalPathRow, D),
+        vert(*s.verticalPathRow, D), anti(*s.antiDiagonalPathRow, D), sums(*s.costSumRows), rows(bandRows)
     {
       scratch.resize(2 + 3 * bandRows, D);
       zero = scratch.column(0);
@@ -644,9 +666,9 @@ class BandPass
     const int minDisparity;
     const unsigned short P1;
     unsigned short scaledP2 = 0;
-    AlignedCostRow& diag;
-    AlignedCostRow& vert;
-    AlignedCostRow& anti;
+    PathRow diag;
+    PathRow vert;
+    PathRow anti;
     CostSumRows& sums;
 
     int side = 0;
