@@ -1,0 +1,46 @@
+// The post-filtering of one disparity image, in place: border smoothing,
+// removal of small segments, filling of gaps, and the confidence, depth and
+// depth-error limits.
+#pragma once
+
+#include <pipeline/records/disparity_image.h>
+
+#include <qzimage/segmentation/segmentation.h>
+
+#include <cstdint>
+
+namespace GenTLCore {
+namespace qz_depth_engine {
+
+// The depth filter registers as one image uses them.
+struct DisparityFilterSettings
+{
+  int32_t depthFill = 3;         // largest disparity step at the border of a gap that is filled; 0: no filling
+  int32_t depthSeg = 200;        // smallest segment in pixels of the full-resolution image
+  float depthMinConf = 0.5f;
+  float depthMinDepth = 0.1f;    // metres
+  float depthMaxDepth = 100.0f;
+  float depthMaxDepthErr = 100.0f;
+};
+
+// Smallest segment in pixels of an image reduced by scale: (2 depthSeg) /
+// scale in unsigned arithmetic (DepthSeg counts the pixels of one of the two
+// full-size images).
+uint32_t minimumSegmentSize(int32_t depthSeg, int scale);
+
+// Filters the planes of image in place with the settings; segmentation is
+// the reusable segmentation object of the calling thread. An image without
+// pixels is left alone. Every invalidated pixel gets disparity +infinity,
+// confidence 0 and error 0.
+void filterDisparityImage(DisparityImage& image, const DisparityFilterSettings& settings,
+                          qzimage::SimpleSegmentation& segmentation);
+
+// The limits alone: every pixel with a finite disparity d whose confidence
+// is not at least minConf, whose depth (t fd) / d lies outside [zMin, zMax]
+// or whose depth error (fd e t) / d² exceeds maxDepthErr is invalidated;
+// pixels with an infinite or undefined disparity keep their values.
+void applyDepthLimits(gimage::Image<float>& disparity, float fd, float baseline, float minConf, float zMin,
+                      float zMax, float maxDepthErr);
+
+} // namespace qz_depth_engine
+} // namespace GenTLCore

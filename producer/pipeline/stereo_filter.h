@@ -1,0 +1,80 @@
+// The last stage of the depth path: filters every disparity image of the
+// StereoMatcher in place on its thread "stereo_filter" and hands it to its
+// listeners (the data stream).
+#pragma once
+
+#include <pipeline/disparity_filter.h>
+#include <pipeline/listener_guard.h>
+#include <pipeline/records/bounded_queue.h>
+#include <pipeline/records/disparity_image.h>
+#include <pipeline/records/listener_list.h>
+#include <pipeline/stereo_matcher.h>
+#include <registers/register_map_stereo.h>
+
+#include <gentlcore/service/handle_ptr.h>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <thread>
+
+namespace GenTLCore {
+namespace qz_depth_engine {
+
+using DisparityImageListener = std::function<void(const std::shared_ptr<const DisparityImage>&)>;
+
+class StereoFilter
+{
+public:
+  // Registers the six filter callbacks, starts the thread and listens to
+  // the matcher. The register map's std::invalid_argument (a missing
+  // register) and std::system_error of the thread propagate.
+  StereoFilter(const HandlePtr<RegisterMapStereo>& registers, const HandlePtr<StereoMatcher>& matcher);
+
+  // Removes the callbacks and the matcher listener, then ends the thread: an
+  // image it has taken is filtered and delivered first, waiting ones are
+  // released unfiltered. Never call it in the thread or a listener.
+  ~StereoFilter();
+
+  StereoFilter(const StereoFilter&) = delete;
+  StereoFilter& operator=(const StereoFilter&) = delete;
+
+  // Receivers of every filtered image (also of the empty images of failed
+  // matches), called in the filter thread; once clearListeners has returned
+  // none of them runs again.
+  void addListener(const DisparityImageListener& listener);
+  void clearListeners();
+
+  // The matcher listener: queues the image; with two images waiting the
+  // oldest is dropped.
+  void addDisparityImage(const std::shared_ptr<DisparityImage>& image);
+
+private:
+  void filterThread();
+  void filterImage(DisparityImage& image, qzimage::SimpleSegmentation& segmentation);
+
+  void addCallback(unsigned address, void (StereoFilter::*method)(RegisterMap*, unsigned));
+  void onDepthFillChanged(RegisterMap* map, unsigned address);
+  void onDepthSegChanged(RegisterMap* map, unsigned address);
+  void onDepthMinConfChanged(RegisterMap* map, unsigned address);
+  void onDepthMinDepthChanged(RegisterMap* map, unsigned address);
+  void onDepthMaxDepthChanged(RegisterMap* map, unsigned address);
+  void onDepthMaxDepthErrChanged(RegisterMap* map, unsigned address);
+
+  BoundedQueue<std::shared_ptr<DisparityImage>> inputQueue;
+  std::atomic<int32_t> depthFill{3};
+  std::atomic<int32_t> depthSeg{200};
+  std::atomic<float> depthMinConf{0.5f};
+  std::atomic<float> depthMinDepth{0.1f};
+  std::atomic<float> depthMaxDepth{100.0f};
+  std::atomic<float> depthMaxDepthErr{100.0f};
+  std::atomic<bool> running{false};
+  std::thread filteringThread;
+  ListenerList<std::shared_ptr<const DisparityImage>> listeners;
+  HandlePtr<RegisterMapStereo> registerMap;  // to remove the callbacks
+  std::shared_ptr<ListenerGuard<StereoFilter>> matcherGuard;
+};
+
+} // namespace qz_depth_engine
+} // namespace GenTLCore

@@ -1,0 +1,261 @@
+// Construction, register mirrors and the software trigger of the matcher.
+#include <pipeline/stereo_matcher.h>
+
+#include <gentlcore/os/log.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <exception>
+
+namespace GenTLCore {
+namespace qz_depth_engine {
+
+namespace {
+
+const char* const kLogTag = "SGM";
+constexpr uint32_t kDepthComponents = 0x1c; // Disparity, Confidence, Error
+constexpr uint64_t kTriggerTimeout = 5000000000ull;
+
+uint64_t realTimeNanoseconds()
+{
+  return static_cast<uint64_t>(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count());
+}
+
+} // namespace
+
+StereoMatcher::StereoMatcher(const HandlePtr<RegisterMapStereo>& map, const HandlePtr<StereoCamera>& stereoCamera)
+    : inputQueue(1), sgm(28, 29), pool(std::make_shared<ImagePool<unsigned char>>()), registerMap(map),
+      clock(realTimeNanoseconds), cameraGuard(std::make_shared<ListenerGuard<StereoMatcher>>(this))
+{
+  if (!registerMap || !stereoCamera)
+    throw std::invalid_argument("Cannot create stereo matcher");
+  triggerTime = 0;
+  triggerPtp = false;
+  controlOut1 = false;
+  clearAccumulation();
+
+  const char* limit = std::getenv("QZ_SGM_MAXMEM");
+  if (limit) {
+    const uint64_t bytes = parseMatcherMemoryLimit(limit);
+    if (bytes != 0)
+      sgm.setLimits(0, static_cast<unsigned long>(bytes), false);
+  }
+
+  try {
+    addCallback(StereoRegister::ComponentEnableReg, &StereoMatcher::onComponentEnableChanged);
+    addCallback(StereoRegister::DepthQualityReg, &StereoMatcher::onDepthQualityChanged);
+    addCallback(StereoRegister::DepthSegReg, &StereoMatcher::onDepthSegChanged);
+    addCallback(StereoRegister::DepthMinDepthReg, &StereoMatcher::onDepthMinDepthChanged);
+    addCallback(StereoRegister::DepthMaxDepthReg, &StereoMatcher::onDepthMaxDepthChanged);
+    addCallback(StereoRegister::DepthAcquisitionModeReg, &StereoMatcher::onDepthAcquisitionModeChanged);
+    addCallback(StereoRegister::DepthAcquisitionTriggerReg, &StereoMatcher::onDepthAcquisitionTrigger);
+    addCallback(StereoRegister::DepthSmoothReg, &StereoMatcher::onDepthSmoothChanged);
+    addCallback(StereoRegister::DepthStaticSceneReg, &StereoMatcher::onDepthStaticSceneChanged);
+    addCallback(StereoRegister::DepthDoubleShotReg, &StereoMatcher::onDepthDoubleShotChanged);
+    addCallback(StereoRegister::DepthExposureAdaptTimeoutReg, &StereoMatcher::onDepthExposureAdaptTimeoutChanged);
+
+    RegisterMap* m = registerMap.Get();
+    componentMask = m->getUInt32(StereoRegister::ComponentEnableReg);
+    depthQuality = m->getUInt32(StereoRegister::DepthQualityReg);
+    depthSeg = m->getUInt32(StereoRegister::DepthSegReg);
+    minDepth = m->getFloat32(StereoRegister::DepthMinDepthReg);
+    maxDepth = m->getFloat32(StereoRegister::DepthMaxDepthReg);
+    onDepthAcquisitionModeChanged(m, StereoRegister::DepthAcquisitionModeReg);
+    smooth = m->getBool(StereoRegister::DepthSmoothReg);
+    onDepthStaticSceneChanged(m, StereoRegister::DepthStaticSceneReg);
+    onDepthDoubleShotChanged(m, StereoRegister::DepthDoubleShotReg);
+    exposureAdaptTimeout = m->getFloat32(StereoRegister::DepthExposureAdaptTimeoutReg);
+
+    running = true;
+    thread = std::thread(&StereoMatcher::matchThread, this);
+  } catch (...) {
+    registerMap->removeCallbacks(this);
+    throw;
+  }
+  std::shared_ptr<ListenerGuard<StereoMatcher>> guard = cameraGuard;
+  try {
+    stereoCamera->addListener([guard](const std::shared_ptr<const RectifiedImagePair>& pair) {
+      guard->call([&](StereoMatcher& matcher) { matcher.addImagePair(pair); });
+    });
+  } catch (...) {
+    registerMap->removeCallbacks(this);
+    running = false;
+    inputQueue.push(MatchRequest());
+    thread.join();
+    throw;
+  }
+}
+
+StereoMatcher::~StereoMatcher()
+{
+  registerMap->removeCallbacks(this);
+  cameraGuard->release();
+  running = false;
+  try {
+    inputQueue.push(MatchRequest());
+  } catch (const std::exception& e) {
+    QZ_TL_LOG(kLogTag, LOG_LEVEL_ERROR, e.what());
+  }
+  if (thread.joinable())
+    thread.join();
+}
+
+void StereoMatcher::addListener(const DisparityImageSink& listener) { listeners.add(listener); }
+
+void StereoMatcher::clearListeners() { listeners.clear(); }
+
+void StereoMatcher::pushImagePair(const MatchRequest& request) { inputQueue.push(request); }
+
+void StereoMatcher::setClock(std::function<uint64_t()> c)
+{
+  std::lock_guard<std::mutex> lock(mutex);
+  clock = c ? std::move(c) : std::function<uint64_t()>(realTimeNanoseconds);
+}
+
+uint64_t StereoMatcher::now() const { return clock(); }
+
+void StereoMatcher::addCallback(unsigned address, void (StereoMatcher::*method)(RegisterMap*, unsigned))
+{
+  registerMap->addCallback(address, [this, method](RegisterMap* map, unsigned a) { (this->*method)(map, a); },
+                           this);
+}
+
+void StereoMatcher::onComponentEnableChanged(RegisterMap* map, unsigned)
+{
+  componentMask = map->getUInt32(StereoRegister::ComponentEnableReg);
+}
+
+void StereoMatcher::onDepthQualityChanged(RegisterMap* map, unsigned)
+{
+  depthQuality = map->getUInt32(StereoRegister::DepthQualityReg);
+}
+
+void StereoMatcher::onDepthSegChanged(RegisterMap* map, unsigned)
+{
+  depthSeg = map->getUInt32(StereoRegister::DepthSegReg);
+}
+
+void StereoMatcher::onDepthMinDepthChanged(RegisterMap* map, unsigned)
+{
+  minDepth = map->getFloat32(StereoRegister::DepthMinDepthReg);
+}
+
+void StereoMatcher::onDepthMaxDepthChanged(RegisterMap* map, unsigned)
+{
+  maxDepth = map->getFloat32(StereoRegister::DepthMaxDepthReg);
+}
+
+void StereoMatcher::onDepthSmoothChanged(RegisterMap* map, unsigned)
+{
+  smooth = map->getBool(StereoRegister::DepthSmoothReg);
+}
+
+void StereoMatcher::onDepthExposureAdaptTimeoutChanged(RegisterMap* map, unsigned)
+{
+  exposureAdaptTimeout = map->getFloat32(StereoRegister::DepthExposureAdaptTimeoutReg);
+}
+
+void StereoMatcher::onDepthStaticSceneChanged(RegisterMap* map, unsigned)
+{
+  std::lock_guard<std::mutex> lock(mutex);
+  staticScene = map->getBool(StereoRegister::DepthStaticSceneReg);
+  clearAccumulation();
+}
+
+void StereoMatcher::onDepthDoubleShotChanged(RegisterMap* map, unsigned)
+{
+  std::lock_guard<std::mutex> lock(mutex);
+  doubleShot = map->getBool(StereoRegister::DepthDoubleShotReg);
+  clearAccumulation();
+}
+
+void StereoMatcher::onDepthAcquisitionModeChanged(RegisterMap* map, unsigned)
+{
+  std::lock_guard<std::mutex> lock(mutex);
+  acquisitionMode = map->getUInt32(StereoRegister::DepthAcquisitionModeReg);
+  dropTrigger(map);
+}
+
+void StereoMatcher::onDepthAcquisitionTrigger(RegisterMap* map, unsigned)
+{
+  if (map->getUInt32(StereoRegister::DepthAcquisitionTriggerReg) == 0)
+    return;
+  map->setUInt32(StereoRegister::DepthAcquisitionTriggerReg, 0, true);
+
+  std::lock_guard<std::mutex> lock(mutex);
+  const uint32_t mode = acquisitionMode;
+  if (mode == 1) {
+    QZ_TL_LOG(kLogTag, LOG_LEVEL_WARN, "Trigger ignored, because acquisiton mode is not single shot");
+    return;
+  }
+  if ((map->getUInt32(StereoRegister::ComponentEnableReg) & kDepthComponents) == 0) {
+    QZ_TL_LOG(kLogTag, LOG_LEVEL_WARN,
+              "Triggering is not possible if disparity, confidence or error images are not requested");
+    return;
+  }
+  const uint64_t t = now();
+  if (triggerTime != 0 && triggerTime + kTriggerTimeout < t) {
+    QZ_TL_LOG(kLogTag, LOG_LEVEL_WARN,
+              "Resetting trigger that was pending for: " << static_cast<double>(t - triggerTime) / 1e9 << " s ");
+    dropTrigger(map);
+  }
+  if (triggerTime == 0) {
+    QZ_TL_LOG(kLogTag, LOG_LEVEL_TRACE, "Triggering stereo matching");
+    triggerPtp = map->getBool(StereoRegister::PtpEnableReg);
+    triggerTime = t;
+    clearAccumulation();
+    if (mode == 2) {
+      writeOut1InPlace(map, 3);
+      controlOut1 = true;
+    } else {
+      controlOut1 = false;
+    }
+  } else {
+    QZ_TL_LOG(kLogTag, LOG_LEVEL_WARN, "Trigger ignored, becasue trigger is pending");
+  }
+}
+
+void StereoMatcher::dropTrigger(RegisterMap* map)
+{
+  if (controlOut1)
+    writeOut1InPlace(map, 0);
+  controlOut1 = false;
+  triggerTime = 0;
+  triggerPtp = false;
+  clearAccumulation();
+}
+
+void StereoMatcher::writeOut1InPlace(RegisterMap* map, uint32_t value)
+{
+  ++out1Sequence;
+  out1Value = value;
+  map->setUInt32(StereoRegister::LineSourceOut1Reg, value, false);
+}
+
+void StereoMatcher::applyOut1Write(Out1Write write)
+{
+  // A trigger or a mode change may write Out1 between the decision and this
+  // write; then their value is written again, so that the last one counts.
+  while (write.due) {
+    registerMap->setUInt32(StereoRegister::LineSourceOut1Reg, write.value, false);
+    std::lock_guard<std::mutex> lock(mutex);
+    write.due = out1Sequence != write.sequence;
+    write.sequence = out1Sequence;
+    write.value = out1Value;
+  }
+}
+
+void StereoMatcher::clearAccumulation()
+{
+  accumulatedCount = 0;
+  accumulatedNoise = 0.0f;
+  accumulatedLeft.setSize(0, 0, 0);
+  accumulatedRight.setSize(0, 0, 0);
+  pending.pair.reset();
+  pending.secondPair.reset();
+}
+
+} // namespace qz_depth_engine
+} // namespace GenTLCore

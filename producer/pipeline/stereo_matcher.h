@@ -1,0 +1,143 @@
+// The depth stage of the pipeline of one open device: decides for every
+// rectified pair of the StereoCamera whether a depth computation is due
+// (depth acquisition modes, software trigger, double shot, static-scene
+// accumulation, projector on Out1), and matches the requests on its thread
+// "stereo_matcher" into disparity images for its listeners.
+#pragma once
+
+#include <pipeline/listener_guard.h>
+#include <pipeline/records/bounded_queue.h>
+#include <pipeline/records/disparity_image.h>
+#include <pipeline/records/image_pool.h>
+#include <pipeline/records/listener_list.h>
+#include <pipeline/records/rectified_image_pair.h>
+#include <pipeline/stereo_camera.h>
+#include <pipeline/stereo_match_step.h>
+#include <registers/register_map_stereo.h>
+
+#include <gentlcore/service/handle_ptr.h>
+#include <gimage/image.h>
+#include <qzstereo/cost/censusmatchingcost.h>
+#include <qzstereo/sgm/semiglobalmatching.h>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace GenTLCore {
+namespace qz_depth_engine {
+
+using DisparityImageSink = std::function<void(const std::shared_ptr<DisparityImage>&)>;
+
+class StereoMatcher
+{
+public:
+  // Registers the depth callbacks, starts the thread and listens to the
+  // camera's rectified pairs. Throws std::invalid_argument or
+  // std::out_of_range for an unusable QZ_SGM_MAXMEM and the register map's
+  // std::invalid_argument for a missing register.
+  StereoMatcher(const HandlePtr<RegisterMapStereo>& registerMap, const HandlePtr<StereoCamera>& stereoCamera);
+
+  // Removes the callbacks and the camera listener, then ends the thread
+  // (the request it works on is finished). Never call it in the thread or
+  // a listener.
+  virtual ~StereoMatcher();
+
+  StereoMatcher(const StereoMatcher&) = delete;
+  StereoMatcher& operator=(const StereoMatcher&) = delete;
+
+  // Receivers of every successful disparity image, called in the matcher
+  // thread; once clearListeners has returned none of them runs again.
+  void addListener(const DisparityImageSink& listener);
+  void clearListeners();
+
+  // The camera listener: the admission of one pair (process thread).
+  void addImagePair(const std::shared_ptr<const RectifiedImagePair>& pair);
+
+  // The real-time clock in nanoseconds since the epoch that triggers and
+  // the exposure wait are measured with; tests replace it.
+  void setClock(std::function<uint64_t()> clock);
+
+private:
+  // A write of LineSource of Out1 decided under the mutex and made after it
+  // is released (the register map's lock is never taken under the mutex).
+  struct Out1Write
+  {
+    bool due = false;
+    uint32_t value = 0;
+    uint64_t sequence = 0;
+  };
+
+  void pushImagePair(const MatchRequest& request);
+  void matchThread();
+  void matchRequest(const MatchRequest& request);
+
+  // Under mutex.
+  void admit(const std::shared_ptr<const RectifiedImagePair>& pair, Out1Write& write);
+  void directPath(const std::shared_ptr<const RectifiedImagePair>& pair, bool usableAsMain, bool usableAsSecond,
+                  Out1Write& write);
+  void staticScenePath(const std::shared_ptr<const RectifiedImagePair>& pair, bool usableAsMain, Out1Write& write);
+  std::shared_ptr<const RectifiedImagePair> averagedPair() const;
+  void handOver(bool staticScenePath, Out1Write& write);
+  void clearAccumulation();
+  void dropTrigger(RegisterMap* map);
+  void writeOut1InPlace(RegisterMap* map, uint32_t value);
+  uint64_t now() const;
+
+  // Outside mutex.
+  void applyOut1Write(Out1Write write);
+
+  void addCallback(unsigned address, void (StereoMatcher::*method)(RegisterMap*, unsigned));
+  void onComponentEnableChanged(RegisterMap* map, unsigned address);
+  void onDepthQualityChanged(RegisterMap* map, unsigned address);
+  void onDepthSegChanged(RegisterMap* map, unsigned address);
+  void onDepthMinDepthChanged(RegisterMap* map, unsigned address);
+  void onDepthMaxDepthChanged(RegisterMap* map, unsigned address);
+  void onDepthAcquisitionModeChanged(RegisterMap* map, unsigned address);
+  void onDepthAcquisitionTrigger(RegisterMap* map, unsigned address);
+  void onDepthSmoothChanged(RegisterMap* map, unsigned address);
+  void onDepthStaticSceneChanged(RegisterMap* map, unsigned address);
+  void onDepthDoubleShotChanged(RegisterMap* map, unsigned address);
+  void onDepthExposureAdaptTimeoutChanged(RegisterMap* map, unsigned address);
+
+  BoundedQueue<MatchRequest> inputQueue;
+  qzstereo::SemiGlobalMatching sgm;
+  qzstereo::CensusMatchingCost costs[2];
+  std::shared_ptr<ImagePool<unsigned char>> pool;
+  HandlePtr<RegisterMapStereo> registerMap;
+  std::atomic<uint32_t> componentMask{0};
+  std::atomic<uint32_t> depthQuality{2};
+  std::atomic<uint32_t> depthSeg{200};
+  std::atomic<float> minDepth{0.1f};
+  std::atomic<float> maxDepth{100.0f};
+  std::atomic<uint32_t> acquisitionMode{1};
+  std::atomic<bool> smooth{true};
+  std::atomic<bool> staticScene{false};
+  std::atomic<bool> doubleShot{false};
+  std::atomic<float> exposureAdaptTimeout{0.0f};
+
+  std::mutex mutex;
+  std::atomic<uint64_t> triggerTime{0};
+  std::atomic<bool> triggerPtp{false};
+  std::atomic<bool> controlOut1{false};
+  int32_t accumulatedCount = 0;
+  float accumulatedNoise = 0.0f;
+  gimage::Image<unsigned short> accumulatedLeft;
+  gimage::Image<unsigned short> accumulatedRight;
+  MatchRequest pending;
+  uint64_t out1Sequence = 0;  // writes of Out1 the matcher decided
+  uint32_t out1Value = 0;     // the value of the last of them
+  std::function<uint64_t()> clock;
+
+  bool clearErrorOnSuccess = true;  // matcher thread only
+  std::atomic<bool> running{false};
+  std::thread thread;
+  ListenerList<std::shared_ptr<DisparityImage>> listeners;
+  std::shared_ptr<ListenerGuard<StereoMatcher>> cameraGuard;
+};
+
+} // namespace qz_depth_engine
+} // namespace GenTLCore
