@@ -1,0 +1,206 @@
+// The matching of one request: scale, search range, images and results.
+#include "depth_test_records.h"
+
+#include <pipeline/stereo_match_step.h>
+
+#include <qzimage/gpu/gpuexception.h>
+#include <qzstereo/sgm/semiglobalmatching.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+
+using namespace qztest;
+
+namespace {
+
+struct RangeCase
+{
+  const char* name;
+  int s;
+  float minDepth, maxDepth;
+  int maximumRange;
+  int dmin, end;
+  bool reduced;
+  float minZ, maxZ;
+};
+
+} // namespace
+
+TEST(MatchRange, FollowsFocalLengthBaselineDepthLimitsAndMemory)
+{
+  // f 1000 pixels, t 0.125 m: ft = 125 / s.
+  const int unlimited = 2147483647;
+  const RangeCase cases[] = {
+      {"full size", 1, 0.5f, 100, unlimited, 0, 252, false, 0.5f, 100},
+      {"half size", 2, 0.5f, 100, unlimited, 0, 127, false, 0.5f, 100},
+      {"128 allowed", 1, 0.5f, 100, 128, 1, 129, true, 125.0f / 129.0f, 100},
+      {"128 allowed, 2 m", 1, 0.5f, 2, 128, 62, 190, true, 125.0f / 190.0f, 2},
+      // The near limit is 2.5 t = 0.3125 m when DepthMinDepth is below it.
+      {"2.5 baselines", 1, 0.1f, 100, unlimited, 0, 402, false, 0.3125f, 100},
+      // Never fewer than 32 disparities, also when the memory allows none.
+      {"nothing allowed", 1, 0.5f, 100, 0, 1, 33, true, 125.0f / 33.0f, 100},
+      {"far only", 6, 20.0f, 100, unlimited, 0, 33, false, 20.0f, 100},
+  };
+  for (const RangeCase& k : cases) {
+    const MatchRange r = computeMatchRange(1000.0f, 0.125f, k.s, k.minDepth, k.maxDepth, k.maximumRange);
+    EXPECT_TRUE(r.usable) << k.name;
+    EXPECT_EQ(r.dmin, k.dmin) << k.name;
+    EXPECT_EQ(r.end(), k.end) << k.name;
+    EXPECT_EQ(r.reducedDepthRange, k.reduced) << k.name;
+    EXPECT_NEAR(r.minDepth, k.minZ, 1e-4) << k.name;
+    EXPECT_NEAR(r.maxDepth, k.maxZ, 1e-4) << k.name;
+  }
+}
+
+TEST(MatchRange, UnusableCalibrationOrDepthSettingsGiveNoRange)
+{
+  const float inf = std::numeric_limits<float>::infinity();
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  struct
+  {
+    float f, t, minDepth;
+  } cases[] = {{1000, 0, 0}, {1000, 0, -1}, {1000, -0.1f, 0.5f}, {0, 0.1f, 0.5f}, {nan, 0.1f, 0.5f},
+               {inf, 0.1f, 0.5f}, {1000, 0.1f, inf}, {1000, nan, 0.5f}};
+  for (const auto& k : cases)
+    EXPECT_FALSE(computeMatchRange(k.f, k.t, 1, k.minDepth, 100, 1000).usable)
+        << k.f << " " << k.t << " " << k.minDepth;
+  // A DepthMinDepth of 0 is covered by 2.5 baselines; a tiny one gives a
+  // huge but bounded count that the matcher refuses.
+  EXPECT_TRUE(computeMatchRange(1000, 0.1f, 1, 0, 100, 1000).usable);
+  const MatchRange huge = computeMatchRange(3e38f, 1e30f, 1, 0, 100, 2147483647);
+  EXPECT_FALSE(huge.usable);
+  const MatchRange large = computeMatchRange(1e6f, 0.1f, 1, 1e-30f, 100, 2147483647);
+  EXPECT_TRUE(large.usable);
+  EXPECT_GT(large.end(), 0);
+}
+
+class MatchStep : public ::testing::Test
+{
+protected:
+  qzstereo::SemiGlobalMatching sgm{28, 29};
+  qzstereo::CensusMatchingCost costs[2];
+
+  std::shared_ptr<DisparityImage> match(const MatchRequest& request, uint32_t quality, MatchRange& range)
+  {
+    MatchSettings settings;
+    settings.depthQuality = quality;
+    settings.minDepth = 0.5f;
+    return matchImagePair(request, settings, sgm, costs, range);
+  }
+};
+
+TEST_F(MatchStep, ScaleAndNoiseFollowDepthQuality)
+{
+  PairValues v;
+  v.width = 40;
+  v.height = 30;
+  v.planes = 3;
+  v.focalLength = 1000.0f;
+  v.baseline = 0.125f;
+  MatchRequest request;
+  request.pair = makePair(v);
+  request.noise = 4.0f;
+  struct
+  {
+    uint32_t quality;
+    int scale;
+    long width, height;
+    float noise;
+  } cases[] = {{0, 1, 40, 30, 2.0f}, {1, 1, 40, 30, 2.0f}, {2, 2, 20, 15, 2.0f}, {4, 4, 10, 8, 1.0f},
+               {6, 6, 7, 5, 4.0f / 6.0f}};
+  for (const auto& k : cases) {
+    MatchRange range;
+    auto image = match(request, k.quality, range);
+    EXPECT_EQ(image->scale, k.scale) << k.quality;
+    EXPECT_EQ(image->disparity.getWidth(), k.width) << k.quality;
+    EXPECT_EQ(image->disparity.getHeight(), k.height) << k.quality;
+    EXPECT_EQ(image->disparity.getDepth(), 3) << k.quality;
+    EXPECT_EQ(image->left.getWidth(), k.width) << k.quality;
+    EXPECT_EQ(image->left.getDepth(), 1) << k.quality; // grey
+    EXPECT_EQ(image->left[0][0][0], 100) << k.quality;
+    EXPECT_NEAR(image->noise, k.noise, 1e-5) << k.quality;
+    EXPECT_EQ(image->pair, request.pair);
+    EXPECT_EQ(range.end() - range.dmin, range.range);
+  }
+}
+
+TEST_F(MatchStep, LowQualityOfA1280x960PairGives214x160)
+{
+  PairValues v;
+  v.width = 1280;
+  v.height = 960;
+  v.focalLength = 1000.0f;
+  v.baseline = 0.125f;
+  MatchRequest request;
+  request.pair = makePair(v);
+  MatchRange range;
+  auto image = match(request, 6, range);
+  EXPECT_EQ(image->disparity.getWidth(), 214);
+  EXPECT_EQ(image->disparity.getHeight(), 160);
+}
+
+TEST_F(MatchStep, SecondPairOfAFullSizeDoubleShotIsMatchedAtHalfSize)
+{
+  PairValues v;
+  v.width = 40;
+  v.height = 30;
+  v.focalLength = 1000.0f;
+  v.baseline = 0.125f;
+  MatchRequest request;
+  request.pair = makePair(v);
+  request.secondPair = makePair(v);
+  MatchRange range;
+  match(request, 1, range);
+  EXPECT_EQ(costs[0].getWidth(), 40);
+  EXPECT_EQ(costs[1].getWidth(), 20);
+  EXPECT_EQ(costs[1].getHeight(), 15);
+  match(request, 4, range);
+  EXPECT_EQ(costs[0].getWidth(), 10);
+  EXPECT_EQ(costs[1].getWidth(), 10);
+}
+
+TEST_F(MatchStep, WithoutUsableDepthSettingsNothingIsMatched)
+{
+  PairValues v;
+  v.baseline = 0.0f; // and DepthMinDepth 0 below
+  MatchRequest request;
+  request.pair = makePair(v);
+  MatchSettings settings;
+  settings.minDepth = 0.0f;
+  MatchRange range;
+  auto image = matchImagePair(request, settings, sgm, costs, range);
+  EXPECT_FALSE(range.usable);
+  EXPECT_EQ(image->disparity.getWidth(), 0);
+  EXPECT_EQ(costs[0].getWidth(), 0); // the cost objects were not touched
+}
+
+TEST_F(MatchStep, MemoryLimitBelowTheSmallestRangeThrowsTheMemoryFailure)
+{
+  sgm.setLimits(0, 1ul << 20, false);
+  PairValues v;
+  v.width = 1280;
+  v.height = 960;
+  v.focalLength = 1000.0f;
+  v.baseline = 0.125f;
+  MatchRequest request;
+  request.pair = makePair(v);
+  MatchRange range;
+  EXPECT_THROW(match(request, 1, range), qzimage::GPUMemoryAllocationException);
+  EXPECT_EQ(range.width, 1280);
+  EXPECT_EQ(range.range, 32);
+}
+
+TEST(MatcherMemoryLimit, IsReadAsMebibytesIn64Bits)
+{
+  EXPECT_EQ(parseMatcherMemoryLimit("0"), 0u);
+  EXPECT_EQ(parseMatcherMemoryLimit("4096"), 4096ull << 20); // beyond the int range in bytes
+  EXPECT_EQ(parseMatcherMemoryLimit(" 12"), 12ull << 20);
+  EXPECT_THROW(parseMatcherMemoryLimit("abc"), std::invalid_argument);
+  EXPECT_THROW(parseMatcherMemoryLimit(""), std::invalid_argument);
+  EXPECT_THROW(parseMatcherMemoryLimit("-1"), std::invalid_argument);
+  EXPECT_THROW(parseMatcherMemoryLimit("17592186044416"), std::out_of_range); // 2^44 MiB
+  EXPECT_THROW(parseMatcherMemoryLimit("99999999999999999999"), std::out_of_range);
+}
