@@ -1,0 +1,80 @@
+// The matcher and the filter under concurrent register writes, pairs and
+// filter lifetimes.
+#include "depth_fixture.h"
+
+#include <future>
+
+using namespace qztest;
+
+namespace {
+
+// Runs f on its own thread; a run that does not end within the time (a
+// deadlock) fails the whole program at once.
+void runBounded(const std::function<void()>& f, int seconds = 60)
+{
+  auto done = std::async(std::launch::async, f);
+  if (done.wait_for(std::chrono::seconds(seconds)) != std::future_status::ready) {
+    ADD_FAILURE() << "no progress within " << seconds << " s";
+    std::abort();
+  }
+  done.get();
+}
+
+} // namespace
+
+using DepthStress = DepthTest;
+
+TEST_F(DepthStress, ProjectorHandOversRaceTriggersAndModeChanges)
+{
+  openMatcher();
+  setMode(2);
+  runBounded([&] {
+    std::atomic<bool> stop{false};
+    std::thread process([&] {
+      PairValues v;
+      v.lineSource = 3;
+      v.lineStatusAll = 1;
+      for (uint64_t i = 0; !stop; ++i) {
+        v.timestamp = 100000000000ull + i;
+        feed(v);
+      }
+    });
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    for (int i = 0; sink.count < 100 && std::chrono::steady_clock::now() < end; ++i) {
+      trigger();
+      if (i % 7 == 0)
+        setMode(2);
+      if (i % 50 == 0)
+        map->setBool(Reg::DepthStaticSceneReg, i % 100 == 0, false);
+    }
+    stop = true;
+    process.join();
+  });
+  setMode(2); // drops a pending trigger and switches the projector off
+  EXPECT_EQ(out1(), 0u);
+  EXPECT_GT(sink.count, 0);
+}
+
+TEST_F(DepthStress, FiltersComeAndGoWhileTheMatcherDelivers)
+{
+  openMatcher();
+  matcher->clearListeners();
+  runBounded([&] {
+    std::atomic<bool> stop{false};
+    std::thread process([&] {
+      for (uint64_t i = 0; !stop; ++i)
+        feed(PairValues());
+    });
+    for (int i = 0; i < 200; ++i) {
+      StereoFilter filter(map, matcher);
+      filter.addListener([&](const std::shared_ptr<const DisparityImage>& image) { sink.add(image); });
+      map->setUInt32(Reg::DepthFillReg, static_cast<uint32_t>(i % 4), false);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      if (i % 3 == 0)
+        filter.clearListeners();
+    }
+    stop = true;
+    process.join();
+  });
+  EXPECT_GT(sink.count, 0);
+}
