@@ -159,22 +159,25 @@ void StereoMatcher::onDepthExposureAdaptTimeoutChanged(RegisterMap* map, unsigne
 
 void StereoMatcher::onDepthStaticSceneChanged(RegisterMap* map, unsigned)
 {
+  const bool value = map->getBool(StereoRegister::DepthStaticSceneReg);
   std::lock_guard<std::mutex> lock(mutex);
-  staticScene = map->getBool(StereoRegister::DepthStaticSceneReg);
+  staticScene = value;
   clearAccumulation();
 }
 
 void StereoMatcher::onDepthDoubleShotChanged(RegisterMap* map, unsigned)
 {
+  const bool value = map->getBool(StereoRegister::DepthDoubleShotReg);
   std::lock_guard<std::mutex> lock(mutex);
-  doubleShot = map->getBool(StereoRegister::DepthDoubleShotReg);
+  doubleShot = value;
   clearAccumulation();
 }
 
 void StereoMatcher::onDepthAcquisitionModeChanged(RegisterMap* map, unsigned)
 {
+  const uint32_t mode = map->getUInt32(StereoRegister::DepthAcquisitionModeReg);
   std::lock_guard<std::mutex> lock(mutex);
-  acquisitionMode = map->getUInt32(StereoRegister::DepthAcquisitionModeReg);
+  acquisitionMode = mode;
   dropTrigger(map);
 }
 
@@ -183,6 +186,8 @@ void StereoMatcher::onDepthAcquisitionTrigger(RegisterMap* map, unsigned)
   if (map->getUInt32(StereoRegister::DepthAcquisitionTriggerReg) == 0)
     return;
   map->setUInt32(StereoRegister::DepthAcquisitionTriggerReg, 0, true);
+  const uint32_t components = map->getUInt32(StereoRegister::ComponentEnableReg);
+  const bool ptp = map->getBool(StereoRegister::PtpEnableReg);
 
   std::lock_guard<std::mutex> lock(mutex);
   const uint32_t mode = acquisitionMode;
@@ -190,7 +195,7 @@ void StereoMatcher::onDepthAcquisitionTrigger(RegisterMap* map, unsigned)
     QZ_TL_LOG(kLogTag, LOG_LEVEL_WARN, "Trigger ignored, because acquisiton mode is not single shot");
     return;
   }
-  if ((map->getUInt32(StereoRegister::ComponentEnableReg) & kDepthComponents) == 0) {
+  if ((components & kDepthComponents) == 0) {
     QZ_TL_LOG(kLogTag, LOG_LEVEL_WARN,
               "Triggering is not possible if disparity, confidence or error images are not requested");
     return;
@@ -203,7 +208,7 @@ void StereoMatcher::onDepthAcquisitionTrigger(RegisterMap* map, unsigned)
   }
   if (triggerTime == 0) {
     QZ_TL_LOG(kLogTag, LOG_LEVEL_TRACE, "Triggering stereo matching");
-    triggerPtp = map->getBool(StereoRegister::PtpEnableReg);
+    triggerPtp = ptp;
     triggerTime = t;
     clearAccumulation();
     if (mode == 2) {
