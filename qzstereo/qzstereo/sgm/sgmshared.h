@@ -20,8 +20,8 @@ namespace qzstereo
 // Progress of the last row of a band in a pass: the number of its columns
 // done, in pass order, offset by the pass so that the count of an earlier
 // pass never satisfies a later one. The first row of the next band reads it
-// without a lock and only sleeps, announced by sleeping, when the band
-// before falls far behind.
+// without a lock and sleeps, announced by sleeping, only after a spin has
+// not seen the count it needs.
 struct alignas(64) RowProgress
 {
   std::atomic<long> posts{0};
@@ -42,7 +42,7 @@ struct MatchShared
   double* rowGradients = nullptr;
   std::atomic<long> nextGradientRow{1};
   gutil::CompletionCount gradientRows;  // rows 1 ... height - 1
-  int sides = 1;            // 2 with the left-right check: the right image is the second reference
+  int sides = 1;  // 2 with the left-right check: the right image is the second reference
 
   // Rows per band and the number of bands of a pass; one progress record
   // per band, all counts 0 before the first pass of a match; null when the
@@ -53,6 +53,7 @@ struct MatchShared
   std::atomic<long> nextBand[4] = {{0}, {0}, {0}, {0}};  // next band to deal, per pass
   gutil::CompletionCount bandsDone[4];                     // bands finished, per pass
 
+  // Path rows of width + 1 columns (see PathRow in sgmaggregate.cpp).
   AlignedCostRow* diagonalPathRow = nullptr;
   AlignedCostRow* verticalPathRow = nullptr;
   AlignedCostRow* antiDiagonalPathRow = nullptr;
