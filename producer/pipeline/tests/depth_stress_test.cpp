@@ -39,8 +39,13 @@ TEST_F(DepthStress, ProjectorHandOversRaceTriggersAndModeChanges)
         feed(v);
       }
     });
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    for (int i = 0; sink.count < 100 && std::chrono::steady_clock::now() < end; ++i) {
+    // For 2 s or 100 matches, and longer until one match came through.
+    const auto start = std::chrono::steady_clock::now();
+    auto due = [&] {
+      const auto t = std::chrono::steady_clock::now() - start;
+      return (sink.count < 100 && t < std::chrono::seconds(2)) || (sink.count == 0 && t < std::chrono::seconds(30));
+    };
+    for (int i = 0; due(); ++i) {
       trigger();
       if (i % 7 == 0)
         setMode(2);
@@ -65,12 +70,15 @@ TEST_F(DepthStress, FiltersComeAndGoWhileTheMatcherDelivers)
       for (uint64_t i = 0; !stop; ++i)
         feed(PairValues());
     });
-    for (int i = 0; i < 200; ++i) {
+    // At least 200 filters, and more until one image got through (a loaded
+    // machine may match slower than the filters come and go).
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (int i = 0; i < 200 || (sink.count == 0 && std::chrono::steady_clock::now() < end); ++i) {
       StereoFilter filter(map, matcher);
       filter.addListener([&](const std::shared_ptr<const DisparityImage>& image) { sink.add(image); });
       map->setUInt32(Reg::DepthFillReg, static_cast<uint32_t>(i % 4), false);
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
-      if (i % 3 == 0)
+      if (i % 3 == 0 && i < 200)
         filter.clearListeners();
     }
     stop = true;

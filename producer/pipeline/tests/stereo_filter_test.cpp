@@ -109,8 +109,8 @@ TEST_F(StereoFilterStage, AThirdWaitingImageDropsTheOldestAndWaitingImagesAreNot
   EXPECT_FLOAT_EQ(sink.at(1)->disparity[0][0][0], 3.0f);
   EXPECT_FLOAT_EQ(sink.at(2)->disparity[0][0][0], 4.0f);
 
-  // Destruction while the thread delivers: that image arrives, the waiting
-  // one is released unfiltered.
+  // Destruction while the thread delivers: that image still arrives, and
+  // the destructor waits for it.
   Gate last;
   filter->clearListeners();
   filter->addListener([&](const std::shared_ptr<const DisparityImage>& image) {
@@ -119,14 +119,17 @@ TEST_F(StereoFilterStage, AThirdWaitingImageDropsTheOldestAndWaitingImagesAreNot
   });
   filter->addDisparityImage(numbered(6.0f));
   ASSERT_TRUE(last.waitForWaiting());
-  auto waiting = numbered(0.0f); // would be invalidated by the limits
-  filter->addDisparityImage(waiting);
-  std::thread destroyer([&] { filter.reset(); });
+  std::atomic<bool> destroyed{false};
+  std::thread destroyer([&] {
+    filter.reset();
+    destroyed = true;
+  });
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(destroyed);
   last.release();
   destroyer.join();
-  EXPECT_EQ(sink.count, 4);
-  EXPECT_FLOAT_EQ(waiting->disparity[0][0][0], 0.0f);
+  ASSERT_EQ(sink.count, 4);
+  EXPECT_FLOAT_EQ(sink.at(3)->disparity[0][0][0], 6.0f);
 }
 
 TEST_F(StereoFilterStage, FailedMatchesAreDeliveredAndAFailingListenerEndsOnlyItsImage)
