@@ -11,7 +11,7 @@
 #include "buffer_qzst.h"
 #include "stream_tag_qzst.h"
 
-#include <pipeline/matching/stereo_filter.h>
+#include <pipeline/stereo_filter.h>
 #include <registers/register_map_stereo.h>
 
 #include <gentlcore/stream/data_stream.h>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include <cameras/device_tag_qzst.h>
-#include <pipeline/matching/stereo_filter.h>
+#include <pipeline/stereo_filter.h>
 #include <registers/register_map_stereo.h>
 
 #include <gentlcore/modules/local_device.h>

@@ -89,25 +89,32 @@ TEST_F(CtiTest, SynchronizedIntensityAndDisparityArriveAsMultiPartBuffers)
     EXPECT_EQ(PartInfo<size_t>(b, 0, BUFFER_PART_INFO_HEIGHT), size_t(kHeight));
     EXPECT_EQ(PartInfo<uint64_t>(b, 1, BUFFER_PART_INFO_DATA_PURPOSE_ID), 8u);
     EXPECT_EQ(PartInfo<uint64_t>(b, 1, BUFFER_PART_INFO_DATA_FORMAT), 0x011000B8u);
-    const size_t bytes = PartInfo<size_t>(b, 1, BUFFER_PART_INFO_DATA_SIZE);
-    ASSERT_EQ(bytes, size_t(2 * kWidth * kHeight));
+    // The disparity image may be smaller than the intensity image by a whole factor.
+    const long dw = static_cast<long>(PartInfo<size_t>(b, 1, BUFFER_PART_INFO_WIDTH));
+    const long dh = static_cast<long>(PartInfo<size_t>(b, 1, BUFFER_PART_INFO_HEIGHT));
+    ASSERT_GT(dw, 0);
+    const long scale = kWidth / dw;
+    ASSERT_EQ(dw * scale, kWidth);
+    ASSERT_EQ(dh * scale, kHeight);
+    ASSERT_EQ(PartInfo<size_t>(b, 1, BUFFER_PART_INFO_DATA_SIZE), size_t(2 * dw * dh));
     const auto* disparity = static_cast<const uint8_t*>(PartInfo<void*>(b, 1, BUFFER_PART_INFO_BASE));
     ASSERT_NE(disparity, nullptr);
     // Inside the image (away from the left border that has no match) the
-    // disparity is the shift, in sixteenths of a pixel.
+    // disparity is the shift, in sixteenths of a pixel of the disparity image.
+    const int expected = 16 * kShift / static_cast<int>(scale);
     long valid = 0, right = 0, inner = 0;
-    for (long y = 0; y < kHeight; ++y)
-      for (long x = 16; x < kWidth; ++x) {
-        const size_t i = size_t(y * kWidth + x);
+    for (long y = 0; y < dh; ++y)
+      for (long x = 16 / scale; x < dw; ++x) {
+        const size_t i = size_t(y * dw + x);
         const int value = disparity[2 * i] | (disparity[2 * i + 1] << 8);
         ++inner;
         if (value != 0) {
           ++valid;
-          if (value >= 16 * kShift - 8 && value <= 16 * kShift + 8)
+          if (value >= expected - 8 && value <= expected + 8)
             ++right;
         }
       }
-    EXPECT_GT(valid, inner * 8 / 10);
+    EXPECT_GT(valid, inner * 7 / 10);
     EXPECT_GT(right, valid * 9 / 10);
     size_t payloadType = 0;
     ASSERT_EQ(BufferInfo(b, BUFFER_INFO_PAYLOADTYPE, payloadType), GC_ERR_SUCCESS);

@@ -46,8 +46,11 @@ TEST(DepthStreamExample, WritesIntensityAndDisparityOfTheGeneratedPair)
   EXPECT_EQ(intensity.getHeight(), kHeight);
   gimage::ImageU16 disparity;
   gimage::getImageIO().load(disparity, (out + "/frame2_disparity16.png").c_str());
-  ASSERT_EQ(disparity.getWidth(), kWidth);
-  EXPECT_EQ(disparity[0][kHeight / 2][kWidth / 2], 16 * kShift);
+  // The disparity image may be smaller than the intensity image by a whole factor.
+  ASSERT_GT(disparity.getWidth(), 0);
+  const long scale = kWidth / disparity.getWidth();
+  ASSERT_EQ(disparity.getWidth() * scale, kWidth);
+  EXPECT_EQ(disparity[0][disparity.getHeight() / 2][disparity.getWidth() / 2], 16 * kShift / scale);
   gimage::ImageU8 colour;
   gimage::getImageIO().load(colour, (out + "/frame2_disparity.png").c_str());
   EXPECT_EQ(colour.getDepth(), 3);
