@@ -49,6 +49,7 @@ constexpr uint64_t kComponentEnable = 0x374;
 constexpr uint64_t kAcquisitionEnabled = 0x37C;
 constexpr uint64_t kMultiPartMode = 0x3B8;
 constexpr uint64_t kPayloadSize = 0x444;
+constexpr uint64_t kChunkModeActive = 0x43C;
 constexpr uint64_t kWidthMax = 0x360;
 
 constexpr long kWidth = 64;

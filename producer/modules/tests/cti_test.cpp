@@ -228,4 +228,53 @@ TEST_F(CtiTest, ClosedAndReopenedDeviceStartsWithFreshRegisters)
   ASSERT_NO_FATAL_FAILURE(OpenStream());
 }
 
+TEST_F(CtiTest, ChunkModeAddsFrameScan3dAndImageInformation)
+{
+  WriteRegister(kComponentEnable, 0x01);
+  WriteRegister(kChunkModeActive, 0xFFFFFFFFu);
+  ASSERT_NO_FATAL_FAILURE(OpenStream());
+  ASSERT_NO_FATAL_FAILURE(QueueBuffers(2));
+  EVENT_HANDLE event = nullptr;
+  ASSERT_EQ(p.GCRegisterEvent(ds, EVENT_NEW_BUFFER, &event), GC_ERR_SUCCESS);
+  ASSERT_EQ(p.DSStartAcquisition(ds, ACQ_START_FLAGS_DEFAULT, GENTL_INFINITE), GC_ERR_SUCCESS);
+  WriteRegister(kAcquisitionEnabled, 0xFFFFFFFFu);
+  BUFFER_HANDLE b = NextBuffer(event);
+  ASSERT_NE(b, nullptr);
+  bool8_t contains = 0;
+  ASSERT_EQ(BufferInfo(b, BUFFER_INFO_CONTAINS_CHUNKDATA, contains), GC_ERR_SUCCESS);
+  EXPECT_TRUE(contains);
+  size_t chunkPayload = 0;
+  ASSERT_EQ(BufferInfo(b, BUFFER_INFO_DELIVERED_CHUNKPAYLOADSIZE, chunkPayload), GC_ERR_SUCCESS);
+  EXPECT_EQ(chunkPayload, size_t((kWidth * kHeight + 3) / 4 * 4 + 500));
+  SINGLE_CHUNK_DATA chunks[8] = {};
+  size_t count = 8;
+  ASSERT_EQ(p.DSGetBufferChunkData(ds, b, chunks, &count), GC_ERR_SUCCESS);
+  EXPECT_GE(count, 3u);
+  WriteRegister(kAcquisitionEnabled, 0);
+  EXPECT_EQ(p.DSStopAcquisition(ds, ACQ_STOP_FLAGS_DEFAULT), GC_ERR_SUCCESS);
+}
+
+TEST_F(CtiTest, AcquisitionStopOfTheDeviceStopsTheImages)
+{
+  WriteRegister(kComponentEnable, 0x01);
+  ASSERT_NO_FATAL_FAILURE(OpenStream());
+  ASSERT_NO_FATAL_FAILURE(QueueBuffers(3));
+  EVENT_HANDLE event = nullptr;
+  ASSERT_EQ(p.GCRegisterEvent(ds, EVENT_NEW_BUFFER, &event), GC_ERR_SUCCESS);
+  ASSERT_EQ(p.DSStartAcquisition(ds, ACQ_START_FLAGS_DEFAULT, GENTL_INFINITE), GC_ERR_SUCCESS);
+  // The stream is open, but the cameras follow the device's acquisition commands.
+  EXPECT_EQ(NextBuffer(event, 300), nullptr);
+  WriteRegister(kAcquisitionEnabled, 0xFFFFFFFFu);
+  BUFFER_HANDLE b = NextBuffer(event);
+  ASSERT_NE(b, nullptr);
+  ASSERT_EQ(p.DSQueueBuffer(ds, b), GC_ERR_SUCCESS);
+  WriteRegister(kAcquisitionEnabled, 0);
+  // Pairs still on their way may arrive; then nothing more.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  while ((b = NextBuffer(event, 0)) != nullptr)
+    ASSERT_EQ(p.DSQueueBuffer(ds, b), GC_ERR_SUCCESS);
+  EXPECT_EQ(NextBuffer(event, 400), nullptr);
+  EXPECT_EQ(p.DSStopAcquisition(ds, ACQ_STOP_FLAGS_DEFAULT), GC_ERR_SUCCESS);
+}
+
 } // namespace
