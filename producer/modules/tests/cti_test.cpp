@@ -277,4 +277,22 @@ TEST_F(CtiTest, AcquisitionStopOfTheDeviceStopsTheImages)
   EXPECT_EQ(p.DSStopAcquisition(ds, ACQ_STOP_FLAGS_DEFAULT), GC_ERR_SUCCESS);
 }
 
+TEST_F(CtiTest, DeviceWhoseDriverCannotBeBuiltFailsToOpenAndCanBeOpenedLater)
+{
+  char id[256] = {};
+  size_t size = sizeof id;
+  ASSERT_EQ(p.IFGetDeviceID(iface, 0, id, &size), GC_ERR_SUCCESS);
+  ASSERT_EQ(p.DevClose(dev), GC_ERR_SUCCESS);
+  dev = nullptr;
+  // The set was complete when it was discovered; its right image is gone now.
+  const std::filesystem::path right = std::filesystem::path(*folder) / "pair" / "right.pgm";
+  const std::filesystem::path kept = std::filesystem::path(*folder) / "right.pgm.kept";
+  std::filesystem::rename(right, kept);
+  EXPECT_EQ(p.IFOpenDevice(iface, id, DEVICE_ACCESS_CONTROL, &dev), GC_ERR_ERROR);
+  std::filesystem::rename(kept, right);
+  ASSERT_EQ(p.IFOpenDevice(iface, id, DEVICE_ACCESS_CONTROL, &dev), GC_ERR_SUCCESS);
+  ASSERT_EQ(p.DevGetPort(dev, &port), GC_ERR_SUCCESS);
+  ASSERT_NO_FATAL_FAILURE(OpenStream());
+}
+
 } // namespace
