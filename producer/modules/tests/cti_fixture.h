@@ -182,6 +182,25 @@ protected:
     }
   }
 
+  // Opens the stream with `buffers` queued buffers, registers the new-buffer
+  // event and starts the stream and, when `devicePlays`, the device.
+  void StartStream(size_t buffers, bool devicePlays = true)
+  {
+    ASSERT_NO_FATAL_FAILURE(OpenStream());
+    ASSERT_NO_FATAL_FAILURE(QueueBuffers(buffers));
+    ASSERT_EQ(p.GCRegisterEvent(ds, EVENT_NEW_BUFFER, &event), GC_ERR_SUCCESS);
+    ASSERT_EQ(p.DSStartAcquisition(ds, ACQ_START_FLAGS_DEFAULT, GENTL_INFINITE), GC_ERR_SUCCESS);
+    if (devicePlays)
+      WriteRegister(kAcquisitionEnabled, 0xFFFFFFFFu);
+  }
+
+  // Stops the device and the stream again.
+  void StopStream()
+  {
+    WriteRegister(kAcquisitionEnabled, 0);
+    EXPECT_EQ(p.DSStopAcquisition(ds, ACQ_STOP_FLAGS_DEFAULT), GC_ERR_SUCCESS);
+  }
+
   // The next delivered buffer, or null after the timeout.
   BUFFER_HANDLE NextBuffer(EVENT_HANDLE event, uint64_t timeoutMs = 20000)
   {
@@ -217,6 +236,7 @@ protected:
   DEV_HANDLE dev = nullptr;
   PORT_HANDLE port = nullptr;
   DS_HANDLE ds = nullptr;
+  EVENT_HANDLE event = nullptr;
 };
 
 inline std::string* CtiTest::folder = nullptr;

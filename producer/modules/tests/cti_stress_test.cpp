@@ -18,7 +18,6 @@ TEST_F(CtiTest, StartsAndStopsWhileBuffersTravel)
   ASSERT_NO_FATAL_FAILURE(OpenStream());
   constexpr size_t kBuffers = 4;
   ASSERT_NO_FATAL_FAILURE(QueueBuffers(kBuffers));
-  EVENT_HANDLE event = nullptr;
   ASSERT_EQ(p.GCRegisterEvent(ds, EVENT_NEW_BUFFER, &event), GC_ERR_SUCCESS);
 
   std::atomic<bool> done{false};

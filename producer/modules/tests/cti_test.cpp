@@ -70,12 +70,7 @@ TEST_F(CtiTest, SynchronizedIntensityAndDisparityArriveAsMultiPartBuffers)
 {
   WriteRegister(kComponentEnable, 0x01 | 0x04);
   WriteRegister(kMultiPartMode, 1);
-  ASSERT_NO_FATAL_FAILURE(OpenStream());
-  ASSERT_NO_FATAL_FAILURE(QueueBuffers(4));
-  EVENT_HANDLE event = nullptr;
-  ASSERT_EQ(p.GCRegisterEvent(ds, EVENT_NEW_BUFFER, &event), GC_ERR_SUCCESS);
-  ASSERT_EQ(p.DSStartAcquisition(ds, ACQ_START_FLAGS_DEFAULT, GENTL_INFINITE), GC_ERR_SUCCESS);
-  WriteRegister(kAcquisitionEnabled, 0xFFFFFFFFu);
+  ASSERT_NO_FATAL_FAILURE(StartStream(4));
 
   for (int frame = 0; frame < 3; ++frame) {
     BUFFER_HANDLE b = NextBuffer(event);
@@ -123,20 +118,14 @@ TEST_F(CtiTest, SynchronizedIntensityAndDisparityArriveAsMultiPartBuffers)
     EXPECT_EQ(BufferInfo(b, BUFFER_INFO_WIDTH, width), GC_ERR_NO_DATA);
     ASSERT_EQ(p.DSQueueBuffer(ds, b), GC_ERR_SUCCESS);
   }
-  WriteRegister(kAcquisitionEnabled, 0);
-  EXPECT_EQ(p.DSStopAcquisition(ds, ACQ_STOP_FLAGS_DEFAULT), GC_ERR_SUCCESS);
+  StopStream();
   EXPECT_EQ(p.GCUnregisterEvent(ds, EVENT_NEW_BUFFER), GC_ERR_SUCCESS);
 }
 
 TEST_F(CtiTest, SingleComponentIntensityAnswersAsAnImageBuffer)
 {
   WriteRegister(kComponentEnable, 0x01);
-  ASSERT_NO_FATAL_FAILURE(OpenStream());
-  ASSERT_NO_FATAL_FAILURE(QueueBuffers(2));
-  EVENT_HANDLE event = nullptr;
-  ASSERT_EQ(p.GCRegisterEvent(ds, EVENT_NEW_BUFFER, &event), GC_ERR_SUCCESS);
-  ASSERT_EQ(p.DSStartAcquisition(ds, ACQ_START_FLAGS_DEFAULT, GENTL_INFINITE), GC_ERR_SUCCESS);
-  WriteRegister(kAcquisitionEnabled, 0xFFFFFFFFu);
+  ASSERT_NO_FATAL_FAILURE(StartStream(2));
   BUFFER_HANDLE b = NextBuffer(event);
   ASSERT_NE(b, nullptr);
   size_t width = 0, height = 0;
@@ -153,8 +142,7 @@ TEST_F(CtiTest, SingleComponentIntensityAnswersAsAnImageBuffer)
   size_t filled = 0;
   ASSERT_EQ(BufferInfo(b, BUFFER_INFO_SIZE_FILLED, filled), GC_ERR_SUCCESS);
   EXPECT_EQ(filled, size_t(kWidth * kHeight));
-  WriteRegister(kAcquisitionEnabled, 0);
-  EXPECT_EQ(p.DSStopAcquisition(ds, ACQ_STOP_FLAGS_DEFAULT), GC_ERR_SUCCESS);
+  StopStream();
 }
 
 TEST_F(CtiTest, StopRightAfterStartNeitherHangsNorLosesABuffer)
@@ -232,12 +220,7 @@ TEST_F(CtiTest, ChunkModeAddsFrameScan3dAndImageInformation)
 {
   WriteRegister(kComponentEnable, 0x01);
   WriteRegister(kChunkModeActive, 0xFFFFFFFFu);
-  ASSERT_NO_FATAL_FAILURE(OpenStream());
-  ASSERT_NO_FATAL_FAILURE(QueueBuffers(2));
-  EVENT_HANDLE event = nullptr;
-  ASSERT_EQ(p.GCRegisterEvent(ds, EVENT_NEW_BUFFER, &event), GC_ERR_SUCCESS);
-  ASSERT_EQ(p.DSStartAcquisition(ds, ACQ_START_FLAGS_DEFAULT, GENTL_INFINITE), GC_ERR_SUCCESS);
-  WriteRegister(kAcquisitionEnabled, 0xFFFFFFFFu);
+  ASSERT_NO_FATAL_FAILURE(StartStream(2));
   BUFFER_HANDLE b = NextBuffer(event);
   ASSERT_NE(b, nullptr);
   bool8_t contains = 0;
@@ -250,18 +233,13 @@ TEST_F(CtiTest, ChunkModeAddsFrameScan3dAndImageInformation)
   size_t count = 8;
   ASSERT_EQ(p.DSGetBufferChunkData(ds, b, chunks, &count), GC_ERR_SUCCESS);
   EXPECT_GE(count, 3u);
-  WriteRegister(kAcquisitionEnabled, 0);
-  EXPECT_EQ(p.DSStopAcquisition(ds, ACQ_STOP_FLAGS_DEFAULT), GC_ERR_SUCCESS);
+  StopStream();
 }
 
 TEST_F(CtiTest, AcquisitionStopOfTheDeviceStopsTheImages)
 {
   WriteRegister(kComponentEnable, 0x01);
-  ASSERT_NO_FATAL_FAILURE(OpenStream());
-  ASSERT_NO_FATAL_FAILURE(QueueBuffers(3));
-  EVENT_HANDLE event = nullptr;
-  ASSERT_EQ(p.GCRegisterEvent(ds, EVENT_NEW_BUFFER, &event), GC_ERR_SUCCESS);
-  ASSERT_EQ(p.DSStartAcquisition(ds, ACQ_START_FLAGS_DEFAULT, GENTL_INFINITE), GC_ERR_SUCCESS);
+  ASSERT_NO_FATAL_FAILURE(StartStream(3, false));
   // The stream is open, but the cameras follow the device's acquisition commands.
   EXPECT_EQ(NextBuffer(event, 300), nullptr);
   WriteRegister(kAcquisitionEnabled, 0xFFFFFFFFu);
