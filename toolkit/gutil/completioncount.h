@@ -47,7 +47,7 @@ class CompletionCount
     template <class Stop>
     bool wait(Stop stop)
     {
-      for (int i = 0; i < 2048; i++)
+      for (int i = 0; i < 512; i++)
       {
         if (complete())
         {
