@@ -1,5 +1,7 @@
 #include "camera_features.h"
 
+#include "camera_features_basler.h"
+
 #include "simcam_config.h"
 
 #include <map>
@@ -164,8 +166,7 @@ FeatureSpec ParseFeature(const std::string& line)
     throw std::runtime_error("simcam: an enumeration needs entries: " + line);
   if ((f.kind == FeatureKind::String || f.kind == FeatureKind::Register) && f.length == 0)
     throw std::runtime_error("simcam: a string or register needs a length: " + line);
-  if (f.chunkId != 0 && (f.access != "RO" || (f.kind != FeatureKind::Integer && f.kind != FeatureKind::Float) ||
-                         !f.selector.empty()))
+  if (f.chunkId != 0 && (f.access != "RO" || (f.kind != FeatureKind::Integer && f.kind != FeatureKind::Float)))
     throw std::runtime_error("simcam: a chunk feature is a read-only integer or float: " + line);
   return f;
 }
@@ -180,6 +181,9 @@ std::vector<FeatureSpec> FeatureSet(const std::string& name)
     return Parse(kFiles);
   if (name == "none")
     return {};
+  std::vector<FeatureSpec> family;
+  if (BaslerFeatureSet(name, family))
+    return family;
   throw std::runtime_error("simcam: unknown feature set: " + name);
 }
 

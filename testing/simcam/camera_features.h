@@ -14,7 +14,9 @@
 //           of the chunk that carries the value in grabbed buffers: such a
 //           feature has no register; the stream writes "ChunkTimestamp",
 //           "ChunkFrameID" and "ChunkCounterValue" from the frame and any other
-//           "Chunk<X>" from the camera's feature X).
+//           "Chunk<X>" from the camera's feature X; a selected chunk feature
+//           takes one value per selector entry, "ChunkCounterValue" counter
+//           n + 1 at entry n).
 // Values in double quotes may hold blanks. Feature sets are named lists of
 // such lines (FeatureSet); a camera family adds its own set to the table in
 // camera_features.cpp. Behaviour beyond storing values (commands, computed

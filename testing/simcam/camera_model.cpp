@@ -6,6 +6,7 @@
 #include <gentlcore/os/tls_control.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -224,10 +225,29 @@ std::vector<std::vector<uint64_t>> CameraModel::ChunkValues(uint64_t frame, uint
       if (p.spec.kind == FeatureKind::Float)
         std::memcpy(&value, &number, sizeof value);
       v[p.address / 8] = value;
+      if (name == "ChunkCounterValue")
+        CounterChunk(p, frame, v);
     }
     values.push_back(v);
   }
   return values;
+}
+
+void CameraModel::CounterChunk(const PlacedFeature& p, uint64_t frame, std::vector<uint64_t>& values) const
+{
+  // Counter 1 counts the frames (shifted by the camera's counterOffset, as a
+  // camera that counts exposures ended before this one or triggers including
+  // it); counter n + 1 counts modulo n + 1, so counter 2 alternates 0 and 1.
+  const int64_t count = static_cast<int64_t>(frame) + m_spec.counterOffset;
+  for (uint64_t slot = 0; slot < p.slots; ++slot)
+    values[p.address / 8 + slot] = static_cast<uint64_t>(slot == 0 ? count : count % static_cast<int64_t>(slot + 1));
+}
+
+uint64_t CameraModel::ClockNow() const
+{
+  const auto now = std::chrono::steady_clock::now().time_since_epoch();
+  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count() +
+                               m_spec.clockOffset);
 }
 
 void CameraModel::Refresh(const PlacedFeature& p)
@@ -401,6 +421,8 @@ GC_ERROR CameraModel::Write(uint64_t address, const void* buffer, size_t* size)
         Reset();
       else if (p->spec.name == "FileOperationExecute")
         RunFileOperation();
+      else if (p->spec.name == "TimestampLatch" && m_layout.Find("TimestampLatchValue"))
+        WriteInt(*m_layout.Find("TimestampLatchValue"), 0, static_cast<int64_t>(ClockNow()));
     }
     listener = m_commandListener;
   }

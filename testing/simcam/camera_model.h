@@ -53,6 +53,10 @@ public:
   FrameGeometry Geometry();
   std::vector<std::vector<uint64_t>> ChunkValues(uint64_t frame, uint64_t timestamp);
 
+  // The camera's own clock in nanoseconds: the host's monotonic clock plus
+  // the camera's clockOffset. "TimestampLatch" latches it.
+  uint64_t ClockNow() const;
+
   // Called (outside the model's lock) after a command feature was executed.
   void SetCommandListener(std::function<void(const std::string&)> listener);
 
@@ -72,6 +76,7 @@ private:
   void SetEntry(const char* name, const std::string& entry);
   // Carries out the operation the file access features select.
   void RunFileOperation();
+  void CounterChunk(const PlacedFeature& p, uint64_t frame, std::vector<uint64_t>& values) const;
   FrameGeometry GeometryUnlocked() const;
 
   CameraSpec m_spec;

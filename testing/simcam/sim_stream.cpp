@@ -264,7 +264,9 @@ private:
     const CameraSpec& spec = m_model->Spec();
     const FrameGeometry geometry = m_model->Geometry();
     const uint64_t step = spec.timestampStep ? spec.timestampStep : std::max<uint64_t>(1, spec.timestampFrequency / 100);
-    const uint64_t timestamp = spec.timestampStart + (frame - 1) * step;
+    // A camera of a simulated pair stamps its frames with its own clock.
+    const uint64_t timestamp = spec.hostClock ? m_model->ClockNow() + static_cast<uint64_t>(spec.timestampSkew)
+                                              : spec.timestampStart + (frame - 1) * step;
     FrameInfo info;
     info.layout = MakeFrameLayout(geometry);
     info.offsetX = geometry.offsetX;

@@ -71,6 +71,24 @@ FaultSpec ParseFault(const std::string& value, const std::string& where)
   return f;
 }
 
+// The keys of the camera pairs' wiring.
+bool ParseWiringKey(CameraSpec& c, const std::string& key, const std::string& value, const std::string& where)
+{
+  if (key == "clock") {
+    if (value != "frame" && value != "host")
+      throw std::runtime_error("simcam: clock is frame or host: " + where);
+    c.hostClock = value == "host";
+  } else if (key == "clockOffset")
+    c.clockOffset = ParseNumber(value, where);
+  else if (key == "timestampSkew")
+    c.timestampSkew = ParseNumber(value, where);
+  else if (key == "counterOffset")
+    c.counterOffset = ParseNumber(value, where);
+  else
+    return false;
+  return true;
+}
+
 void SetCameraKey(CameraSpec& c, const std::string& key, const std::string& value, const std::string& where)
 {
   if (key == "interface")
@@ -154,6 +172,8 @@ void SetCameraKey(CameraSpec& c, const std::string& key, const std::string& valu
     c.timestampNs = ParseNumber(value, where) != 0;
   else if (key == "incompleteEvery")
     c.incompleteEvery = static_cast<uint64_t>(ParseNumber(value, where));
+  else if (ParseWiringKey(c, key, value, where))
+    ;
   else
     throw std::runtime_error("simcam: unknown camera key: " + where);
 }

@@ -41,6 +41,13 @@
 //                         timestampStep (ticks), timestampNs (0: the buffers
 //                         report no nanoseconds), incompleteEvery (every n-th
 //                         frame arrives incomplete)
+//   wiring keys of a camera (the camera pairs' simulation): clock (frame: the
+//                         timestamps above; host: the camera clock of
+//                         ClockNow, which TimestampLatch latches too),
+//                         clockOffset (ns added to the host's monotonic
+//                         clock), timestampSkew (ns added to the buffers'
+//                         timestamps only), counterOffset (added to the frame
+//                         number in ChunkCounterValue)
 // Any section may say "only = <file name> ..." to count only for the copies of
 // the producer with those file names, so that two copies can differ.
 // Without a file: one interface "simif0" with one camera "simcam0".
@@ -107,6 +114,11 @@ struct CameraSpec
   uint64_t timestampStep = 0; // 0: a hundredth of a second
   bool timestampNs = true;
   uint64_t incompleteEvery = 0;
+
+  bool hostClock = false;
+  int64_t clockOffset = 0;
+  int64_t timestampSkew = 0;
+  int64_t counterOffset = 0;
 };
 
 struct ProducerSpec

@@ -60,18 +60,30 @@ TEST(SimCamConfig, MistakesNameTheirLine)
   }
 }
 
+void ExpectSchemaValid(const simcam::CameraModel& model);
+
 // The generated document of every feature set and of extra features passes
 // the GenICam schema.
 TEST(SimCamDocument, MatchesTheSchema)
 {
   if (std::system("xmllint --version > /dev/null 2>&1") != 0)
     GTEST_SKIP() << "xmllint is not installed";
-  simcam::CameraSpec spec;
-  spec.id = "c";
-  spec.featureSets = {"standard", "chunks", "files"};
-  spec.features = {"SimText string RW value=\"a b\" length=12 selector=GainSelector",
-                   "SimFlag boolean RO volatile=1"};
-  const simcam::CameraModel model(spec);
+  for (const char* family : {"", "ace2gige", "ace2usb"}) {
+    SCOPED_TRACE(family);
+    simcam::CameraSpec spec;
+    spec.id = "c";
+    spec.featureSets = {"standard", "chunks", "files"};
+    if (*family)
+      spec.featureSets.push_back(family);
+    spec.features = {"SimText string RW value=\"a b\" length=12 selector=GainSelector",
+                     "SimFlag boolean RO volatile=1"};
+    const simcam::CameraModel model(spec);
+    ExpectSchemaValid(model);
+  }
+}
+
+void ExpectSchemaValid(const simcam::CameraModel& model)
+{
   char name[] = "/tmp/simcam_doc_XXXXXX";
   const int fd = mkstemp(name);
   ASSERT_GE(fd, 0);
@@ -91,6 +103,55 @@ TEST(SimCamDocument, MatchesTheSchema)
   const int status = pclose(pipe);
   std::remove(name);
   EXPECT_EQ(status, 0) << output;
+}
+
+// The camera pairs' counters: counter 1 is the frame number shifted by the
+// camera's offset (the right camera of a GigE pair counts one ahead of the
+// left), counter 2 alternates; each selector entry has its own chunk value.
+TEST(SimCamWiring, CounterChunksFollowTheFrameAndTheOffset)
+{
+  for (int64_t offset : {-1, 0}) {
+    simcam::CameraSpec spec;
+    spec.id = "c";
+    spec.featureSets = {"standard", "chunks", "ace2gige"};
+    spec.counterOffset = offset;
+    simcam::CameraModel model(spec);
+    const simcam::FrameGeometry geometry = model.Geometry();
+    ASSERT_EQ(geometry.chunks.size(), 1u);
+    const std::vector<std::vector<uint64_t>> values = model.ChunkValues(42, 7);
+    ASSERT_EQ(values.size(), 1u);
+    // The order of the chunk features: Timestamp .. Gain of "chunks", then
+    // ChunkCounterValue (2 slots), ChunkLineStatusAll.
+    const std::vector<uint64_t>& v = values[0];
+    ASSERT_EQ(v.size(), 12u);
+    EXPECT_EQ(v[0], 7u);
+    EXPECT_EQ(v[9], static_cast<uint64_t>(42 + offset));
+    EXPECT_EQ(v[10], static_cast<uint64_t>((42 + offset) % 2));
+  }
+}
+
+TEST(SimCamWiring, TimestampLatchTakesTheCameraClock)
+{
+  simcam::CameraSpec spec;
+  spec.id = "c";
+  spec.featureSets = {"standard", "ace2usb"};
+  spec.clockOffset = 5000000000000;
+  simcam::CameraModel model(spec);
+  EXPECT_EQ(model.GetInt("TimestampLatchValue"), 0);
+  const uint64_t before = model.ClockNow();
+  // A port write of 1 executes the command.
+  int64_t one = 1;
+  size_t size = sizeof one;
+  const std::string xml = model.DeviceXml();
+  const size_t reg = xml.find("<IntReg Name=\"TimestampLatch_Reg\">");
+  ASSERT_NE(reg, std::string::npos);
+  const size_t at = xml.find("<Address>", reg) + 9;
+  const uint64_t address = std::stoull(xml.substr(at, xml.find('<', at) - at), nullptr, 16);
+  ASSERT_EQ(model.Write(address, &one, &size), GenTL::GC_ERR_SUCCESS);
+  const uint64_t latched = static_cast<uint64_t>(model.GetInt("TimestampLatchValue"));
+  EXPECT_GE(latched, before);
+  EXPECT_LE(latched, model.ClockNow());
+  EXPECT_GT(latched, 5000000000000u);
 }
 
 } // namespace
