@@ -1,0 +1,758 @@
+#include <cameras/basler/stereo_camera_ba_ace2_gige.h>
+
+#include <cameras/basler/strict_features.h>
+#include <cameras/genicam/sensor_type_name.h>
+
+#include <gentlcore/os/log.h>
+#include <gutil/exception.h>
+#include <pipeline/records/raw_image_pair.h>
+#include <qzg/modules/buffer.h>
+#include <qzg/modules/device.h>
+#include <qzg/modules/interface.h>
+#include <qzg/modules/stream.h>
+#include <qzg/nodes/file_access.h>
+
+#include <GenApi/Filestream.h>
+#include <GenApi/NodeMapRef.h>
+#include <GenICam/GCException.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <sstream>
+
+namespace GenTLCore {
+namespace qz_depth_engine {
+
+using namespace basler;
+
+namespace {
+
+const char* const kTag = "BAAce2GigE";
+const char* const kProduct = "qz_kelvore";
+
+// The left camera's rate limit as a frame rate: whole frames per second, and
+// at least 1, since a camera may report 0 (or nothing sensible) and the rate
+// divides the grab timeout.
+float wholeFrameRate(double resulting)
+{
+  const double whole = std::floor(resulting);
+  return std::isfinite(whole) && whole >= 1.0 ? static_cast<float>(whole) : 1.0f;
+}
+
+} // namespace
+
+StereoCameraBAAce2GigE::StereoCameraBAAce2GigE(const DeviceTagBAAce2GigE& tag,
+                                               const std::shared_ptr<qzg::Device>& left,
+                                               const std::shared_ptr<qzg::Device>& right, bool monochromeOnly)
+  : monochromeOnly(monochromeOnly), imagePool(std::make_shared<ImagePool<unsigned char>>()),
+    deviceTag(new DeviceTagBAAce2GigE(tag)), leftDevice(left), rightDevice(right)
+{
+  try {
+    leftDevice->open(qzg::Device::CONTROL);
+    rightDevice->open(qzg::Device::CONTROL);
+    leftNodeMap = leftDevice->getRemoteNodeMap();
+    rightNodeMap = rightDevice->getRemoteNodeMap();
+    if (!leftNodeMap || !rightNodeMap)
+      throw gutil::IOException("Cannot open nodemap.");
+
+    for (const qzg::NodeMapPtr& nm : {leftNodeMap, rightNodeMap}) {
+      setE(nm, "UserSetSelector", "Default");
+      command(nm, "UserSetLoad");
+    }
+    for (const qzg::NodeMapPtr& nm : {leftNodeMap, rightNodeMap}) {
+      setE(nm, "ExposureAuto", "Off");
+      setE(nm, "GainAuto", "Off");
+      setE(nm, "GainSelector", "All");
+    }
+    lastCounter = 0;
+
+    try {
+      const std::string text = qzg::loadFile(leftNodeMap, "UserData", true);
+      if (text.empty()) {
+        QZ_TL_LOG(kTag, LOG_LEVEL_INFO, "No calibration data available");
+      } else {
+        std::istringstream in(text);
+        calibration.load(in);
+        QZ_TL_LOG(kTag, LOG_LEVEL_INFO, "Calibration data loaded");
+      }
+    } catch (const std::exception& e) {
+      QZ_TL_LOG(kTag, LOG_LEVEL_ERROR, e.what());
+      calibration.clear();
+    }
+
+    for (const qzg::NodeMapPtr& nm : {leftNodeMap, rightNodeMap}) {
+      setE(nm, "UserOutputSelector", "UserOutput1");
+      setB(nm, "UserOutputValue", false);
+      setE(nm, "UserOutputSelector", "UserOutput2");
+      setB(nm, "UserOutputValue", true);
+      setE(nm, "LineSelector", "Line1");
+      setB(nm, "LineInverter", false);
+      setE(nm, "LineSelector", "Line3");
+      setE(nm, "LineMode", "Output");
+      setB(nm, "LineInverter", false);
+      setE(nm, "LineSource", "UserOutput1");
+    }
+
+    // The right camera exposes while the left camera's line 2 is high.
+    setE(rightNodeMap, "LineSelector", "Line2");
+    setB(rightNodeMap, "LineInverter", false);
+    setE(rightNodeMap, "LineMode", "Input");
+    setE(rightNodeMap, "TriggerSelector", "FrameStart");
+    setE(rightNodeMap, "TriggerSource", "Line2");
+    setE(rightNodeMap, "TriggerActivation", "RisingEdge");
+    setF(rightNodeMap, "TriggerDelay", 0.0);
+    setE(rightNodeMap, "TriggerMode", "On");
+    setE(leftNodeMap, "LineSelector", "Line2");
+    setB(leftNodeMap, "LineInverter", false);
+    setE(leftNodeMap, "LineMode", "Output");
+    setE(leftNodeMap, "LineSource", "ExposureActive");
+    setE(rightNodeMap, "ExposureMode", "TriggerWidth");
+
+    // Frame counters: the left one counts ended exposures, the right one
+    // triggers; both restart with the acquisition.
+    auto frameCounter = [](const qzg::NodeMapPtr& nm, const char* source, const char* activation) {
+      setE(nm, "CounterSelector", "Counter1");
+      setE(nm, "CounterEventSource", source);
+      setE(nm, "CounterEventActivation", activation);
+      setE(nm, "CounterResetSource", "AcquisitionActive");
+      setE(nm, "CounterResetActivation", "RisingEdge");
+      setE(nm, "CounterTriggerSource", "AcquisitionActive");
+      setE(nm, "CounterTriggerActivation", "RisingEdge");
+    };
+    frameCounter(leftNodeMap, "ExposureActive", "FallingEdge");
+    frameCounter(rightNodeMap, "Line2", "RisingEdge");
+    setE(leftNodeMap, "CounterSelector", "Counter1");
+    int64_t durationMin = 0;
+    int64_t durationMax = 0;
+    getI(leftNodeMap, "CounterDuration", &durationMin, &durationMax);
+    setI(leftNodeMap, "CounterDuration", durationMax);
+    setI(rightNodeMap, "CounterDuration", durationMax);
+
+    // Every second exposure starts a 20 ms pulse of Timer1.
+    for (const qzg::NodeMapPtr& nm : {leftNodeMap, rightNodeMap}) {
+      setE(nm, "CounterSelector", "Counter2");
+      setE(nm, "CounterEventSource", "ExposureActive");
+      setE(nm, "CounterEventActivation", "RisingEdge");
+      setE(nm, "CounterResetSource", "Counter2End");
+      setE(nm, "CounterTriggerSource", "Off");
+      setI(nm, "CounterDuration", 2);
+      command(nm, "CounterReset");
+      setE(nm, "TimerSelector", "Timer1");
+      setE(nm, "TimerTriggerSource", "Counter2End");
+      setF(nm, "TimerDelay", 0.0);
+      setF(nm, "TimerDuration", 20000.0);
+      setF(nm, "TimerTriggerArmDelay", 0.0);
+    }
+    for (const qzg::NodeMapPtr& nm : {leftNodeMap, rightNodeMap}) {
+      setB(nm, "ChunkModeActive", true);
+      for (const char* entry : {"CounterValue", "ExposureTime", "Gain", "LineStatusAll", "Timestamp"}) {
+        setE(nm, "ChunkSelector", entry);
+        setB(nm, "ChunkEnable", true);
+      }
+    }
+
+    colorCamera = colorMode = false;
+    if (!monochromeOnly && qzg::setEnum(leftNodeMap, "PixelFormat", "BayerRG8", false) &&
+        qzg::setEnum(rightNodeMap, "PixelFormat", "BayerRG8", false)) {
+      setE(leftNodeMap, "BalanceWhiteAuto", "Continuous");
+      setE(rightNodeMap, "BalanceWhiteAuto", "Continuous");
+      colorCamera = colorMode = true;
+    } else {
+      setE(leftNodeMap, "PixelFormat", "Mono8");
+      setE(rightNodeMap, "PixelFormat", "Mono8");
+    }
+    setF(leftNodeMap, "Gamma", 0.5);
+    setF(rightNodeMap, "Gamma", 0.5);
+    gamma = 0.5f;
+
+    ptpEnable = qzg::getBoolean(leftNodeMap, "PtpEnable", true);
+    if (qzg::getBoolean(rightNodeMap, "PtpEnable", true) != ptpEnable)
+      setB(rightNodeMap, "PtpEnable", ptpEnable);
+
+    setE(leftNodeMap, "DeviceLinkThroughputLimitMode", "On");
+    setE(rightNodeMap, "DeviceLinkThroughputLimitMode", "On");
+    const uint64_t host = getLinkSpeedFromSystem(leftDevice->getParent()->getID(), rightDevice->getParent()->getID());
+    int64_t limitMin = 0;
+    int64_t limitMax = 0;
+    getI(leftNodeMap, "DeviceLinkThroughputLimit", &limitMin, &limitMax);
+    if (limitMax > 0 && host < 2 * static_cast<uint64_t>(limitMax)) {
+      setI(leftNodeMap, "DeviceLinkThroughputLimit", static_cast<int64_t>(host / 2));
+      setI(rightNodeMap, "DeviceLinkThroughputLimit", static_cast<int64_t>(host / 2));
+    }
+
+    setB(leftNodeMap, "AcquisitionFrameRateEnable", true);
+    resetFrameRate();
+    updateSensorTypeName();
+  } catch (...) {
+    // The cameras are not kept open by a driver that does not exist.
+    for (const std::shared_ptr<qzg::Device>& d : {leftDevice, rightDevice}) {
+      try {
+        d->close();
+      } catch (const std::exception&) {
+      }
+    }
+    throw;
+  }
+}
+
+StereoCameraBAAce2GigE::~StereoCameraBAAce2GigE()
+{
+  std::lock_guard<std::recursive_mutex> lock(streamMutex);
+  pendingLeft = pendingRight = nullptr;
+  for (int side = 0; side < 2; ++side) {
+    std::shared_ptr<qzg::Stream>& stream = side == 0 ? leftStream : rightStream;
+    try {
+      if (stream) {
+        std::shared_ptr<qzg::Stream> s = stream;
+        stream.reset();
+        s->stopStreaming();
+        s->close();
+      }
+      (side == 0 ? leftDevice : rightDevice)->close();
+    } catch (const std::exception& e) {
+      QZ_TL_LOG(kTag, LOG_LEVEL_ERROR, e.what());
+    }
+  }
+}
+
+void StereoCameraBAAce2GigE::resetFrameRate()
+{
+  maxFrameRate = wholeFrameRate(getF(leftNodeMap, "ResultingFrameRate"));
+  setF(leftNodeMap, "AcquisitionFrameRate", maxFrameRate);
+  frameRate = static_cast<float>(getF(leftNodeMap, "AcquisitionFrameRate"));
+}
+
+void StereoCameraBAAce2GigE::updateSensorTypeName()
+{
+  deviceTag->setModel(makeSensorTypeName(kProduct, calibration, leftNodeMap, 1, monochromeOnly));
+}
+
+HandlePtr<DeviceTagQZST> StereoCameraBAAce2GigE::getDeviceTag() { return HandlePtr<DeviceTagQZST>(deviceTag); }
+
+void StereoCameraBAAce2GigE::setUserID(const std::string& name)
+{
+  deviceTag->setUserDefinedName(name);
+  qzg::setString(leftNodeMap, "DeviceUserID", (name + "L").c_str(), true);
+  qzg::setString(rightNodeMap, "DeviceUserID", (name + "R").c_str(), true);
+}
+
+bool StereoCameraBAAce2GigE::isSystemReady() { return true; }
+int StereoCameraBAAce2GigE::getTLType() { return 0; }
+
+uint32_t StereoCameraBAAce2GigE::getTLVersion()
+{
+  return static_cast<uint32_t>(getI(leftNodeMap, "DeviceTLVersionMajor") << 16) |
+         (static_cast<uint32_t>(getI(leftNodeMap, "DeviceTLVersionMinor")) & 0xffffu);
+}
+
+uint64_t StereoCameraBAAce2GigE::getLinkSpeed()
+{
+  const uint64_t host = getLinkSpeedFromSystem(leftDevice->getParent()->getID(), rightDevice->getParent()->getID());
+  const uint64_t cameras = static_cast<uint64_t>(getI(leftNodeMap, "DeviceLinkSpeed") +
+                                                 getI(rightNodeMap, "DeviceLinkSpeed")) / 8;
+  return std::min(host, cameras);
+}
+
+bool StereoCameraBAAce2GigE::isLinkThroughputLimitSupported() { return true; }
+bool StereoCameraBAAce2GigE::getLinkThroughputLimitMode() { return true; }
+void StereoCameraBAAce2GigE::setLinkThroughputLimitMode(bool) {}
+
+uint32_t StereoCameraBAAce2GigE::getLinkThroughputLimit(uint32_t& min, uint32_t& max)
+{
+  int64_t lo = 0;
+  int64_t hi = 0;
+  const int64_t v = getI(leftNodeMap, "DeviceLinkThroughputLimit", &lo, &hi);
+  min = static_cast<uint32_t>(lo * 2);
+  max = static_cast<uint32_t>(hi * 2);
+  return static_cast<uint32_t>(v * 2);
+}
+
+void StereoCameraBAAce2GigE::setLinkThroughputLimit(uint32_t bytesPerSecond)
+{
+  setI(leftNodeMap, "DeviceLinkThroughputLimit", bytesPerSecond >> 1);
+  setI(rightNodeMap, "DeviceLinkThroughputLimit", bytesPerSecond >> 1);
+  resetFrameRate();
+}
+
+const gutil::Properties& StereoCameraBAAce2GigE::getCalibration() { return calibration; }
+bool StereoCameraBAAce2GigE::isCalibrationChangeable() { return true; }
+
+void StereoCameraBAAce2GigE::storeCalibration(const gutil::Properties& p)
+{
+  // A file that cannot be opened or written is an error of the store: the
+  // calibration stays as it was and the caller learns of it.
+  GenApi::ODevFileStream out(leftNodeMap->_Ptr(), "UserData");
+  if (out.good())
+    p.save(out);
+  out.close();
+  if (!out.good())
+    throw gutil::IOException("Cannot write calibration into camera file UserData");
+  calibration = p;
+  updateSensorTypeName();
+}
+
+int StereoCameraBAAce2GigE::getDecimation(int& min, int& max)
+{
+  min = max = 1;
+  return 1;
+}
+
+void StereoCameraBAAce2GigE::setDecimation(int) {}
+int StereoCameraBAAce2GigE::getWidth() { return static_cast<int>(getI(leftNodeMap, "Width")); }
+int StereoCameraBAAce2GigE::getHeight() { return static_cast<int>(getI(leftNodeMap, "Height")); }
+
+uint64_t StereoCameraBAAce2GigE::getTimestampLatchValue()
+{
+  command(leftNodeMap, "TimestampLatch");
+  return static_cast<uint64_t>(getI(leftNodeMap, "TimestampLatchValue"));
+}
+
+bool StereoCameraBAAce2GigE::isPtpSupported() { return true; }
+bool StereoCameraBAAce2GigE::getPtpEnable() { return ptpEnable; }
+
+void StereoCameraBAAce2GigE::setPtpEnable(bool enable)
+{
+  qzg::setBoolean(leftNodeMap, "PtpEnable", enable, false);
+  qzg::setBoolean(rightNodeMap, "PtpEnable", enable, false);
+  ptpEnable = enable;
+}
+
+int StereoCameraBAAce2GigE::getPtpStatus()
+{
+  static const char* const kStatus[] = {"Initializing", "Faulty",  "Disabled",     "Listening", "PreMaster",
+                                        "Master",       "Passive", "Uncalibrated", "Slave"};
+  qzg::callCommand(leftNodeMap, "PtpDataSetLatch", false);
+  const std::string status = getE(leftNodeMap, "PtpStatus");
+  for (int i = 0; i < 9; ++i)
+    if (status == kStatus[i])
+      return i;
+  return 2;
+}
+
+int64_t StereoCameraBAAce2GigE::getPtpOffsetFromMaster()
+{
+  qzg::callCommand(leftNodeMap, "PtpDataSetLatch", false);
+  qzg::callCommand(rightNodeMap, "PtpDataSetLatch", false);
+  const int64_t left = qzg::getInteger(leftNodeMap, "PtpOffsetFromMaster", nullptr, nullptr, true, true);
+  const int64_t right = qzg::getInteger(rightNodeMap, "PtpOffsetFromMaster", nullptr, nullptr, true, true);
+  return std::llabs(right) > std::llabs(left) ? right : left;
+}
+
+float StereoCameraBAAce2GigE::getFrameRate(float& min, float& max)
+{
+  double lo = 0;
+  double hi = 0;
+  const double v = getF(leftNodeMap, "AcquisitionFrameRate", &lo, &hi);
+  min = std::max(static_cast<float>(lo), 1.0f);
+  max = std::min(static_cast<float>(hi), maxFrameRate);
+  return std::min(static_cast<float>(v), max);
+}
+
+void StereoCameraBAAce2GigE::setFrameRate(float hz)
+{
+  setF(leftNodeMap, "AcquisitionFrameRate", hz);
+  frameRate = static_cast<float>(getF(leftNodeMap, "AcquisitionFrameRate"));
+}
+
+bool StereoCameraBAAce2GigE::isTriggerSupported() { return true; }
+int StereoCameraBAAce2GigE::getTriggerSource() { return getE(leftNodeMap, "TriggerSource") == "Line1" ? 1 : 0; }
+
+int StereoCameraBAAce2GigE::getTriggerActivation()
+{
+  const std::string a = getE(leftNodeMap, "TriggerActivation");
+  return a == "FallingEdge" ? 1 : a == "AnyEdge" ? 2 : 0;
+}
+
+float StereoCameraBAAce2GigE::getTriggerDelay(float& max)
+{
+  double hi = 0;
+  const double v = getF(leftNodeMap, "TriggerDelay", nullptr, &hi);
+  max = static_cast<float>(hi);
+  return static_cast<float>(v);
+}
+
+int StereoCameraBAAce2GigE::getTriggerMode() { return getE(leftNodeMap, "TriggerMode") == "On" ? 1 : 0; }
+void StereoCameraBAAce2GigE::setTriggerSource(int v) { setE(leftNodeMap, "TriggerSource", v == 1 ? "Line1" : "Software"); }
+
+void StereoCameraBAAce2GigE::setTriggerActivation(int v)
+{
+  setE(leftNodeMap, "TriggerActivation", v == 1 ? "FallingEdge" : v == 2 ? "AnyEdge" : "RisingEdge");
+}
+
+void StereoCameraBAAce2GigE::setTriggerDelay(float us) { setF(leftNodeMap, "TriggerDelay", us); }
+void StereoCameraBAAce2GigE::setTriggerMode(int v) { setE(leftNodeMap, "TriggerMode", v == 1 ? "On" : "Off"); }
+void StereoCameraBAAce2GigE::triggerSoftware() { command(leftNodeMap, "TriggerSoftware"); }
+
+float StereoCameraBAAce2GigE::getExposureTime(float& min, float& max)
+{
+  double lo = 0;
+  double hi = 0;
+  const double v = getF(leftNodeMap, "ExposureTime", &lo, &hi);
+  min = static_cast<float>(lo / 1000000.0);
+  max = static_cast<float>(hi / 1000000.0);
+  return static_cast<float>(v / 1000000.0);
+}
+
+void StereoCameraBAAce2GigE::setExposureTime(float seconds)
+{
+  setF(leftNodeMap, "ExposureTime", seconds * 1000000.0);
+  setF(rightNodeMap, "ExposureTime", seconds * 1000000.0);
+}
+
+float StereoCameraBAAce2GigE::getGain(float& min, float& max)
+{
+  double lo = 0;
+  double hi = 0;
+  const double v = getF(leftNodeMap, "Gain", &lo, &hi);
+  min = static_cast<float>(lo);
+  max = static_cast<float>(hi);
+  return static_cast<float>(v);
+}
+
+void StereoCameraBAAce2GigE::setGain(float dB)
+{
+  setF(leftNodeMap, "Gain", dB);
+  setF(rightNodeMap, "Gain", dB);
+}
+
+float StereoCameraBAAce2GigE::getGamma(float& min, float& max)
+{
+  double lo = 0;
+  double hi = 0;
+  const float v = static_cast<float>(getF(leftNodeMap, "Gamma", &lo, &hi));
+  min = static_cast<float>(lo);
+  max = static_cast<float>(hi);
+  gamma = v;
+  return v;
+}
+
+void StereoCameraBAAce2GigE::setGamma(float g)
+{
+  setF(leftNodeMap, "Gamma", g);
+  setF(rightNodeMap, "Gamma", g);
+  gamma = g;
+}
+
+bool StereoCameraBAAce2GigE::isColorCamera() { return colorCamera && !monochromeOnly; }
+bool StereoCameraBAAce2GigE::getColorMode() { return colorMode && !monochromeOnly; }
+
+void StereoCameraBAAce2GigE::setColorMode(bool colour)
+{
+  if (colorCamera && !monochromeOnly)
+    colorMode = colour;
+}
+
+bool StereoCameraBAAce2GigE::getBalanceWhiteAuto()
+{
+  return colorCamera && getE(leftNodeMap, "BalanceWhiteAuto") == "Continuous";
+}
+
+void StereoCameraBAAce2GigE::setBalanceWhiteAuto(bool continuous)
+{
+  if (!colorCamera)
+    return;
+  setE(leftNodeMap, "BalanceWhiteAuto", continuous ? "Continuous" : "Off");
+  setE(rightNodeMap, "BalanceWhiteAuto", continuous ? "Continuous" : "Off");
+}
+
+float StereoCameraBAAce2GigE::getBalanceRatio(bool red, float& min, float& max)
+{
+  if (!colorCamera)
+    return 0.0f;
+  setE(leftNodeMap, "BalanceRatioSelector", red ? "Red" : "Blue");
+  double lo = 0;
+  double hi = 0;
+  const double v = getF(leftNodeMap, "BalanceRatio", &lo, &hi);
+  min = static_cast<float>(lo);
+  max = static_cast<float>(hi);
+  return static_cast<float>(v);
+}
+
+void StereoCameraBAAce2GigE::setBalanceRatio(bool red, float ratio)
+{
+  if (!colorCamera)
+    return;
+  setE(leftNodeMap, "BalanceRatioSelector", red ? "Red" : "Blue");
+  setF(leftNodeMap, "BalanceRatio", ratio);
+  setF(rightNodeMap, "BalanceRatio", ratio);
+}
+
+int StereoCameraBAAce2GigE::getLineInCount() { return 2; }
+int StereoCameraBAAce2GigE::getLineOutCount() { return 2; }
+
+int StereoCameraBAAce2GigE::getLineSource(int line)
+{
+  std::lock_guard<std::recursive_mutex> lock(lineSourceMutex);
+  return line == 0 || line == 1 ? lineSources[line] : 0;
+}
+
+void StereoCameraBAAce2GigE::setLineSource(int line, int value)
+{
+  std::lock_guard<std::recursive_mutex> lock(lineSourceMutex);
+  if ((line != 0 && line != 1) || value == lineSources[line])
+    return;
+  setE(leftNodeMap, "CounterSelector", "Counter1");
+  switchStartCounter = static_cast<int32_t>(getI(leftNodeMap, "CounterValue") + 1);
+  previousLineSources[0] = lineSources[0];
+  previousLineSources[1] = lineSources[1];
+  static const char* const kSources[] = {"UserOutput1", "UserOutput2", "ExposureActive", "Timer1Active"};
+  if (value >= 0 && value <= 3) {
+    const qzg::NodeMapPtr& nm = line == 0 ? leftNodeMap : rightNodeMap;
+    setE(nm, "LineSelector", "Line3");
+    setE(nm, "LineSource", kSources[value]);
+    lineSources[line] = value;
+  }
+  switchEndCounter = static_cast<int32_t>(getI(leftNodeMap, "CounterValue") + 1);
+}
+
+bool StereoCameraBAAce2GigE::startStreaming()
+{
+  try {
+    stopStreaming();
+    for (const qzg::NodeMapPtr& nm : {leftNodeMap, rightNodeMap}) {
+      setE(nm, "ChunkCounterSelector", "Counter1");
+      command(nm, "CounterReset");
+      setE(nm, "ChunkCounterSelector", "Counter2");
+      command(nm, "CounterReset");
+    }
+    std::lock_guard<std::recursive_mutex> lock(streamMutex);
+    lastCounter = 0;
+    {
+      std::lock_guard<std::recursive_mutex> lines(lineSourceMutex);
+      switchStartCounter = switchEndCounter = 0;
+    }
+    pendingLeft = pendingRight = nullptr;
+    std::vector<std::shared_ptr<qzg::Stream>> left = leftDevice->getStreams();
+    std::vector<std::shared_ptr<qzg::Stream>> right = rightDevice->getStreams();
+    if (left.empty() || right.empty())
+      throw std::runtime_error("A camera offers no data stream");
+    leftStream = left.front();
+    rightStream = right.front();
+    leftStream->open();
+    rightStream->open();
+    try {
+      setI(leftStream->getNodeMap(), "MaxResendsPerPacket", 0);
+      setI(rightStream->getNodeMap(), "MaxResendsPerPacket", 0);
+      QZ_TL_LOG(kTag, LOG_LEVEL_DEBUG, "Resends disabled");
+    } catch (const std::exception&) {
+      QZ_TL_LOG(kTag, LOG_LEVEL_DEBUG, "Cannot disable resends");
+    }
+    leftStream->attachChunkNodeMap(true);
+    rightStream->attachChunkNodeMap(true);
+    // The right camera waits for the left camera's triggers.
+    rightStream->startStreaming();
+    leftStream->startStreaming();
+    QZ_TL_LOG(kTag, LOG_LEVEL_TRACE, "Streaming started");
+    return true;
+  } catch (const std::exception& e) {
+    QZ_TL_LOG(kTag, LOG_LEVEL_ERROR, "Cannot start streaming: " << e.what());
+    try {
+      stopStreaming();
+    } catch (const std::exception& e2) {
+      QZ_TL_LOG(kTag, LOG_LEVEL_ERROR, e2.what());
+    }
+    return false;
+  }
+}
+
+void StereoCameraBAAce2GigE::stopStreaming()
+{
+  std::lock_guard<std::recursive_mutex> lock(streamMutex);
+  QZ_TL_LOG(kTag, LOG_LEVEL_TRACE, "Streaming stopped");
+  pendingLeft = pendingRight = nullptr;
+  for (std::shared_ptr<qzg::Stream>* stream : {&leftStream, &rightStream}) {
+    if (!*stream)
+      continue;
+    std::shared_ptr<qzg::Stream> s = *stream;
+    stream->reset();
+    if (s->getIsGrabbing())
+      s->stopStreaming();
+    s->close();
+  }
+}
+
+std::shared_ptr<RawImagePair> StereoCameraBAAce2GigE::grabImagePair()
+{
+  std::lock_guard<std::recursive_mutex> lock(streamMutex);
+  try {
+    return grabLocked();
+  } catch (const GenICam::GenericException& e) {
+    QZ_TL_LOG(kTag, LOG_LEVEL_ERROR, "Cannot grab buffers: " << e.GetDescription());
+  } catch (const std::exception& e) {
+    QZ_TL_LOG(kTag, LOG_LEVEL_ERROR, "Cannot grab buffers: " << e.what());
+  }
+  return std::shared_ptr<RawImagePair>();
+}
+
+std::shared_ptr<RawImagePair> StereoCameraBAAce2GigE::grabLocked()
+{
+  if (!leftStream || !rightStream) {
+    QZ_TL_LOG(kTag, LOG_LEVEL_ERROR, "Streaming is not running.");
+    return nullptr;
+  }
+  const int64_t timeout = framePeriodsMs(frameRate, 3.0f);
+
+  pendingLeft = leftStream->grab(timeout);
+  const int32_t waiting = pendingLeft ? leftStream->getNumWaitingBuffers() : 0;
+  if (waiting > 0) {
+    QZ_TL_LOG(kTag, LOG_LEVEL_DEBUG, "Skipping " << waiting << " images from left camera");
+    for (int32_t i = 0; i < waiting; ++i) {
+      const qzg::Buffer* b = leftStream->grab(0);
+      if (!b)
+        break;
+      pendingLeft = b;
+    }
+    lastCounter += waiting;
+  }
+  int64_t d = -1;
+  if (pendingLeft && pendingLeft->getIsIncomplete()) {
+    QZ_TL_LOG(kTag, LOG_LEVEL_ERROR, "Skipping incomplete buffer from left camera");
+    pendingLeft = nullptr;
+  } else if (pendingLeft) {
+    setE(leftNodeMap, "ChunkCounterSelector", "Counter1");
+    d = getI(leftNodeMap, "ChunkCounterValue") + 1;
+  }
+  int64_t f = -1;
+  if (pendingRight) {
+    setE(rightNodeMap, "ChunkCounterSelector", "Counter1");
+    f = getI(rightNodeMap, "ChunkCounterValue");
+  }
+  const double start = monotonicSeconds();
+  while (d > f) {
+    pendingRight = rightStream->grab(timeout);
+    if (pendingRight && pendingRight->getIsIncomplete()) {
+      QZ_TL_LOG(kTag, LOG_LEVEL_ERROR, "Skipping incomplete buffer from right camera");
+      pendingRight = nullptr;
+    } else if (pendingRight) {
+      setE(rightNodeMap, "ChunkCounterSelector", "Counter1");
+      f = getI(rightNodeMap, "ChunkCounterValue");
+    }
+    if (monotonicSeconds() - start > 1.0)
+      break;
+  }
+  if (!pendingLeft) {
+    QZ_TL_LOG(kTag, LOG_LEVEL_ERROR, "Cannot grab buffer from left camera.");
+    if (!pendingRight)
+      QZ_TL_LOG(kTag, LOG_LEVEL_ERROR, "Cannot grab buffer from right camera.");
+    return nullptr;
+  }
+  if (!pendingRight) {
+    QZ_TL_LOG(kTag, LOG_LEVEL_ERROR, "Cannot grab buffer from right camera.");
+    return nullptr;
+  }
+  if (d != f) {
+    QZ_TL_LOG(kTag, LOG_LEVEL_ERROR,
+              "Left buffer has frame counter " << d << " and right buffer has frame counter " << f
+                                               << ". Trying to restart streaming.");
+    startStreaming();
+    return nullptr;
+  }
+  if (d != lastCounter + 1)
+    QZ_TL_LOG(kTag, LOG_LEVEL_DEBUG, "Last frame had counter " << lastCounter << " and this frame " << d);
+  lastCounter = d;
+
+  // From here on the pair is used up, whatever the result.
+  const qzg::Buffer* left = pendingLeft;
+  const qzg::Buffer* right = pendingRight;
+  pendingLeft = pendingRight = nullptr;
+  struct Restore
+  {
+    const qzg::Buffer*& l;
+    const qzg::Buffer*& r;
+    const qzg::Buffer* lv;
+    const qzg::Buffer* rv;
+    bool keep = true;
+    ~Restore()
+    {
+      if (keep) {
+        l = lv;
+        r = rv;
+      }
+    }
+  } restore{pendingLeft, pendingRight, left, right};
+  // An exception keeps both buffers pending; any other end uses them up.
+  auto done = [&restore](std::shared_ptr<RawImagePair> result) {
+    restore.keep = false;
+    return result;
+  };
+
+  const uint32_t partsLeft = left->getNumberOfParts();
+  const uint32_t partsRight = right->getNumberOfParts();
+  if (partsLeft != 1 || partsRight != 1) {
+    QZ_TL_LOG(kTag, LOG_LEVEL_ERROR, "One part per buffer expected: " << partsLeft << " " << partsRight);
+    return done(nullptr);
+  }
+  int32_t sources[2];
+  {
+    std::lock_guard<std::recursive_mutex> lines(lineSourceMutex);
+    if (d < switchStartCounter) {
+      sources[0] = previousLineSources[0];
+      sources[1] = previousLineSources[1];
+    } else if (d < switchEndCounter) {
+      QZ_TL_LOG(kTag, LOG_LEVEL_DEBUG, "Image skipped, due to output mode switch");
+      return done(nullptr);
+    } else {
+      sources[0] = lineSources[0];
+      sources[1] = lineSources[1];
+    }
+  }
+  setE(leftNodeMap, "ChunkGainSelector", "All");
+  const double gainLeft = getF(leftNodeMap, "ChunkGain");
+  setE(rightNodeMap, "ChunkGainSelector", "All");
+  const double gainRight = getF(rightNodeMap, "ChunkGain");
+  if (std::fabs(gainLeft - gainRight) >= 0.01) {
+    QZ_TL_LOG(kTag, LOG_LEVEL_DEBUG, "Image skipped, because gain of left and right images differs");
+    return done(nullptr);
+  }
+  const uint64_t formatLeft = left->getPixelFormat(0);
+  const uint64_t formatRight = right->getPixelFormat(0);
+  if (formatLeft != formatRight) {
+    QZ_TL_LOG(kTag, LOG_LEVEL_DEBUG, "Image skipped, because pixel format of left and right images differs");
+    return done(nullptr);
+  }
+  const uint64_t timestamp = left->getTimestamp();
+  if (ptpEnable) {
+    const uint64_t other = right->getTimestamp();
+    const uint64_t diff = timestamp > other ? timestamp - other : other - timestamp;
+    if (diff > 10000000u)
+      QZ_TL_LOG(kTag, LOG_LEVEL_WARN, "Timestamp of corresponding images differs by " << diff / 1000000.0 << " ms");
+  }
+  auto pair = std::make_shared<RawImagePair>(imagePool);
+  pair->timestamp = timestamp;
+  pair->count = 1;
+  pair->exposureTime = static_cast<float>(getF(leftNodeMap, "ChunkExposureTime") / 1000000.0);
+  pair->gain = static_cast<float>(gainLeft);
+  pair->gamma = gamma;
+  pair->noise = 1.0f;
+  pair->lineSource = static_cast<uint32_t>(sources[1]) * 256u + static_cast<uint32_t>(sources[0]);
+  const uint64_t statusLeft = static_cast<uint64_t>(getI(leftNodeMap, "ChunkLineStatusAll"));
+  const uint64_t statusRight = static_cast<uint64_t>(getI(rightNodeMap, "ChunkLineStatusAll"));
+  uint32_t status = static_cast<uint32_t>(((statusLeft >> 2) & 1u) | (((statusRight >> 2) & 1u) << 1) |
+                                          ((statusLeft & 1u) << 2) | ((statusRight & 1u) << 3));
+  const qzg::NodeMapPtr* maps[2] = {&leftNodeMap, &rightNodeMap};
+  for (int line = 0; line < 2; ++line) {
+    if (sources[line] == 2) {
+      status |= 1u << line;
+    } else if (sources[line] == 3) {
+      setE(*maps[line], "ChunkCounterSelector", "Counter2");
+      if (getI(*maps[line], "ChunkCounterValue") == 1)
+        status |= 1u << line;
+    }
+  }
+  pair->lineStatusAll = status;
+
+  QZ_TL_LOG(kTag, LOG_LEVEL_TRACE, "Start copying into internal buffer");
+  const bool monochrome = colorMode ? monochromeOnly : true;
+  if (!pair->setLeftFromBuffer(*left, false, monochrome, 1) || !pair->setRightFromBuffer(*right, false, monochrome, 1)) {
+    QZ_TL_LOG(kTag, LOG_LEVEL_ERROR,
+              "Internal error: unexcepted pixel format: " << formatLeft << " " << formatRight);
+    return done(nullptr);
+  }
+  QZ_TL_LOG(kTag, LOG_LEVEL_TRACE, "Finished copying into internal buffer");
+  return done(pair);
+}
+
+} // namespace qz_depth_engine
+} // namespace GenTLCore

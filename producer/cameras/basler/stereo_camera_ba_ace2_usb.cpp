@@ -1,0 +1,545 @@
+#include <cameras/basler/stereo_camera_ba_ace2_usb.h>
+
+#include <cameras/basler/strict_features.h>
+#include <cameras/genicam/sensor_type_name.h>
+
+#include <gentlcore/os/log.h>
+#include <gutil/exception.h>
+#include <pipeline/records/raw_image_pair.h>
+#include <qzg/modules/buffer.h>
+#include <qzg/modules/device.h>
+#include <qzg/modules/stream.h>
+
+#include <GenICam/GCException.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+
+namespace GenTLCore {
+namespace qz_depth_engine {
+
+using namespace basler;
+
+namespace {
+
+const char* const kTag = "BAAce2USB";
+const char* const kProduct = "qz_kelvore";
+
+double realTimeSeconds()
+{
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1000000000.0;
+}
+
+// A serial number that can be part of a file name in the folder: not empty,
+// no separator, no "..", no control character.
+bool usableSerial(const std::string& serial)
+{
+  if (serial.empty() || serial.find("..") != std::string::npos)
+    return false;
+  for (char c : serial) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (c == '/' || c == '\\' || u < 0x20 || u == 0x7f)
+      return false;
+  }
+  return true;
+}
+
+} // namespace
+
+std::string StereoCameraBAAce2USB::getCalibrationFileName(const std::string& leftSerial,
+                                                          const std::string& rightSerial)
+{
+  const char* dir = std::getenv("QZ_DEPTH_ENGINE_CONFIG_DIR");
+  if (!dir || !*dir)
+    dir = std::getenv("HOME");
+  if (!dir || !*dir || !usableSerial(leftSerial) || !usableSerial(rightSerial))
+    return std::string();
+  std::string name = dir;
+  if (name.back() != '/')
+    name += '/';
+  return name + ".calib_" + leftSerial + "_" + rightSerial + ".txt";
+}
+
+std::string StereoCameraBAAce2USB::calibrationFileName()
+{
+  const std::string right = qzg::getString(rightNodeMap, "DeviceSerialNumber", true);
+  const std::string left = qzg::getString(leftNodeMap, "DeviceSerialNumber", true);
+  return getCalibrationFileName(left, right);
+}
+
+StereoCameraBAAce2USB::StereoCameraBAAce2USB(const DeviceTagBAAce2USB& tag, const std::shared_ptr<qzg::Device>& left,
+                                             const std::shared_ptr<qzg::Device>& right)
+  : imagePool(std::make_shared<ImagePool<unsigned char>>()), deviceTag(new DeviceTagBAAce2USB(tag)),
+    leftDevice(left), rightDevice(right)
+{
+  try {
+    leftDevice->open(qzg::Device::CONTROL);
+    rightDevice->open(qzg::Device::CONTROL);
+    leftNodeMap = leftDevice->getRemoteNodeMap();
+    rightNodeMap = rightDevice->getRemoteNodeMap();
+    if (!leftNodeMap || !rightNodeMap)
+      throw gutil::IOException("Cannot open nodemap.");
+
+    for (const qzg::NodeMapPtr& nm : {leftNodeMap, rightNodeMap}) {
+      setE(nm, "UserSetSelector", "Default");
+      command(nm, "UserSetLoad");
+    }
+    for (const qzg::NodeMapPtr& nm : {leftNodeMap, rightNodeMap}) {
+      setE(nm, "ExposureAuto", "Off");
+      setE(nm, "ExposureMode", "Timed");
+      setE(nm, "GainAuto", "Off");
+      setE(nm, "GainSelector", "All");
+      setE(nm, "BalanceWhiteAuto", "Continuous");
+    }
+    setB(leftNodeMap, "AcquisitionFrameRateEnable", false);
+    setB(rightNodeMap, "AcquisitionFrameRateEnable", false);
+    nominalFrameRate = 15.0f;
+
+    const std::string file = calibrationFileName();
+    if (!file.empty()) {
+      calibrationFileUsable = true;
+      try {
+        calibration.load(file.c_str());
+      } catch (const std::exception&) {
+        QZ_TL_LOG(kTag, LOG_LEVEL_ERROR, "Cannot load calibration file");
+        // Half a calibration is none.
+        calibration.clear();
+      }
+    } else {
+      QZ_TL_LOG(kTag, LOG_LEVEL_ERROR, "Cannot load or store calibration file");
+    }
+
+    for (const qzg::NodeMapPtr& nm : {leftNodeMap, rightNodeMap}) {
+      setE(nm, "LineSelector", "Line1");
+      setB(nm, "LineInverter", false);
+      setE(nm, "TriggerSelector", "FrameStart");
+      setE(nm, "TriggerMode", "On");
+      setE(nm, "TriggerSource", "Line1");
+      setE(nm, "TriggerActivation", "RisingEdge");
+      setF(nm, "TriggerDelay", 0.0);
+    }
+    for (const qzg::NodeMapPtr& nm : {leftNodeMap, rightNodeMap}) {
+      setB(nm, "ChunkModeActive", true);
+      for (const char* entry : {"Timestamp", "LineStatusAll", "ExposureTime", "Gain"}) {
+        setE(nm, "ChunkSelector", entry);
+        setB(nm, "ChunkEnable", true);
+      }
+    }
+
+    colorCamera = true;
+    if (!(qzg::setEnum(leftNodeMap, "PixelFormat", "YCbCr422_8", false) &&
+          qzg::setEnum(rightNodeMap, "PixelFormat", "YCbCr422_8", false)) &&
+        !(qzg::setEnum(leftNodeMap, "PixelFormat", "RGB8", false) &&
+          qzg::setEnum(rightNodeMap, "PixelFormat", "RGB8", false))) {
+      setE(leftNodeMap, "PixelFormat", "Mono8");
+      setE(rightNodeMap, "PixelFormat", "Mono8");
+      colorCamera = false;
+    }
+    colorMode = colorCamera;
+    updateSensorTypeName();
+  } catch (...) {
+    // The cameras are not kept open by a driver that does not exist.
+    for (const std::shared_ptr<qzg::Device>& d : {leftDevice, rightDevice}) {
+      try {
+        d->close();
+      } catch (const std::exception&) {
+      }
+    }
+    throw;
+  }
+}
+
+StereoCameraBAAce2USB::~StereoCameraBAAce2USB()
+{
+  std::lock_guard<std::recursive_mutex> lock(streamMutex);
+  for (int side = 0; side < 2; ++side) {
+    std::shared_ptr<qzg::Stream>& stream = side == 0 ? leftStream : rightStream;
+    try {
+      if (stream) {
+        std::shared_ptr<qzg::Stream> s = stream;
+        stream.reset();
+        s->stopStreaming();
+        s->close();
+      }
+      (side == 0 ? leftDevice : rightDevice)->close();
+    } catch (const std::exception& e) {
+      QZ_TL_LOG(kTag, LOG_LEVEL_ERROR, e.what());
+    }
+  }
+}
+
+void StereoCameraBAAce2USB::updateSensorTypeName()
+{
+  deviceTag->setModel(makeSensorTypeName(kProduct, calibration, leftNodeMap, 1, false));
+}
+
+void StereoCameraBAAce2USB::updateTimeOffset(double maxInterval)
+{
+  const double now = monotonicSeconds();
+  if (now <= lastOffsetUpdate + 60.0)
+    return;
+  double interval = 0.0;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const double t1 = realTimeSeconds();
+    command(leftNodeMap, "TimestampLatch");
+    command(rightNodeMap, "TimestampLatch");
+    const double t2 = realTimeSeconds();
+    interval = t2 - t1;
+    if (interval == 0.0)
+      return;
+    if (interval > 0.0 && interval <= maxInterval) {
+      const double mid = (t1 + t2) * 0.5;
+      const double left = static_cast<double>(getI(leftNodeMap, "TimestampLatchValue"));
+      const double right = static_cast<double>(getI(rightNodeMap, "TimestampLatchValue"));
+      leftTimeOffset = static_cast<int64_t>((mid - left / 1000000000.0) * 1000000000.0);
+      rightTimeOffset = static_cast<int64_t>((mid - right / 1000000000.0) * 1000000000.0);
+      lastOffsetUpdate = now;
+      QZ_TL_LOG(kTag, LOG_LEVEL_TRACE, "Determined camera to host time offset with accurary of " << interval << " s.");
+      return;
+    }
+  }
+  QZ_TL_LOG(kTag, LOG_LEVEL_TRACE, "Cannot determine camera to host time offset, because accuracy is " << interval
+                                                                                                        << " s.");
+}
+
+HandlePtr<DeviceTagQZST> StereoCameraBAAce2USB::getDeviceTag() { return HandlePtr<DeviceTagQZST>(deviceTag); }
+
+void StereoCameraBAAce2USB::setUserID(const std::string& name)
+{
+  deviceTag->setUserDefinedName(name);
+  qzg::setString(leftNodeMap, "DeviceUserID", (name + "L").c_str(), true);
+  qzg::setString(rightNodeMap, "DeviceUserID", (name + "R").c_str(), true);
+}
+
+bool StereoCameraBAAce2USB::isSystemReady() { return true; }
+int StereoCameraBAAce2USB::getTLType() { return 4; }
+
+uint32_t StereoCameraBAAce2USB::getTLVersion()
+{
+  return static_cast<uint32_t>(getI(leftNodeMap, "DeviceTLVersionMajor") << 16) |
+         (static_cast<uint32_t>(getI(leftNodeMap, "DeviceTLVersionMinor")) & 0xffffu);
+}
+
+uint64_t StereoCameraBAAce2USB::getLinkSpeed() { return static_cast<uint64_t>(getI(leftNodeMap, "DeviceLinkSpeed")); }
+const gutil::Properties& StereoCameraBAAce2USB::getCalibration() { return calibration; }
+bool StereoCameraBAAce2USB::isCalibrationChangeable() { return calibrationFileUsable; }
+
+void StereoCameraBAAce2USB::storeCalibration(const gutil::Properties& p)
+{
+  const std::string file = calibrationFileName();
+  if (calibrationFileUsable && !file.empty()) {
+    p.save(file.c_str());
+    calibration = p;
+  } else {
+    calibrationFileUsable = false;
+    QZ_TL_LOG(kTag, LOG_LEVEL_ERROR, "Cannot store calibration file");
+  }
+  updateSensorTypeName();
+}
+
+int StereoCameraBAAce2USB::getDecimation(int& min, int& max)
+{
+  min = max = 1;
+  return 1;
+}
+
+void StereoCameraBAAce2USB::setDecimation(int) {}
+int StereoCameraBAAce2USB::getWidth() { return static_cast<int>(getI(leftNodeMap, "Width")); }
+int StereoCameraBAAce2USB::getHeight() { return static_cast<int>(getI(leftNodeMap, "Height")); }
+
+uint64_t StereoCameraBAAce2USB::getTimestampLatchValue()
+{
+  command(leftNodeMap, "TimestampLatch");
+  return static_cast<uint64_t>(getI(leftNodeMap, "TimestampLatchValue") + leftTimeOffset);
+}
+
+float StereoCameraBAAce2USB::getFrameRate(float& min, float& max)
+{
+  double lo = 0;
+  double hi = 0;
+  const double v = getF(leftNodeMap, "AcquisitionFrameRate", &lo, &hi);
+  min = std::max(static_cast<float>(lo), 1.0f);
+  max = std::min(static_cast<float>(hi), 100.0f);
+  return std::min(static_cast<float>(v), max);
+}
+
+void StereoCameraBAAce2USB::setFrameRate(float hz)
+{
+  setF(leftNodeMap, "AcquisitionFrameRate", hz);
+  setF(rightNodeMap, "AcquisitionFrameRate", hz);
+}
+
+float StereoCameraBAAce2USB::getExposureTime(float& min, float& max)
+{
+  double lo = 0;
+  double hi = 0;
+  const double v = getF(leftNodeMap, "ExposureTime", &lo, &hi);
+  min = static_cast<float>(lo / 1000000.0);
+  max = static_cast<float>(hi / 1000000.0);
+  return static_cast<float>(v / 1000000.0);
+}
+
+void StereoCameraBAAce2USB::setExposureTime(float seconds)
+{
+  setF(leftNodeMap, "ExposureTime", seconds * 1000000.0);
+  setF(rightNodeMap, "ExposureTime", seconds * 1000000.0);
+}
+
+float StereoCameraBAAce2USB::getGain(float& min, float& max)
+{
+  double lo = 0;
+  double hi = 0;
+  const double v = getF(leftNodeMap, "Gain", &lo, &hi);
+  min = static_cast<float>(lo);
+  max = static_cast<float>(hi);
+  return static_cast<float>(v);
+}
+
+void StereoCameraBAAce2USB::setGain(float dB)
+{
+  setF(leftNodeMap, "Gain", dB);
+  setF(rightNodeMap, "Gain", dB);
+}
+
+float StereoCameraBAAce2USB::getGamma(float& min, float& max)
+{
+  const float g = 1.0f / 2.2f;
+  min = max = g;
+  return g;
+}
+
+void StereoCameraBAAce2USB::setGamma(float) {}
+bool StereoCameraBAAce2USB::isColorCamera() { return colorCamera; }
+bool StereoCameraBAAce2USB::getColorMode() { return colorMode; }
+
+void StereoCameraBAAce2USB::setColorMode(bool colour)
+{
+  if (!colorCamera)
+    return;
+  if (colour) {
+    if (!(qzg::setEnum(leftNodeMap, "PixelFormat", "YCbCr422_8", false) &&
+          qzg::setEnum(rightNodeMap, "PixelFormat", "YCbCr422_8", false))) {
+      qzg::setEnum(leftNodeMap, "PixelFormat", "RGB8", false);
+      qzg::setEnum(rightNodeMap, "PixelFormat", "RGB8", false);
+    }
+    colorMode = true;
+  } else {
+    qzg::setEnum(leftNodeMap, "PixelFormat", "Mono8", false);
+    qzg::setEnum(rightNodeMap, "PixelFormat", "Mono8", false);
+    colorMode = false;
+  }
+}
+
+bool StereoCameraBAAce2USB::getBalanceWhiteAuto() { return getE(leftNodeMap, "BalanceWhiteAuto") == "Continuous"; }
+
+void StereoCameraBAAce2USB::setBalanceWhiteAuto(bool continuous)
+{
+  setE(leftNodeMap, "BalanceWhiteAuto", continuous ? "Continuous" : "Off");
+  setE(rightNodeMap, "BalanceWhiteAuto", continuous ? "Continuous" : "Off");
+}
+
+float StereoCameraBAAce2USB::getBalanceRatio(bool red, float& min, float& max)
+{
+  setE(leftNodeMap, "BalanceRatioSelector", red ? "Red" : "Blue");
+  double lo = 0;
+  double hi = 0;
+  const double v = getF(leftNodeMap, "BalanceRatio", &lo, &hi);
+  min = static_cast<float>(lo);
+  max = static_cast<float>(hi);
+  return static_cast<float>(v);
+}
+
+void StereoCameraBAAce2USB::setBalanceRatio(bool red, float ratio)
+{
+  setE(leftNodeMap, "BalanceRatioSelector", red ? "Red" : "Blue");
+  setF(leftNodeMap, "BalanceRatio", ratio);
+  setF(rightNodeMap, "BalanceRatio", ratio);
+}
+
+int StereoCameraBAAce2USB::getLineInCount() { return 0; }
+int StereoCameraBAAce2USB::getLineOutCount() { return 0; }
+int StereoCameraBAAce2USB::getLineSource(int) { return 0; }
+void StereoCameraBAAce2USB::setLineSource(int, int) {}
+
+bool StereoCameraBAAce2USB::startStreaming()
+{
+  try {
+    stopStreaming();
+    lastOffsetUpdate = 0.0;
+    leftTimeOffset = 0;
+    rightTimeOffset = 0;
+    updateTimeOffset(0.5 / nominalFrameRate);
+    std::lock_guard<std::recursive_mutex> lock(streamMutex);
+    std::vector<std::shared_ptr<qzg::Stream>> left = leftDevice->getStreams();
+    std::vector<std::shared_ptr<qzg::Stream>> right = rightDevice->getStreams();
+    if (left.empty() || right.empty())
+      throw std::runtime_error("A camera offers no data stream");
+    leftStream = left.front();
+    rightStream = right.front();
+    leftStream->open();
+    rightStream->open();
+    leftStream->attachChunkNodeMap(true);
+    rightStream->attachChunkNodeMap(true);
+    rightStream->startStreaming();
+    leftStream->startStreaming();
+    QZ_TL_LOG(kTag, LOG_LEVEL_TRACE, "Streaming started");
+    return true;
+  } catch (const std::exception& e) {
+    QZ_TL_LOG(kTag, LOG_LEVEL_ERROR, "Cannot start streaming: " << e.what());
+    try {
+      stopStreaming();
+    } catch (const std::exception& e2) {
+      QZ_TL_LOG(kTag, LOG_LEVEL_ERROR, e2.what());
+    }
+    return false;
+  }
+}
+
+void StereoCameraBAAce2USB::stopStreaming()
+{
+  std::lock_guard<std::recursive_mutex> lock(streamMutex);
+  QZ_TL_LOG(kTag, LOG_LEVEL_TRACE, "Streaming stopped");
+  for (std::shared_ptr<qzg::Stream>* stream : {&leftStream, &rightStream}) {
+    if (!*stream)
+      continue;
+    std::shared_ptr<qzg::Stream> s = *stream;
+    stream->reset();
+    if (s->getIsGrabbing())
+      s->stopStreaming();
+    s->close();
+  }
+}
+
+std::shared_ptr<RawImagePair> StereoCameraBAAce2USB::grabImagePair()
+{
+  std::lock_guard<std::recursive_mutex> lock(streamMutex);
+  try {
+    return grabLocked();
+  } catch (const GenICam::GenericException& e) {
+    QZ_TL_LOG(kTag, LOG_LEVEL_ERROR, "Cannot grab buffers: " << e.GetDescription());
+  } catch (const std::exception& e) {
+    QZ_TL_LOG(kTag, LOG_LEVEL_ERROR, "Cannot grab buffers: " << e.what());
+  }
+  return std::shared_ptr<RawImagePair>();
+}
+
+std::shared_ptr<RawImagePair> StereoCameraBAAce2USB::grabLocked()
+{
+  if (!leftStream || !rightStream) {
+    QZ_TL_LOG(kTag, LOG_LEVEL_ERROR, "Streaming is not running.");
+    return nullptr;
+  }
+  const float nominal = nominalFrameRate;
+  updateTimeOffset(0.5 / nominal);
+  const uint64_t period = static_cast<uint64_t>(1000000000.0 / nominal);
+  const uint64_t half = period / 2;
+
+  const qzg::Buffer* left = leftStream->grab(static_cast<int64_t>(2 * period / 1000000));
+  const int32_t waiting = left ? leftStream->getNumWaitingBuffers() : 0;
+  if (waiting > 0) {
+    QZ_TL_LOG(kTag, LOG_LEVEL_DEBUG, "Skipping " << waiting << " images from left camera");
+    for (int32_t i = 0; i < waiting; ++i) {
+      const qzg::Buffer* b = leftStream->grab(0);
+      if (!b)
+        break;
+      left = b;
+    }
+  }
+  uint64_t tL = 0;
+  if (left && left->getIsIncomplete()) {
+    QZ_TL_LOG(kTag, LOG_LEVEL_ERROR, "Skipping incomplete buffer from left camera");
+    left = nullptr;
+  } else if (left) {
+    tL = left->getTimestamp() + static_cast<uint64_t>(leftTimeOffset.load());
+  }
+
+  const int64_t rightTimeout = static_cast<int64_t>(period / 1000000);
+  const qzg::Buffer* right = rightStream->grab(rightTimeout);
+  uint64_t tR = 0;
+  if (right && !right->getIsIncomplete())
+    tR = right->getTimestamp() + static_cast<uint64_t>(rightTimeOffset.load());
+  if (right && tR + half < tL) {
+    int skipped = 0;
+    while (right && tR + half < tL) {
+      right = rightStream->grab(rightTimeout);
+      ++skipped;
+      if (right && !right->getIsIncomplete())
+        tR = right->getTimestamp() + static_cast<uint64_t>(rightTimeOffset.load());
+    }
+    QZ_TL_LOG(kTag, LOG_LEVEL_DEBUG, "Skipping " << skipped << " images from right camera");
+  }
+  if (right && right->getIsIncomplete()) {
+    QZ_TL_LOG(kTag, LOG_LEVEL_ERROR, "Skipping incomplete buffer from right camera");
+    right = nullptr;
+  }
+  if (!right) {
+    if (!left)
+      QZ_TL_LOG(kTag, LOG_LEVEL_ERROR, "Cannot grab buffer from left camera.");
+    QZ_TL_LOG(kTag, LOG_LEVEL_ERROR, "Cannot grab buffer from right camera.");
+    return nullptr;
+  }
+  if (!left) {
+    QZ_TL_LOG(kTag, LOG_LEVEL_ERROR, "Cannot grab buffer from left camera.");
+    return nullptr;
+  }
+  if (!(tR < tL + half && tL < tR + half)) {
+    const uint64_t diff = tL > tR ? tL - tR : tR - tL;
+    QZ_TL_LOG(kTag, LOG_LEVEL_ERROR,
+              "Timestamps of left and right cameras differ by " << diff / 1000000.0
+                                                                << " ms. Trying to restart streaming.");
+    startStreaming();
+    return nullptr;
+  }
+  const uint32_t partsLeft = left->getNumberOfParts();
+  const uint32_t partsRight = right->getNumberOfParts();
+  if (partsLeft != 1 || partsRight != 1) {
+    QZ_TL_LOG(kTag, LOG_LEVEL_ERROR, "One part per buffer expected: " << partsLeft << " " << partsRight);
+    return nullptr;
+  }
+  const double exposureLeft = getF(leftNodeMap, "ChunkExposureTime") / 1000000.0;
+  const double exposureRight = getF(rightNodeMap, "ChunkExposureTime") / 1000000.0;
+  setE(leftNodeMap, "ChunkGainSelector", "All");
+  const double gainLeft = getF(leftNodeMap, "ChunkGain");
+  setE(rightNodeMap, "ChunkGainSelector", "All");
+  const double gainRight = getF(rightNodeMap, "ChunkGain");
+  if (!(std::fabs(exposureLeft - exposureRight) < 0.0001 && std::fabs(gainLeft - gainRight) < 0.01)) {
+    QZ_TL_LOG(kTag, LOG_LEVEL_DEBUG,
+              "Image skipped, because exposure time or gain of left and right images differ: "
+                << exposureLeft * 1000 << " ms, " << gainLeft << " dB != " << exposureRight * 1000 << " ms, "
+                << gainRight << " dB");
+    return nullptr;
+  }
+  const uint64_t formatLeft = left->getPixelFormat(0);
+  const uint64_t formatRight = right->getPixelFormat(0);
+  if (formatLeft != formatRight) {
+    QZ_TL_LOG(kTag, LOG_LEVEL_DEBUG, "Image skipped, because pixel format of left and right images differs");
+    return nullptr;
+  }
+  auto pair = std::make_shared<RawImagePair>(imagePool);
+  pair->timestamp = tL;
+  pair->count = 1;
+  pair->noise = 1.0f;
+  pair->exposureTime = static_cast<float>(exposureLeft);
+  pair->gain = static_cast<float>(gainLeft);
+  float gmin = 0;
+  float gmax = 0;
+  pair->gamma = getGamma(gmin, gmax);
+  pair->lineStatusAll = 0;
+
+  QZ_TL_LOG(kTag, LOG_LEVEL_TRACE, "Start copying into internal buffer");
+  const bool monochrome = !colorMode;
+  if (!pair->setLeftFromBuffer(*left, false, monochrome, 1) || !pair->setRightFromBuffer(*right, false, monochrome, 1)) {
+    QZ_TL_LOG(kTag, LOG_LEVEL_ERROR,
+              "Internal error: unexcepted pixel format: " << formatLeft << " " << formatRight);
+    return nullptr;
+  }
+  QZ_TL_LOG(kTag, LOG_LEVEL_TRACE, "Finished copying into internal buffer");
+  return pair;
+}
+
+} // namespace qz_depth_engine
+} // namespace GenTLCore

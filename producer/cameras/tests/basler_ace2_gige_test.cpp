@@ -1,0 +1,246 @@
+// The Basler ace 2 GigE pair against simulated cameras: discovery, the
+// cameras' set-up, the calibration in "UserData", the frame rate and the
+// pairing of images by their frame counters.
+#include "basler_fixture.h"
+
+#include <cameras/basler/device_tag_ba_ace2_gige.h>
+#include <cameras/basler/stereo_camera_ba_ace2_gige.h>
+
+#include <gutil/exception.h>
+#include <pipeline/records/raw_image_pair.h>
+#include <qzg/modules/device.h>
+#include <qzg/nodes/file_access.h>
+
+#include <memory>
+
+namespace {
+
+using GenTLCore::qz_depth_engine::DeviceTagBAAce2GigE;
+using GenTLCore::qz_depth_engine::StereoCameraBAAce2GigE;
+using GenTLCore::qz_depth_engine::RawImagePair;
+
+const char* const kColour = "a2A2448-23gcBAS";
+const char* const kMono = "a2A2448-23gmBAS";
+const char* const kCalibration = "camera.0.A=[1460 0 320; 0 1460 240; 0 0 1]\ncamera.1.T=[-0.1603 0 0]\n";
+
+class BaslerGigETest : public qztest::BaslerPairTest
+{
+protected:
+  // A pair "stereo" of the model; the left camera's counter counts ended
+  // exposures (one behind the right camera's triggers).
+  void makePair(const std::string& model = kColour, const std::string& leftLines = std::string(),
+                const std::string& rightLines = std::string())
+  {
+    list = cameras("GEV", camera("camL", model, "L1", "stereoL", "ace2gige", "counterOffset = -1\n" + leftLines) +
+                            camera("camR", model, "R1", "stereoR", "ace2gige", rightLines));
+    left = find(list, "camL");
+    right = find(list, "camR");
+  }
+
+  std::unique_ptr<StereoCameraBAAce2GigE> open(bool monochromeOnly = false)
+  {
+    DeviceTagBAAce2GigE tag(left, right, monochromeOnly ? "-mono" : "", monochromeOnly);
+    return std::make_unique<StereoCameraBAAce2GigE>(tag, left, right, monochromeOnly);
+  }
+
+  // Grabs until a pair arrives or the attempts are used up.
+  static std::shared_ptr<RawImagePair> grabPair(StereoCameraBAAce2GigE& driver, int attempts = 20)
+  {
+    for (int i = 0; i < attempts; ++i)
+      if (std::shared_ptr<RawImagePair> pair = driver.grabImagePair())
+        return pair;
+    return nullptr;
+  }
+
+  // Lets go of the cameras and the producer, for the next configuration.
+  void release()
+  {
+    list.clear();
+    left.reset();
+    right.reset();
+    qzg::System::clearSystems();
+  }
+
+  std::vector<std::shared_ptr<qzg::Device>> list;
+  std::shared_ptr<qzg::Device> left;
+  std::shared_ptr<qzg::Device> right;
+};
+
+TEST_F(BaslerGigETest, ColourPairsAreListedTwiceMonochromePairsOnce)
+{
+  list = cameras("GEV", camera("c0", "a2A2448-23gcBAS-X", "C0", "colL", "ace2gige") +
+                          camera("c1", "a2A2448-23gcBAS-X", "C1", "colR", "ace2gige") +
+                          camera("m0", kMono, "M0", "monoL", "ace2gige") + camera("m1", kMono, "M1", "monoR", "ace2gige"));
+  const auto tags = GenTLCore::qz_depth_engine::discoverBAAce2GigEPairs(list);
+  std::vector<std::pair<std::string, bool>> found;
+  for (const auto& t : tags)
+    found.emplace_back(t->GetUserDefinedName(), dynamic_cast<DeviceTagBAAce2GigE&>(*t).isMonochromeOnly());
+  const std::vector<std::pair<std::string, bool>> expected = {{"col", false}, {"col-mono", true}, {"mono", false}};
+  EXPECT_EQ(found, expected);
+}
+
+TEST_F(BaslerGigETest, ConstructionWiresTheRightCameraToTheLeftOne)
+{
+  makePair();
+  auto driver = open();
+  EXPECT_EQ(feature(right, "TriggerMode"), "On");
+  EXPECT_EQ(feature(right, "TriggerSource"), "Line2");
+  EXPECT_EQ(feature(right, "ExposureMode"), "TriggerWidth");
+  qzg::setEnum(left->getRemoteNodeMap(), "LineSelector", "Line2", true);
+  EXPECT_EQ(feature(left, "LineSource"), "ExposureActive");
+  EXPECT_EQ(feature(left, "LineMode"), "Output");
+  for (const auto& d : {left, right}) {
+    EXPECT_EQ(feature(d, "PixelFormat"), "BayerRG8");
+    EXPECT_EQ(feature(d, "DeviceLinkThroughputLimitMode"), "On");
+    EXPECT_EQ(feature(d, "ChunkModeActive"), "1");
+  }
+  EXPECT_TRUE(driver->isColorCamera());
+  EXPECT_EQ(driver->getTLType(), 0);
+  EXPECT_EQ(driver->getTLVersion(), 0x10002u);
+  uint32_t lo = 0;
+  uint32_t hi = 0;
+  driver->getLinkThroughputLimit(lo, hi);
+  EXPECT_EQ(hi, 250000000u);
+}
+
+TEST_F(BaslerGigETest, MonochromeWhenAskedOrWhenOneCameraRefusesBayer)
+{
+  for (bool refuse : {false, true}) {
+    SCOPED_TRACE(refuse);
+    makePair(kColour, "", refuse ? "feature = PixelFormat enum RW value=Mono8 entries=Mono8:0x01080001\n" : "");
+    auto driver = open(!refuse);
+    EXPECT_EQ(feature(left, "PixelFormat"), "Mono8");
+    EXPECT_EQ(feature(right, "PixelFormat"), "Mono8");
+    EXPECT_FALSE(driver->isColorCamera());
+    float lo = 0;
+    float hi = 0;
+    EXPECT_EQ(driver->getBalanceRatio(true, lo, hi), 0.0f);
+    driver.reset();
+    release();
+  }
+}
+
+TEST_F(BaslerGigETest, CalibrationIsReadFromAndStoredIntoUserData)
+{
+  makePair(kColour, std::string("file.UserData = ") + "camera.1.T=[-0.1603 0 0]\n");
+  gutil::Properties stored;
+  {
+    auto driver = open();
+    std::string t;
+    driver->getCalibration().getString("camera.1.T", t);
+    EXPECT_EQ(t, "[-0.1603 0 0]");
+    EXPECT_EQ(driver->getDeviceTag()->GetModelName().rfind("qz_kelvore 160c-", 0), 0u)
+      << driver->getDeviceTag()->GetModelName();
+    std::istringstream in(kCalibration);
+    stored.load(in);
+    driver->storeCalibration(stored);
+    EXPECT_TRUE(driver->getCalibration() == stored);
+  }
+  auto again = open();
+  EXPECT_TRUE(again->getCalibration() == stored);
+}
+
+// A camera file that takes only part of the text is a failed store, not a
+// stored calibration.
+TEST_F(BaslerGigETest, AFailedStoreThrowsAndKeepsTheCalibration)
+{
+  makePair(kColour, "fileFault = writeLimit 10\n");
+  auto driver = open();
+  gutil::Properties p;
+  std::istringstream in(kCalibration);
+  p.load(in);
+  EXPECT_THROW(driver->storeCalibration(p), gutil::IOException);
+  EXPECT_TRUE(driver->getCalibration().empty());
+}
+
+// The frame rate follows "ResultingFrameRate" in whole frames; a camera that
+// reports less than one frame per second still gets a usable rate.
+TEST_F(BaslerGigETest, FrameRateIsTheWholeResultingRateAndAtLeastOne)
+{
+  for (const auto& c : std::vector<std::pair<const char*, float>>{{"23.7", 23.0f}, {"0", 1.0f}, {"0.4", 1.0f}}) {
+    SCOPED_TRACE(c.first);
+    makePair(kColour, std::string("value.ResultingFrameRate = ") + c.first + "\n");
+    auto driver = open();
+    EXPECT_EQ(driver->getMaxFrameRate(), c.second);
+    float lo = 0;
+    float hi = 0;
+    const float rate = driver->getFrameRate(lo, hi);
+    EXPECT_EQ(hi, c.second);
+    EXPECT_GE(lo, 1.0f);
+    EXPECT_LE(rate, hi);
+    driver.reset();
+    release();
+  }
+}
+
+TEST_F(BaslerGigETest, PairsMatchingCountersAndRestartsWhenTheRightCameraIsAhead)
+{
+  qztest::DriverLog log("5");
+  makePair(kColour, "value.Width = 64\nvalue.Height = 48\nvalue.ExposureTime = 5000\n",
+           "value.Width = 64\nvalue.Height = 48\n");
+  auto driver = open();
+  ASSERT_TRUE(driver->startStreaming());
+  std::shared_ptr<RawImagePair> pair = grabPair(*driver);
+  ASSERT_NE(pair, nullptr);
+  EXPECT_EQ(pair->left->getWidth(), 64);
+  EXPECT_EQ(pair->right->getWidth(), 64);
+  EXPECT_FLOAT_EQ(pair->exposureTime, 0.005f);
+  EXPECT_FLOAT_EQ(pair->gamma, 0.5f);
+  EXPECT_EQ(log.count("BAAce2GigE", "ERROR", "Left buffer has frame counter"), 0);
+  driver->stopStreaming();
+  EXPECT_EQ(driver->grabImagePair(), nullptr);
+  EXPECT_EQ(log.count("BAAce2GigE", "ERROR", "Streaming is not running."), 1);
+  driver.reset();
+  release();
+
+  // A right camera that counts far ahead never matches.
+  makePair(kColour, "", "counterOffset = 1000\n");
+  driver = open();
+  ASSERT_TRUE(driver->startStreaming());
+  EXPECT_EQ(driver->grabImagePair(), nullptr);
+  EXPECT_EQ(log.count("BAAce2GigE", "ERROR", "Left buffer has frame counter "), 1) << log.text();
+  EXPECT_NE(log.text().find("and right buffer has frame counter 10"), std::string::npos);
+}
+
+TEST_F(BaslerGigETest, GainsMustAgreeWithinAHundredthOfADecibel)
+{
+  for (const auto& c : std::vector<std::pair<const char*, bool>>{{"0.004", true}, {"0.01", false}}) {
+    SCOPED_TRACE(c.first);
+    qztest::DriverLog log("5");
+    makePair(kColour, "value.Width = 64\nvalue.Height = 48\n",
+             std::string("value.Width = 64\nvalue.Height = 48\nvalue.Gain = ") + c.first + "\n");
+    auto driver = open();
+    // The construction leaves the gains alone; the right camera keeps its own.
+    ASSERT_TRUE(driver->startStreaming());
+    EXPECT_EQ(grabPair(*driver, 5) != nullptr, c.second);
+    EXPECT_EQ(log.count("BAAce2GigE", "DEBUG", "Image skipped, because gain of left and right images differs") > 0,
+              !c.second);
+    driver.reset();
+    release();
+  }
+}
+
+TEST_F(BaslerGigETest, LineSourcesSwitchLineThreeOfTheirCamera)
+{
+  makePair(kColour, "value.Width = 64\nvalue.Height = 48\n", "value.Width = 64\nvalue.Height = 48\n");
+  auto driver = open();
+  driver->setLineSource(1, 2);
+  driver->setLineSource(0, 3);
+  driver->setLineSource(2, 1);
+  driver->setLineSource(0, 7);
+  EXPECT_EQ(driver->getLineSource(0), 3);
+  EXPECT_EQ(driver->getLineSource(1), 2);
+  EXPECT_EQ(driver->getLineSource(2), 0);
+  qzg::setEnum(right->getRemoteNodeMap(), "LineSelector", "Line3", true);
+  EXPECT_EQ(feature(right, "LineSource"), "ExposureActive");
+  qzg::setEnum(left->getRemoteNodeMap(), "LineSelector", "Line3", true);
+  EXPECT_EQ(feature(left, "LineSource"), "Timer1Active");
+  ASSERT_TRUE(driver->startStreaming());
+  std::shared_ptr<RawImagePair> pair = grabPair(*driver);
+  ASSERT_NE(pair, nullptr);
+  EXPECT_EQ(pair->lineSource, 2u * 256u + 3u);
+  // Output 1 (right) follows its exposure; output 0 every second one.
+  EXPECT_EQ(pair->lineStatusAll & 2u, 2u);
+}
+
+} // namespace
