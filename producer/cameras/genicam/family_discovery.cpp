@@ -1,12 +1,17 @@
 #include <cameras/genicam/family_discovery.h>
 
+#include <cameras/basler/device_tag_ba_ace2_gige.h>
+#include <cameras/basler/device_tag_ba_ace2_usb.h>
+
 namespace GenTLCore {
 namespace qz_depth_engine {
 
 std::vector<GenICamFamilyDiscovery> genicamFamilyDiscoveries()
 {
-  // No camera family is built into the producer yet.
-  return {};
+  std::vector<GenICamFamilyDiscovery> families;
+  families.emplace_back(discoverBAAce2GigEPairs);
+  families.emplace_back(discoverBAAce2USBPairs);
+  return families;
 }
 
 } // namespace qz_depth_engine
