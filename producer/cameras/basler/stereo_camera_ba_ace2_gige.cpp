@@ -1,6 +1,6 @@
 #include <cameras/basler/stereo_camera_ba_ace2_gige.h>
 
-#include <cameras/basler/strict_features.h>
+#include <cameras/basler/ace2_pair_access.h>
 #include <cameras/genicam/sensor_type_name.h>
 
 #include <gentlcore/os/log.h>
@@ -14,7 +14,6 @@
 
 #include <GenApi/Filestream.h>
 #include <GenApi/NodeMapRef.h>
-#include <GenICam/GCException.h>
 
 #include <algorithm>
 #include <chrono>
@@ -50,17 +49,9 @@ StereoCameraBAAce2GigE::StereoCameraBAAce2GigE(const DeviceTagBAAce2GigE& tag,
     deviceTag(new DeviceTagBAAce2GigE(tag)), leftDevice(left), rightDevice(right)
 {
   try {
-    leftDevice->open(qzg::Device::CONTROL);
-    rightDevice->open(qzg::Device::CONTROL);
-    leftNodeMap = leftDevice->getRemoteNodeMap();
-    rightNodeMap = rightDevice->getRemoteNodeMap();
-    if (!leftNodeMap || !rightNodeMap)
-      throw gutil::IOException("Cannot open nodemap.");
-
-    for (const qzg::NodeMapPtr& nm : {leftNodeMap, rightNodeMap}) {
-      setE(nm, "UserSetSelector", "Default");
-      command(nm, "UserSetLoad");
-    }
+    openCameras(leftDevice, rightDevice, leftNodeMap, rightNodeMap);
+    const CameraPairMaps both{leftNodeMap, rightNodeMap};
+    both.loadDefaultUserSet();
     for (const qzg::NodeMapPtr& nm : {leftNodeMap, rightNodeMap}) {
       setE(nm, "ExposureAuto", "Off");
       setE(nm, "GainAuto", "Off");
@@ -145,13 +136,7 @@ StereoCameraBAAce2GigE::StereoCameraBAAce2GigE(const DeviceTagBAAce2GigE& tag,
       setF(nm, "TimerDuration", 20000.0);
       setF(nm, "TimerTriggerArmDelay", 0.0);
     }
-    for (const qzg::NodeMapPtr& nm : {leftNodeMap, rightNodeMap}) {
-      setB(nm, "ChunkModeActive", true);
-      for (const char* entry : {"CounterValue", "ExposureTime", "Gain", "LineStatusAll", "Timestamp"}) {
-        setE(nm, "ChunkSelector", entry);
-        setB(nm, "ChunkEnable", true);
-      }
-    }
+    both.enableChunks({"CounterValue", "ExposureTime", "Gain", "LineStatusAll", "Timestamp"});
 
     colorCamera = colorMode = false;
     if (!monochromeOnly && qzg::setEnum(leftNodeMap, "PixelFormat", "BayerRG8", false) &&
@@ -187,12 +172,7 @@ StereoCameraBAAce2GigE::StereoCameraBAAce2GigE(const DeviceTagBAAce2GigE& tag,
     updateSensorTypeName();
   } catch (...) {
     // The cameras are not kept open by a driver that does not exist.
-    for (const std::shared_ptr<qzg::Device>& d : {leftDevice, rightDevice}) {
-      try {
-        d->close();
-      } catch (const std::exception&) {
-      }
-    }
+    closeCamerasQuietly(leftDevice, rightDevice);
     throw;
   }
 }
@@ -201,20 +181,7 @@ StereoCameraBAAce2GigE::~StereoCameraBAAce2GigE()
 {
   std::lock_guard<std::recursive_mutex> lock(streamMutex);
   pendingLeft = pendingRight = nullptr;
-  for (int side = 0; side < 2; ++side) {
-    std::shared_ptr<qzg::Stream>& stream = side == 0 ? leftStream : rightStream;
-    try {
-      if (stream) {
-        std::shared_ptr<qzg::Stream> s = stream;
-        stream.reset();
-        s->stopStreaming();
-        s->close();
-      }
-      (side == 0 ? leftDevice : rightDevice)->close();
-    } catch (const std::exception& e) {
-      QZ_TL_LOG(kTag, LOG_LEVEL_ERROR, e.what());
-    }
-  }
+  releaseCameras(kTag, leftStream, rightStream, leftDevice, rightDevice);
 }
 
 void StereoCameraBAAce2GigE::resetFrameRate()
@@ -233,19 +200,13 @@ HandlePtr<DeviceTagQZST> StereoCameraBAAce2GigE::getDeviceTag() { return HandleP
 
 void StereoCameraBAAce2GigE::setUserID(const std::string& name)
 {
-  deviceTag->setUserDefinedName(name);
-  qzg::setString(leftNodeMap, "DeviceUserID", (name + "L").c_str(), true);
-  qzg::setString(rightNodeMap, "DeviceUserID", (name + "R").c_str(), true);
+  setPairUserID(*deviceTag, CameraPairMaps{leftNodeMap, rightNodeMap}, name);
 }
 
 bool StereoCameraBAAce2GigE::isSystemReady() { return true; }
 int StereoCameraBAAce2GigE::getTLType() { return 0; }
 
-uint32_t StereoCameraBAAce2GigE::getTLVersion()
-{
-  return static_cast<uint32_t>(getI(leftNodeMap, "DeviceTLVersionMajor") << 16) |
-         (static_cast<uint32_t>(getI(leftNodeMap, "DeviceTLVersionMinor")) & 0xffffu);
-}
+uint32_t StereoCameraBAAce2GigE::getTLVersion() { return tlVersion(leftNodeMap); }
 
 uint64_t StereoCameraBAAce2GigE::getLinkSpeed()
 {
@@ -387,35 +348,16 @@ void StereoCameraBAAce2GigE::triggerSoftware() { command(leftNodeMap, "TriggerSo
 
 float StereoCameraBAAce2GigE::getExposureTime(float& min, float& max)
 {
-  double lo = 0;
-  double hi = 0;
-  const double v = getF(leftNodeMap, "ExposureTime", &lo, &hi);
-  min = static_cast<float>(lo / 1000000.0);
-  max = static_cast<float>(hi / 1000000.0);
-  return static_cast<float>(v / 1000000.0);
+  return getScaled(leftNodeMap, "ExposureTime", min, max, 1000000.0);
 }
 
 void StereoCameraBAAce2GigE::setExposureTime(float seconds)
 {
-  setF(leftNodeMap, "ExposureTime", seconds * 1000000.0);
-  setF(rightNodeMap, "ExposureTime", seconds * 1000000.0);
+  CameraPairMaps{leftNodeMap, rightNodeMap}.setFloat("ExposureTime", seconds * 1000000.0);
 }
 
-float StereoCameraBAAce2GigE::getGain(float& min, float& max)
-{
-  double lo = 0;
-  double hi = 0;
-  const double v = getF(leftNodeMap, "Gain", &lo, &hi);
-  min = static_cast<float>(lo);
-  max = static_cast<float>(hi);
-  return static_cast<float>(v);
-}
-
-void StereoCameraBAAce2GigE::setGain(float dB)
-{
-  setF(leftNodeMap, "Gain", dB);
-  setF(rightNodeMap, "Gain", dB);
-}
+float StereoCameraBAAce2GigE::getGain(float& min, float& max) { return getScaled(leftNodeMap, "Gain", min, max); }
+void StereoCameraBAAce2GigE::setGain(float dB) { CameraPairMaps{leftNodeMap, rightNodeMap}.setFloat("Gain", dB); }
 
 float StereoCameraBAAce2GigE::getGamma(float& min, float& max)
 {
@@ -453,8 +395,7 @@ void StereoCameraBAAce2GigE::setBalanceWhiteAuto(bool continuous)
 {
   if (!colorCamera)
     return;
-  setE(leftNodeMap, "BalanceWhiteAuto", continuous ? "Continuous" : "Off");
-  setE(rightNodeMap, "BalanceWhiteAuto", continuous ? "Continuous" : "Off");
+  CameraPairMaps{leftNodeMap, rightNodeMap}.setEnum("BalanceWhiteAuto", continuous ? "Continuous" : "Off");
 }
 
 float StereoCameraBAAce2GigE::getBalanceRatio(bool red, float& min, float& max)
@@ -462,21 +403,14 @@ float StereoCameraBAAce2GigE::getBalanceRatio(bool red, float& min, float& max)
   if (!colorCamera)
     return 0.0f;
   setE(leftNodeMap, "BalanceRatioSelector", red ? "Red" : "Blue");
-  double lo = 0;
-  double hi = 0;
-  const double v = getF(leftNodeMap, "BalanceRatio", &lo, &hi);
-  min = static_cast<float>(lo);
-  max = static_cast<float>(hi);
-  return static_cast<float>(v);
+  return getScaled(leftNodeMap, "BalanceRatio", min, max);
 }
 
 void StereoCameraBAAce2GigE::setBalanceRatio(bool red, float ratio)
 {
   if (!colorCamera)
     return;
-  setE(leftNodeMap, "BalanceRatioSelector", red ? "Red" : "Blue");
-  setF(leftNodeMap, "BalanceRatio", ratio);
-  setF(rightNodeMap, "BalanceRatio", ratio);
+  CameraPairMaps{leftNodeMap, rightNodeMap}.setBalanceRatio(red, ratio);
 }
 
 int StereoCameraBAAce2GigE::getLineInCount() { return 2; }
@@ -524,14 +458,7 @@ bool StereoCameraBAAce2GigE::startStreaming()
       switchStartCounter = switchEndCounter = 0;
     }
     pendingLeft = pendingRight = nullptr;
-    std::vector<std::shared_ptr<qzg::Stream>> left = leftDevice->getStreams();
-    std::vector<std::shared_ptr<qzg::Stream>> right = rightDevice->getStreams();
-    if (left.empty() || right.empty())
-      throw std::runtime_error("A camera offers no data stream");
-    leftStream = left.front();
-    rightStream = right.front();
-    leftStream->open();
-    rightStream->open();
+    openStreams(leftDevice, rightDevice, leftStream, rightStream);
     try {
       setI(leftStream->getNodeMap(), "MaxResendsPerPacket", 0);
       setI(rightStream->getNodeMap(), "MaxResendsPerPacket", 0);
@@ -539,21 +466,12 @@ bool StereoCameraBAAce2GigE::startStreaming()
     } catch (const std::exception&) {
       QZ_TL_LOG(kTag, LOG_LEVEL_DEBUG, "Cannot disable resends");
     }
-    leftStream->attachChunkNodeMap(true);
-    rightStream->attachChunkNodeMap(true);
     // The right camera waits for the left camera's triggers.
-    rightStream->startStreaming();
-    leftStream->startStreaming();
+    startStreams(leftStream, rightStream);
     QZ_TL_LOG(kTag, LOG_LEVEL_TRACE, "Streaming started");
     return true;
   } catch (const std::exception& e) {
-    QZ_TL_LOG(kTag, LOG_LEVEL_ERROR, "Cannot start streaming: " << e.what());
-    try {
-      stopStreaming();
-    } catch (const std::exception& e2) {
-      QZ_TL_LOG(kTag, LOG_LEVEL_ERROR, e2.what());
-    }
-    return false;
+    return failedStart(kTag, e, [this] { stopStreaming(); });
   }
 }
 
@@ -562,28 +480,13 @@ void StereoCameraBAAce2GigE::stopStreaming()
   std::lock_guard<std::recursive_mutex> lock(streamMutex);
   QZ_TL_LOG(kTag, LOG_LEVEL_TRACE, "Streaming stopped");
   pendingLeft = pendingRight = nullptr;
-  for (std::shared_ptr<qzg::Stream>* stream : {&leftStream, &rightStream}) {
-    if (!*stream)
-      continue;
-    std::shared_ptr<qzg::Stream> s = *stream;
-    stream->reset();
-    if (s->getIsGrabbing())
-      s->stopStreaming();
-    s->close();
-  }
+  stopStreams(leftStream, rightStream);
 }
 
 std::shared_ptr<RawImagePair> StereoCameraBAAce2GigE::grabImagePair()
 {
   std::lock_guard<std::recursive_mutex> lock(streamMutex);
-  try {
-    return grabLocked();
-  } catch (const GenICam::GenericException& e) {
-    QZ_TL_LOG(kTag, LOG_LEVEL_ERROR, "Cannot grab buffers: " << e.GetDescription());
-  } catch (const std::exception& e) {
-    QZ_TL_LOG(kTag, LOG_LEVEL_ERROR, "Cannot grab buffers: " << e.what());
-  }
-  return std::shared_ptr<RawImagePair>();
+  return guardedGrab(kTag, [this] { return grabLocked(); });
 }
 
 std::shared_ptr<RawImagePair> StereoCameraBAAce2GigE::grabLocked()
@@ -678,12 +581,8 @@ std::shared_ptr<RawImagePair> StereoCameraBAAce2GigE::grabLocked()
     return result;
   };
 
-  const uint32_t partsLeft = left->getNumberOfParts();
-  const uint32_t partsRight = right->getNumberOfParts();
-  if (partsLeft != 1 || partsRight != 1) {
-    QZ_TL_LOG(kTag, LOG_LEVEL_ERROR, "One part per buffer expected: " << partsLeft << " " << partsRight);
+  if (!onePartEach(kTag, *left, *right))
     return done(nullptr);
-  }
   int32_t sources[2];
   {
     std::lock_guard<std::recursive_mutex> lines(lineSourceMutex);
@@ -706,12 +605,8 @@ std::shared_ptr<RawImagePair> StereoCameraBAAce2GigE::grabLocked()
     QZ_TL_LOG(kTag, LOG_LEVEL_DEBUG, "Image skipped, because gain of left and right images differs");
     return done(nullptr);
   }
-  const uint64_t formatLeft = left->getPixelFormat(0);
-  const uint64_t formatRight = right->getPixelFormat(0);
-  if (formatLeft != formatRight) {
-    QZ_TL_LOG(kTag, LOG_LEVEL_DEBUG, "Image skipped, because pixel format of left and right images differs");
+  if (!samePixelFormat(kTag, *left, *right))
     return done(nullptr);
-  }
   const uint64_t timestamp = left->getTimestamp();
   if (ptpEnable) {
     const uint64_t other = right->getTimestamp();
@@ -743,14 +638,8 @@ std::shared_ptr<RawImagePair> StereoCameraBAAce2GigE::grabLocked()
   }
   pair->lineStatusAll = status;
 
-  QZ_TL_LOG(kTag, LOG_LEVEL_TRACE, "Start copying into internal buffer");
-  const bool monochrome = colorMode ? monochromeOnly : true;
-  if (!pair->setLeftFromBuffer(*left, false, monochrome, 1) || !pair->setRightFromBuffer(*right, false, monochrome, 1)) {
-    QZ_TL_LOG(kTag, LOG_LEVEL_ERROR,
-              "Internal error: unexcepted pixel format: " << formatLeft << " " << formatRight);
+  if (!copyImages(kTag, *pair, *left, *right, colorMode ? monochromeOnly : true))
     return done(nullptr);
-  }
-  QZ_TL_LOG(kTag, LOG_LEVEL_TRACE, "Finished copying into internal buffer");
   return done(pair);
 }
 

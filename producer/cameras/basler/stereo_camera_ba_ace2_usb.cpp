@@ -1,6 +1,6 @@
 #include <cameras/basler/stereo_camera_ba_ace2_usb.h>
 
-#include <cameras/basler/strict_features.h>
+#include <cameras/basler/ace2_pair_access.h>
 #include <cameras/genicam/sensor_type_name.h>
 
 #include <gentlcore/os/log.h>
@@ -10,7 +10,6 @@
 #include <qzg/modules/device.h>
 #include <qzg/modules/stream.h>
 
-#include <GenICam/GCException.h>
 
 #include <algorithm>
 #include <chrono>
@@ -77,17 +76,9 @@ StereoCameraBAAce2USB::StereoCameraBAAce2USB(const DeviceTagBAAce2USB& tag, cons
     leftDevice(left), rightDevice(right)
 {
   try {
-    leftDevice->open(qzg::Device::CONTROL);
-    rightDevice->open(qzg::Device::CONTROL);
-    leftNodeMap = leftDevice->getRemoteNodeMap();
-    rightNodeMap = rightDevice->getRemoteNodeMap();
-    if (!leftNodeMap || !rightNodeMap)
-      throw gutil::IOException("Cannot open nodemap.");
-
-    for (const qzg::NodeMapPtr& nm : {leftNodeMap, rightNodeMap}) {
-      setE(nm, "UserSetSelector", "Default");
-      command(nm, "UserSetLoad");
-    }
+    openCameras(leftDevice, rightDevice, leftNodeMap, rightNodeMap);
+    const CameraPairMaps both{leftNodeMap, rightNodeMap};
+    both.loadDefaultUserSet();
     for (const qzg::NodeMapPtr& nm : {leftNodeMap, rightNodeMap}) {
       setE(nm, "ExposureAuto", "Off");
       setE(nm, "ExposureMode", "Timed");
@@ -122,13 +113,7 @@ StereoCameraBAAce2USB::StereoCameraBAAce2USB(const DeviceTagBAAce2USB& tag, cons
       setE(nm, "TriggerActivation", "RisingEdge");
       setF(nm, "TriggerDelay", 0.0);
     }
-    for (const qzg::NodeMapPtr& nm : {leftNodeMap, rightNodeMap}) {
-      setB(nm, "ChunkModeActive", true);
-      for (const char* entry : {"Timestamp", "LineStatusAll", "ExposureTime", "Gain"}) {
-        setE(nm, "ChunkSelector", entry);
-        setB(nm, "ChunkEnable", true);
-      }
-    }
+    both.enableChunks({"Timestamp", "LineStatusAll", "ExposureTime", "Gain"});
 
     colorCamera = true;
     if (!(qzg::setEnum(leftNodeMap, "PixelFormat", "YCbCr422_8", false) &&
@@ -143,12 +128,7 @@ StereoCameraBAAce2USB::StereoCameraBAAce2USB(const DeviceTagBAAce2USB& tag, cons
     updateSensorTypeName();
   } catch (...) {
     // The cameras are not kept open by a driver that does not exist.
-    for (const std::shared_ptr<qzg::Device>& d : {leftDevice, rightDevice}) {
-      try {
-        d->close();
-      } catch (const std::exception&) {
-      }
-    }
+    closeCamerasQuietly(leftDevice, rightDevice);
     throw;
   }
 }
@@ -156,20 +136,7 @@ StereoCameraBAAce2USB::StereoCameraBAAce2USB(const DeviceTagBAAce2USB& tag, cons
 StereoCameraBAAce2USB::~StereoCameraBAAce2USB()
 {
   std::lock_guard<std::recursive_mutex> lock(streamMutex);
-  for (int side = 0; side < 2; ++side) {
-    std::shared_ptr<qzg::Stream>& stream = side == 0 ? leftStream : rightStream;
-    try {
-      if (stream) {
-        std::shared_ptr<qzg::Stream> s = stream;
-        stream.reset();
-        s->stopStreaming();
-        s->close();
-      }
-      (side == 0 ? leftDevice : rightDevice)->close();
-    } catch (const std::exception& e) {
-      QZ_TL_LOG(kTag, LOG_LEVEL_ERROR, e.what());
-    }
-  }
+  releaseCameras(kTag, leftStream, rightStream, leftDevice, rightDevice);
 }
 
 void StereoCameraBAAce2USB::updateSensorTypeName()
@@ -210,19 +177,13 @@ HandlePtr<DeviceTagQZST> StereoCameraBAAce2USB::getDeviceTag() { return HandlePt
 
 void StereoCameraBAAce2USB::setUserID(const std::string& name)
 {
-  deviceTag->setUserDefinedName(name);
-  qzg::setString(leftNodeMap, "DeviceUserID", (name + "L").c_str(), true);
-  qzg::setString(rightNodeMap, "DeviceUserID", (name + "R").c_str(), true);
+  setPairUserID(*deviceTag, CameraPairMaps{leftNodeMap, rightNodeMap}, name);
 }
 
 bool StereoCameraBAAce2USB::isSystemReady() { return true; }
 int StereoCameraBAAce2USB::getTLType() { return 4; }
 
-uint32_t StereoCameraBAAce2USB::getTLVersion()
-{
-  return static_cast<uint32_t>(getI(leftNodeMap, "DeviceTLVersionMajor") << 16) |
-         (static_cast<uint32_t>(getI(leftNodeMap, "DeviceTLVersionMinor")) & 0xffffu);
-}
+uint32_t StereoCameraBAAce2USB::getTLVersion() { return tlVersion(leftNodeMap); }
 
 uint64_t StereoCameraBAAce2USB::getLinkSpeed() { return static_cast<uint64_t>(getI(leftNodeMap, "DeviceLinkSpeed")); }
 const gutil::Properties& StereoCameraBAAce2USB::getCalibration() { return calibration; }
@@ -275,35 +236,16 @@ void StereoCameraBAAce2USB::setFrameRate(float hz)
 
 float StereoCameraBAAce2USB::getExposureTime(float& min, float& max)
 {
-  double lo = 0;
-  double hi = 0;
-  const double v = getF(leftNodeMap, "ExposureTime", &lo, &hi);
-  min = static_cast<float>(lo / 1000000.0);
-  max = static_cast<float>(hi / 1000000.0);
-  return static_cast<float>(v / 1000000.0);
+  return getScaled(leftNodeMap, "ExposureTime", min, max, 1000000.0);
 }
 
 void StereoCameraBAAce2USB::setExposureTime(float seconds)
 {
-  setF(leftNodeMap, "ExposureTime", seconds * 1000000.0);
-  setF(rightNodeMap, "ExposureTime", seconds * 1000000.0);
+  CameraPairMaps{leftNodeMap, rightNodeMap}.setFloat("ExposureTime", seconds * 1000000.0);
 }
 
-float StereoCameraBAAce2USB::getGain(float& min, float& max)
-{
-  double lo = 0;
-  double hi = 0;
-  const double v = getF(leftNodeMap, "Gain", &lo, &hi);
-  min = static_cast<float>(lo);
-  max = static_cast<float>(hi);
-  return static_cast<float>(v);
-}
-
-void StereoCameraBAAce2USB::setGain(float dB)
-{
-  setF(leftNodeMap, "Gain", dB);
-  setF(rightNodeMap, "Gain", dB);
-}
+float StereoCameraBAAce2USB::getGain(float& min, float& max) { return getScaled(leftNodeMap, "Gain", min, max); }
+void StereoCameraBAAce2USB::setGain(float dB) { CameraPairMaps{leftNodeMap, rightNodeMap}.setFloat("Gain", dB); }
 
 float StereoCameraBAAce2USB::getGamma(float& min, float& max)
 {
@@ -338,26 +280,18 @@ bool StereoCameraBAAce2USB::getBalanceWhiteAuto() { return getE(leftNodeMap, "Ba
 
 void StereoCameraBAAce2USB::setBalanceWhiteAuto(bool continuous)
 {
-  setE(leftNodeMap, "BalanceWhiteAuto", continuous ? "Continuous" : "Off");
-  setE(rightNodeMap, "BalanceWhiteAuto", continuous ? "Continuous" : "Off");
+  CameraPairMaps{leftNodeMap, rightNodeMap}.setEnum("BalanceWhiteAuto", continuous ? "Continuous" : "Off");
 }
 
 float StereoCameraBAAce2USB::getBalanceRatio(bool red, float& min, float& max)
 {
   setE(leftNodeMap, "BalanceRatioSelector", red ? "Red" : "Blue");
-  double lo = 0;
-  double hi = 0;
-  const double v = getF(leftNodeMap, "BalanceRatio", &lo, &hi);
-  min = static_cast<float>(lo);
-  max = static_cast<float>(hi);
-  return static_cast<float>(v);
+  return getScaled(leftNodeMap, "BalanceRatio", min, max);
 }
 
 void StereoCameraBAAce2USB::setBalanceRatio(bool red, float ratio)
 {
-  setE(leftNodeMap, "BalanceRatioSelector", red ? "Red" : "Blue");
-  setF(leftNodeMap, "BalanceRatio", ratio);
-  setF(rightNodeMap, "BalanceRatio", ratio);
+  CameraPairMaps{leftNodeMap, rightNodeMap}.setBalanceRatio(red, ratio);
 }
 
 int StereoCameraBAAce2USB::getLineInCount() { return 0; }
@@ -374,28 +308,12 @@ bool StereoCameraBAAce2USB::startStreaming()
     rightTimeOffset = 0;
     updateTimeOffset(0.5 / nominalFrameRate);
     std::lock_guard<std::recursive_mutex> lock(streamMutex);
-    std::vector<std::shared_ptr<qzg::Stream>> left = leftDevice->getStreams();
-    std::vector<std::shared_ptr<qzg::Stream>> right = rightDevice->getStreams();
-    if (left.empty() || right.empty())
-      throw std::runtime_error("A camera offers no data stream");
-    leftStream = left.front();
-    rightStream = right.front();
-    leftStream->open();
-    rightStream->open();
-    leftStream->attachChunkNodeMap(true);
-    rightStream->attachChunkNodeMap(true);
-    rightStream->startStreaming();
-    leftStream->startStreaming();
+    openStreams(leftDevice, rightDevice, leftStream, rightStream);
+    startStreams(leftStream, rightStream);
     QZ_TL_LOG(kTag, LOG_LEVEL_TRACE, "Streaming started");
     return true;
   } catch (const std::exception& e) {
-    QZ_TL_LOG(kTag, LOG_LEVEL_ERROR, "Cannot start streaming: " << e.what());
-    try {
-      stopStreaming();
-    } catch (const std::exception& e2) {
-      QZ_TL_LOG(kTag, LOG_LEVEL_ERROR, e2.what());
-    }
-    return false;
+    return failedStart(kTag, e, [this] { stopStreaming(); });
   }
 }
 
@@ -403,28 +321,13 @@ void StereoCameraBAAce2USB::stopStreaming()
 {
   std::lock_guard<std::recursive_mutex> lock(streamMutex);
   QZ_TL_LOG(kTag, LOG_LEVEL_TRACE, "Streaming stopped");
-  for (std::shared_ptr<qzg::Stream>* stream : {&leftStream, &rightStream}) {
-    if (!*stream)
-      continue;
-    std::shared_ptr<qzg::Stream> s = *stream;
-    stream->reset();
-    if (s->getIsGrabbing())
-      s->stopStreaming();
-    s->close();
-  }
+  stopStreams(leftStream, rightStream);
 }
 
 std::shared_ptr<RawImagePair> StereoCameraBAAce2USB::grabImagePair()
 {
   std::lock_guard<std::recursive_mutex> lock(streamMutex);
-  try {
-    return grabLocked();
-  } catch (const GenICam::GenericException& e) {
-    QZ_TL_LOG(kTag, LOG_LEVEL_ERROR, "Cannot grab buffers: " << e.GetDescription());
-  } catch (const std::exception& e) {
-    QZ_TL_LOG(kTag, LOG_LEVEL_ERROR, "Cannot grab buffers: " << e.what());
-  }
-  return std::shared_ptr<RawImagePair>();
+  return guardedGrab(kTag, [this] { return grabLocked(); });
 }
 
 std::shared_ptr<RawImagePair> StereoCameraBAAce2USB::grabLocked()
@@ -494,12 +397,8 @@ std::shared_ptr<RawImagePair> StereoCameraBAAce2USB::grabLocked()
     startStreaming();
     return nullptr;
   }
-  const uint32_t partsLeft = left->getNumberOfParts();
-  const uint32_t partsRight = right->getNumberOfParts();
-  if (partsLeft != 1 || partsRight != 1) {
-    QZ_TL_LOG(kTag, LOG_LEVEL_ERROR, "One part per buffer expected: " << partsLeft << " " << partsRight);
+  if (!onePartEach(kTag, *left, *right))
     return nullptr;
-  }
   const double exposureLeft = getF(leftNodeMap, "ChunkExposureTime") / 1000000.0;
   const double exposureRight = getF(rightNodeMap, "ChunkExposureTime") / 1000000.0;
   setE(leftNodeMap, "ChunkGainSelector", "All");
@@ -513,12 +412,8 @@ std::shared_ptr<RawImagePair> StereoCameraBAAce2USB::grabLocked()
                 << gainRight << " dB");
     return nullptr;
   }
-  const uint64_t formatLeft = left->getPixelFormat(0);
-  const uint64_t formatRight = right->getPixelFormat(0);
-  if (formatLeft != formatRight) {
-    QZ_TL_LOG(kTag, LOG_LEVEL_DEBUG, "Image skipped, because pixel format of left and right images differs");
+  if (!samePixelFormat(kTag, *left, *right))
     return nullptr;
-  }
   auto pair = std::make_shared<RawImagePair>(imagePool);
   pair->timestamp = tL;
   pair->count = 1;
@@ -530,14 +425,8 @@ std::shared_ptr<RawImagePair> StereoCameraBAAce2USB::grabLocked()
   pair->gamma = getGamma(gmin, gmax);
   pair->lineStatusAll = 0;
 
-  QZ_TL_LOG(kTag, LOG_LEVEL_TRACE, "Start copying into internal buffer");
-  const bool monochrome = !colorMode;
-  if (!pair->setLeftFromBuffer(*left, false, monochrome, 1) || !pair->setRightFromBuffer(*right, false, monochrome, 1)) {
-    QZ_TL_LOG(kTag, LOG_LEVEL_ERROR,
-              "Internal error: unexcepted pixel format: " << formatLeft << " " << formatRight);
+  if (!copyImages(kTag, *pair, *left, *right, !colorMode))
     return nullptr;
-  }
-  QZ_TL_LOG(kTag, LOG_LEVEL_TRACE, "Finished copying into internal buffer");
   return pair;
 }
 
