@@ -232,7 +232,9 @@ TEST_F(BaslerUSBTest, ImagesArePairedInHostTimeAcrossTheCameraClocks)
 TEST_F(BaslerUSBTest, DistantTimestampsRestartTheStreaming)
 {
   qztest::DriverLog log("3");
-  makePair("", "timestampSkew = 40000000\n");
+  // The right camera's frames carry times 10 s ahead of its latched clock:
+  // no right image is older than the left one by less than half a period.
+  makePair("", "timestampSkew = 10000000000\n");
   auto driver = open();
   ASSERT_TRUE(driver->startStreaming());
   EXPECT_EQ(grabPair(*driver, 3), nullptr);
