@@ -150,7 +150,7 @@ void GenTLDataStreamQZST::onRectifiedImagePair(const std::shared_ptr<const Recti
   if (!passesAlternateFilter(filterValue, pair.raw.get()))
     return;
   const float noise = pair.raw ? pair.raw->noise : 0.0f;
-  for (uint32_t bit : {ComponentIntensityCombined, ComponentRawCombined, ComponentCalibration, ComponentIntensity}) {
+  for (uint32_t bit : {ComponentIntensity, ComponentIntensityCombined, ComponentRawCombined, ComponentCalibration}) {
     if (!(mask & bit))
       continue;
     deliverOne(pair, false, noise, 0.0f, 0.0f, [&](GenTLBufferQZST& buffer) {

@@ -148,6 +148,26 @@ TEST_F(DataStreamTest, SynchronizedIntensityAndDisparityTravelInOneBuffer)
   EXPECT_EQ(delivered->getParts()[1].purposeId, PurposeDisparity);
 }
 
+TEST_F(DataStreamTest, SingleComponentGivesEveryComponentOfAPairItsOwnBuffer)
+{
+  registers->setUInt32(StereoRegister::ComponentEnableReg, ComponentIntensity | ComponentIntensityCombined, false);
+  stream->EngineQueueBuffer(buffer());
+  stream->EngineQueueBuffer(buffer());
+  ASSERT_EQ(stream->StartStreaming(), GenTL::GC_ERR_SUCCESS);
+  stream->onRectifiedImagePair(pair(9));
+  GenTLBufferQZST* first = next();
+  GenTLBufferQZST* second = next();
+  ASSERT_EQ(first->getParts().size(), 1u);
+  ASSERT_EQ(second->getParts().size(), 1u);
+  EXPECT_EQ(first->getParts()[0].purposeId, PurposeIntensity);
+  EXPECT_EQ(second->getParts()[0].purposeId, PurposeIntensityCombined);
+  EXPECT_EQ(first->getTimestamp(), second->getTimestamp());
+  uint64_t a = 0, b = 0;
+  ASSERT_EQ(first->GetFrameID(a), GenTL::GC_ERR_SUCCESS);
+  ASSERT_EQ(second->GetFrameID(b), GenTL::GC_ERR_SUCCESS);
+  EXPECT_EQ(b, a + 1);
+}
+
 TEST_F(DataStreamTest, StopWakesTheWaitingThreadThroughTheNullEntry)
 {
   ASSERT_EQ(stream->StartStreaming(), GenTL::GC_ERR_SUCCESS);
