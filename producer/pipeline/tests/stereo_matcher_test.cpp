@@ -130,7 +130,7 @@ TEST_F(StereoMatcherAdmission, TriggersThatCannotBeTakenAreIgnoredWithAWarning)
 
 TEST_F(StereoMatcherAdmission, WithPtpPairsOlderThanTheTriggerAreIgnored)
 {
-  LogFile log("3");
+  LogFile log("5");
   map->setBool(Reg::PtpEnableReg, true, true);
   openMatcher();
   setMode(0);
@@ -144,6 +144,11 @@ TEST_F(StereoMatcherAdmission, WithPtpPairsOlderThanTheTriggerAreIgnored)
   EXPECT_EQ(sink.at(0)->pair->raw->timestamp, kStart - 2 * kSecond);
   EXPECT_EQ(countLogLines(log.text(), "WARN", "SGM",
                           "Images are much older than trigger time (possible backjump of system clock)"),
+            1);
+  // The trigger time moved to the pair's timestamp.
+  EXPECT_EQ(countLogLines(log.text(), "DEBUG", "SGM",
+                          "Matching images 98.000000000. Trigger time 98.000000000, control projector 0, "
+                          "out1_mode 0"),
             1);
 }
 
@@ -187,23 +192,37 @@ TEST_F(StereoMatcherAdmission, DoubleShotPairsAPatternExposureWithTheNextOneWith
   EXPECT_EQ(sink.at(0)->pair, fed[0]);
   EXPECT_EQ(sink.at(1)->pair, fed[2]);
 
+  // Two pattern exposures in a row: the second replaces the first as the
+  // first pair of the request.
+  std::shared_ptr<const RectifiedImagePair> replaced;
+  for (int i = 0; i < 3; ++i) {
+    PairValues v = at(kStart + 5 + i);
+    v.lineSource = 3;
+    v.lineStatusAll = i < 2 ? 1 : 0;
+    auto p = feed(v);
+    if (i == 1)
+      replaced = p;
+  }
+  ASSERT_TRUE(sink.waitForCount(3));
+  EXPECT_EQ(sink.at(2)->pair, replaced);
+
   for (int i = 0; i < 2; ++i) { // without the pattern nothing can be the first pair
     PairValues v = at(kStart + 10 + i);
     v.lineSource = 3;
     feed(v);
   }
   settle();
-  EXPECT_EQ(sink.count, 2);
+  EXPECT_EQ(sink.count, 3);
 
   // No projector: any two consecutive pairs.
   auto first = feed(at(kStart + 20));
   feed(at(kStart + 21));
-  ASSERT_TRUE(sink.waitForCount(3));
+  ASSERT_TRUE(sink.waitForCount(4));
   auto third = feed(at(kStart + 22));
   feed(at(kStart + 23));
-  ASSERT_TRUE(sink.waitForCount(4));
-  EXPECT_EQ(sink.at(2)->pair, first);
-  EXPECT_EQ(sink.at(3)->pair, third);
+  ASSERT_TRUE(sink.waitForCount(5));
+  EXPECT_EQ(sink.at(3)->pair, first);
+  EXPECT_EQ(sink.at(4)->pair, third);
 }
 
 TEST_F(StereoMatcherAdmission, StaticSceneAveragesTheImagesOfAWindow)
@@ -243,6 +262,13 @@ TEST_F(StereoMatcherAdmission, StaticSceneAveragesTheImagesOfAWindow)
   ASSERT_TRUE(sink.waitForCount(2));
   EXPECT_EQ(sink.at(1)->pair->left->getWidth(), 20);
   EXPECT_EQ((*sink.at(1)->pair->left)[0][0][0], 40);
+
+  // A pair older than the window's first one closes the window as well.
+  PairValues older = at(kStart + kSecond / 2);
+  older.width = 20;
+  feed(older);
+  ASSERT_TRUE(sink.waitForCount(3));
+  EXPECT_EQ(sink.at(2)->pair->raw->timestamp, kStart + 9 * kSecond / 10);
 }
 
 TEST_F(StereoMatcherAdmission, StaticSceneWithDoubleShotFollowsTheDoubleShot)
