@@ -138,12 +138,14 @@ StereoCameraBAAce2GigE::StereoCameraBAAce2GigE(const DeviceTagBAAce2GigE& tag,
     }
     both.enableChunks({"CounterValue", "ExposureTime", "Gain", "LineStatusAll", "Timestamp"});
 
-    colorCamera = colorMode = false;
+    colorCamera = false;
+    colorMode = false;
     if (!monochromeOnly && qzg::setEnum(leftNodeMap, "PixelFormat", "BayerRG8", false) &&
         qzg::setEnum(rightNodeMap, "PixelFormat", "BayerRG8", false)) {
       setE(leftNodeMap, "BalanceWhiteAuto", "Continuous");
       setE(rightNodeMap, "BalanceWhiteAuto", "Continuous");
-      colorCamera = colorMode = true;
+      colorCamera = true;
+      colorMode = true;
     } else {
       setE(leftNodeMap, "PixelFormat", "Mono8");
       setE(rightNodeMap, "PixelFormat", "Mono8");
@@ -443,6 +445,8 @@ void StereoCameraBAAce2GigE::setLineSource(int line, int value)
 
 bool StereoCameraBAAce2GigE::startStreaming()
 {
+  // The whole start holds the stream lock, so that it never overlaps a grab.
+  std::lock_guard<std::recursive_mutex> lock(streamMutex);
   try {
     stopStreaming();
     for (const qzg::NodeMapPtr& nm : {leftNodeMap, rightNodeMap}) {
@@ -451,7 +455,6 @@ bool StereoCameraBAAce2GigE::startStreaming()
       setE(nm, "ChunkCounterSelector", "Counter2");
       command(nm, "CounterReset");
     }
-    std::lock_guard<std::recursive_mutex> lock(streamMutex);
     lastCounter = 0;
     {
       std::lock_guard<std::recursive_mutex> lines(lineSourceMutex);

@@ -112,10 +112,11 @@ private:
   gutil::Properties calibration;
   float maxFrameRate = 1.0f;
   bool colorCamera = false;
-  bool colorMode = false;
+  // Set by the consumer's thread, read by the grab thread.
+  std::atomic<bool> colorMode{false};
   std::atomic<float> frameRate{1.0f};
   std::atomic<float> gamma{1.0f};
-  bool ptpEnable = false;
+  std::atomic<bool> ptpEnable{false};
 
   std::recursive_mutex lineSourceMutex;
   int32_t switchStartCounter = 0;

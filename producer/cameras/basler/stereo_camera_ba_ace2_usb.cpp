@@ -301,13 +301,15 @@ void StereoCameraBAAce2USB::setLineSource(int, int) {}
 
 bool StereoCameraBAAce2USB::startStreaming()
 {
+  // The whole start holds the stream lock: the clock offsets that it
+  // measures are the grab's too.
+  std::lock_guard<std::recursive_mutex> lock(streamMutex);
   try {
     stopStreaming();
     lastOffsetUpdate = 0.0;
     leftTimeOffset = 0;
     rightTimeOffset = 0;
     updateTimeOffset(0.5 / nominalFrameRate);
-    std::lock_guard<std::recursive_mutex> lock(streamMutex);
     openStreams(leftDevice, rightDevice, leftStream, rightStream);
     startStreams(leftStream, rightStream);
     QZ_TL_LOG(kTag, LOG_LEVEL_TRACE, "Streaming started");

@@ -102,7 +102,8 @@ private:
   bool calibrationFileUsable = false;
   gutil::Properties calibration;
   bool colorCamera = false;
-  bool colorMode = false;
+  // Set by the consumer's thread, read by the grab thread.
+  std::atomic<bool> colorMode{false};
   std::atomic<float> nominalFrameRate{15.0f};
   std::recursive_mutex streamMutex;
   std::shared_ptr<qzg::Stream> leftStream;

@@ -31,10 +31,7 @@ protected:
   void makePair(const std::string& model = kColour, const std::string& leftLines = std::string(),
                 const std::string& rightLines = std::string())
   {
-    list = cameras("GEV", camera("camL", model, "L1", "stereoL", "ace2gige", "counterOffset = -1\n" + leftLines) +
-                            camera("camR", model, "R1", "stereoR", "ace2gige", rightLines));
-    left = find(list, "camL");
-    right = find(list, "camR");
+    makeBaslerPair("GEV", model, "ace2gige", "counterOffset = -1\n" + leftLines, rightLines);
   }
 
   std::unique_ptr<StereoCameraBAAce2GigE> open(bool monochromeOnly = false)
@@ -42,28 +39,6 @@ protected:
     DeviceTagBAAce2GigE tag(left, right, monochromeOnly ? "-mono" : "", monochromeOnly);
     return std::make_unique<StereoCameraBAAce2GigE>(tag, left, right, monochromeOnly);
   }
-
-  // Grabs until a pair arrives or the attempts are used up.
-  static std::shared_ptr<RawImagePair> grabPair(StereoCameraBAAce2GigE& driver, int attempts = 20)
-  {
-    for (int i = 0; i < attempts; ++i)
-      if (std::shared_ptr<RawImagePair> pair = driver.grabImagePair())
-        return pair;
-    return nullptr;
-  }
-
-  // Lets go of the cameras and the producer, for the next configuration.
-  void release()
-  {
-    list.clear();
-    left.reset();
-    right.reset();
-    qzg::System::clearSystems();
-  }
-
-  std::vector<std::shared_ptr<qzg::Device>> list;
-  std::shared_ptr<qzg::Device> left;
-  std::shared_ptr<qzg::Device> right;
 };
 
 TEST_F(BaslerGigETest, ColourPairsAreListedTwiceMonochromePairsOnce)

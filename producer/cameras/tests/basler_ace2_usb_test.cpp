@@ -71,12 +71,8 @@ protected:
                 const std::string& leftSerial = "L1")
   {
     const std::string common = "clock = host\nvalue.Width = 64\nvalue.Height = 48\n";
-    list = cameras("U3V", camera("camL", kModel, leftSerial, "stereoL", "ace2usb",
-                                 common + "clockOffset = 1000000000\n" + leftLines) +
-                            camera("camR", kModel, "R1", "stereoR", "ace2usb",
-                                   common + "clockOffset = 9000000000000\n" + rightLines));
-    left = find(list, "camL");
-    right = find(list, "camR");
+    makeBaslerPair("U3V", kModel, "ace2usb", common + "clockOffset = 1000000000\n" + leftLines,
+                   common + "clockOffset = 9000000000000\n" + rightLines, leftSerial);
   }
 
   std::unique_ptr<StereoCameraBAAce2USB> open()
@@ -85,26 +81,7 @@ protected:
     return std::make_unique<StereoCameraBAAce2USB>(tag, left, right);
   }
 
-  static std::shared_ptr<RawImagePair> grabPair(StereoCameraBAAce2USB& driver, int attempts = 20)
-  {
-    for (int i = 0; i < attempts; ++i)
-      if (std::shared_ptr<RawImagePair> pair = driver.grabImagePair())
-        return pair;
-    return nullptr;
-  }
-
-  void release()
-  {
-    list.clear();
-    left.reset();
-    right.reset();
-    qzg::System::clearSystems();
-  }
-
   std::unique_ptr<ScopedEnv> configDir;
-  std::vector<std::shared_ptr<qzg::Device>> list;
-  std::shared_ptr<qzg::Device> left;
-  std::shared_ptr<qzg::Device> right;
 };
 
 TEST(BaslerUSBCalibrationFile, FolderFromTheConfigDirOrHome)

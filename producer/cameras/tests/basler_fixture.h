@@ -51,6 +51,39 @@ protected:
   }
 
   std::string path;
+  std::vector<std::shared_ptr<qzg::Device>> list;
+  std::shared_ptr<qzg::Device> left;
+  std::shared_ptr<qzg::Device> right;
+
+  // A pair "stereo" of one model and family, left and right lines added.
+  void makeBaslerPair(const std::string& tlType, const std::string& model, const std::string& family,
+                      const std::string& leftLines, const std::string& rightLines,
+                      const std::string& leftSerial = "L1")
+  {
+    list = cameras(tlType, camera("camL", model, leftSerial, "stereoL", family, leftLines) +
+                             camera("camR", model, "R1", "stereoR", family, rightLines));
+    left = find(list, "camL");
+    right = find(list, "camR");
+  }
+
+  // Lets go of the cameras and the producer, for the next configuration.
+  void release()
+  {
+    list.clear();
+    left.reset();
+    right.reset();
+    qzg::System::clearSystems();
+  }
+
+  // Grabs until a pair arrives or the attempts are used up.
+  template <class Driver>
+  static auto grabPair(Driver& driver, int attempts = 20) -> decltype(driver.grabImagePair())
+  {
+    for (int i = 0; i < attempts; ++i)
+      if (auto pair = driver.grabImagePair())
+        return pair;
+    return nullptr;
+  }
 };
 
 // The log lines of one scope at the given level.
