@@ -219,3 +219,33 @@ TEST_F(BaslerGigETest, LineSourcesSwitchLineThreeOfTheirCamera)
 }
 
 } // namespace
+
+namespace {
+
+// With PTP the cameras' timestamps share one clock, and a pair whose images
+// lie more than 10 ms apart is reported (and delivered all the same).
+TEST_F(BaslerGigETest, WithPtpTimestampsMoreThanTenMillisecondsApartAreWarned)
+{
+  struct Case
+  {
+    const char* ptp;
+    const char* rightStart;
+    bool warned;
+  };
+  for (const Case& c : {Case{"1", "10000000", false}, Case{"1", "10000001", true}, Case{"0", "50000000", false}}) {
+    SCOPED_TRACE(c.rightStart);
+    qztest::DriverLog log("3");
+    const std::string both = std::string("value.PtpEnable = ") + c.ptp +
+                             "\nvalue.Width = 64\nvalue.Height = 48\ntimestampStart = 0\ntimestampStep = 40000000\n";
+    makePair(kColour, both, both + "timestampStart = " + c.rightStart + "\n");
+    auto driver = open();
+    ASSERT_TRUE(driver->startStreaming());
+    ASSERT_NE(grabPair(*driver), nullptr);
+    EXPECT_EQ(log.count("BAAce2GigE", "WARN", "Timestamp of corresponding images differs by ") > 0, c.warned)
+      << log.text();
+    driver.reset();
+    release();
+  }
+}
+
+} // namespace
