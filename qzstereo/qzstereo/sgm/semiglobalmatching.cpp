@@ -160,6 +160,10 @@ void SemiGlobalMatching::freeTmp()
   diagonalPathRow.resize(0, 0);
   verticalPathRow.resize(0, 0);
   antiDiagonalPathRow.resize(0, 0);
+  for (AlignedCostRow& row : rightPathRows)
+  {
+    row.resize(0, 0);
+  }
   costSumRows.release();
   if (gpu)
   {
@@ -217,6 +221,14 @@ void SemiGlobalMatching::match(gimage::Image<float>& result, MatchingCost& cost,
     antiDiagonalPathRow.resize(w + 1, D);
     costSumRows.resize(w, h, D);
   }
+  // The right image's path rows only with the left-right check.
+  for (AlignedCostRow& row : rightPathRows)
+  {
+    if (leftRightCheck)
+    {
+      row.resize(w + 1, D);
+    }
+  }
   if (D <= 256)
   {
     wideWinners.setSize(0, 0, 0);
@@ -235,9 +247,13 @@ void SemiGlobalMatching::match(gimage::Image<float>& result, MatchingCost& cost,
   shared.words = D;
   shared.P1 = P1;
   shared.P2 = P2;
-  shared.diagonalPathRow = &diagonalPathRow;
-  shared.verticalPathRow = &verticalPathRow;
-  shared.antiDiagonalPathRow = &antiDiagonalPathRow;
+  shared.pathRows[0][0] = &diagonalPathRow;
+  shared.pathRows[0][1] = &verticalPathRow;
+  shared.pathRows[0][2] = &antiDiagonalPathRow;
+  for (int k = 0; k < 3; k++)
+  {
+    shared.pathRows[1][k] = &rightPathRows[k];
+  }
   shared.costSumRows = &costSumRows;
   if (w > 0 && h > 0)
   {
@@ -259,16 +275,19 @@ void SemiGlobalMatching::match(gimage::Image<float>& result, MatchingCost& cost,
   shared.bandRows = aggregationBandRows;
   shared.bands = (h + shared.bandRows - 1) / shared.bandRows;
   const int workers = gutil::Thread::getWorkerCount(0, shared.bands - 1);
-  std::unique_ptr<RowProgress[]> progress;
+  std::unique_ptr<RowProgress[]> progress[2];
   if (workers > 1)
   {
-    progress.reset(new RowProgress[static_cast<size_t>(shared.bands)]);
-    shared.bandProgress = progress.get();
+    for (int side = 0; side < shared.sides; side++)
+    {
+      progress[side].reset(new RowProgress[static_cast<size_t>(shared.bands)]);
+      shared.bandProgress[side] = progress[side].get();
+    }
   }
   shared.gradientRows.reset(h >= 2 ? h - 1 : 0);
-  for (gutil::CompletionCount& pass : shared.bandsDone)
+  for (gutil::CompletionCount& phase : shared.bandsDone)
   {
-    pass.reset(shared.bands);
+    phase.reset(shared.bands);
   }
   AggregateMatch aggregate(shared);
   gutil::Thread::runParallel(aggregate, 0, workers - 1);

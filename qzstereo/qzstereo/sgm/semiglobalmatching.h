@@ -74,6 +74,9 @@ class SemiGlobalMatching : public StereoMatching
     unsigned short P1, P2;
     unsigned long maxPixels, maxMemory;
     AlignedCostRow diagonalPathRow, verticalPathRow, antiDiagonalPathRow;
+    // Path rows of the right image as reference, whose backward pass runs
+    // beside the left image's.
+    AlignedCostRow rightPathRows[3];
     CostSumRows costSumRows;
     // Forward path winners of the last match, 4 x width per row: bytes
     // when the evaluated disparities fit them, else 16 bits.

@@ -147,6 +147,8 @@ class PathRow
 {
   public:
 
+    PathRow() = default;
+
     PathRow(AlignedCostRow& row, int D)
       : words(D),
         data(reinterpret_cast<unsigned short*>((reinterpret_cast<std::uintptr_t>(row.column(0)) + 63u) &
@@ -157,8 +159,8 @@ class PathRow
 
   private:
 
-    const long words;
-    unsigned short* const data;
+    long words = 0;
+    unsigned short* data = nullptr;
 };
 
 // What a row of a band keeps from column to column: its horizontal path,
@@ -175,6 +177,24 @@ struct RowState
   gimage::Image<float> rightRow;
 };
 
+// One pass over a band as a worker runs it: which image is the reference,
+// the direction, whether the pass completes the sums and selects (the
+// second pass of a reference image) or stores its sums for the other, the
+// path rows and band edges of the reference image, and the rows' states.
+struct Task
+{
+  int side = 0;
+  bool forward = true;
+  bool completing = false;
+  long passBase = 0;  // offset of the progress counts in this pass
+  PathRow diag, vert, anti;
+  RowProgress* progress = nullptr;  // one per band, null with one worker
+  std::vector<RowState> rows;
+  std::vector<unsigned short> intensities;
+  AlignedCostRow scratch;  // horizontal path and saved diagonals of the rows
+  long known = 0;          // count of the band before, as last read
+};
+
 template <class Ops>
 class BandPass
 {
@@ -182,10 +202,9 @@ class BandPass
 
     explicit BandPass(MatchShared& s)
       : shared(s), cost(*s.cost), D(s.words), width(s.cost->getWidth()), height(s.cost->getHeight()),
-        bandRows(s.bandRows), minDisparity(s.minDisparity), P1(s.P1), diag(*s.diagonalPathRow, D),
-        vert(*s.verticalPathRow, D), anti(*s.antiDiagonalPathRow, D), sums(*s.costSumRows), rows(bandRows)
+        bandRows(s.bandRows), minDisparity(s.minDisparity), P1(s.P1), sums(*s.costSumRows)
     {
-      scratch.resize(2 + 3 * bandRows, D);
+      scratch.resize(2, D);
       zero = scratch.column(0);
       sumOut = scratch.column(1);
       tileCosts.resize(tileColumns, D);
@@ -200,20 +219,35 @@ class BandPass
       {
         zero[d] = 0;
       }
-      intensities.resize(static_cast<size_t>((bandRows + 1) * width));
-      for (long i = 0; i < bandRows; i++)
+      for (int t = 0; t < shared.sides; t++)
       {
-        RowState& r = rows[i];
-        r.horizontal = scratch.column(2 + 3 * i);
-        r.saved[0] = scratch.column(3 + 3 * i);
-        r.saved[1] = scratch.column(4 + 3 * i);
-        r.adjacent = intensities.data() + i * width;
-        r.current = intensities.data() + (i + 1) * width;
+        Task& task = tasks[t];
+        task.side = t;
+        task.diag = PathRow(*s.pathRows[t][0], D);
+        task.vert = PathRow(*s.pathRows[t][1], D);
+        task.anti = PathRow(*s.pathRows[t][2], D);
+        task.progress = s.bandProgress[t];
+        task.rows.resize(static_cast<size_t>(bandRows));
+        task.intensities.resize(static_cast<size_t>((bandRows + 1) * width));
+        task.scratch.resize(3 * bandRows, D);
+        for (long i = 0; i < bandRows; i++)
+        {
+          RowState& r = task.rows[i];
+          r.horizontal = task.scratch.column(3 * i);
+          r.saved[0] = task.scratch.column(3 * i + 1);
+          r.saved[1] = task.scratch.column(3 * i + 2);
+          r.adjacent = task.intensities.data() + i * width;
+          r.current = task.intensities.data() + (i + 1) * width;
+        }
       }
     }
 
-    // The row gradients, then the bands of every pass; each phase begins
-    // when every piece of the one before is finished.
+    // The row gradients, then the phases of the passes; each phase begins
+    // when every piece of the one before is finished. The left image's
+    // forward pass stores its sums and its backward pass completes them;
+    // with the left-right check the right image's backward pass runs in
+    // the same bands as the left image's (it stores its sums where the left
+    // pass has just read them), and its forward pass completes them.
     void run()
     {
       for (long y = shared.nextGradientRow.fetch_add(1); y < height; y = shared.nextGradientRow.fetch_add(1))
@@ -225,21 +259,38 @@ class BandPass
       waitForPhase(shared, shared.gradientRows);
       setPenalties();
 
-      for (int pass = 0; pass < 2 * shared.sides; pass++)
+      const int phases = shared.sides == 2 ? 3 : 2;
+      for (int phase = 0; phase < phases; phase++)
       {
-        side = pass / 2;
-        forward = pass % 2 == 0;
-        passBase = pass * (width + 2);
+        Task* active[2];
+        int count = 0;
+        if (phase == 0)
+        {
+          active[count++] = configure(tasks[0], true, false, 0);
+        }
+        else if (phase == 1)
+        {
+          active[count++] = configure(tasks[0], false, true, 1);
+          if (shared.sides == 2)
+          {
+            active[count++] = configure(tasks[1], false, false, 2);
+          }
+        }
+        else
+        {
+          active[count++] = configure(tasks[1], true, true, 3);
+        }
         // Bands go to whichever worker is free, so that a worker the
         // system holds back delays as few bands as possible.
-        for (long b = shared.nextBand[pass].fetch_add(1); b < shared.bands; b = shared.nextBand[pass].fetch_add(1))
+        for (long b = shared.nextBand[phase].fetch_add(1); b < shared.bands;
+             b = shared.nextBand[phase].fetch_add(1))
         {
           checkAbort(shared);
-          runBand(b);
-          shared.bandsDone[pass].add();
+          runBand(b, active, count);
+          shared.bandsDone[phase].add();
         }
-        // The next pass may touch the rows of every band of this one.
-        waitForPhase(shared, shared.bandsDone[pass]);
+        // The next phase may touch the rows of every band of this one.
+        waitForPhase(shared, shared.bandsDone[phase]);
       }
     }
 
@@ -252,8 +303,8 @@ class BandPass
     {
       // The two rows go through the first two intensity rows of the band
       // state, which the passes load again.
-      unsigned short* above = intensities.data();
-      unsigned short* row = intensities.data() + width;
+      unsigned short* above = tasks[0].intensities.data();
+      unsigned short* row = tasks[0].intensities.data() + width;
       loadIntensities(0, above, y - 1);
       loadIntensities(0, row, y);
       unsigned int g = 0;
@@ -318,76 +369,119 @@ class BandPass
       }
     }
 
-    void runBand(long b)
+    Task* configure(Task& task, bool forward, bool completing, int pass)
+    {
+      task.forward = forward;
+      task.completing = completing;
+      task.passBase = pass * (width + 2);
+      return &task;
+    }
+
+    // Makes task the one that the row and pixel functions work on.
+    void use(Task& task)
+    {
+      side = task.side;
+      forward = task.forward;
+      completing = task.completing;
+      passBase = task.passBase;
+      diag = task.diag;
+      vert = task.vert;
+      anti = task.anti;
+      rows = task.rows.data();
+    }
+
+    // Band b of the tasks of a phase, tile by tile; the tasks of one phase
+    // take their turns at every tile.
+    void runBand(long b, Task* const* active, int count)
     {
       const long k0 = b * bandRows;
       const long n = std::min(bandRows, height - k0);
-      if (k0 > 0)
+      for (int t = 0; t < count; t++)
       {
-        loadIntensities(side, rows[0].adjacent, rowOf(k0 - 1));
-      }
-      for (long i = 0; i < n; i++)
-      {
-        RowState& r = rows[i];
-        r.y = rowOf(k0 + i);
-        loadIntensities(side, r.current, r.y);
-        if (side == 1 && !forward)
+        Task& task = *active[t];
+        use(task);
+        task.known = 0;
+        if (k0 > 0)
         {
-          r.rightRow.setSize(width, 1, 1);
+          loadIntensities(side, rows[0].adjacent, rowOf(k0 - 1));
+        }
+        for (long i = 0; i < n; i++)
+        {
+          RowState& r = rows[i];
+          r.y = rowOf(k0 + i);
+          loadIntensities(side, r.current, r.y);
+          if (side == 1 && completing)
+          {
+            r.rightRow.setSize(width, 1, 1);
+          }
         }
       }
 
-      RowProgress* before = shared.bandProgress != nullptr && b > 0 ? &shared.bandProgress[b - 1] : nullptr;
-      RowProgress* mine = shared.bandProgress != nullptr && b + 1 < shared.bands ? &shared.bandProgress[b] : nullptr;
-      long known = 0;
       for (long t0 = 0; t0 - (n - 1) < width; t0 += tileColumns)
       {
-        for (long i = 0; i < n; i++)
+        for (int t = 0; t < count; t++)
         {
-          const long begin = std::max(0l, t0 - i);
-          const long end = std::min(width, t0 + tileColumns - i);
-          if (begin >= end)
-          {
-            continue;
-          }
-          // Column p of a row follows column p + 1 of the row before. The
-          // rows at band edges wait and publish in steps of a few columns,
-          // so that the next band can follow closely.
-          const bool waits = i == 0 && before != nullptr;
-          const bool publishes = i == n - 1 && mine != nullptr;
-          if (!waits && !publishes)
-          {
-            runColumns(rows[i], k0 + i, begin, end);
-            continue;
-          }
-          for (long s = begin; s < end; s += syncColumns)
-          {
-            const long e = std::min(end, s + syncColumns);
-            const long need = passBase + std::min(e + 1, width);
-            if (waits)
-            {
-              if (known < need)
-              {
-                waitFor(shared, *before, need, known);
-              }
-              // The path vectors come from the cache of the worker of the
-              // band before: ask for them ahead, the next columns' too.
-              prefetchPaths(s, std::min(known - passBase - 1, e + syncColumns));
-            }
-            runColumns(rows[i], k0 + i, s, e);
-            if (publishes)
-            {
-              publish(*mine, passBase + e);
-            }
-          }
+          Task& task = *active[t];
+          use(task);
+          runTile(task, b, k0, n, t0);
         }
       }
 
-      if (side == 1 && !forward)
+      for (int t = 0; t < count; t++)
       {
-        for (long i = 0; i < n; i++)
+        use(*active[t]);
+        if (side == 1 && completing)
         {
-          checkLeftRightRow(cost, *shared.result, rows[i].y, rows[i].rightRow, minDisparity + D);
+          for (long i = 0; i < n; i++)
+          {
+            checkLeftRightRow(cost, *shared.result, rows[i].y, rows[i].rightRow, minDisparity + D);
+          }
+        }
+      }
+    }
+
+    // The tile from position t0 of the n rows of band b (first row k0).
+    void runTile(Task& task, long b, long k0, long n, long t0)
+    {
+      RowProgress* before = task.progress != nullptr && b > 0 ? &task.progress[b - 1] : nullptr;
+      RowProgress* mine = task.progress != nullptr && b + 1 < shared.bands ? &task.progress[b] : nullptr;
+      for (long i = 0; i < n; i++)
+      {
+        const long begin = std::max(0l, t0 - i);
+        const long end = std::min(width, t0 + tileColumns - i);
+        if (begin >= end)
+        {
+          continue;
+        }
+        // Column p of a row follows column p + 1 of the row before. The
+        // rows at band edges wait and publish in steps of a few columns, so
+        // that the next band can follow closely.
+        const bool waits = i == 0 && before != nullptr;
+        const bool publishes = i == n - 1 && mine != nullptr;
+        if (!waits && !publishes)
+        {
+          runColumns(rows[i], k0 + i, begin, end);
+          continue;
+        }
+        for (long s = begin; s < end; s += syncColumns)
+        {
+          const long e = std::min(end, s + syncColumns);
+          const long need = passBase + std::min(e + 1, width);
+          if (waits)
+          {
+            if (task.known < need)
+            {
+              waitFor(shared, *before, need, task.known);
+            }
+            // The path vectors come from the cache of the worker of the
+            // band before: ask for them ahead, the next columns' too.
+            prefetchPaths(s, std::min(task.known - passBase - 1, e + syncColumns));
+          }
+          runColumns(rows[i], k0 + i, s, e);
+          if (publishes)
+          {
+            publish(*mine, passBase + e);
+          }
         }
       }
     }
@@ -439,7 +533,7 @@ class BandPass
         costs = tileCosts.column(x - x0);
         if (k == 0)
         {
-          forward ? forwardFirstPixel(r, x) : backwardFirstPixel(r, x);
+          firstPixel(r, x);
         }
         else
         {
@@ -543,21 +637,24 @@ class BandPass
       Ops::normalizeSum4(sums[r.y].column(x), r.horizontal, mh, g, md, v, md, a, md, D, accumulate);
     }
 
-    void forwardFirstPixel(RowState& r, long x)
+    // Pixel x of the first row of a pass: its sum stored, or completed and
+    // selected.
+    void firstPixel(RowState& r, long x)
     {
+      const long from = forward ? x - 1 : (x + 1 < width ? x + 1 : -1);
       int wh, wd;
-      firstRowPixel(r, x, x - 1, false, wh, wd);
-      storeWinners(x, r.y, wh, wd, wd, wd);
-    }
-
-    void backwardFirstPixel(RowState& r, long x)
-    {
-      int wh, wd;
-      firstRowPixel(r, x, x + 1 < width ? x + 1 : -1, true, wh, wd);
-      const unsigned short* S = sums[r.y].column(x);
-      unsigned short m;
-      const int i = Ops::findMinimum(S, D, m);
-      select(r, x, S, wh, wd, wd, wd, i, m);
+      firstRowPixel(r, x, from, completing, wh, wd);
+      if (completing)
+      {
+        const unsigned short* S = sums[r.y].column(x);
+        unsigned short m;
+        const int i = Ops::findMinimum(S, D, m);
+        select(r, x, S, wh, wd, wd, wd, i, m);
+      }
+      else
+      {
+        storeWinners(x, r.y, wh, wd, wd, wd);
+      }
     }
 
     // The parts of a pixel's record that stay the same along a row.
@@ -573,10 +670,10 @@ class BandPass
 
     void forwardPixel(RowState& r, long x)
     {
-      const long y = r.y;
       const unsigned short i0 = r.current[x];
-      PixelPaths p = pixelPaths(false);
+      PixelPaths p = pixelPaths(completing);
       PixelWinners w;
+      w.path[0] = w.path[1] = w.path[2] = w.path[3] = 0;
       p.save = r.saved[x & 1];
       p.out[0] = r.horizontal;
       p.out[1] = diag.column(x);
@@ -608,16 +705,13 @@ class BandPass
         p.in[3] = zero;
         p.P2[3] = 0;
       }
-      p.sum = sums[y].column(x);
-      p.sumOut = sums[y].column(x);
-      Ops::aggregatePixel(p, side == 0, false, w);
-      storeWinners(x, y, w.path[0], w.path[1], w.path[2], w.path[3]);
+      finishPixel(r, x, p, w);
     }
 
     void backwardPixel(RowState& r, long x)
     {
       const unsigned short i0 = r.current[x];
-      PixelPaths p = pixelPaths(true);
+      PixelPaths p = pixelPaths(completing);
       PixelWinners w;
       w.path[0] = w.path[1] = w.path[2] = w.path[3] = 0;
       p.save = r.saved[x & 1];
@@ -651,11 +745,24 @@ class BandPass
         p.in[3] = zero;
         p.P2[3] = 0;
       }
-      // The complete sum is only needed for this pixel's selection.
+      finishPixel(r, x, p, w);
+    }
+
+    // The four path steps and the sum of a pixel after the first row: a
+    // stored sum, or a completed one (kept only for this pixel's selection).
+    void finishPixel(RowState& r, long x, PixelPaths& p, PixelWinners& w)
+    {
       p.sum = sums[r.y].column(x);
-      p.sumOut = sumOut;
-      Ops::aggregatePixel(p, side == 0, true, w);
-      select(r, x, sumOut, w.path[0], w.path[1], w.path[2], w.path[3], w.sum, w.sumMinimum);
+      p.sumOut = completing ? sumOut : sums[r.y].column(x);
+      Ops::aggregatePixel(p, side == 0, completing, w);
+      if (completing)
+      {
+        select(r, x, p.sumOut, w.path[0], w.path[1], w.path[2], w.path[3], w.sum, w.sumMinimum);
+      }
+      else
+      {
+        storeWinners(x, r.y, w.path[0], w.path[1], w.path[2], w.path[3]);
+      }
     }
 
     MatchShared& shared;
@@ -666,14 +773,16 @@ class BandPass
     const int minDisparity;
     const unsigned short P1;
     unsigned short scaledP2 = 0;
-    PathRow diag;
-    PathRow vert;
-    PathRow anti;
     CostSumRows& sums;
 
+    Task tasks[2];
+    // The task being run (see use).
     int side = 0;
     bool forward = true;
-    long passBase = 0;  // offset of the progress counts in this pass
+    bool completing = false;
+    long passBase = 0;
+    PathRow diag, vert, anti;
+    RowState* rows = nullptr;
 
     AlignedCostRow scratch;
     unsigned short* zero;
@@ -681,8 +790,6 @@ class BandPass
     AlignedCostRow tileCosts;
     const CensusMatchingCost* census = nullptr;
     unsigned short* sumOut;
-    std::vector<unsigned short> intensities;
-    std::vector<RowState> rows;
     unsigned short penaltyTable[256];
 };
 

@@ -1,17 +1,23 @@
 // The passes of the CPU semi-global matcher over the rows of an image.
 //
 // The forward pass walks the rows top to bottom, each left to right, along
-// the paths from the left, upper left, above and upper right, and stores the
-// sum of their costs (and, with the left image as reference, their winners).
-// The backward pass walks bottom to top, right to left, along the four
-// opposite paths, completes the sums and selects the disparity of every
-// pixel; with the right image as reference it collects the right-image
-// disparities of a row and checks the finished left result row against them.
+// the paths from the left, upper left, above and upper right; the backward
+// pass walks bottom to top, right to left, along the four opposite paths.
+// With the left image as reference the forward pass stores the sum of its
+// paths' costs and their winners, and the backward pass completes the sums
+// and selects the disparity of every pixel. With the right image as
+// reference (left-right check) the order is the other way round: its
+// backward pass runs in the same bands as the left image's, storing its sums
+// where the left pass has just read them, and its forward pass completes
+// them, collects the right-image disparities of a row and checks the
+// finished left result row against them. The sums are the same either way:
+// the two halves meet in one saturating addition.
 //
 // A pass deals bands of shared.bandRows consecutive rows (in pass order) to
-// the workers as they become free. A worker runs the rows of its band skewed, in tiles
-// of columns, so that the path vectors of a tile stay in its cache; only the
-// first row of a band waits for the last row of the band before it.
+// the workers as they become free. A worker runs the rows of its band
+// skewed, in tiles of columns, so that the path vectors of a tile stay in
+// its cache; only the first row of a band waits for the last row of the band
+// before it.
 #pragma once
 
 #include <qzstereo/sgm/sgmshared.h>
@@ -24,9 +30,7 @@ constexpr long aggregationBandRows = 8;
 
 // The row gradients of the penalty, then every pass of a match, on one of
 // the workers (any number of them; each phase waits for the pieces of the
-// one before):
-// the forward and the backward pass with the left image as reference, then,
-// with shared.sides == 2, with the right image.
+// one before).
 void aggregateMatch(MatchShared& shared);
 
 // Lets the passes use the AVX2 code where the processor has it (the

@@ -44,19 +44,21 @@ struct MatchShared
   gutil::CompletionCount gradientRows;  // rows 1 ... height - 1
   int sides = 1;  // 2 with the left-right check: the right image is the second reference
 
-  // Rows per band and the number of bands of a pass; one progress record
-  // per band, all counts 0 before the first pass of a match; null when the
-  // bands run in one thread.
+  // Rows per band and the number of bands of a pass; per reference image
+  // one progress record per band, all counts 0 before the first pass of a
+  // match (null when the bands run in one thread).
   long bandRows = 1;
   long bands = 0;
-  RowProgress* bandProgress = nullptr;
-  std::atomic<long> nextBand[4] = {{0}, {0}, {0}, {0}};  // next band to deal, per pass
-  gutil::CompletionCount bandsDone[4];                     // bands finished, per pass
+  RowProgress* bandProgress[2] = {nullptr, nullptr};
+  // Passes run in up to three phases (the second holds the backward passes
+  // of both reference images): the next band to deal and the bands
+  // finished, per phase.
+  std::atomic<long> nextBand[3] = {{0}, {0}, {0}};
+  gutil::CompletionCount bandsDone[3];
 
-  // Path rows of width + 1 columns (see PathRow in sgmaggregate.cpp).
-  AlignedCostRow* diagonalPathRow = nullptr;
-  AlignedCostRow* verticalPathRow = nullptr;
-  AlignedCostRow* antiDiagonalPathRow = nullptr;
+  // Diagonal, vertical and anti-diagonal path rows of each reference
+  // image, width + 1 columns (see PathRow in sgmaggregate.cpp).
+  AlignedCostRow* pathRows[2][3] = {{nullptr, nullptr, nullptr}, {nullptr, nullptr, nullptr}};
   CostSumRows* costSumRows = nullptr;
   // The four forward path winners of every pixel side by side (row y,
   // column x at 4 * (y * width + x)): bytes when D <= 256, else 16 bits.
