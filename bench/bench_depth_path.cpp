@@ -4,7 +4,8 @@
 // High and Full it prints the disparity images per second that reach the
 // listener, the latency from the camera timestamp (the host clock of the
 // test camera) to the listener (median and 95th percentile), and the pairs
-// dropped by each queue (raw pairs, match requests, disparity images).
+// dropped by each queue (raw pairs, match requests, disparity images; a
+// request still being matched when the cameras stop counts as neither).
 //   bench_depth_path [seconds per case] [frame rate ...]
 #include <cameras/test/test_folder_scan.h>
 #include <pipeline/stereo_filter.h>
@@ -108,7 +109,7 @@ struct Result
 {
   double imagesPerSecond = 0;
   double medianMs = 0, p95Ms = 0;
-  int grabbed = 0, processed = 0, matched = 0, filtered = 0, delivered = 0;
+  int grabbed = 0, processed = 0, matched = 0, handedToFilter = 0, filtered = 0, delivered = 0;
 };
 
 Result runCase(const std::string& setsFolder, const std::string& logPath, uint32_t quality, float frameRate,
@@ -122,6 +123,7 @@ Result runCase(const std::string& setsFolder, const std::string& logPath, uint32
   LoggerInit::Instance()->Init(context);
 
   Result r;
+  std::atomic<int> handedToFilter{0};
   std::mutex mutex;
   std::vector<double> latencies;
   std::atomic<bool> measuring{false};
@@ -137,7 +139,10 @@ Result runCase(const std::string& setsFolder, const std::string& logPath, uint32
     HandlePtr<StereoCamera> camera(new StereoCamera(map, tags[0]->createDevice()));
     HandlePtr<StereoMatcher> matcher(new StereoMatcher(map, camera));
     HandlePtr<StereoFilter> filter(new StereoFilter(map, matcher));
+    std::atomic<int> filtered{0};
+    matcher->addListener([&](const std::shared_ptr<DisparityImage>&) { ++handedToFilter; });
     filter->addListener([&](const std::shared_ptr<const DisparityImage>& image) {
+      ++filtered;
       if (!measuring || image->disparity.getWidth() == 0) return;
       const double ms = static_cast<double>(realTimeNs() - image->pair->raw->timestamp) / 1e6;
       std::lock_guard<std::mutex> lock(mutex);
@@ -156,7 +161,10 @@ Result runCase(const std::string& setsFolder, const std::string& logPath, uint32
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     r.imagesPerSecond = delivered / elapsed;
     map->setBool(Reg::AcqEnabledReg, false, false);
-    std::this_thread::sleep_for(std::chrono::seconds(1)); // drain the queues
+    // Drain: the request being matched when the cameras stopped reaches the filter.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    for (int i = 0; i < 200 && filtered != handedToFilter; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
     camera->clearListeners();
     matcher->clearListeners();
     filter->clearListeners();
@@ -172,6 +180,7 @@ Result runCase(const std::string& setsFolder, const std::string& logPath, uint32
   r.medianMs = percentile(latencies, 0.5);
   r.p95Ms = percentile(latencies, 0.95);
   r.delivered = delivered;
+  r.handedToFilter = handedToFilter;
   std::remove(logPath.c_str());
   return r;
 }
@@ -198,7 +207,7 @@ int main(int argc, char** argv)
       const Result r = runCase(base + "/sets/", base + "/log.txt", quality, rate, seconds);
       std::printf("%-8s %8.0f %10.2f %10.1f %10.1f   %d / %d / %d  (of %d grabbed)\n",
                   quality == 2 ? "High" : "Full", rate, r.imagesPerSecond, r.medianMs, r.p95Ms,
-                  r.grabbed - r.processed, r.processed - r.matched, r.matched - r.filtered, r.grabbed);
+                  r.grabbed - r.processed, r.processed - r.matched, r.handedToFilter - r.filtered, r.grabbed);
     }
   }
   std::filesystem::remove_all(base);
