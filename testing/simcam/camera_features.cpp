@@ -1,6 +1,7 @@
 #include "camera_features.h"
 
 #include "camera_features_basler.h"
+#include "camera_features_qz_marlet.h"
 
 #include "simcam_config.h"
 
@@ -166,8 +167,9 @@ FeatureSpec ParseFeature(const std::string& line)
     throw std::runtime_error("simcam: an enumeration needs entries: " + line);
   if ((f.kind == FeatureKind::String || f.kind == FeatureKind::Register) && f.length == 0)
     throw std::runtime_error("simcam: a string or register needs a length: " + line);
-  if (f.chunkId != 0 && (f.access != "RO" || (f.kind != FeatureKind::Integer && f.kind != FeatureKind::Float)))
-    throw std::runtime_error("simcam: a chunk feature is a read-only integer or float: " + line);
+  if (f.chunkId != 0 && (f.access != "RO" || f.kind == FeatureKind::String || f.kind == FeatureKind::Register ||
+                         f.kind == FeatureKind::Command))
+    throw std::runtime_error("simcam: a chunk feature is a read-only number, boolean or enumeration: " + line);
   return f;
 }
 
@@ -179,6 +181,8 @@ std::vector<FeatureSpec> FeatureSet(const std::string& name)
     return Parse(kChunks);
   if (name == "files")
     return Parse(kFiles);
+  if (name == "qz_marlet")
+    return QzMarletFeatureSet();
   if (name == "none")
     return {};
   std::vector<FeatureSpec> family;

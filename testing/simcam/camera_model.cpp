@@ -164,6 +164,19 @@ int64_t CameraModel::CurrentInt(const char* name) const
            : 0;
 }
 
+int64_t CameraModel::SentInt(const char* name) const
+{
+  // A camera with image components (qz_marlet) sends the combined image of
+  // its left and right image, whichever component its selector stands on.
+  const PlacedFeature* p = m_layout.Find(name);
+  if (p && p->selector && p->selector->spec.name == "ComponentSelector" && !p->IsChunk() &&
+      p->spec.kind != FeatureKind::Float && p->spec.kind != FeatureKind::String)
+    for (const EnumEntrySpec& e : p->selector->spec.entries)
+      if (e.name == "IntensityCombined")
+        return ReadInt(*p, static_cast<uint64_t>(e.value));
+  return CurrentInt(name);
+}
+
 FrameGeometry CameraModel::GeometryUnlocked() const
 {
   FrameGeometry g;
@@ -171,9 +184,9 @@ FrameGeometry CameraModel::GeometryUnlocked() const
   // A camera switched to chunk mode sends its images with chunk data.
   if (g.payload == "image" && m_layout.Find("ChunkModeActive") && CurrentInt("ChunkModeActive") != 0)
     g.payload = "chunk";
-  g.image.width = static_cast<size_t>(std::max<int64_t>(0, CurrentInt("Width")));
-  g.image.height = static_cast<size_t>(std::max<int64_t>(0, CurrentInt("Height")));
-  g.image.format = m_layout.Find("PixelFormat") ? static_cast<uint64_t>(CurrentInt("PixelFormat")) : 0x01080001;
+  g.image.width = static_cast<size_t>(std::max<int64_t>(0, SentInt("Width")));
+  g.image.height = static_cast<size_t>(std::max<int64_t>(0, SentInt("Height")));
+  g.image.format = m_layout.Find("PixelFormat") ? static_cast<uint64_t>(SentInt("PixelFormat")) : 0x01080001;
   g.offsetX = static_cast<size_t>(std::max<int64_t>(0, CurrentInt("OffsetX")));
   g.offsetY = static_cast<size_t>(std::max<int64_t>(0, CurrentInt("OffsetY")));
   for (const std::string& part : m_spec.parts) {
@@ -214,17 +227,24 @@ std::vector<std::vector<uint64_t>> CameraModel::ChunkValues(uint64_t frame, uint
       else if (source == "FrameID" || source == "CounterValue")
         number = static_cast<double>(frame);
       const PlacedFeature* s = m_layout.Find(source);
-      uint64_t value = source == "Timestamp" ? timestamp : static_cast<uint64_t>(number);
-      if (s && !s->IsChunk() && s->spec.kind == FeatureKind::Float) {
-        std::memcpy(&number, &m_memory[s->address + Slot(*s) * s->slotSize], sizeof number);
-        value = static_cast<uint64_t>(static_cast<int64_t>(number));
-      } else if (s && !s->IsChunk() && s->spec.kind != FeatureKind::String) {
-        value = static_cast<uint64_t>(ReadInt(*s, Slot(*s)));
-        number = static_cast<double>(static_cast<int64_t>(value));
+      const double frameNumber = number;
+      // A selected chunk value has one value per entry of its selector, each
+      // from the same slot of the camera's feature when that is selected too.
+      for (uint64_t slot = 0; slot < p.slots; ++slot) {
+        number = frameNumber;
+        uint64_t value = source == "Timestamp" ? timestamp : static_cast<uint64_t>(number);
+        const uint64_t from = s && p.selector && s->selector && slot < s->slots ? slot : s ? Slot(*s) : 0;
+        if (s && !s->IsChunk() && s->spec.kind == FeatureKind::Float) {
+          std::memcpy(&number, &m_memory[s->address + from * s->slotSize], sizeof number);
+          value = static_cast<uint64_t>(static_cast<int64_t>(number));
+        } else if (s && !s->IsChunk() && s->spec.kind != FeatureKind::String) {
+          value = static_cast<uint64_t>(ReadInt(*s, from));
+          number = static_cast<double>(static_cast<int64_t>(value));
+        }
+        if (p.spec.kind == FeatureKind::Float)
+          std::memcpy(&value, &number, sizeof value);
+        v[(p.address + slot * p.slotSize) / 8] = value;
       }
-      if (p.spec.kind == FeatureKind::Float)
-        std::memcpy(&value, &number, sizeof value);
-      v[p.address / 8] = value;
       if (name == "ChunkCounterValue")
         CounterChunk(p, frame, v);
     }

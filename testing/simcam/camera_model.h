@@ -71,6 +71,9 @@ private:
   void Refresh(const PlacedFeature& p);
   std::string Expand(const std::string& text) const;
   int64_t CurrentInt(const char* name) const;
+  // The value that sets the frames sent: CurrentInt, or that of the combined
+  // image component on a camera with components.
+  int64_t SentInt(const char* name) const;
   // The symbolic name of an enumeration's current entry, and setting one.
   std::string CurrentEntry(const char* name) const;
   void SetEntry(const char* name, const std::string& entry);

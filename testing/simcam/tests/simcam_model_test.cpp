@@ -68,11 +68,14 @@ TEST(SimCamDocument, MatchesTheSchema)
 {
   if (std::system("xmllint --version > /dev/null 2>&1") != 0)
     GTEST_SKIP() << "xmllint is not installed";
-  for (const char* family : {"", "ace2gige", "ace2usb"}) {
+  for (const char* family : {"", "ace2gige", "ace2usb", "qz_marlet"}) {
     SCOPED_TRACE(family);
     simcam::CameraSpec spec;
     spec.id = "c";
-    spec.featureSets = {"standard", "chunks", "files"};
+    // The network stereo camera brings its own chunk features.
+    spec.featureSets = {"standard"};
+    if (std::string(family) != "qz_marlet")
+      spec.featureSets.insert(spec.featureSets.end(), {"chunks", "files"});
     if (*family)
       spec.featureSets.push_back(family);
     spec.features = {"SimText string RW value=\"a b\" length=12 selector=GainSelector",
