@@ -6,7 +6,7 @@
 #pragma once
 
 #include <cameras/qz_marlet/qz_marlet_device_tag.h>
-#include <cameras/stereo_camera_device.h>
+#include <cameras/genicam/stereo_camera_genicam.h>
 
 #include <atomic>
 #include <memory>
@@ -35,7 +35,7 @@ bool isSupportedQZMarletFirmware(const std::string& version);
 // the stream under a recursive mutex; a grab holds it for its whole attempt.
 // A camera with unsupported firmware, opened because QZ_DEPTH_ENGINE_ACCEPT_
 // UNSUPPORTED is "1", stays open but never streams and answers defaults.
-class StereoCameraQZMarlet : public StereoCameraDevice
+class StereoCameraQZMarlet : public StereoCameraGenICam
 {
 public:
   // Opens the camera with control access and sets it up: only the combined

@@ -1,6 +1,7 @@
 // Discovery and device tags of the network stereo camera.
 #include "qz_marlet_fixture.h"
 
+#include <cameras/genicam/interface_enumeration.h>
 #include <cameras/stereo_camera_device.h>
 
 #include <gtest/gtest.h>
@@ -42,6 +43,23 @@ TEST_F(QZMarletTest, DiscoveryPicksTheCamerasByVendorAndModelPrefix)
   EXPECT_TRUE(tags[0]->IsSameDevice(tags[0].operator->()));
   EXPECT_FALSE(tags[0]->IsSameDevice(tags[1].operator->()));
   EXPECT_FALSE(tags[0]->IsSameDevice(nullptr));
+}
+
+// The producer's discovery on a GenICam interface offers the camera, and its
+// tag opens the driver.
+TEST_F(QZMarletTest, InterfaceDiscoveryOffersTheCamera)
+{
+  useCamera("21.04.0");
+  const std::vector<GenTLCore::HandlePtr<GenTLCore::qz_depth_engine::InterfaceTagQZST>> interfaces =
+    GenTLCore::qz_depth_engine::enumerateGenICamInterfaces();
+  ASSERT_EQ(interfaces.size(), 1u);
+  const auto devices = interfaces[0]->discoverDevices();
+  ASSERT_EQ(devices.size(), 1u);
+  EXPECT_EQ(devices[0]->GetID(), "eth0#m0");
+  GenTLCore::HandlePtr<GenTLCore::qz_depth_engine::StereoCameraDevice> driver = devices[0]->createDevice();
+  ASSERT_TRUE(driver);
+  EXPECT_EQ(driver->getDeviceTag()->GetVersion(), "21.04.0");
+  EXPECT_EQ(driver->getTLType(), 0);
 }
 
 TEST_F(QZMarletTest, UpdateTakesOverARediscoveredCamera)
