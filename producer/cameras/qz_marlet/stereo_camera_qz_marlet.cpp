@@ -372,17 +372,22 @@ int64_t StereoCameraQZMarlet::getPtpOffsetFromMaster()
   return qzg::getInteger(nodeMap, "PtpOffsetFromMaster", nullptr, nullptr, kStrict, kUncached);
 }
 
-float StereoCameraQZMarlet::getFrameRate(float& min, float& max)
+float StereoCameraQZMarlet::supportedFloat(const char* name, float& min, float& max, double divisor, bool uncached)
 {
   min = 0;
   max = 0;
   if (!supported)
     return 0;
   double lo = 0, hi = 0;
-  const double rate = qzg::getFloat(nodeMap, "AcquisitionFrameRate", &lo, &hi, kStrict);
-  min = static_cast<float>(lo);
-  max = static_cast<float>(hi);
-  return static_cast<float>(rate);
+  const double value = qzg::getFloat(nodeMap, name, &lo, &hi, kStrict, uncached);
+  min = static_cast<float>(lo / divisor);
+  max = static_cast<float>(hi / divisor);
+  return static_cast<float>(value / divisor);
+}
+
+float StereoCameraQZMarlet::getFrameRate(float& min, float& max)
+{
+  return supportedFloat("AcquisitionFrameRate", min, max, 1.0, false);
 }
 
 void StereoCameraQZMarlet::setFrameRate(float hz)
@@ -475,15 +480,7 @@ void StereoCameraQZMarlet::setExposureAutoAverage(bool min, float value)
 
 float StereoCameraQZMarlet::getExposureTime(float& min, float& max)
 {
-  min = 0;
-  max = 0;
-  if (!supported)
-    return 0;
-  double lo = 0, hi = 0;
-  const double time = qzg::getFloat(nodeMap, "ExposureTime", &lo, &hi, kStrict);
-  min = static_cast<float>(lo / 1000000.0);
-  max = static_cast<float>(hi / 1000000.0);
-  return static_cast<float>(time / 1000000.0);
+  return supportedFloat("ExposureTime", min, max, 1000000.0, false);
 }
 
 void StereoCameraQZMarlet::setExposureTime(float seconds)
@@ -494,15 +491,7 @@ void StereoCameraQZMarlet::setExposureTime(float seconds)
 
 float StereoCameraQZMarlet::getGain(float& min, float& max)
 {
-  min = 0;
-  max = 0;
-  if (!supported)
-    return 0;
-  double lo = 0, hi = 0;
-  const double gain = qzg::getFloat(nodeMap, "Gain", &lo, &hi, kStrict);
-  min = static_cast<float>(lo);
-  max = static_cast<float>(hi);
-  return static_cast<float>(gain);
+  return supportedFloat("Gain", min, max, 1.0, false);
 }
 
 void StereoCameraQZMarlet::setGain(float dB)
@@ -560,16 +549,9 @@ void StereoCameraQZMarlet::setBalanceWhiteAuto(bool continuous)
 
 float StereoCameraQZMarlet::getBalanceRatio(bool red, float& min, float& max)
 {
-  min = 0;
-  max = 0;
-  if (!supported)
-    return 0;
-  qzg::setEnum(nodeMap, "BalanceRatioSelector", red ? "Red" : "Blue", kStrict);
-  double lo = 0, hi = 0;
-  const double ratio = qzg::getFloat(nodeMap, "BalanceRatio", &lo, &hi, kStrict, kUncached);
-  min = static_cast<float>(lo);
-  max = static_cast<float>(hi);
-  return static_cast<float>(ratio);
+  if (supported)
+    qzg::setEnum(nodeMap, "BalanceRatioSelector", red ? "Red" : "Blue", kStrict);
+  return supportedFloat("BalanceRatio", min, max, 1.0, kUncached);
 }
 
 void StereoCameraQZMarlet::setBalanceRatio(bool red, float ratio)

@@ -130,6 +130,9 @@ private:
   // The calibration of two cameras with the intrinsic matrix f, u, v and the
   // baseline b on the x axis of the right camera.
   void writeCalibration(double f, double u, double v, double b, int32_t w, int32_t h);
+  // A float feature with its limits, each divided by `divisor` (strict);
+  // 0 with limits 0 while the firmware is not supported.
+  float supportedFloat(const char* name, float& min, float& max, double divisor, bool uncached);
   // The output-line modes of the grabbed buffer: Out1 + 256 * Out2.
   uint32_t lineModes();
 
