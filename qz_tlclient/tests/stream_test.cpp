@@ -93,6 +93,21 @@ TEST_F(Streams, GrabGivesThePreviousBufferBack)
   EXPECT_EQ(count(path, "DSQueueBuffer"), 4);
 }
 
+// A camera whose start command comes after the stream has looked for its
+// first frame still sends that frame at once, whatever its frame interval.
+TEST_F(Streams, FirstFrameFollowsTheStartCommandAtOnce)
+{
+  openStream("frameInterval = 1000000\n");
+  for (int i = 0; i < 40; ++i) {
+    SCOPED_TRACE(i);
+    stream->startStreaming(-1, 3);
+    const qzg::Buffer* first = stream->grab(2000);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->getFrameID(), 1u);
+    stream->stopStreaming();
+  }
+}
+
 TEST_F(Streams, FramesWaitForTheGrab)
 {
   openStream("frameInterval = 1\n");

@@ -240,8 +240,16 @@ protected:
         *out = buffer;
         return GenTLCore::EngineBufferFilled;
       }
-      // The camera's start command is seen at the next look.
-      m_cv.wait_for(lock, std::max<std::chrono::steady_clock::duration>(interval, std::chrono::milliseconds(1)));
+      // New buffers and stops wake the wait. The camera's start command does
+      // not, so a camera that does not acquire yet is looked at again soon
+      // instead of a whole frame interval later.
+      const std::chrono::steady_clock::duration poll = std::chrono::milliseconds(1);
+      if (m_model->IsAcquiring() && m_streaming && !m_held.empty())
+        m_cv.wait_until(lock, std::max(m_nextFrame, now + poll));
+      else if (m_model->IsAcquiring())
+        m_cv.wait_for(lock, std::max<std::chrono::steady_clock::duration>(interval, poll));
+      else
+        m_cv.wait_for(lock, poll);
     }
   }
   void CollectEngineBuffers(std::vector<GenTLBuffer*>& out) override
