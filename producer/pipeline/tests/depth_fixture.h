@@ -9,7 +9,6 @@
 #include <pipeline/stereo_matcher.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <thread>
 
 namespace qztest {
@@ -52,32 +51,6 @@ inline int countLogLines(const std::string& log, const std::string& level, const
   }
   return n;
 }
-
-// Sets an environment variable for one scope.
-class ScopedEnv
-{
-public:
-  ScopedEnv(const char* name, const char* value) : key(name)
-  {
-    if (const char* old = std::getenv(name)) {
-      had = true;
-      previous = old;
-    }
-    setenv(name, value, 1);
-  }
-  ~ScopedEnv()
-  {
-    if (had)
-      setenv(key.c_str(), previous.c_str(), 1);
-    else
-      unsetenv(key.c_str());
-  }
-
-private:
-  std::string key;
-  std::string previous;
-  bool had = false;
-};
 
 class DepthTest : public ::testing::Test
 {

@@ -284,35 +284,6 @@ TEST_F(StereoMatcherAdmission, StaticSceneWithDoubleShotFollowsTheDoubleShot)
 
 using StereoMatcherThread = DepthTest;
 
-TEST_F(StereoMatcherThread, MemoryFailureSetsQzErrorUntilTheNextSuccess)
-{
-  LogFile log("2");
-  ScopedEnv limit("QZ_SGM_MAXMEM", "1");
-  map->setUInt32(Reg::DepthQualityReg, 1, false);
-  openMatcher();
-  PairValues big = at(kStart);
-  big.width = 1280;
-  big.height = 960;
-  big.focalLength = 1000.0f;
-  big.baseline = 0.125f;
-  feed(big);
-  ASSERT_TRUE(FakeStereoDevice::waitFor([&] { return map->getUInt32(Reg::QzErrorReg) == 1u; }));
-  ASSERT_TRUE(FakeStereoDevice::waitFor([&] {
-    return countLogLines(log.text(), "ERROR", "SGM",
-                         "Matching failed on images with resolution 1280x960 with disparity range 1-33") == 1;
-  }));
-  EXPECT_EQ(countLogLines(log.text(), "ERROR", "SGM", "GPU exception: No memory: ", true), 1);
-  EXPECT_EQ(sink.count, 0);
-
-  map->setUInt32(Reg::DepthQualityReg, 6, false);
-  PairValues small = big;
-  small.width = 60;
-  small.height = 48;
-  feed(small);
-  ASSERT_TRUE(sink.waitForCount(1));
-  EXPECT_EQ(map->getUInt32(Reg::QzErrorReg), 0u);
-}
-
 TEST_F(StereoMatcherThread, FirstSuccessClearsQzErrorAndAFailingListenerEndsOnlyItsImage)
 {
   LogFile log("2");
@@ -353,16 +324,6 @@ TEST_F(StereoMatcherThread, UnusableDepthSettingsFailTheMatch)
   EXPECT_EQ(sink.count, 0);
 }
 
-TEST_F(StereoMatcherThread, UnusableMemoryLimitFailsTheConstruction)
-{
-  for (const char* text : {"abc", "-5"}) {
-    ScopedEnv limit("QZ_SGM_MAXMEM", text);
-    EXPECT_THROW(StereoMatcher(map, camera), std::invalid_argument) << text;
-  }
-  ScopedEnv limit("QZ_SGM_MAXMEM", "99999999999999999999");
-  EXPECT_THROW(StereoMatcher(map, camera), std::out_of_range);
-}
-
 TEST_F(StereoMatcherThread, DestroyedMatcherReceivesNoRegisterWritesNorPairs)
 {
   openMatcher();
@@ -372,4 +333,49 @@ TEST_F(StereoMatcherThread, DestroyedMatcherReceivesNoRegisterWritesNorPairs)
   setMode(2);
   map->setBool(Reg::DepthStaticSceneReg, true, false);
   EXPECT_EQ(out1(), 0u);
+}
+
+// The cases below run in processes of their own with QZ_SGM_MAXMEM set
+// (the environment is read when a matcher is made; it is never changed
+// while the camera's threads run).
+using StereoMatcherEnvironment = DepthTest;
+
+// Runs in a process of its own with QZ_SGM_MAXMEM=1 (1 MiB).
+TEST_F(StereoMatcherEnvironment, DISABLED_MemoryFailureSetsQzErrorUntilTheNextSuccess)
+{
+  LogFile log("2");
+  map->setUInt32(Reg::DepthQualityReg, 1, false);
+  openMatcher();
+  PairValues big = at(kStart);
+  big.width = 1280;
+  big.height = 960;
+  big.focalLength = 1000.0f;
+  big.baseline = 0.125f;
+  feed(big);
+  ASSERT_TRUE(FakeStereoDevice::waitFor([&] { return map->getUInt32(Reg::QzErrorReg) == 1u; }));
+  ASSERT_TRUE(FakeStereoDevice::waitFor([&] {
+    return countLogLines(log.text(), "ERROR", "SGM",
+                         "Matching failed on images with resolution 1280x960 with disparity range 1-33") == 1;
+  }));
+  EXPECT_EQ(countLogLines(log.text(), "ERROR", "SGM", "GPU exception: No memory: ", true), 1);
+  EXPECT_EQ(sink.count, 0);
+
+  map->setUInt32(Reg::DepthQualityReg, 6, false);
+  PairValues small = big;
+  small.width = 60;
+  small.height = 48;
+  feed(small);
+  ASSERT_TRUE(sink.waitForCount(1));
+  EXPECT_EQ(map->getUInt32(Reg::QzErrorReg), 0u);
+}
+
+// QZ_TEST_EXPECTED_ERROR names the exception: invalid_argument or out_of_range.
+TEST_F(StereoMatcherEnvironment, DISABLED_UnusableMemoryLimitFailsTheConstruction)
+{
+  const char* expected = std::getenv("QZ_TEST_EXPECTED_ERROR");
+  ASSERT_TRUE(expected);
+  if (std::string(expected) == "out_of_range")
+    EXPECT_THROW(StereoMatcher(map, camera), std::out_of_range);
+  else
+    EXPECT_THROW(StereoMatcher(map, camera), std::invalid_argument);
 }
