@@ -143,7 +143,8 @@ private:
   bool supported = false;
   bool hdrAvailable = false;
   bool colorAvailable = false;
-  bool colorSelected = false;
+  // Set by the consumer's thread, read by any.
+  std::atomic<bool> colorSelected{false};
   bool ioLinesAvailable = false;
   int32_t width = 0;
   int32_t height = 0;
