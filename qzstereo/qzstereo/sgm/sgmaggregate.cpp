@@ -10,8 +10,8 @@
 // in the cache of one worker. The first row of a band waits, every 8
 // columns, until the last row of the band before has passed the column
 // after them; that row publishes its count of columns done every 8 columns.
-// The path rows hold, at every column, the vector of the last row that
-// passed it.
+// The path rows (one set per reference image) hold, at every column, the
+// vector of the last row that passed it.
 #include <qzstereo/sgm/sgmaggregate.h>
 #include <qzstereo/sgm/sgmselect.h>
 #include <qzstereo/sgm/sgmvector.h>
