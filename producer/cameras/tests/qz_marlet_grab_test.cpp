@@ -27,11 +27,12 @@ void expectHalves(const GenTLCore::qz_depth_engine::RawImagePair& pair, int widt
 
 TEST_F(QZMarletTest, GrabCutsTheCombinedImageAndPassesTheChunkValuesOn)
 {
+  // The next frame comes a second later: the grab gets the first one.
   useCamera("21.04.0", "value.Width = 64|64|0|0|0\nvalue.Height = 48|96|0|0|0\n"
                        "value.LineSource = High|ExposureActive|Low|Low|Low\nvalue.LineStatusAll = 5\n"
                        "value.QzTest = 1\nvalue.QzNoise = 2.5\nvalue.QzBrightness = 0.25\n"
                        "value.QzOut1Reduction = 0.5\nvalue.QzAutoExposureAdapting = 1\nvalue.Gain = 3\n"
-                       "value.ExposureTime = 8000\ntimestampStart = 7\nframeInterval = 20\n");
+                       "value.ExposureTime = 8000\ntimestampStart = 7\nframeInterval = 1000\n");
   auto driver = open();
   ASSERT_TRUE(driver->startStreaming());
   std::shared_ptr<GenTLCore::qz_depth_engine::RawImagePair> pair = driver->grabImagePair();
@@ -63,7 +64,7 @@ TEST_F(QZMarletTest, GrabSkipsThePendingImagesForTheNewest)
   auto driver = open();
   ASSERT_TRUE(driver->startStreaming());
   // The stream's four buffers fill while nobody grabs.
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
   std::shared_ptr<GenTLCore::qz_depth_engine::RawImagePair> pair;
   {
     qztest::ScopedLogger logger("4", logPath().c_str());
