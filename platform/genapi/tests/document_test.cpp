@@ -12,6 +12,7 @@
 #include <fstream>
 #include <random>
 #include <sstream>
+#include <unistd.h>
 
 namespace {
 
@@ -104,9 +105,11 @@ TEST(Document, ZippedAndPlainFormsGiveTheSameNodeMap) {
 
 TEST(Document, FilesPlainAndZipped) {
     const std::string xml = sharedFile("thirdparty-fake-camera.xml");
+    // Names of this process only: several builds may run the suite at once.
     const std::string dir = ::testing::TempDir();
-    const std::string plainPath = dir + "/qz_genapi_plain.xml";
-    const std::string zipPath = dir + "/qz_genapi_zipped.zip";
+    const std::string tag = std::to_string(::getpid());
+    const std::string plainPath = dir + "/qz_genapi_plain_" + tag + ".xml";
+    const std::string zipPath = dir + "/qz_genapi_zipped_" + tag + ".zip";
     std::ofstream(plainPath, std::ios::binary) << xml;
     std::ofstream(zipPath, std::ios::binary) << makeZip({{"fake.xml", xml}}, true);
     CNodeMapFactory plain(ContentType_Xml, plainPath.c_str());
