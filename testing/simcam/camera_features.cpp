@@ -75,6 +75,114 @@ const char* const kChunks[] = {
   "ChunkGain float RO chunk=4e0001",
 };
 
+// MATRIX VISION cameras (mvBlueCOUGAR and mvBlueFOX3): user sets, the I/O
+// lines with user outputs, counters, a timer and logic gates, the sequencer
+// and the chunk values of their frames. What these features do is in
+// camera_io.cpp.
+const char* const kMatrixVision[] = {
+  "UserSetSelector enum RW value=Default entries=Default,UserSet1",
+  "UserSetLoad command WO",
+  "ExposureAuto enum RW value=Off entries=Off,Continuous",
+  "GainAuto enum RW value=Off entries=Off,Continuous",
+  "GainSelector enum RW value=AnalogAll entries=AnalogAll,DigitalAll",
+  "Gain float RW value=0 min=0 max=24 unit=dB selector=GainSelector",
+  "ExposureTime float RW value=10000 min=10 max=1000000 unit=us",
+  "ExposureMode enum RW value=Timed entries=Timed,TriggerWidth",
+  "AcquisitionFrameRate float RW value=10 min=0.5 max=30 unit=Hz",
+  "DeviceTLVersionMajor integer RO value=1",
+  "DeviceTLVersionMinor integer RO value=2",
+  "DeviceLinkSpeed integer RO value=125000000",
+  "WidthMax integer RO value=640",
+  "HeightMax integer RO value=480",
+  "DecimationHorizontal integer RW value=1 min=1 max=4",
+  "DecimationVertical integer RW value=1 min=1 max=4",
+  "TimestampLatch command WO",
+  "Timestamp integer RO volatile=1",
+  "TriggerSelector enum RW value=FrameStart entries=FrameStart",
+  "TriggerMode enum RW value=Off entries=Off,On",
+  "TriggerSource enum RW value=Software entries=Software,Line4,Line5",
+  "TriggerActivation enum RW value=RisingEdge entries=RisingEdge,FallingEdge,AnyEdge",
+  "TriggerDelay float RW value=0 min=0 max=2000000 unit=us",
+  "TriggerSoftware command WO",
+  "UserOutputSelector enum RW value=UserOutput0 entries=UserOutput0,UserOutput1",
+  "UserOutputValue boolean RW value=0 selector=UserOutputSelector",
+  "LineSelector enum RW value=Line0 entries=Line0,Line1,Line2,Line3,Line4,Line5",
+  "LineInverter boolean RW value=0 selector=LineSelector",
+  "LineSource enum RW value=Off selector=LineSelector "
+  "entries=Off,UserOutput0,UserOutput1,ExposureActive,Timer1Active,mvLogicGateOR1Output",
+  "CounterSelector enum RW value=Counter1 entries=Counter1,Counter2,Counter3",
+  "CounterEventSource enum RW value=Off selector=CounterSelector entries=Off,ExposureStart,ExposureEnd,Line4",
+  "CounterEventActivation enum RW value=RisingEdge selector=CounterSelector entries=RisingEdge,FallingEdge,AnyEdge",
+  "CounterResetSource enum RW value=Off selector=CounterSelector entries=Off,AcquisitionStart,Counter2End",
+  "CounterTriggerSource enum RW value=Off selector=CounterSelector entries=Off,AcquisitionStart,Counter2End",
+  "CounterDuration integer RW value=0 min=0 max=4294967295 selector=CounterSelector",
+  "CounterValue integer RW value=0 min=0 max=4294967295 selector=CounterSelector volatile=1",
+  "TimerSelector enum RW value=Timer1 entries=Timer1",
+  "TimerTriggerSource enum RW value=Off entries=Off,Counter2End",
+  "TimerDelay float RW value=0 min=0 max=10000000 unit=us",
+  "TimerDuration float RW value=0 min=0 max=10000000 unit=us",
+  "TimerValue float RW value=0 min=0 max=10000000 unit=us",
+  "mvLogicGateANDSelector enum RW value=mvLogicGateAND1 entries=mvLogicGateAND1",
+  "mvLogicGateANDSource1 enum RW value=Off entries=Off,ExposureActive,Timer1Active",
+  "mvLogicGateANDSource2 enum RW value=Off entries=Off,ExposureActive,Timer1Active",
+  "mvLogicGateORSelector enum RW value=mvLogicGateOR1 entries=mvLogicGateOR1",
+  "mvLogicGateORSource1 enum RW value=Off entries=Off,mvLogicGateAND1Output",
+  "mvLogicGateORSource2 enum RW value=Off entries=Off,mvLogicGateAND1Output",
+  "mvLogicGateORSource3 enum RW value=Off entries=Off,mvLogicGateAND1Output",
+  "mvLogicGateORSource4 enum RW value=Off entries=Off,mvLogicGateAND1Output",
+  "mvGammaEnable boolean RW value=0",
+  "mvGammaSelector enum RW value=mvSRGB entries=mvSRGB,mvUser",
+  "Gamma float RW value=1 min=0.1 max=4",
+  "BalanceWhiteAuto enum RW value=Off entries=Off,Continuous",
+  "BalanceRatioSelector enum RW value=Red entries=Red,Blue",
+  "BalanceRatio float RW value=1 min=0.1 max=8 selector=BalanceRatioSelector",
+  "SequencerConfigurationMode enum RW value=Off entries=Off,On",
+  "SequencerFeatureSelector enum RW value=ExposureTime entries=CounterDuration,mvImagePositionAndSize,ExposureTime,Gain",
+  "SequencerFeatureEnable boolean RW value=0 selector=SequencerFeatureSelector",
+  "SequencerPathSelector integer RW value=0 min=0 max=1",
+  "SequencerMode enum RW value=Off entries=Off,On",
+  "SequencerSetSelector integer RW value=0 min=0 max=31",
+  "SequencerSetNext integer RW value=0 min=0 max=31",
+  "SequencerTriggerSource enum RW value=Off entries=Off,ExposureEnd",
+  "SequencerSetSave command WO",
+  "SequencerSetStart integer RW value=0 min=0 max=31",
+  "ChunkModeActive boolean RW value=0",
+  "ChunkCounterSelector enum RW value=Counter1 entries=Counter1,Counter2,Counter3",
+  "ChunkCounterValue integer RO chunk=4e0002 selector=ChunkCounterSelector",
+  "ChunkGainSelector enum RW value=GainAnalogAll entries=GainAnalogAll,GainDigitalAll",
+  "ChunkGain float RO chunk=4e0002 selector=ChunkGainSelector",
+  "ChunkExposureTime float RO chunk=4e0002",
+  "ChunkLineStatusAll integer RO chunk=4e0002",
+  "ChunkTimestamp integer RO chunk=4e0002",
+};
+
+// mvBlueCOUGAR (GigE Vision): four inputs from Line4 on, decimation modes,
+// PTP, link throughput limit and the network settings of its one interface.
+const char* const kMVBlueCougar[] = {
+  "LineSelector enum RW value=Line0 entries=Line0,Line1,Line2,Line3,Line4,Line5,Line6,Line7",
+  "TriggerSource enum RW value=Software entries=Software,Line4,Line5,Line6,Line7",
+  "DecimationHorizontalMode enum RW value=Discard entries=Discard,Average",
+  "DecimationVerticalMode enum RW value=Discard entries=Discard,Average",
+  "TimestampLatchValue integer RO volatile=1",
+  "PtpEnable boolean RW value=0",
+  "PtpStatus enum RO value=Disabled volatile=1 "
+  "entries=Initializing,Faulty,Disabled,Listening,PreMaster,Master,Passive,Uncalibrated,Slave",
+  "PtpDataSetLatch command WO",
+  "PtpOffsetFromMaster integer RO value=0 min=-1000000000 max=1000000000 volatile=1",
+  "DeviceLinkThroughputLimitMode enum RW value=Off entries=Off,On",
+  "DeviceLinkThroughputLimit integer RW value=125000000 min=1000000 max=125000000",
+  "GevSCPSPacketSize integer RW value=1500 min=576 max=9000 volatile=1",
+  "GevSCPD integer RW value=0 min=0 max=100000",
+  "GevCurrentIPConfigurationDHCP boolean RW value=1",
+  "GevCurrentIPConfigurationPersistentIP boolean RW value=0",
+  "GevCurrentIPConfigurationLLA boolean RO value=1",
+  "GevCurrentSubnetMask integer RO repr=IPV4Address value=0xFFFFFF00 min=0 max=0xFFFFFFFF",
+  "GevCurrentDefaultGateway integer RO repr=IPV4Address value=0xC0A80001 min=0 max=0xFFFFFFFF",
+  "GevPersistentIPAddress integer RW repr=IPV4Address value=0 min=0 max=0xFFFFFFFF",
+  "GevPersistentSubnetMask integer RW repr=IPV4Address value=0 min=0 max=0xFFFFFFFF",
+  "GevPersistentDefaultGateway integer RW repr=IPV4Address value=0 min=0 max=0xFFFFFFFF",
+};
+
 template <size_t N>
 std::vector<FeatureSpec> Parse(const char* const (&lines)[N])
 {
@@ -183,6 +291,22 @@ std::vector<FeatureSpec> FeatureSet(const std::string& name)
     return Parse(kFiles);
   if (name == "qz_marlet")
     return QzMarletFeatureSet();
+  if (name == "matrixvision")
+    return Parse(kMatrixVision);
+  if (name == "mvbluecougar") {
+    std::vector<FeatureSpec> set = Parse(kMatrixVision);
+    for (const FeatureSpec& f : Parse(kMVBlueCougar)) {
+      bool replaced = false;
+      for (FeatureSpec& existing : set)
+        if (existing.name == f.name) {
+          existing = f;
+          replaced = true;
+        }
+      if (!replaced)
+        set.push_back(f);
+    }
+    return set;
+  }
   if (name == "none")
     return {};
   std::vector<FeatureSpec> family;

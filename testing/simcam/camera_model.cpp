@@ -60,6 +60,8 @@ CameraModel::CameraModel(const CameraSpec& spec)
   m_documentName = !m_spec.xmlName.empty() ? m_spec.xmlName : (m_spec.zipped ? "SimCam.zip" : "SimCam.xml");
   m_document = m_spec.zipped ? ZipOne("SimCam.xml", m_xml) : m_xml;
   m_memory.assign(m_layout.Size(), 0);
+  for (const std::string& set : m_spec.featureSets)
+    m_ioModel = m_ioModel || set == "mvbluecougar" || set == "matrixvision";
   for (const auto& kv : m_spec.values)
     if (!m_layout.Find(kv.first))
       throw std::runtime_error("simcam: a value for an unknown feature: " + kv.first);
@@ -207,50 +209,6 @@ FrameGeometry CameraModel::Geometry()
 {
   std::lock_guard<std::mutex> lock(m_mutex);
   return GeometryUnlocked();
-}
-
-std::vector<std::vector<uint64_t>> CameraModel::ChunkValues(uint64_t frame, uint64_t timestamp)
-{
-  std::lock_guard<std::mutex> lock(m_mutex);
-  std::vector<std::vector<uint64_t>> values;
-  for (const auto& chunk : m_layout.Chunks()) {
-    std::vector<uint64_t> v(chunk.second / 8, 0);
-    for (const PlacedFeature& p : m_layout.Features()) {
-      if (p.spec.chunkId != chunk.first)
-        continue;
-      // "Chunk<X>" carries the frame's own values or the camera's feature X.
-      const std::string& name = p.spec.name;
-      const std::string source = name.compare(0, 5, "Chunk") == 0 ? name.substr(5) : name;
-      double number = 0;
-      if (source == "Timestamp")
-        number = static_cast<double>(timestamp);
-      else if (source == "FrameID" || source == "CounterValue")
-        number = static_cast<double>(frame);
-      const PlacedFeature* s = m_layout.Find(source);
-      const double frameNumber = number;
-      // A selected chunk value has one value per entry of its selector, each
-      // from the same slot of the camera's feature when that is selected too.
-      for (uint64_t slot = 0; slot < p.slots; ++slot) {
-        number = frameNumber;
-        uint64_t value = source == "Timestamp" ? timestamp : static_cast<uint64_t>(number);
-        const uint64_t from = s && p.selector && s->selector && slot < s->slots ? slot : s ? Slot(*s) : 0;
-        if (s && !s->IsChunk() && s->spec.kind == FeatureKind::Float) {
-          std::memcpy(&number, &m_memory[s->address + from * s->slotSize], sizeof number);
-          value = static_cast<uint64_t>(static_cast<int64_t>(number));
-        } else if (s && !s->IsChunk() && s->spec.kind != FeatureKind::String) {
-          value = static_cast<uint64_t>(ReadInt(*s, from));
-          number = static_cast<double>(static_cast<int64_t>(value));
-        }
-        if (p.spec.kind == FeatureKind::Float)
-          std::memcpy(&value, &number, sizeof value);
-        v[(p.address + slot * p.slotSize) / 8] = value;
-      }
-      if (name == "ChunkCounterValue")
-        CounterChunk(p, frame, v);
-    }
-    values.push_back(v);
-  }
-  return values;
 }
 
 void CameraModel::CounterChunk(const PlacedFeature& p, uint64_t frame, std::vector<uint64_t>& values) const
@@ -433,8 +391,10 @@ GC_ERROR CameraModel::Write(uint64_t address, const void* buffer, size_t* size)
         continue;
       WriteInt(*p, 0, 0);
       executed.push_back(p->spec.name);
-      if (p->spec.name == "AcquisitionStart")
+      if (p->spec.name == "AcquisitionStart") {
         m_acquiring = true;
+        m_triggers.clear();
+      }
       else if (p->spec.name == "AcquisitionStop")
         m_acquiring = false;
       else if (p->spec.name == "DeviceReset")
@@ -443,7 +403,10 @@ GC_ERROR CameraModel::Write(uint64_t address, const void* buffer, size_t* size)
         RunFileOperation();
       else if (p->spec.name == "TimestampLatch" && m_layout.Find("TimestampLatchValue"))
         WriteInt(*m_layout.Find("TimestampLatchValue"), 0, static_cast<int64_t>(ClockNow()));
+      RunIoCommand(p->spec.name);
     }
+    for (const PlacedFeature* p : touched)
+      CountWrite(*p);
     listener = m_commandListener;
   }
   if (listener)
@@ -544,6 +507,16 @@ std::shared_ptr<CameraModel> FindCamera(const std::string& id)
   std::lock_guard<std::mutex> lock(g_camerasMutex);
   auto it = g_cameras.find(id);
   return it == g_cameras.end() ? nullptr : it->second;
+}
+
+std::vector<std::shared_ptr<CameraModel>> CamerasWiredTo(const std::string& id)
+{
+  std::vector<std::shared_ptr<CameraModel>> wired;
+  std::lock_guard<std::mutex> lock(g_camerasMutex);
+  for (const auto& kv : g_cameras)
+    if (kv.second->Spec().triggeredBy == id)
+      wired.push_back(kv.second);
+  return wired;
 }
 
 void ClearCameras()

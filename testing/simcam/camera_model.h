@@ -11,7 +11,9 @@
 
 #include <GenTL/GenTL.h>
 
+#include <chrono>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -48,9 +50,26 @@ public:
   std::string GetString(const std::string& name);
   bool IsAcquiring();
 
-  // The frames the current settings give, and the chunk values of a frame in
-  // the layout's chunk order.
+  // The frames the current settings give.
   FrameGeometry Geometry();
+
+  // A frame start that a camera in trigger mode waits for: a software
+  // trigger, or a pulse on its input line from a wired camera, whose width
+  // is the exposure time when the camera exposes for the trigger width.
+  struct Trigger
+  {
+    double pulseUs = 0; // 0: a software trigger
+    std::vector<int64_t> counters; // the counter values latched at the edge
+  };
+  // TriggerMode is On: frames start at triggers instead of running free.
+  bool Triggered();
+  bool TakeTrigger(Trigger& trigger);
+  // Exposes frame `frame` (of `trigger`, or free-running when null): counts
+  // the frame's counter events, runs the sequencer, sends the pulses of its
+  // output line "Line0" to the cameras wired to it (triggeredBy), and gives
+  // the chunk values of the frame in the layout's chunk order.
+  std::vector<std::vector<uint64_t>> ExposeFrame(uint64_t frame, uint64_t timestamp, const Trigger* trigger);
+  // The chunk values of a frame from the camera's features alone.
   std::vector<std::vector<uint64_t>> ChunkValues(uint64_t frame, uint64_t timestamp);
 
   // The camera's own clock in nanoseconds: the host's monotonic clock plus
@@ -80,6 +99,29 @@ private:
   // Carries out the operation the file access features select.
   void RunFileOperation();
   void CounterChunk(const PlacedFeature& p, uint64_t frame, std::vector<uint64_t>& values) const;
+
+  // The camera's I/O (camera_io.cpp): counters, timer, logic gates, lines,
+  // sequencer and the commands that act on them.
+  struct FrameIo
+  {
+    bool known = false;
+    double exposureUs = 0;
+    uint32_t lineStatus = 0;
+    std::vector<int64_t> counters; // latched, by counter slot
+  };
+  void RunIoCommand(const std::string& name);
+  FrameIo RunFrameIo(const Trigger* trigger, double& pulseUs);
+  void CountEvent(const std::string& event);
+  std::vector<int64_t> CounterValues() const;
+  bool LineLevel(const std::string& source, bool timerActive) const;
+  void OnPulse(double widthUs);
+  int64_t EntryValue(const char* selector, const std::string& entry) const;
+  int64_t IntAt(const char* name, int64_t slot) const;
+  void SetIntAt(const char* name, int64_t slot, int64_t value);
+  double FloatAt(const char* name, int64_t slot) const;
+  std::string EntryAt(const char* name, int64_t slot) const;
+  std::vector<std::vector<uint64_t>> ChunkValuesUnlocked(uint64_t frame, uint64_t timestamp, const FrameIo& io);
+  void CountWrite(const PlacedFeature& p);
   FrameGeometry GeometryUnlocked() const;
 
   CameraSpec m_spec;
@@ -95,11 +137,27 @@ private:
   uint64_t m_readsSinceOpen = 0;
   uint64_t m_writtenSinceOpen = 0;
   std::function<void(const std::string&)> m_commandListener;
+
+  struct SequencerSet
+  {
+    double exposureUs = 0;
+    int64_t next = 0;
+    bool advancesAtExposureEnd = false;
+  };
+  std::deque<Trigger> m_triggers;
+  std::map<int64_t, SequencerSet> m_sequencerSets;
+  bool m_sequencerRunning = false;
+  bool m_timerActive = false;
+  // The cameras of the MATRIX VISION feature sets run the I/O model.
+  bool m_ioModel = false;
+  int64_t m_sequencerSet = 0;
 };
 
 // The cameras of the current configuration, made at GCInitLib.
 void ResetCameras(const ProducerSpec& spec);
 std::shared_ptr<CameraModel> FindCamera(const std::string& id);
+// The cameras whose input line is wired to camera `id` (triggeredBy).
+std::vector<std::shared_ptr<CameraModel>> CamerasWiredTo(const std::string& id);
 void ClearCameras();
 
 } // namespace simcam

@@ -230,26 +230,38 @@ protected:
       if (m_aborted)
         return GenTLCore::EngineStopped;
       const auto now = std::chrono::steady_clock::now();
-      if (m_streaming && !m_held.empty() && now >= m_nextFrame && m_model->IsAcquiring()) {
+      // A camera in trigger mode exposes at each trigger, any other runs
+      // free at its frame interval.
+      const bool triggered = m_model->Triggered();
+      CameraModel::Trigger trigger;
+      if (m_streaming && !m_held.empty() && m_model->IsAcquiring() &&
+          (triggered ? m_model->TakeTrigger(trigger) : now >= m_nextFrame)) {
         GenTLBuffer* buffer = m_held.front();
         m_held.pop_front();
         const uint64_t frame = ++m_frame;
         m_nextFrame = now + interval;
         lock.unlock();
-        Fill(static_cast<SimBuffer*>(buffer), frame);
-        *out = buffer;
-        return GenTLCore::EngineBufferFilled;
+        Fill(static_cast<SimBuffer*>(buffer), frame, triggered ? &trigger : nullptr);
+        const std::vector<uint64_t>& dropped = m_model->Spec().dropFrames;
+        if (std::find(dropped.begin(), dropped.end(), frame) == dropped.end()) {
+          *out = buffer;
+          return GenTLCore::EngineBufferFilled;
+        }
+        lock.lock();
+        m_held.push_front(buffer);
+        continue;
       }
-      // New buffers and stops wake the wait. The camera's start command does
-      // not, so a camera that does not acquire yet is looked at again soon
-      // instead of a whole frame interval later.
+      // New buffers and stops wake the wait. The camera's start command and
+      // triggers do not, so a camera that does not acquire yet or waits for
+      // triggers is looked at again soon instead of a whole frame interval
+      // later.
       const std::chrono::steady_clock::duration poll = std::chrono::milliseconds(1);
-      if (m_model->IsAcquiring() && m_streaming && !m_held.empty())
-        m_cv.wait_until(lock, std::max(m_nextFrame, now + poll));
-      else if (m_model->IsAcquiring())
-        m_cv.wait_for(lock, std::max<std::chrono::steady_clock::duration>(interval, poll));
-      else
+      if (triggered || !m_model->IsAcquiring())
         m_cv.wait_for(lock, poll);
+      else if (m_streaming && !m_held.empty())
+        m_cv.wait_until(lock, std::max(m_nextFrame, now + poll));
+      else
+        m_cv.wait_for(lock, std::max<std::chrono::steady_clock::duration>(interval, poll));
     }
   }
   void CollectEngineBuffers(std::vector<GenTLBuffer*>& out) override
@@ -267,7 +279,7 @@ protected:
   void OnStreamClose() override {}
 
 private:
-  void Fill(SimBuffer* buffer, uint64_t frame)
+  void Fill(SimBuffer* buffer, uint64_t frame, const CameraModel::Trigger* trigger)
   {
     const CameraSpec& spec = m_model->Spec();
     const FrameGeometry geometry = m_model->Geometry();
@@ -285,7 +297,7 @@ private:
     info.timestampNs = timestamp / f * 1000000000ull + timestamp % f * 1000000000ull / f;
     info.reportsNs = spec.timestampNs;
     info.bigEndianChunks = geometry.bigEndianChunks;
-    const std::vector<std::vector<uint64_t>> chunks = m_model->ChunkValues(frame, timestamp);
+    const std::vector<std::vector<uint64_t>> chunks = m_model->ExposeFrame(frame, timestamp, trigger);
 
     GenTLCore::ScopedLock<GenTLCore::RecursiveMutex> lock(buffer->GetHandleMutex());
     const size_t room = buffer->GetFirstSegmentSize();

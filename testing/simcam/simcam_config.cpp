@@ -84,6 +84,19 @@ bool ParseWiringKey(CameraSpec& c, const std::string& key, const std::string& va
     c.timestampSkew = ParseNumber(value, where);
   else if (key == "counterOffset")
     c.counterOffset = ParseNumber(value, where);
+  else if (key == "triggeredBy")
+    c.triggeredBy = value;
+  else if (key == "dropFrames") {
+    for (const std::string& w : SplitWords(value))
+      c.dropFrames.push_back(static_cast<uint64_t>(ParseNumber(w, where)));
+  } else if (key == "gainOffset") {
+    try {
+      c.gainOffset = std::stod(value);
+    } catch (const std::exception&) {
+      throw std::runtime_error("simcam: not a number in '" + where + "': " + value);
+    }
+  } else if (key == "latchDelay")
+    c.latchDelayMs = static_cast<uint32_t>(ParseNumber(value, where));
   else
     return false;
   return true;

@@ -48,6 +48,12 @@
 //                         clock), timestampSkew (ns added to the buffers'
 //                         timestamps only), counterOffset (added to the frame
 //                         number in ChunkCounterValue)
+//                         triggeredBy = <ID> (input "Line4" of a MATRIX
+//                         VISION camera is wired to output "Line0" of that
+//                         camera), dropFrames = <n> ... (those frames of its
+//                         stream are exposed but never delivered), gainOffset
+//                         = <dB> (added to the chunk gain), latchDelay = <ms>
+//                         (TimestampLatch takes that long)
 // Any section may say "only = <file name> ..." to count only for the copies of
 // the producer with those file names, so that two copies can differ.
 // Without a file: one interface "simif0" with one camera "simcam0".
@@ -119,6 +125,10 @@ struct CameraSpec
   int64_t clockOffset = 0;
   int64_t timestampSkew = 0;
   int64_t counterOffset = 0;
+  std::string triggeredBy;
+  std::vector<uint64_t> dropFrames;
+  double gainOffset = 0;
+  uint32_t latchDelayMs = 0;
 };
 
 struct ProducerSpec

@@ -1,0 +1,349 @@
+// The I/O of a simulated camera, bound to the feature names of the MATRIX
+// VISION cameras: counters that count exposure starts and ends or edges on
+// "Line4" and end at their duration, a timer started by a counter's end,
+// logic gates, output lines with their sources and inverters, a sequencer
+// that cycles its sets' exposure times, software and line triggers, the
+// timestamp latch, and the chunk values of every frame.
+//
+// One frame runs in this order: the trigger edge (counted when the pulse
+// arrives), the counter values are latched for the chunk data, the exposure
+// starts, the lines are sampled during the exposure, the exposure ends. So a
+// counter of exposure ends carries the exposures before the frame, one of
+// trigger edges the edges including the frame's own.
+#include "camera_model.h"
+
+#include "call_log.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <thread>
+
+namespace simcam {
+namespace {
+
+std::string NumberText(double v)
+{
+  char text[40];
+  std::snprintf(text, sizeof text, "%.10g", v);
+  return text;
+}
+
+// Sources whose level follows the exposure, so that the line pulses with it.
+bool Pulses(const std::string& source)
+{
+  return source == "ExposureActive" || source == "Timer1Active" || source == "mvLogicGateOR1Output";
+}
+
+} // namespace
+
+int64_t CameraModel::EntryValue(const char* selector, const std::string& entry) const
+{
+  const PlacedFeature* p = m_layout.Find(selector);
+  if (!p || p->spec.kind != FeatureKind::Enumeration)
+    return -1;
+  for (const EnumEntrySpec& e : p->spec.entries)
+    if (e.name == entry)
+      return e.value;
+  return -1;
+}
+
+int64_t CameraModel::IntAt(const char* name, int64_t slot) const
+{
+  const PlacedFeature* p = m_layout.Find(name);
+  if (!p || p->IsChunk() || p->spec.kind == FeatureKind::String || p->spec.kind == FeatureKind::Float ||
+      p->spec.kind == FeatureKind::Register)
+    return 0;
+  const uint64_t s = slot < 0 || static_cast<uint64_t>(slot) >= p->slots ? Slot(*p) : static_cast<uint64_t>(slot);
+  return ReadInt(*p, s);
+}
+
+void CameraModel::SetIntAt(const char* name, int64_t slot, int64_t value)
+{
+  const PlacedFeature* p = m_layout.Find(name);
+  if (!p || p->IsChunk() || p->spec.kind == FeatureKind::String || p->spec.kind == FeatureKind::Float ||
+      p->spec.kind == FeatureKind::Register)
+    return;
+  const uint64_t s = slot < 0 || static_cast<uint64_t>(slot) >= p->slots ? Slot(*p) : static_cast<uint64_t>(slot);
+  WriteInt(*p, s, value);
+}
+
+double CameraModel::FloatAt(const char* name, int64_t slot) const
+{
+  const PlacedFeature* p = m_layout.Find(name);
+  if (!p || p->IsChunk() || p->spec.kind != FeatureKind::Float)
+    return 0;
+  const uint64_t s = slot < 0 || static_cast<uint64_t>(slot) >= p->slots ? Slot(*p) : static_cast<uint64_t>(slot);
+  double v = 0;
+  std::memcpy(&v, &m_memory[p->address + s * p->slotSize], sizeof v);
+  return v;
+}
+
+std::string CameraModel::EntryAt(const char* name, int64_t slot) const
+{
+  const PlacedFeature* p = m_layout.Find(name);
+  if (!p || p->spec.kind != FeatureKind::Enumeration)
+    return std::string();
+  const int64_t value = IntAt(name, slot);
+  for (const EnumEntrySpec& e : p->spec.entries)
+    if (e.value == value)
+      return e.name;
+  return std::string();
+}
+
+std::vector<int64_t> CameraModel::CounterValues() const
+{
+  const PlacedFeature* p = m_layout.Find("CounterValue");
+  std::vector<int64_t> values;
+  for (uint64_t s = 0; p && s < p->slots; ++s)
+    values.push_back(ReadInt(*p, s));
+  return values;
+}
+
+void CameraModel::CountEvent(const std::string& event)
+{
+  const PlacedFeature* selector = m_layout.Find("CounterSelector");
+  if (!selector || !m_layout.Find("CounterValue"))
+    return;
+  std::vector<std::string> ended;
+  for (const EnumEntrySpec& counter : selector->spec.entries) {
+    if (EntryAt("CounterEventSource", counter.value) != event)
+      continue;
+    int64_t value = IntAt("CounterValue", counter.value) + 1;
+    const int64_t duration = IntAt("CounterDuration", counter.value);
+    if (duration > 0 && value >= duration) {
+      ended.push_back(counter.name + "End");
+      if (EntryAt("CounterResetSource", counter.value) == counter.name + "End")
+        value = 0;
+    }
+    SetIntAt("CounterValue", counter.value, value);
+  }
+  for (const std::string& end : ended)
+    if (EntryAt("TimerTriggerSource", -1) == end && FloatAt("TimerDuration", -1) > 0)
+      m_timerActive = true;
+}
+
+bool CameraModel::LineLevel(const std::string& source, bool timerActive) const
+{
+  if (source == "UserOutput0" || source == "UserOutput1")
+    return IntAt("UserOutputValue", EntryValue("UserOutputSelector", source)) != 0;
+  if (source == "ExposureActive")
+    return true;
+  if (source == "Timer1Active")
+    return timerActive;
+  if (source == "mvLogicGateAND1Output")
+    return LineLevel(EntryAt("mvLogicGateANDSource1", -1), timerActive) &&
+           LineLevel(EntryAt("mvLogicGateANDSource2", -1), timerActive);
+  if (source == "mvLogicGateOR1Output") {
+    const char* inputs[] = {"mvLogicGateORSource1", "mvLogicGateORSource2", "mvLogicGateORSource3",
+                            "mvLogicGateORSource4"};
+    for (const char* input : inputs)
+      if (LineLevel(EntryAt(input, -1), timerActive))
+        return true;
+  }
+  return false;
+}
+
+CameraModel::FrameIo CameraModel::RunFrameIo(const Trigger* trigger, double& pulseUs)
+{
+  FrameIo io;
+  pulseUs = 0;
+  if (!m_ioModel)
+    return io;
+  io.known = true;
+
+  // The sequencer starts at its start set and follows each set's next one.
+  const bool sequencing = CurrentEntry("SequencerMode") == "On" && CurrentEntry("SequencerConfigurationMode") != "On";
+  if (sequencing && !m_sequencerRunning)
+    m_sequencerSet = CurrentInt("SequencerSetStart");
+  m_sequencerRunning = sequencing;
+  const SequencerSet* set = nullptr;
+  if (sequencing && IntAt("SequencerFeatureEnable", EntryValue("SequencerFeatureSelector", "ExposureTime")) != 0) {
+    auto it = m_sequencerSets.find(m_sequencerSet);
+    if (it != m_sequencerSets.end())
+      set = &it->second;
+  }
+  io.exposureUs = set ? set->exposureUs : FloatAt("ExposureTime", -1);
+  if (trigger && trigger->pulseUs > 0 && CurrentEntry("ExposureMode") == "TriggerWidth")
+    io.exposureUs = trigger->pulseUs;
+
+  io.counters = trigger && !trigger->counters.empty() ? trigger->counters : CounterValues();
+  m_timerActive = false;
+  CountEvent("ExposureStart");
+
+  const PlacedFeature* lines = m_layout.Find("LineSelector");
+  for (size_t i = 0; lines && i < lines->spec.entries.size(); ++i) {
+    const EnumEntrySpec& line = lines->spec.entries[i];
+    if (line.name.compare(0, 4, "Line") != 0)
+      continue;
+    const int number = std::atoi(line.name.c_str() + 4);
+    bool level = false;
+    if (number >= 4) {
+      level = line.name == "Line4" && trigger && trigger->pulseUs > 0;
+    } else {
+      const std::string source = EntryAt("LineSource", line.value);
+      level = LineLevel(source, m_timerActive) != (IntAt("LineInverter", line.value) != 0);
+      if (line.name == "Line0" && level && Pulses(source))
+        pulseUs = io.exposureUs;
+    }
+    if (level && number < 32)
+      io.lineStatus |= 1u << number;
+  }
+
+  CountEvent("ExposureEnd");
+  if (set && set->advancesAtExposureEnd)
+    m_sequencerSet = set->next;
+  return io;
+}
+
+void CameraModel::OnPulse(double widthUs)
+{
+  std::lock_guard<std::mutex> lock(m_mutex);
+  CountEvent("Line4");
+  if (!m_acquiring || CurrentEntry("TriggerMode") != "On" || CurrentEntry("TriggerSource") != "Line4")
+    return;
+  Trigger t;
+  t.pulseUs = widthUs;
+  t.counters = CounterValues();
+  m_triggers.push_back(t);
+  // A camera that cannot keep up loses the oldest triggers.
+  while (m_triggers.size() > 16)
+    m_triggers.pop_front();
+}
+
+bool CameraModel::Triggered()
+{
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return CurrentEntry("TriggerMode") == "On";
+}
+
+bool CameraModel::TakeTrigger(Trigger& trigger)
+{
+  std::lock_guard<std::mutex> lock(m_mutex);
+  if (m_triggers.empty())
+    return false;
+  trigger = m_triggers.front();
+  m_triggers.pop_front();
+  return true;
+}
+
+std::vector<std::vector<uint64_t>> CameraModel::ChunkValues(uint64_t frame, uint64_t timestamp)
+{
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return ChunkValuesUnlocked(frame, timestamp, FrameIo());
+}
+
+std::vector<std::vector<uint64_t>> CameraModel::ExposeFrame(uint64_t frame, uint64_t timestamp,
+                                                            const Trigger* trigger)
+{
+  double pulseUs = 0;
+  std::vector<std::vector<uint64_t>> values;
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const FrameIo io = RunFrameIo(trigger, pulseUs);
+    values = ChunkValuesUnlocked(frame, timestamp, io);
+  }
+  if (pulseUs > 0)
+    for (const std::shared_ptr<CameraModel>& wired : CamerasWiredTo(m_spec.id))
+      wired->OnPulse(pulseUs);
+  return values;
+}
+
+void CameraModel::RunIoCommand(const std::string& name)
+{
+  Count("command:" + name);
+  if (name == "AcquisitionStart") {
+    const PlacedFeature* selector = m_layout.Find("CounterSelector");
+    for (size_t i = 0; selector && i < selector->spec.entries.size(); ++i)
+      if (EntryAt("CounterResetSource", selector->spec.entries[i].value) == "AcquisitionStart")
+        SetIntAt("CounterValue", selector->spec.entries[i].value, 0);
+    m_sequencerRunning = false;
+  } else if (name == "TimestampLatch") {
+    if (m_spec.latchDelayMs)
+      std::this_thread::sleep_for(std::chrono::milliseconds(m_spec.latchDelayMs));
+    const int64_t now = static_cast<int64_t>(ClockNow());
+    SetIntAt("TimestampLatchValue", 0, now);
+    SetIntAt("Timestamp", 0, now);
+  } else if (name == "SequencerSetSave") {
+    SequencerSet set;
+    set.exposureUs = FloatAt("ExposureTime", -1);
+    set.next = CurrentInt("SequencerSetNext");
+    set.advancesAtExposureEnd = CurrentEntry("SequencerTriggerSource") == "ExposureEnd";
+    const int64_t index = CurrentInt("SequencerSetSelector");
+    m_sequencerSets[index] = set;
+    Count("sequencer:" + std::to_string(index) + ":" + NumberText(set.exposureUs) + ":" + std::to_string(set.next));
+  } else if (name == "TriggerSoftware") {
+    if (m_acquiring && CurrentEntry("TriggerMode") == "On" && CurrentEntry("TriggerSource") == "Software")
+      m_triggers.push_back(Trigger());
+  }
+}
+
+void CameraModel::CountWrite(const PlacedFeature& p)
+{
+  std::string text;
+  switch (p.spec.kind) {
+  case FeatureKind::Integer:
+  case FeatureKind::Boolean: text = std::to_string(ReadInt(p, Slot(p))); break;
+  case FeatureKind::Enumeration: text = CurrentEntry(p.spec.name.c_str()); break;
+  case FeatureKind::Float: text = NumberText(FloatAt(p.spec.name.c_str(), -1)); break;
+  default: return;
+  }
+  Count("set:" + p.spec.name + "=" + text);
+}
+
+std::vector<std::vector<uint64_t>> CameraModel::ChunkValuesUnlocked(uint64_t frame, uint64_t timestamp,
+                                                                    const FrameIo& io)
+{
+  std::vector<std::vector<uint64_t>> values;
+  for (const auto& chunk : m_layout.Chunks()) {
+    std::vector<uint64_t> v(chunk.second / 8, 0);
+    for (const PlacedFeature& p : m_layout.Features()) {
+      if (p.spec.chunkId != chunk.first)
+        continue;
+      // "Chunk<X>" carries the frame's own values or the camera's feature X;
+      // a selected chunk value X at the same entry of X's selector.
+      const std::string& name = p.spec.name;
+      const std::string source = name.compare(0, 5, "Chunk") == 0 ? name.substr(5) : name;
+      const PlacedFeature* s = m_layout.Find(source);
+      for (uint64_t slot = 0; slot < p.slots; ++slot) {
+        const int64_t sourceSlot = p.selector ? static_cast<int64_t>(slot) : -1;
+        double number = 0;
+        if (source == "Timestamp") {
+          number = static_cast<double>(timestamp);
+        } else if (source == "FrameID") {
+          number = static_cast<double>(frame);
+        } else if (source == "CounterValue" && io.known) {
+          number = static_cast<double>(slot < io.counters.size() ? io.counters[slot] : 0);
+          if (slot == 0)
+            number += static_cast<double>(m_spec.counterOffset);
+        } else if (source == "LineStatusAll" && io.known) {
+          number = io.lineStatus;
+        } else if (source == "ExposureTime" && io.known) {
+          number = io.exposureUs;
+        } else if (s && !s->IsChunk() && s->spec.kind == FeatureKind::Float) {
+          number = FloatAt(source.c_str(), sourceSlot);
+        } else if (s && !s->IsChunk() && s->spec.kind != FeatureKind::String) {
+          number = static_cast<double>(IntAt(source.c_str(), sourceSlot));
+        }
+        if (source == "Gain")
+          number += m_spec.gainOffset;
+        uint64_t value = 0;
+        if (p.spec.kind == FeatureKind::Float) {
+          std::memcpy(&value, &number, sizeof value);
+        } else if (source == "Timestamp") {
+          value = timestamp;
+        } else {
+          value = static_cast<uint64_t>(static_cast<int64_t>(number));
+        }
+        v[(p.address + slot * p.slotSize) / 8] = value;
+      }
+      // Without the I/O model the counters follow the frame number.
+      if (name == "ChunkCounterValue" && !io.known)
+        CounterChunk(p, frame, v);
+    }
+    values.push_back(v);
+  }
+  return values;
+}
+
+} // namespace simcam
