@@ -151,8 +151,12 @@ void SetCameraKey(CameraSpec& c, const std::string& key, const std::string& valu
   else if (key == "without") {
     for (const std::string& w : SplitWords(value))
       c.without.push_back(w);
-  } else if (key.compare(0, 5, "file.") == 0)
-    c.files[key.substr(5)] = value;
+  } else if (key.compare(0, 5, "file.") == 0) {
+    std::string text = value;
+    for (size_t at = text.find("\\n"); at != std::string::npos; at = text.find("\\n", at + 1))
+      text.replace(at, 2, "\n");
+    c.files[key.substr(5)] = text;
+  }
   else if (key.compare(0, 10, "fileBytes.") == 0) {
     std::string bytes(static_cast<size_t>(ParseNumber(value, where)), '\0');
     for (size_t i = 0; i < bytes.size(); ++i)

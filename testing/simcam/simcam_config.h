@@ -27,7 +27,7 @@
 //                         (features of the sets it lacks); its files (see
 //                         file keys below) and its data stream (stream keys)
 //   file keys of a camera: file.<name> = <text> (the start content of a file
-//                         of FileSelector), fileBytes.<name> = <n> (n bytes
+//                         of FileSelector; "\n" in it is a line break), fileBytes.<name> = <n> (n bytes
 //                         counting up), fileFault = lieSize <n> (FileSize
 //                         reports n), writeLimit <n> (a file takes at most n
 //                         bytes per opening), failRead <k> (the k-th read of an
