@@ -214,7 +214,7 @@ void CameraModel::OnPulse(double widthUs)
 bool CameraModel::Triggered()
 {
   std::lock_guard<std::mutex> lock(m_mutex);
-  return CurrentEntry("TriggerMode") == "On";
+  return m_ioModel && CurrentEntry("TriggerMode") == "On";
 }
 
 bool CameraModel::TakeTrigger(Trigger& trigger)

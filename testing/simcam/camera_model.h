@@ -61,7 +61,8 @@ public:
     double pulseUs = 0; // 0: a software trigger
     std::vector<int64_t> counters; // the counter values latched at the edge
   };
-  // TriggerMode is On: frames start at triggers instead of running free.
+  // TriggerMode is On (cameras with the I/O model only): frames start at
+  // triggers instead of running free.
   bool Triggered();
   bool TakeTrigger(Trigger& trigger);
   // Exposes frame `frame` (of `trigger`, or free-running when null): counts
