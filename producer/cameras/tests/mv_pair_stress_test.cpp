@@ -1,0 +1,95 @@
+// The MATRIX VISION drivers while the consumer's thread switches outputs,
+// colour and exposure and the process thread switches the sequencer during
+// grabs: every pair that comes through is whole and reports output sources
+// that were set.
+#include "mv_pair_fixture.h"
+
+#include <cameras/matrixvision/device_tag_mvbluecougar.h>
+#include <cameras/matrixvision/device_tag_mvbluefox.h>
+
+#include <pipeline/records/raw_image_pair.h>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+using namespace GenTLCore;
+using namespace GenTLCore::qz_depth_engine;
+
+class MVPairStressTest : public qzcamtest::MVPairTest
+{
+protected:
+  HandlePtr<StereoCameraDevice> open(bool cougar)
+  {
+    writePair(cougar, "frameInterval = 5\n", "frameInterval = 5\n");
+    cameras = allCameras();
+    std::vector<HandlePtr<DeviceTagQZST>> tags =
+      cougar ? discoverMVBlueCougarPairs(cameras) : discoverMVBlueFoxPairs(cameras);
+    EXPECT_EQ(tags.size(), 1u);
+    return tags.empty() ? HandlePtr<StereoCameraDevice>() : tags[0]->createDevice();
+  }
+
+  // Grabs `grabs` times while two other threads change settings.
+  int grabWhileChanging(StereoCameraDevice& driver, int grabs)
+  {
+    std::atomic<bool> done{false};
+    std::thread consumer([&] {
+      for (int i = 0; !done; ++i) {
+        driver.setLineSource(i % 3, i % 4);
+        driver.setExposureTime(0.001f * static_cast<float>(1 + i % 3));
+        driver.setColorMode(i % 2 == 0);
+        if (i % 40 == 39)
+          driver.startStreaming();
+      }
+    });
+    std::thread process([&] {
+      for (int i = 0; !done; ++i) {
+        if (i % 2 == 0)
+          driver.enableSequencer();
+        else
+          driver.disableSequencer(0.002f);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+    });
+    int pairs = 0;
+    for (int i = 0; i < grabs; ++i) {
+      if (std::shared_ptr<RawImagePair> pair = driver.grabImagePair()) {
+        ++pairs;
+        EXPECT_EQ(pair->left->getWidth(), pair->right->getWidth());
+        EXPECT_EQ(pair->left->getDepth(), pair->right->getDepth());
+        for (int line = 0; line < 3; ++line)
+          EXPECT_LE((pair->lineSource >> (8 * line)) & 0xffu, 3u);
+      }
+    }
+    done = true;
+    consumer.join();
+    process.join();
+    return pairs;
+  }
+};
+
+TEST_F(MVPairStressTest, CougarGrabsWhileSettingsAndSequencerChange)
+{
+  HandlePtr<StereoCameraDevice> driver = open(true);
+  ASSERT_TRUE(driver.Get());
+  ASSERT_EQ(driver->initHdrSequence(), 3);
+  ASSERT_TRUE(driver->startStreaming());
+  grabWhileChanging(*driver, 150);
+  // Settled, the pair delivers again.
+  ASSERT_TRUE(driver->startStreaming());
+  EXPECT_TRUE(grabPair(*driver));
+}
+
+TEST_F(MVPairStressTest, FoxGrabsWhileSettingsAndSequencerChange)
+{
+  HandlePtr<StereoCameraDevice> driver = open(false);
+  ASSERT_TRUE(driver.Get());
+  ASSERT_EQ(driver->initHdrSequence(), 3);
+  ASSERT_TRUE(driver->startStreaming());
+  grabWhileChanging(*driver, 150);
+  ASSERT_TRUE(driver->startStreaming());
+  EXPECT_TRUE(grabPair(*driver));
+}
+
+} // namespace
