@@ -300,3 +300,24 @@ TEST_F(MVBlueCougarTest, FailedConstructionClosesTheCameras)
     EXPECT_EQ(simCount("DevClose"), 2);
   }
 }
+
+// Gains 0.01 dB apart or more and incomplete images give no pair.
+TEST_F(MVBlueCougarTest, PairsNeedAgreeingGainsAndWholeImages)
+{
+  const std::pair<const char*, bool> gains[] = {{"gainOffset = 0.004\n", true}, {"gainOffset = 0.01\n", false}};
+  for (const auto& g : gains) {
+    SCOPED_TRACE(g.first);
+    HandlePtr<StereoCameraDevice> driver = open(std::string(), g.first);
+    startLog("5");
+    ASSERT_TRUE(driver->startStreaming());
+    EXPECT_EQ(grabPair(*driver, 3) != nullptr, g.second);
+    EXPECT_EQ(logCount("Image skipped, because gain of left and right images differs") > 0, !g.second);
+    logger.reset();
+  }
+  HandlePtr<StereoCameraDevice> driver = open("incompleteEvery = 1\n");
+  startLog("2");
+  ASSERT_TRUE(driver->startStreaming());
+  EXPECT_FALSE(driver->grabImagePair());
+  EXPECT_EQ(logCount("Skipping incomplete buffer from left camera"), 1u) << logText();
+  EXPECT_EQ(logCount("Cannot grab buffer from left camera."), 1u);
+}
