@@ -17,7 +17,8 @@ class MVPairTest : public GenICamTest
 {
 protected:
   // The two cameras of a family (feature set "mvbluecougar" on GigE Vision
-  // or "matrixvision" on USB3 Vision) with extra lines for each camera.
+  // or "matrixvision" on USB3 Vision) with extra lines for each camera, on
+  // interfaces that no host has, so that no link speed of the host counts.
   void writePair(bool cougar, const std::string& left = std::string(), const std::string& right = std::string(),
                  const std::string& model = std::string())
   {
@@ -31,9 +32,9 @@ protected:
                                "\nframeInterval = 25\nvalue.Width = 64\nvalue.Height = 48\n"
                                "value.WidthMax = 64\nvalue.HeightMax = 48\n";
     writeConfig(std::string("[producer]\ntltype = ") + (cougar ? "GEV" : "U3V") +
-                "\n[interface if0]\n[interface if1]\n"
-                "[camera L]\ninterface = if0\nuserName = stereoL\n" +
-                camera + left + "\n[camera R]\ninterface = if1\nuserName = stereoR\ntriggeredBy = L\n" + camera +
+                "\n[interface simmv0]\n[interface simmv1]\n"
+                "[camera L]\ninterface = simmv0\nuserName = stereoL\n" +
+                camera + left + "\n[camera R]\ninterface = simmv1\nuserName = stereoR\ntriggeredBy = L\n" + camera +
                 right + "\n");
   }
 

@@ -55,7 +55,7 @@ TEST_F(MVBlueCougarTest, PairsFollowTheWiredCounters)
   startLog("6");
   HandlePtr<StereoCameraDevice> driver = open("value.Gain = 3.5\n", "value.Gain = 3.5\n");
   ASSERT_TRUE(driver.Get());
-  EXPECT_EQ(driver->getDeviceTag()->GetID(), "if0,if1#L");
+  EXPECT_EQ(driver->getDeviceTag()->GetID(), "simmv0,simmv1#L");
   EXPECT_EQ(driver->getDeviceTag()->GetModelName().substr(0, 11), "qz_kelvore ");
   EXPECT_TRUE(driver->isColorCamera());
   driver->setExposureTime(0.002f);
