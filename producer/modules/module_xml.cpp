@@ -111,15 +111,15 @@ const char* const kSystem = R"QZXML(<?xml version="1.0" encoding="utf-8"?>
     <Value>0</Value>
   </Enumeration>
   <Integer Name="GenTLVersionMajor" NameSpace="Standard">
-    <ToolTip>Major version number of the GenTL specification the GenTL Producer implementation complies with.</ToolTip>
-    <Description>Major version number of the GenTL specification the GenTL Producer implementation complies with.</Description>
+    <ToolTip>Major version number of the GenTL standard the GenTL Producer implementation complies with.</ToolTip>
+    <Description>Major version number of the GenTL standard the GenTL Producer implementation complies with.</Description>
     <DisplayName>Gen TL Version Major</DisplayName>
     <Visibility>Expert</Visibility>
     <pValue>GenTLVersionMajor_Val</pValue>
   </Integer>
   <Integer Name="GenTLVersionMinor" NameSpace="Standard">
-    <ToolTip>Minor version number of the GenTL specification the GenTL Producer implementation complies with.</ToolTip>
-    <Description>Minor version number of the GenTL specification the GenTL Producer implementation complies with.</Description>
+    <ToolTip>Minor version number of the GenTL standard the GenTL Producer implementation complies with.</ToolTip>
+    <Description>Minor version number of the GenTL standard the GenTL Producer implementation complies with.</Description>
     <DisplayName>Gen TL Version Minor</DisplayName>
     <Visibility>Expert</Visibility>
     <pValue>GenTLVersionMinor_Val</pValue>
@@ -458,16 +458,16 @@ const char* const kInterface = R"QZXML(<?xml version="1.0" encoding="utf-8"?>
     <Value>0</Value>
   </Enumeration>
   <Integer Name="InterfaceTLVersionMajor" NameSpace="Standard">
-    <ToolTip>Major version number of the transport layer specification the GenTL Producer interface complies with.</ToolTip>
-    <Description>Major version number of the transport layer specification the GenTL Producer interface complies with. The TL version of the Interface can be compared with the TL version of the device to assure compatibility.</Description>
+    <ToolTip>Major version number of the transport layer standard the GenTL Producer interface complies with.</ToolTip>
+    <Description>Major version number of the transport layer standard the GenTL Producer interface complies with. The TL version of the Interface can be compared with the TL version of the device to assure compatibility.</Description>
     <DisplayName>Interface TL Version Major</DisplayName>
     <Visibility>Expert</Visibility>
     <pIsAvailable>TLVersionsAvailable_Val</pIsAvailable>
     <pValue>InterfaceTLVersionMajor_Val</pValue>
   </Integer>
   <Integer Name="InterfaceTLVersionMinor" NameSpace="Standard">
-    <ToolTip>Minor version number of the transport layer specification the GenTL Producer interface complies with.</ToolTip>
-    <Description>Minor version number of the transport layer specification the GenTL Producer interface complies with. The TL version of the Interface can be compared with the TL version of the device to assure compatibility.</Description>
+    <ToolTip>Minor version number of the transport layer standard the GenTL Producer interface complies with.</ToolTip>
+    <Description>Minor version number of the transport layer standard the GenTL Producer interface complies with. The TL version of the Interface can be compared with the TL version of the device to assure compatibility.</Description>
     <DisplayName>Interface TL Version Minor</DisplayName>
     <Visibility>Expert</Visibility>
     <pIsAvailable>TLVersionsAvailable_Val</pIsAvailable>
@@ -598,16 +598,16 @@ const char* const kInterface = R"QZXML(<?xml version="1.0" encoding="utf-8"?>
     <pValue>DeviceUserID_Val</pValue>
   </String>
   <Integer Name="DeviceTLVersionMajor" NameSpace="Standard">
-    <ToolTip>Major version number of the transport layer specification the remote device complies with.</ToolTip>
-    <Description>Major version number of the transport layer specification the remote device complies with.</Description>
+    <ToolTip>Major version number of the transport layer standard the remote device complies with.</ToolTip>
+    <Description>Major version number of the transport layer standard the remote device complies with.</Description>
     <DisplayName>Device TL Version Major</DisplayName>
     <Visibility>Expert</Visibility>
     <pIsAvailable>TLVersionsAvailSelDevValid_Calc</pIsAvailable>
     <pValue>DeviceTLVersionMajor_Val</pValue>
   </Integer>
   <Integer Name="DeviceTLVersionMinor" NameSpace="Standard">
-    <ToolTip>Minor version number of the transport layer specification the remote device complies with.</ToolTip>
-    <Description>Minor version number of the transport layer specification the remote device complies with.</Description>
+    <ToolTip>Minor version number of the transport layer standard the remote device complies with.</ToolTip>
+    <Description>Minor version number of the transport layer standard the remote device complies with.</Description>
     <DisplayName>Device TL Version Minor</DisplayName>
     <Visibility>Expert</Visibility>
     <pIsAvailable>TLVersionsAvailSelDevValid_Calc</pIsAvailable>
