@@ -6,6 +6,9 @@
 //   bench_sgm <data folder> [--runs N] [--ours] [pair ...]   pairs:
 //       motorcycle, motorcycle128, aloe, aloehalf, randomdot (default: all);
 //       --ours runs only this matcher
+//   bench_sgm <data folder> --profile T [--runs N] [pair ...]   only this
+//       matcher on T threads in this process (for a profiler), the median
+//       time of each pair
 //   bench_sgm --callgrind    one 320 x 240 match over 64 disparities on one
 //       thread, for instruction counts under valgrind --tool=callgrind
 #include <qzstereo/cost/censusmatchingcost.h>
@@ -494,6 +497,14 @@ void printGoals()
   }
 }
 
+// Our matcher only, in this process, for a sampling profiler.
+void profilePair(const StereoPair& pair, int threads, int runs)
+{
+  const Figures f = measure(Matcher::qz, pair, threads, runs);
+  std::printf("%s, %d disparities, %d threads: median %.1f ms of %d runs\n", pair.name.c_str(), pair.disparities,
+              threads, f.medianMs, runs);
+}
+
 int callgrindFigure()
 {
   gutil::Thread::setMaxThreads(1);
@@ -523,6 +534,7 @@ int main(int argc, char** argv)
 
   const std::string dir = argv[1];
   int runs = 5;
+  int profileThreads = 0;
   std::vector<std::string> names;
   for (int i = 2; i < argc; i++)
   {
@@ -530,6 +542,10 @@ int main(int argc, char** argv)
     if (a == "--ours")
     {
       onlyOurs = true;
+    }
+    else if (a == "--profile" && i + 1 < argc)
+    {
+      profileThreads = std::max(1, std::atoi(argv[++i]));
     }
     else if (a == "--runs" && i + 1 < argc)
     {
@@ -547,29 +563,39 @@ int main(int argc, char** argv)
 
   std::printf("CPU: %d processing units; qz matcher %s\n", gutil::Thread::getProcessingUnits(),
               qzstereo::SemiGlobalMatching(28, 29).getArchitecture());
+  const auto run = [&](const StereoPair& pair) {
+    if (profileThreads > 0)
+    {
+      profilePair(pair, profileThreads, runs);
+    }
+    else
+    {
+      benchmarkPair(pair, runs);
+    }
+  };
   try
   {
     for (const std::string& n : names)
     {
       if (n == "motorcycle")
       {
-        benchmarkPair(motorcycle(dir, 64), runs);
+        run(motorcycle(dir, 64));
       }
       else if (n == "motorcycle128")
       {
-        benchmarkPair(motorcycle(dir, 128), runs);
+        run(motorcycle(dir, 128));
       }
       else if (n == "aloe")
       {
-        benchmarkPair(aloe(dir, false), runs);
+        run(aloe(dir, false));
       }
       else if (n == "aloehalf")
       {
-        benchmarkPair(aloe(dir, true), runs);
+        run(aloe(dir, true));
       }
       else if (n == "randomdot")
       {
-        benchmarkPair(randomDot(1280, 960, 128), runs);
+        run(randomDot(1280, 960, 128));
       }
       else
       {
@@ -583,6 +609,9 @@ int main(int argc, char** argv)
     std::fprintf(stderr, "bench_sgm: %s\n", e.what());
     return 1;
   }
-  printGoals();
+  if (profileThreads == 0)
+  {
+    printGoals();
+  }
   return 0;
 }
