@@ -1,5 +1,6 @@
 // Census transform and census matching cost of one 1280 x 960 pair, with one
-// worker thread and with all of them.
+// worker thread and with all of them: the cost pixel by pixel and in the
+// runs of 16 columns the matcher asks for, both images as reference.
 //   bench_census [repetitions] [disparities]
 #include "benchtiming.h"
 #include <qzstereo/cost/censuscostrun.h>
@@ -48,6 +49,35 @@ class CostRows : public gutil::ParallelFunction
     int disparities;
 };
 
+// Cost rows of both images as reference in runs of 16 columns.
+class CostRuns : public gutil::ParallelFunction
+{
+  public:
+
+    CostRuns(const qzstereo::CensusMatchingCost& c, int d) : cost(c), disparities(d)
+    { }
+
+    void run(long first, long last, long step) override
+    {
+      std::vector<unsigned short> costs(16 * disparities);
+      for (long y = first; y <= last; y += step)
+      {
+        for (int side = 0; side <= 1; side++)
+        {
+          for (long x = 0; x < width; x += 16)
+          {
+            cost.getCostRow(side, costs.data(), x, std::min(width, x + 16), y, disparities, 0);
+          }
+        }
+      }
+    }
+
+  private:
+
+    const qzstereo::CensusMatchingCost& cost;
+    int disparities;
+};
+
 }
 
 int main(int argc, char** argv)
@@ -83,8 +113,12 @@ int main(int argc, char** argv)
     });
     CostRows rows(cost, disparities);
     const double costs = qzbench::median(false, repetitions, [&] { gutil::Thread::runParallel(rows, 0, height - 1); });
-    std::printf("threads %2d: census transform of the pair %8.2f ms, census cost of the left image %8.2f ms\n",
-                threads, transform, costs);
+    CostRuns runs(cost, disparities);
+    const double rowCosts =
+      qzbench::median(false, repetitions, [&] { gutil::Thread::runParallel(runs, 0, height - 1); });
+    std::printf("threads %2d: census transform of the pair %8.2f ms, census cost of the left image %8.2f ms, "
+                "cost runs of both images %8.2f ms\n",
+                threads, transform, costs, rowCosts);
   }
 
   gutil::Thread::setMaxThreads(1);

@@ -182,6 +182,46 @@ TEST(CensusMatchingCost, VectorRunEqualsScalarRun)
   }
 }
 
+// Long runs are split into groups of pixels whose candidates fit the
+// working buffer; runs longer than the buffer take the direct way.
+TEST(CensusMatchingCost, VectorRowsEqualScalarRunsAcrossGroups)
+{
+  if (!qzimage::hasAvx2())
+  {
+    GTEST_SKIP() << "no AVX2";
+  }
+  std::mt19937 random(12);
+  std::vector<unsigned int> codes(6000);
+  for (unsigned int& c : codes)
+  {
+    c = random();
+  }
+  codes[2999] = 0xffffffffu;
+  codes[3000] = 0u;
+  const std::pair<int, long> cases[] = {{16, 1}, {16, 1009}, {16, 1010}, {16, 2500}, {64, 961}, {64, 962},
+                                        {128, 40}, {1008, 17}, {1008, 40}, {1024, 3}, {1040, 20}};
+  for (const auto& c : cases)
+  {
+    const int count = c.first;
+    const long n = c.second;
+    for (int step : {1, -1})
+    {
+      // Pixel i's first candidate is candidates[i].
+      const unsigned int* candidates = step > 0 ? codes.data() + 100 : codes.data() + 100 + count;
+      const unsigned int* reference = codes.data() + 3000 - n / 2;
+      std::vector<unsigned short> rows(static_cast<size_t>(n * count), 99), run(static_cast<size_t>(count));
+      qzstereo::censusCostRowsAvx2(rows.data(), reference, candidates, n, count, step);
+      for (long i = 0; i < n; i++)
+      {
+        qzstereo::censusCostRunScalar(run.data(), reference[i], candidates + i, count, step);
+        const unsigned short* r = rows.data() + i * count;
+        ASSERT_EQ(run, std::vector<unsigned short>(r, r + count))
+          << "count " << count << " n " << n << " step " << step << " pixel " << i;
+      }
+    }
+  }
+}
+
 TEST(CensusMatchingCost, ImagesIntensityAndColour)
 {
   gimage::Image<unsigned char> colour = randomImage<unsigned char>(7, 5, 3, 3);
