@@ -8,55 +8,87 @@
 namespace qzimage
 {
 
+namespace
+{
+
+// Neighbour offsets in the order of the bits 31 down to 0.
+struct Neighbours
+{
+  int dx[32], dy[32];
+
+  constexpr Neighbours() : dx(), dy()
+  {
+    int k = 0;
+    for (int y = -3; y <= 3; y++)
+    {
+      const int r = censusHalfWidth(y);
+      for (int x = -r; x <= r; x++)
+      {
+        if (x != 0 || y != 0)
+        {
+          dx[k] = x;
+          dy[k] = y;
+          k++;
+        }
+      }
+    }
+  }
+};
+
+constexpr Neighbours neighbours;
+
+// Codes of the 16 pixels from p: each neighbour shifts its bit in at the
+// bottom (code = 2 * code + bit; the comparison gives -1 for a set bit).
+inline void codes16(unsigned int* out, const unsigned short* p, long width)
+{
+  // Unsigned comparison through signed comparison of values with the top bit flipped.
+  const __m256i flip = _mm256_set1_epi16(static_cast<short>(0x8000));
+  const __m256i c = _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), flip);
+  __m256i hi = _mm256_setzero_si256();
+  __m256i lo = _mm256_setzero_si256();
+#pragma GCC unroll 32
+  for (int k = 0; k < 32; k++)
+  {
+    const unsigned short* n = p + neighbours.dy[k] * width + neighbours.dx[k];
+    const __m256i v = _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(n)), flip);
+    const __m256i darker = _mm256_cmpgt_epi16(c, v);
+    if (k < 16)
+    {
+      hi = _mm256_sub_epi16(_mm256_add_epi16(hi, hi), darker);
+    }
+    else
+    {
+      lo = _mm256_sub_epi16(_mm256_add_epi16(lo, lo), darker);
+    }
+  }
+  // Interleave within the 128-bit halves, then put the four quarters in order.
+  const __m256i a = _mm256_unpacklo_epi16(lo, hi);  // pixels 0-3 | 8-11
+  const __m256i b = _mm256_unpackhi_epi16(lo, hi);  // pixels 4-7 | 12-15
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_permute2x128_si256(a, b, 0x20));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 8), _mm256_permute2x128_si256(a, b, 0x31));
+}
+
+}
+
 void censusInsideRowAvx2(unsigned int* census, const unsigned short* image, long width, long y)
 {
   const unsigned short* row = image + y * width;
   unsigned int* out = census + y * width;
-  const __m256i flip = _mm256_set1_epi16(static_cast<short>(0x8000));
-
-  long x = 3;
-  for (; x + 16 <= width - 3; x += 16)
+  const long last = width - 4;
+  if (last - 3 + 1 < 16)
   {
-    // Unsigned comparison through signed comparison of values with the top bit flipped.
-    const __m256i c = _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + x)), flip);
-    __m256i hi = _mm256_setzero_si256();
-    __m256i lo = _mm256_setzero_si256();
-    int k = 0;
-    for (int dy = -3; dy <= 3; dy++)
-    {
-      const int r = censusHalfWidth(dy);
-      const unsigned short* n = row + dy * width + x;
-      for (int dx = -r; dx <= r; dx++)
-      {
-        if (dx == 0 && dy == 0)
-        {
-          continue;
-        }
-        const __m256i v = _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(n + dx)), flip);
-        const __m256i darker = _mm256_cmpgt_epi16(c, v);
-        if (k < 16)
-        {
-          hi = _mm256_or_si256(hi, _mm256_and_si256(darker, _mm256_set1_epi16(static_cast<short>(1u << (15 - k)))));
-        }
-        else
-        {
-          lo = _mm256_or_si256(lo, _mm256_and_si256(darker, _mm256_set1_epi16(static_cast<short>(1u << (31 - k)))));
-        }
-        k++;
-      }
-    }
-
-    // Interleave within the 128-bit halves, then put the four quarters in order.
-    const __m256i a = _mm256_unpacklo_epi16(lo, hi);  // pixels 0-3 | 8-11
-    const __m256i b = _mm256_unpackhi_epi16(lo, hi);  // pixels 4-7 | 12-15
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x), _mm256_permute2x128_si256(a, b, 0x20));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x + 8), _mm256_permute2x128_si256(a, b, 0x31));
+    censusInsideRowScalar(census, image, width, y);
+    return;
   }
-
-  for (; x <= width - 4; x++)
+  long x = 3;
+  for (; x + 15 <= last; x += 16)
   {
-    const unsigned short* p = row + x;
-    out[x] = censusCode([p, width](int dx, int dy) { return static_cast<unsigned int>(p[dy * width + dx]); }, p[0]);
+    codes16(out + x, row + x, width);
+  }
+  // The remaining columns with the last 16 of the row (some codes twice).
+  if (x <= last)
+  {
+    codes16(out + last - 15, row + last - 15, width);
   }
 }
 

@@ -13,7 +13,7 @@ namespace qzimage
 {
 
 // Half width of the diamond in row offset dy (-3 ... 3).
-QZ_HOST_DEVICE inline int censusHalfWidth(int dy)
+QZ_HOST_DEVICE constexpr int censusHalfWidth(int dy)
 {
   const int a = dy < 0 ? -dy : dy;
   return a == 3 ? 0 : (a == 2 ? 2 : 3);
