@@ -216,9 +216,9 @@ void SemiGlobalMatching::match(gimage::Image<float>& result, MatchingCost& cost,
   {
     // One column more than the image, so that the columns can start on
     // cache lines.
-    diagonalPathRow.resize(w + 1, D);
-    verticalPathRow.resize(w + 1, D);
-    antiDiagonalPathRow.resize(w + 1, D);
+    diagonalPathRow.resize(w + 1, pathColumnWords(D));
+    verticalPathRow.resize(w + 1, pathColumnWords(D));
+    antiDiagonalPathRow.resize(w + 1, pathColumnWords(D));
     costSumRows.resize(w, h, D);
   }
   // The right image's path rows only with the left-right check.
@@ -226,7 +226,7 @@ void SemiGlobalMatching::match(gimage::Image<float>& result, MatchingCost& cost,
   {
     if (leftRightCheck)
     {
-      row.resize(w + 1, D);
+      row.resize(w + 1, pathColumnWords(D));
     }
   }
   if (D <= 256)

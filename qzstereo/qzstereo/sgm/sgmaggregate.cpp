@@ -141,8 +141,10 @@ void waitForPhase(MatchShared& shared, gutil::CompletionCount& phase)
 }
 
 // Columns of a path row on cache lines of their own (the row holds one
-// column more than the image for that): the row before and the row after a
-// band edge work on neighbouring columns in two workers.
+// column more than the image for that, each of pathColumnWords): the row
+// before and the row after a band edge work on neighbouring columns in two
+// workers. Behind the D costs of a column lies its minimum, used when the
+// paths are kept unnormalised.
 class PathRow
 {
   public:
@@ -150,16 +152,19 @@ class PathRow
     PathRow() = default;
 
     PathRow(AlignedCostRow& row, int D)
-      : words(D),
+      : words(row.getWords()), entries(D),
         data(reinterpret_cast<unsigned short*>((reinterpret_cast<std::uintptr_t>(row.column(0)) + 63u) &
                                                ~static_cast<std::uintptr_t>(63u)))
     { }
 
     unsigned short* column(long x) const { return data + x * words; }
 
+    unsigned short& minimum(long x) const { return data[x * words + entries]; }
+
   private:
 
     long words = 0;
+    long entries = 0;
     unsigned short* data = nullptr;
 };
 

@@ -28,6 +28,13 @@ namespace qzstereo
 // Rows per band that the matcher uses.
 constexpr long aggregationBandRows = 8;
 
+// Values per column of a path row for D disparities: the D path costs and
+// the path's minimum, rounded up to whole 64-byte lines.
+constexpr int pathColumnWords(int D)
+{
+  return (D + 32) / 32 * 32;
+}
+
 // The row gradients of the penalty, then every pass of a match, on one of
 // the workers (any number of them; each phase waits for the pieces of the
 // one before).
