@@ -114,6 +114,38 @@ TEST(SemiGlobalMatching, VectorCodeEqualsPlainCode)
   }
 }
 
+// The census cost keeps the path costs unnormalised where nothing can
+// saturate; the results must equal those of the normalising kernels, in the
+// vector and the plain code, on one worker and on several.
+TEST(SemiGlobalMatching, UnnormalisedPathsGiveTheExactResult)
+{
+  sgmtest::ThreadCount keep;
+  const gimage::Image<unsigned char> left = sgmtest::randomDots(47, 21, 31);
+  const gimage::Image<unsigned char> right = sgmtest::shiftedRight(left, 6, 32);
+  qzstereo::CensusMatchingCost cost;
+  cost.setImages(left, right);
+  for (bool vectorCode : {true, false})
+  {
+    qzstereo::setVectorCodeAllowed(vectorCode);
+    for (int count : {16, 48, 64, 70})
+    {
+      for (int threads : {1, 3})
+      {
+        gutil::Thread::setMaxThreads(threads);
+        SemiGlobalMatching sgm(28, 29);
+        gimage::Image<float> unnormalised, exact;
+        sgm.match(unnormalised, cost, -2, count, true, 0, 0, 0);
+        qzstereo::setUnnormalisedPathsAllowed(false);
+        sgm.match(exact, cost, -2, count, true, 0, 0, 0);
+        qzstereo::setUnnormalisedPathsAllowed(true);
+        EXPECT_TRUE(sameImages(unnormalised, exact))
+          << count << " disparities, " << threads << " threads, vector code " << vectorCode;
+      }
+    }
+  }
+  qzstereo::setVectorCodeAllowed(true);
+}
+
 TEST(SemiGlobalMatching, EvaluatedDisparitiesAreMultiplesOf16)
 {
   const struct

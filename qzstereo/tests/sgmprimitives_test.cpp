@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -262,6 +263,150 @@ TEST(SgmPrimitives, VectorPixelStepEqualsPlainStepAtEveryUnrolledCount)
       {
         ASSERT_EQ(a.sum, b.sum);
         ASSERT_EQ(a.sumMinimum, b.sumMinimum);
+      }
+    }
+  }
+}
+
+// The pixel step on unnormalised paths against the exact step: with inputs
+// as large as a match that passes unsaturatedPathsFit can make them, the
+// paths less their minima equal the exact paths, the winners are the same
+// and the sum is the exact one raised by a constant; the plain and the
+// vector form agree in every value.
+TEST(SgmPrimitives, UnnormalisedPixelStepEqualsExactStep)
+{
+  std::mt19937 random(23);
+  const unsigned int maxCost = 32;
+  // The largest scaled P2 that fits, and a few below it.
+  unsigned int largest = 0;
+  while (unsaturatedPathsFit(largest + 1, maxCost))
+  {
+    largest++;
+  }
+  ASSERT_FALSE(unsaturatedPathsFit(largest + 1, maxCost));
+  const unsigned int scaledP2s[] = {0, 30, 700, largest};
+  for (int D : {16, 32, 48, 64, 128, 256, 80, 208})
+  {
+    for (int trial = 0; trial < 40; trial++)
+    {
+      SCOPED_TRACE(::testing::Message() << "D " << D << " trial " << trial);
+      const unsigned int scaledP2 = scaledP2s[trial % 4];
+      // Every fourth trial takes the extremes, which also makes ties common.
+      const bool extreme = trial % 8 >= 6;
+      std::uniform_int_distribution<unsigned int> any(0, 65535);
+      auto upTo = [&](unsigned int top) { return extreme ? top : any(random) % (top + 1); };
+
+      // Columns 0-3 the exact inputs (normalised), 4-7 the exact outputs,
+      // 8 costs, 9 sum, 10 save, 11 sum output.
+      AlignedCostRow exact, plain, vector;
+      exact.resize(12, D);
+      plain.resize(12, D);
+      vector.resize(12, D);
+      PixelPaths e{}, u{};
+      e.D = u.D = D;
+      e.P1 = u.P1 = static_cast<unsigned short>(any(random) % 40);
+      e.accumulate = u.accumulate = trial % 2 == 1;
+      const bool inPlace = trial % 4 < 2;
+      for (int k = 0; k < 4; k++)
+      {
+        e.P2[k] = u.P2[k] = static_cast<unsigned short>(trial % 3 == 0 ? scaledP2 : any(random) % (scaledP2 + 1));
+        u.inMinimum[k] = static_cast<unsigned short>(upTo(maxCost));
+        const int zeroAt = static_cast<int>(any(random) % static_cast<unsigned int>(D));
+        for (int d = 0; d < D; d++)
+        {
+          const unsigned short v = d == zeroAt ? 0 : static_cast<unsigned short>(upTo(scaledP2 + maxCost));
+          exact.column(k)[d] = v;
+          plain.column(k)[d] = vector.column(k)[d] = static_cast<unsigned short>(v + u.inMinimum[k]);
+          exact.column(4 + k)[d] = plain.column(4 + k)[d] = vector.column(4 + k)[d] =
+            static_cast<unsigned short>(any(random));
+        }
+      }
+      // A stored sum of four paths: the unnormalised one at most
+      // 4 (scaledP2 + maxCost), the exact one lower by a constant.
+      unsigned int lowest = 65535;
+      for (int d = 0; d < D; d++)
+      {
+        const unsigned short v = static_cast<unsigned short>(upTo(4 * (scaledP2 + maxCost)));
+        plain.column(9)[d] = vector.column(9)[d] = v;
+        lowest = std::min<unsigned int>(lowest, v);
+      }
+      const unsigned int raised = any(random) % (lowest + 1);
+      for (int d = 0; d < D; d++)
+      {
+        exact.column(8)[d] = plain.column(8)[d] = vector.column(8)[d] = static_cast<unsigned short>(upTo(maxCost));
+        exact.column(9)[d] = static_cast<unsigned short>(plain.column(9)[d] - raised);
+        for (int c = 10; c < 12; c++)
+        {
+          exact.column(c)[d] = plain.column(c)[d] = vector.column(c)[d] = static_cast<unsigned short>(any(random));
+        }
+      }
+      auto wire = [&](PixelPaths& p, AlignedCostRow& row, bool normalisedInPlace) {
+        for (int k = 0; k < 4; k++)
+        {
+          p.in[k] = row.column(k);
+          p.out[k] = normalisedInPlace && k % 2 == 1 ? row.column(k) : row.column(4 + k);
+        }
+        p.costs = row.column(8);
+        p.sum = row.column(9);
+        p.sumOut = row.column(trial % 3 == 0 ? 9 : 11);
+        p.save = trial % 5 < 2 ? row.column(10) : nullptr;
+      };
+      wire(e, exact, inPlace);
+      PixelPaths v = u;
+      wire(u, plain, inPlace);
+      wire(v, vector, inPlace);
+      const bool pathWinners = trial % 2 == 0;
+      const bool sumWinner = trial % 3 != 1;
+
+      PixelWinners we{}, wp{}, wv{};
+      aggregatePixelScalar(e, pathWinners, sumWinner, we);
+      aggregatePixelUnsaturatedScalar(u, pathWinners, sumWinner, wp);
+      for (int k = 0; k < 4; k++)
+      {
+        for (int d = 0; d < D; d++)
+        {
+          ASSERT_EQ(u.out[k][d] - wp.pathMinimum[k], e.out[k][d]) << "path " << k << " entry " << d;
+        }
+        if (pathWinners)
+        {
+          ASSERT_EQ(wp.path[k], we.path[k]) << "path " << k;
+        }
+      }
+      const int offset = u.sumOut[0] - e.sumOut[0];
+      for (int d = 0; d < D; d++)
+      {
+        ASSERT_EQ(u.sumOut[d] - e.sumOut[d], offset) << "sum entry " << d;
+        ASSERT_LT(e.sumOut[d], 65535) << "the exact sum saturated";
+      }
+      if (sumWinner)
+      {
+        ASSERT_EQ(wp.sum, we.sum);
+        ASSERT_EQ(wp.sumMinimum - we.sumMinimum, offset);
+      }
+
+      if (!qzimage::hasAvx2())
+      {
+        continue;
+      }
+      aggregatePixelUnsaturatedAvx2(v, pathWinners, sumWinner, wv);
+      for (int c = 0; c < 12; c++)
+      {
+        ASSERT_EQ(std::vector<unsigned short>(plain.column(c), plain.column(c) + D),
+                  std::vector<unsigned short>(vector.column(c), vector.column(c) + D))
+          << "column " << c;
+      }
+      for (int k = 0; k < 4; k++)
+      {
+        ASSERT_EQ(wv.pathMinimum[k], wp.pathMinimum[k]);
+        if (pathWinners)
+        {
+          ASSERT_EQ(wv.path[k], wp.path[k]);
+        }
+      }
+      if (sumWinner)
+      {
+        ASSERT_EQ(wv.sum, wp.sum);
+        ASSERT_EQ(wv.sumMinimum, wp.sumMinimum);
       }
     }
   }

@@ -36,6 +36,7 @@ namespace
 {
 
 std::atomic<bool> vectorCodeAllowed{true};
+std::atomic<bool> unnormalisedPathsAllowed{true};
 
 inline void spinPause()
 {
@@ -52,19 +53,25 @@ template <int (*stepAddOp)(unsigned short*, const unsigned short*, const unsigne
           void (*normalizeSum4Op)(unsigned short*, unsigned short*, unsigned short, unsigned short*, unsigned short,
                                   unsigned short*, unsigned short, unsigned short*, unsigned short, int, bool),
           int (*findMinimumOp)(const unsigned short*, int, unsigned short&),
-          void (*aggregatePixelOp)(const PixelPaths&, bool, bool, PixelWinners&)>
+          void (*aggregatePixelOp)(const PixelPaths&, bool, bool, PixelWinners&),
+          void (*aggregatePixelUnsaturatedOp)(const PixelPaths&, bool, bool, PixelWinners&)>
 struct VectorOps
 {
   static constexpr auto aggregatePixel = aggregatePixelOp;
+  static constexpr auto aggregatePixelUnsaturated = aggregatePixelUnsaturatedOp;
   static constexpr auto stepAdd = stepAddOp;
   static constexpr auto stepAddMinimum = stepAddMinimumOp;
   static constexpr auto normalizeSum4 = normalizeSum4Op;
   static constexpr auto findMinimum = findMinimumOp;
 };
 
-using ScalarOps =
-  VectorOps<stepAddScalar, stepAddMinimumScalar, normalizeSum4Scalar, findMinimum, aggregatePixelScalar>;
-using Avx2Ops = VectorOps<stepAddAvx2, stepAddMinimumAvx2, normalizeSum4Avx2, findMinimumAvx2, aggregatePixelAvx2>;
+using ScalarOps = VectorOps<stepAddScalar, stepAddMinimumScalar, normalizeSum4Scalar, findMinimum,
+                            aggregatePixelScalar, aggregatePixelUnsaturatedScalar>;
+using Avx2Ops = VectorOps<stepAddAvx2, stepAddMinimumAvx2, normalizeSum4Avx2, findMinimumAvx2, aggregatePixelAvx2,
+                          aggregatePixelUnsaturatedAvx2>;
+
+// Largest census cost: the Hamming distance of two 32-bit codes.
+constexpr unsigned int censusMaxCost = 32;
 
 // Thrown inside a worker that sees another worker's failure.
 struct PassAborted
@@ -177,6 +184,9 @@ struct RowState
   long y = 0;
   unsigned short* horizontal = nullptr;
   unsigned short* saved[2] = {nullptr, nullptr};
+  // Minima of the horizontal path and the saved columns (unnormalised paths).
+  unsigned short horizontalMinimum = 0;
+  unsigned short savedMinimum[2] = {0, 0};
   unsigned short* current = nullptr;   // intensities of row y
   unsigned short* adjacent = nullptr;  // intensities of the row before in pass order
   gimage::Image<float> rightRow;
@@ -344,6 +354,10 @@ class BandPass
         gradient = 65535.0 / shared.P2;
       }
       scaledP2 = static_cast<unsigned short>(static_cast<int>(shared.P2 * gradient));
+      // Census costs are bounded, so that the paths can be kept unnormalised
+      // where nothing reaches 65535; other costs take the exact kernels.
+      unsaturated = census != nullptr && unsaturatedPathsFit(scaledP2, censusMaxCost) &&
+                    unnormalisedPathsAllowed.load(std::memory_order_relaxed);
       for (int diff = 0; diff < 256; diff++)
       {
         penaltyTable[diff] = adaptP2(0, static_cast<unsigned short>(diff), scaledP2);
@@ -640,6 +654,11 @@ class BandPass
         a[k] = g[k];
       }
       Ops::normalizeSum4(sums[r.y].column(x), r.horizontal, mh, g, md, v, md, a, md, D, accumulate);
+      // The paths are normalised here in both forms.
+      r.horizontalMinimum = 0;
+      diag.minimum(x) = 0;
+      vert.minimum(x) = 0;
+      anti.minimum(x) = 0;
     }
 
     // Pixel x of the first row of a pass: its sum stored, or completed and
@@ -680,6 +699,7 @@ class BandPass
       PixelWinners w;
       w.path[0] = w.path[1] = w.path[2] = w.path[3] = 0;
       p.save = r.saved[x & 1];
+      r.savedMinimum[x & 1] = diag.minimum(x);
       p.out[0] = r.horizontal;
       p.out[1] = diag.column(x);
       if (x == 0)
@@ -688,6 +708,8 @@ class BandPass
         p.in[1] = zero;
         p.P2[0] = 0;
         p.P2[1] = 0;
+        p.inMinimum[0] = 0;
+        p.inMinimum[1] = 0;
       }
       else
       {
@@ -695,20 +717,25 @@ class BandPass
         p.in[1] = r.saved[(x - 1) & 1];
         p.P2[0] = penalty(i0, r.current[x - 1]);
         p.P2[1] = penalty(i0, r.adjacent[x - 1]);
+        p.inMinimum[0] = r.horizontalMinimum;
+        p.inMinimum[1] = r.savedMinimum[(x - 1) & 1];
       }
       p.out[2] = vert.column(x);
       p.in[2] = p.out[2];
       p.P2[2] = penalty(i0, r.adjacent[x]);
+      p.inMinimum[2] = vert.minimum(x);
       p.out[3] = anti.column(x);
       if (x + 1 < width)
       {
         p.in[3] = anti.column(x + 1);
         p.P2[3] = penalty(i0, r.adjacent[x + 1]);
+        p.inMinimum[3] = anti.minimum(x + 1);
       }
       else
       {
         p.in[3] = zero;
         p.P2[3] = 0;
+        p.inMinimum[3] = 0;
       }
       finishPixel(r, x, p, w);
     }
@@ -720,6 +747,7 @@ class BandPass
       PixelWinners w;
       w.path[0] = w.path[1] = w.path[2] = w.path[3] = 0;
       p.save = r.saved[x & 1];
+      r.savedMinimum[x & 1] = diag.minimum(x);
       p.out[0] = r.horizontal;
       p.out[1] = diag.column(x);
       if (x + 1 >= width)
@@ -728,6 +756,8 @@ class BandPass
         p.in[1] = zero;
         p.P2[0] = 0;
         p.P2[1] = 0;
+        p.inMinimum[0] = 0;
+        p.inMinimum[1] = 0;
       }
       else
       {
@@ -735,20 +765,25 @@ class BandPass
         p.in[1] = r.saved[(x + 1) & 1];
         p.P2[0] = penalty(i0, r.current[x + 1]);
         p.P2[1] = penalty(i0, r.adjacent[x + 1]);
+        p.inMinimum[0] = r.horizontalMinimum;
+        p.inMinimum[1] = r.savedMinimum[(x + 1) & 1];
       }
       p.out[2] = vert.column(x);
       p.in[2] = p.out[2];
       p.P2[2] = penalty(i0, r.adjacent[x]);
+      p.inMinimum[2] = vert.minimum(x);
       p.out[3] = anti.column(x);
       if (x > 0)
       {
         p.in[3] = anti.column(x - 1);
         p.P2[3] = penalty(i0, r.adjacent[x - 1]);
+        p.inMinimum[3] = anti.minimum(x - 1);
       }
       else
       {
         p.in[3] = zero;
         p.P2[3] = 0;
+        p.inMinimum[3] = 0;
       }
       finishPixel(r, x, p, w);
     }
@@ -759,7 +794,18 @@ class BandPass
     {
       p.sum = sums[r.y].column(x);
       p.sumOut = completing ? sumOut : sums[r.y].column(x);
-      Ops::aggregatePixel(p, side == 0, completing, w);
+      if (unsaturated)
+      {
+        Ops::aggregatePixelUnsaturated(p, side == 0, completing, w);
+        r.horizontalMinimum = w.pathMinimum[0];
+        diag.minimum(x) = w.pathMinimum[1];
+        vert.minimum(x) = w.pathMinimum[2];
+        anti.minimum(x) = w.pathMinimum[3];
+      }
+      else
+      {
+        Ops::aggregatePixel(p, side == 0, completing, w);
+      }
       if (completing)
       {
         select(r, x, p.sumOut, w.path[0], w.path[1], w.path[2], w.path[3], w.sum, w.sumMinimum);
@@ -778,6 +824,7 @@ class BandPass
     const int minDisparity;
     const unsigned short P1;
     unsigned short scaledP2 = 0;
+    bool unsaturated = false;  // the match keeps its paths unnormalised
     CostSumRows& sums;
 
     Task tasks[2];
@@ -832,6 +879,11 @@ void aggregateMatch(MatchShared& shared)
 void setVectorCodeAllowed(bool allowed)
 {
   vectorCodeAllowed.store(allowed);
+}
+
+void setUnnormalisedPathsAllowed(bool allowed)
+{
+  unnormalisedPathsAllowed.store(allowed);
 }
 
 }

@@ -44,4 +44,9 @@ void aggregateMatch(MatchShared& shared);
 // default) or only the plain code; both give the same results.
 void setVectorCodeAllowed(bool allowed);
 
+// Lets a match keep its path costs unnormalised where that is exact (the
+// default) or makes it normalise them at every step; both give the same
+// results.
+void setUnnormalisedPathsAllowed(bool allowed);
+
 }

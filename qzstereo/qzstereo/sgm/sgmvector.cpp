@@ -1,6 +1,7 @@
 #include <qzstereo/sgm/sgmvector.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace qzstereo
 {
@@ -150,6 +151,40 @@ void aggregatePixelScalar(const PixelPaths& p, bool pathWinners, bool sumWinner,
   if (sumWinner)
   {
     w.sum = findMinimum(p.sumOut, p.D, w.sumMinimum);
+  }
+}
+
+void aggregatePixelUnsaturatedScalar(const PixelPaths& p, bool pathWinners, bool sumWinner, PixelWinners& w)
+{
+  const int D = p.D;
+  if (p.save != nullptr)
+  {
+    std::copy(p.out[1], p.out[1] + D, p.save);
+  }
+  std::vector<unsigned short> normalised(static_cast<size_t>(D));
+  for (int k = 0; k < 4; k++)
+  {
+    for (int d = 0; d < D; d++)
+    {
+      normalised[d] = static_cast<unsigned short>(p.in[k][d] - p.inMinimum[k]);
+    }
+    if (pathWinners)
+    {
+      w.path[k] = stepAddScalar(p.out[k], normalised.data(), p.costs, D, p.P1, p.P2[k], w.pathMinimum[k]);
+    }
+    else
+    {
+      stepAddMinimumScalar(p.out[k], normalised.data(), p.costs, D, p.P1, p.P2[k], w.pathMinimum[k]);
+    }
+  }
+  for (int d = 0; d < D; d++)
+  {
+    const unsigned int s = (p.accumulate ? p.sum[d] : 0u) + p.out[0][d] + p.out[1][d] + p.out[2][d] + p.out[3][d];
+    p.sumOut[d] = static_cast<unsigned short>(s);
+  }
+  if (sumWinner)
+  {
+    w.sum = findMinimum(p.sumOut, D, w.sumMinimum);
   }
 }
 

@@ -69,9 +69,9 @@ inline void trackMinimum(LaneMinimum& lanes, __m256i v, __m256i index)
 // before the first and after the last is that entry itself. A minimum of
 // two neighbours plus P1 equals the smaller of the two sums, as the
 // saturating addition is monotonic.
-template <bool winner, int fixedChunks, class Sink>
+template <bool winner, int fixedChunks, bool unnormalised = false, class Sink>
 inline LaneMinimum stepChunks(const unsigned short* in, const unsigned short* costs, int runtimeChunks, __m256i p1,
-                              __m256i p2, Sink sink)
+                              __m256i p2, Sink sink, __m256i inMinimum = _mm256_setzero_si256())
 {
   const int chunks = fixedChunks > 0 ? fixedChunks : runtimeChunks;
   const __m256i last = _mm256_set1_epi16(static_cast<short>(in[16 * chunks - 1]));
@@ -89,7 +89,16 @@ inline LaneMinimum stepChunks(const unsigned short* in, const unsigned short* co
     const __m256i right = _mm256_alignr_epi8(nextCross, current, 2);
     __m256i v = _mm256_min_epu16(current, p2);
     v = _mm256_min_epu16(v, _mm256_adds_epu16(_mm256_min_epu16(left, right), p1));
-    v = _mm256_adds_epu16(v, load(costs + 16 * k));
+    if (unnormalised)
+    {
+      // p2 holds P2' + the input's minimum: the step of the unnormalised
+      // input, less that minimum, is the step of the normalised one.
+      v = _mm256_add_epi16(_mm256_sub_epi16(v, inMinimum), load(costs + 16 * k));
+    }
+    else
+    {
+      v = _mm256_adds_epu16(v, load(costs + 16 * k));
+    }
     sink(k, v);
     if (winner)
     {
@@ -281,6 +290,138 @@ void aggregatePixelWinners(const PixelPaths& p, bool pathWinners, bool sumWinner
   }
 }
 
+}
+
+namespace
+{
+
+// Sink of stepChunks that stores the chunks and starts (first) or adds to
+// the sum of the paths, acc: registers for a fixed count of chunks, else
+// the sum's output vector.
+template <bool first>
+struct StoreAndSum
+{
+  unsigned short* out;
+  __m256i* acc;
+  void operator()(int k, __m256i v) const
+  {
+    store(out + 16 * k, v);
+    acc[k] = first ? v : _mm256_add_epi16(acc[k], v);
+  }
+};
+
+// aggregatePixelUnsaturatedAvx2 for D = 16 * fixedChunks (0: any D): one
+// sweep per path, the paths summed as they go.
+template <int fixedChunks, bool pathWinners, bool sumWinner>
+void unsaturatedChunks(const PixelPaths& p, PixelWinners& w)
+{
+  const int chunks = fixedChunks > 0 ? fixedChunks : p.D / 16;
+  const int D = 16 * chunks;
+  const unsigned short* costs = p.costs;
+  unsigned short* const sumOut = p.sumOut;
+  if (p.save != nullptr)
+  {
+#pragma GCC unroll 16
+    for (int k = 0; k < D; k += 16)
+    {
+      store(p.save + k, load(p.out[1] + k));
+    }
+  }
+  __m256i local[fixedChunks > 0 ? fixedChunks : 1];
+  __m256i* const acc = fixedChunks > 0 ? local : reinterpret_cast<__m256i*>(sumOut);
+  const __m256i p1 = _mm256_set1_epi16(static_cast<short>(p.P1));
+  // Path k: p2 holds P2' plus the input's minimum.
+  auto path = [&](int k, auto sink) {
+    const __m256i p2 = _mm256_set1_epi16(static_cast<short>(p.P2[k] + p.inMinimum[k]));
+    const __m256i m = _mm256_set1_epi16(static_cast<short>(p.inMinimum[k]));
+    if (pathWinners)
+    {
+      const LaneMinimum lanes = stepChunks<true, fixedChunks, true>(p.in[k], costs, chunks, p1, p2, sink, m);
+      w.path[k] = reduceLanes(lanes.minimum, lanes.chunk, w.pathMinimum[k]);
+    }
+    else
+    {
+      w.pathMinimum[k] =
+        horizontalMinimum(stepChunks<false, fixedChunks, true>(p.in[k], costs, chunks, p1, p2, sink, m).minimum);
+    }
+  };
+  // The sum to accumulate is read before the first path: sumOut may be it.
+  if (p.accumulate)
+  {
+#pragma GCC unroll 16
+    for (int k = 0; k < chunks; k++)
+    {
+      acc[k] = load(p.sum + 16 * k);
+    }
+    path(0, StoreAndSum<false>{p.out[0], acc});
+  }
+  else
+  {
+    path(0, StoreAndSum<true>{p.out[0], acc});
+  }
+  path(1, StoreAndSum<false>{p.out[1], acc});
+  path(2, StoreAndSum<false>{p.out[2], acc});
+  path(3, StoreAndSum<false>{p.out[3], acc});
+  LaneMinimum sumLanes{_mm256_set1_epi16(-1), _mm256_setzero_si256()};
+#pragma GCC unroll 16
+  for (int k = 0; k < chunks; k++)
+  {
+    if (fixedChunks > 0)
+    {
+      store(sumOut + 16 * k, acc[k]);
+    }
+    if (sumWinner)
+    {
+      trackMinimum(sumLanes, acc[k], _mm256_set1_epi16(static_cast<short>(k)));
+    }
+  }
+  if (sumWinner)
+  {
+    w.sum = reduceLanes(sumLanes.minimum, sumLanes.chunk, w.sumMinimum);
+  }
+}
+
+template <int fixedChunks>
+void unsaturatedWinners(const PixelPaths& p, bool pathWinners, bool sumWinner, PixelWinners& w)
+{
+  if (pathWinners)
+  {
+    sumWinner ? unsaturatedChunks<fixedChunks, true, true>(p, w) : unsaturatedChunks<fixedChunks, true, false>(p, w);
+  }
+  else
+  {
+    sumWinner ? unsaturatedChunks<fixedChunks, false, true>(p, w) : unsaturatedChunks<fixedChunks, false, false>(p, w);
+  }
+}
+
+}
+
+void aggregatePixelUnsaturatedAvx2(const PixelPaths& p, bool pathWinners, bool sumWinner, PixelWinners& w)
+{
+  switch (p.D)
+  {
+    case 16:
+      unsaturatedWinners<1>(p, pathWinners, sumWinner, w);
+      break;
+    case 32:
+      unsaturatedWinners<2>(p, pathWinners, sumWinner, w);
+      break;
+    case 48:
+      unsaturatedWinners<3>(p, pathWinners, sumWinner, w);
+      break;
+    case 64:
+      unsaturatedWinners<4>(p, pathWinners, sumWinner, w);
+      break;
+    case 128:
+      unsaturatedWinners<8>(p, pathWinners, sumWinner, w);
+      break;
+    case 256:
+      unsaturatedWinners<16>(p, pathWinners, sumWinner, w);
+      break;
+    default:
+      unsaturatedWinners<0>(p, pathWinners, sumWinner, w);
+      break;
+  }
 }
 
 void aggregatePixelAvx2(const PixelPaths& p, bool pathWinners, bool sumWinner, PixelWinners& w)

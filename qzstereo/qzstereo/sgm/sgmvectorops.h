@@ -30,6 +30,16 @@ void normalizeSum4Avx2(unsigned short* sum, unsigned short* a, unsigned short ma
 
 int findMinimumAvx2(const unsigned short* values, int D, unsigned short& minimum);
 
+// Whether the unnormalised kernels are exact for a match whose costs are at
+// most maxCost and whose penalties P2' are at most scaledP2: a step's output
+// is at most P2', so every path entry stays at most scaledP2 + maxCost and
+// every minimum at most maxCost, and the eight paths of a
+// pixel sum to at most 8 (scaledP2 + maxCost).
+inline bool unsaturatedPathsFit(unsigned int scaledP2, unsigned int maxCost)
+{
+  return 8u * (scaledP2 + maxCost) <= 65535u;
+}
+
 // One pixel of a row after the first: the four path steps into out[p] from
 // in[p] with the penalties P2[p] (out[p] may be in[p]), each plus costs and
 // normalised, then sumOut = their sum (accumulate: sumOut = sum + their
@@ -42,6 +52,9 @@ struct PixelPaths
   const unsigned short* in[4];
   unsigned short P2[4];
   const unsigned short* costs;
+  // Minimum of each in[p], for the kernels whose paths are kept
+  // unnormalised (the others ignore it).
+  unsigned short inMinimum[4];
   const unsigned short* sum;
   unsigned short* sumOut;
   int D;
@@ -56,9 +69,21 @@ struct PixelWinners
   int path[4];
   int sum;
   unsigned short sumMinimum;
+  unsigned short pathMinimum[4];  // minima of out[p], from the unnormalised kernels
 };
 
 void aggregatePixelScalar(const PixelPaths& p, bool pathWinners, bool sumWinner, PixelWinners& w);
 void aggregatePixelAvx2(const PixelPaths& p, bool pathWinners, bool sumWinner, PixelWinners& w);
+
+// The pixel with unnormalised paths: in[p] stands for the normalised path
+// in[p] - inMinimum[p]; out[p] = step(that, P1, P2[p]) + costs is stored as
+// it is, with its minimum in pathMinimum[p]; sumOut = out[0] + ... + out[3]
+// (accumulate: plus sum), without saturation. Such a sum is the exact one
+// raised by a constant, which changes neither its winner nor the
+// differences of its entries, and out[p] - pathMinimum[p] is the exact
+// normalised path, as long as nothing reaches 65535: see
+// unsaturatedPathsFit.
+void aggregatePixelUnsaturatedScalar(const PixelPaths& p, bool pathWinners, bool sumWinner, PixelWinners& w);
+void aggregatePixelUnsaturatedAvx2(const PixelPaths& p, bool pathWinners, bool sumWinner, PixelWinners& w);
 
 }
