@@ -272,8 +272,9 @@ void SemiGlobalMatching::match(gimage::Image<float>& result, MatchingCost& cost,
   shared.sides = leftRightCheck ? 2 : 1;
 
   // Bands wait for each other only when they run on several workers.
-  shared.bandRows = aggregationBandRows;
-  shared.bands = (h + shared.bandRows - 1) / shared.bandRows;
+  shared.rows = h;
+  shared.bands = aggregationBands(h, gutil::Thread::getMaxThreads());
+  shared.bandRows = shared.bands > 0 ? (h + shared.bands - 1) / shared.bands : 1;
   const int workers = gutil::Thread::getWorkerCount(0, shared.bands - 1);
   std::unique_ptr<RowProgress[]> progress[2];
   if (workers > 1)

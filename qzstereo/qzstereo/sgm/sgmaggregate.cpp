@@ -413,8 +413,8 @@ class BandPass
     // take their turns at every tile.
     void runBand(long b, Task* const* active, int count)
     {
-      const long k0 = b * bandRows;
-      const long n = std::min(bandRows, height - k0);
+      const long k0 = shared.bandBegin(b);
+      const long n = shared.bandBegin(b + 1) - k0;
       for (int t = 0; t < count; t++)
       {
         Task& task = *active[t];
@@ -869,6 +869,21 @@ void runMatch(MatchShared& shared)
   }
 }
 
+}
+
+long aggregationBands(long rows, int threads)
+{
+  const long target = aggregationBandRows;
+  if (rows <= 0)
+  {
+    return 0;
+  }
+  if (threads <= 1)
+  {
+    return (rows + target - 1) / target;
+  }
+  const long perWorker = std::max(1l, (rows + target * threads / 2) / (target * threads));
+  return std::min(rows, perWorker * threads);
 }
 
 void aggregateMatch(MatchShared& shared)

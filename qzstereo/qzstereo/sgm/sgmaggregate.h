@@ -13,7 +13,7 @@
 // finished left result row against them. The sums are the same either way:
 // the two halves meet in one saturating addition.
 //
-// A pass deals bands of shared.bandRows consecutive rows (in pass order) to
+// A pass deals bands of consecutive rows (in pass order) to
 // the workers as they become free. A worker runs the rows of its band
 // skewed, in tiles of columns, so that the path vectors of a tile stay in
 // its cache; only the first row of a band waits for the last row of the band
@@ -25,7 +25,7 @@
 namespace qzstereo
 {
 
-// Rows per band that the matcher uses.
+// Rows per band that the matcher aims at.
 constexpr long aggregationBandRows = 8;
 
 // Values per column of a path row for D disparities: the D path costs and
@@ -34,6 +34,11 @@ constexpr int pathColumnWords(int D)
 {
   return (D + 32) / 32 * 32;
 }
+
+// Number of bands of a pass over `rows` rows on `threads` workers: bands
+// of about aggregationBandRows rows, and on several workers a multiple of
+// their number, so that every worker gets the same share of every pass.
+long aggregationBands(long rows, int threads);
 
 // The row gradients of the penalty, then every pass of a match, on one of
 // the workers (any number of them; each phase waits for the pieces of the

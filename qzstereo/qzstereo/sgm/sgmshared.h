@@ -44,15 +44,23 @@ struct MatchShared
   gutil::CompletionCount gradientRows;  // rows 1 ... height - 1
   int sides = 1;  // 2 with the left-right check: the right image is the second reference
 
-  // Rows per band and the number of bands of a pass; per reference image
-  // one progress record per band, all counts 0 before the first pass of a
-  // match (null when the bands run in one thread).
-  long bandRows = 1;
+  // The number of bands of a pass, over which the rows are spread evenly
+  // (bands differ by one row at most), and the rows of the largest; per
+  // reference image one progress record per band, all counts 0 before the
+  // first pass of a match (null when the bands run in one thread).
+  long rows = 0;
   long bands = 0;
+  long bandRows = 1;
   RowProgress* bandProgress[2] = {nullptr, nullptr};
   // Passes run in up to three phases (the second holds the backward passes
   // of both reference images): the next band to deal and the bands
   // finished, per phase.
+  // First row (in pass order) of band b, and rows for b = bands.
+  long bandBegin(long b) const
+  {
+    return b * rows / bands;
+  }
+
   std::atomic<long> nextBand[3] = {{0}, {0}, {0}};
   gutil::CompletionCount bandsDone[3];
 

@@ -1,0 +1,53 @@
+// How the rows of a pass are dealt as bands.
+#include <qzstereo/sgm/sgmaggregate.h>
+#include <qzstereo/sgm/sgmshared.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+namespace
+{
+
+TEST(SgmSchedule, BandsSpreadTheRowsEvenlyOverTheWorkers)
+{
+  for (long rows : {1l, 2l, 7l, 8l, 9l, 17l, 100l, 240l, 500l, 555l, 1001l})
+  {
+    for (int threads : {1, 2, 4, 15})
+    {
+      SCOPED_TRACE(std::to_string(rows) + " rows, " + std::to_string(threads) + " threads");
+      qzstereo::MatchShared shared;
+      shared.rows = rows;
+      shared.bands = qzstereo::aggregationBands(rows, threads);
+      ASSERT_GE(shared.bands, 1);
+      ASSERT_LE(shared.bands, rows);
+      if (threads > 1 && rows >= threads)
+      {
+        // Every worker gets as many bands as any other.
+        EXPECT_EQ(shared.bands % threads, 0);
+      }
+
+      // The bands cover the rows in order, differ by one row at most and
+      // hold about aggregationBandRows rows where there are enough rows.
+      EXPECT_EQ(shared.bandBegin(0), 0);
+      EXPECT_EQ(shared.bandBegin(shared.bands), rows);
+      long smallest = rows, largest = 0;
+      for (long b = 0; b < shared.bands; b++)
+      {
+        const long n = shared.bandBegin(b + 1) - shared.bandBegin(b);
+        smallest = std::min(smallest, n);
+        largest = std::max(largest, n);
+      }
+      EXPECT_GE(smallest, 1);
+      EXPECT_LE(largest - smallest, 1);
+      if (rows >= qzstereo::aggregationBandRows * threads)
+      {
+        EXPECT_LE(largest, 2 * qzstereo::aggregationBandRows);
+        EXPECT_GE(2 * smallest, qzstereo::aggregationBandRows);
+      }
+    }
+  }
+}
+
+}
