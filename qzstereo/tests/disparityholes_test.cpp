@@ -2,11 +2,15 @@
 #include <qzstereo/sgm/matchresult.h>
 
 #include <gutil/exception.h>
+#include <gutil/thread.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <random>
+#include <string>
 
 using namespace qzstereo;
 
@@ -121,6 +125,108 @@ TEST(FillDisparityHoles, BordersAndSmallImages)
   EXPECT_FALSE(fillDisparityHoles(twoColumns));
   gimage::Image<float> empty(0, 0, 3);
   EXPECT_FALSE(fillDisparityHoles(empty));
+}
+
+gimage::Image<float> randomResult(long w, long h, unsigned int seed, int holePercent)
+{
+  std::mt19937 random(seed);
+  gimage::Image<float> r(w, h, 3);
+  for (long y = 0; y < h; y++)
+  {
+    for (long x = 0; x < w; x++)
+    {
+      if (static_cast<int>(random() % 100) < holePercent)
+      {
+        r[0][y][x] = random() % 2 ? inf : nan;
+        r[1][y][x] = 0.5f;
+        r[2][y][x] = 0.25f;
+      }
+      else
+      {
+        set(r, x, y, static_cast<float>(random() % 5) * 0.75f);
+      }
+    }
+  }
+  return r;
+}
+
+void expectSameResult(const gimage::Image<float>& a, const gimage::Image<float>& b, const std::string& what)
+{
+  for (int plane = 0; plane < 3; plane++)
+  {
+    for (long y = 0; y < a.getHeight(); y++)
+    {
+      for (long x = 0; x < a.getWidth(); x++)
+      {
+        const float u = a[plane][y][x];
+        const float v = b[plane][y][x];
+        ASSERT_TRUE(std::memcmp(&u, &v, sizeof(float)) == 0)
+          << what << ": plane " << plane << " at " << x << ", " << y << ": " << u << " and " << v;
+      }
+    }
+  }
+}
+
+// Bands of rows filled at once by several workers, or one after the other,
+// give the result of the plain order bit for bit, whatever the density of
+// holes.
+TEST(FillDisparityHoles, BandsGiveTheResultOfOnePass)
+{
+  unsigned int seed = 1;
+  for (long h : {3L, 4L, 17L, 40L, 131L})
+  {
+    for (int holes : {5, 30, 60})
+    {
+      const gimage::Image<float> input = randomResult(57, h, seed++, holes);
+      gimage::Image<float> one = input;
+      gutil::Thread::setMaxThreads(1);
+      const bool filledOne = fillDisparityHoles(one);
+      gutil::Thread::setMaxThreads(0);
+      for (long rows : {1L, 3L, 16L})
+      {
+        for (int workers : {1, 2, 4, 15})
+        {
+          gimage::Image<float> many = input;
+          EXPECT_EQ(filledOne, fillDisparityHoles(many, rows, workers));
+          expectSameResult(one, many, "height " + std::to_string(h) + " holes " + std::to_string(holes) +
+                                        " band rows " + std::to_string(rows) + " workers " +
+                                        std::to_string(workers));
+        }
+      }
+    }
+  }
+}
+
+// With bands of 16 rows, one begins at row 17. The hole at (5, 16) is
+// filled from its left and right neighbours by the band above; only then
+// does the hole below it, whose left neighbour stays a hole, have a valid
+// vertical pair.
+TEST(FillDisparityHoles, HoleBelowAFilledHoleOfTheBandAbove)
+{
+  gimage::Image<float> input(12, 66, 3);
+  for (long y = 0; y < 66; y++)
+  {
+    for (long x = 0; x < 12; x++)
+    {
+      set(input, x, y, 6.0f);
+    }
+  }
+  input[0][16][5] = inf;
+  input[0][17][5] = inf;
+  input[0][17][4] = inf;
+  input[0][18][4] = inf;
+  set(input, 5, 18, 7.0f);
+
+  gimage::Image<float> one = input;
+  EXPECT_TRUE(fillDisparityHoles(one));
+  EXPECT_FLOAT_EQ(one[0][16][5], 6.0f);
+  EXPECT_FLOAT_EQ(one[0][17][5], 6.5f);
+  for (int workers : {1, 4})
+  {
+    gimage::Image<float> many = input;
+    EXPECT_TRUE(fillDisparityHoles(many, 16, workers));
+    expectSameResult(one, many, "workers " + std::to_string(workers));
+  }
 }
 
 // A result of fewer than three planes is refused before any pixel is read

@@ -1,13 +1,338 @@
+// The rows are dealt to the workers in bands. A row reads the final values
+// of the row above it and the original values of the row below it, so every
+// band first runs as if the row above it kept its original values (its
+// disparities read, like those of the row below the band, from copies taken
+// before any band starts).
+// That guess only matters where an invalid pixel of the band's first row has
+// an invalid pixel above it and a valid one below: if the band before filled
+// such a pixel above, the band is repaired, in band order, from there: the
+// pixels whose left or upper neighbour changed are computed again.
 #include <qzstereo/disparity/disparityholes.h>
 #include <qzstereo/disparity/disparity_check.h>
 #include <qzstereo/sgm/matchresult.h>
 
+#include <gutil/thread.h>
+
+#include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstring>
+#include <utility>
+#include <vector>
 
 namespace qzstereo
 {
 
+namespace
+{
+
+// One row of the three planes.
+struct PlaneRow
+{
+  const float* d;
+  const float* c;
+  const float* e;
+};
+
+// The three planes of one pixel; the confidence and error are only read
+// when the disparity is valid.
+struct PixelRef
+{
+  const float* d;
+  const float* c;
+  const float* e;
+};
+
+struct FilledPixel
+{
+  long y, x;
+  float d, c, e;
+};
+
+PixelRef at(const PlaneRow& row, long x)
+{
+  return PixelRef{row.d + x, row.c + x, row.e + x};
+}
+
+PixelRef at(const FilledPixel& p)
+{
+  return PixelRef{&p.d, &p.c, &p.e};
+}
+
+// The value of an invalid pixel from its left and right, upper and lower
+// neighbours into d, c, e; false (and nothing written) when neither pair
+// is usable.
+inline bool fillPixel(const PixelRef& left, const PixelRef& right, const PixelRef& up, const PixelRef& down, float& d,
+                      float& c, float& e)
+{
+  float sumD = 0, sumC = 0, sumE = 0;
+  int n = 0;
+  const float l = *left.d;
+  const float r = *right.d;
+  if (isValidDisparity(l) && isValidDisparity(r) && std::fabs(l - r) <= 2.0f)
+  {
+    sumD = r + l;
+    sumC = *right.c + *left.c;
+    sumE = *right.e + *left.e;
+    n = 2;
+  }
+  const float u = *up.d;
+  const float b = *down.d;
+  if (isValidDisparity(u) && isValidDisparity(b) && std::fabs(u - b) <= 2.0f)
+  {
+    sumD += b + u;
+    sumC += *down.c + *up.c;
+    sumE += *down.e + *up.e;
+    n += 2;
+  }
+  if (n == 0)
+  {
+    return false;
+  }
+  const float k = static_cast<float>(n);
+  d = sumD / k;
+  c = sumC / k;
+  e = sumE / k;
+  return true;
+}
+
+PlaneRow rowOf(const gimage::Image<float>& result, long y)
+{
+  return PlaneRow{result[disparityPlane][y], result[confidencePlane][y], result[errorPlane][y]};
+}
+
+// Visits the interior pixels of row y in order, reading the row above from
+// up and the row below from down. Filled pixels are appended to filled with
+// their values before.
+void fillRow(gimage::Image<float>& result, long y, const PlaneRow& up, const PlaneRow& down,
+             std::vector<FilledPixel>& filled)
+{
+  const long width = result.getWidth();
+  float* const D = result[disparityPlane][y];
+  float* const C = result[confidencePlane][y];
+  float* const E = result[errorPlane][y];
+  const PlaneRow row = rowOf(result, y);
+  for (long x = 1; x + 1 < width; x++)
+  {
+    if (isValidDisparity(D[x]))
+    {
+      continue;
+    }
+    const FilledPixel before{y, x, D[x], C[x], E[x]};
+    if (fillPixel(at(row, x - 1), at(row, x + 1), at(up, x), at(down, x), D[x], C[x], E[x]))
+    {
+      filled.push_back(before);
+    }
+  }
+}
+
+bool sameBits(float a, float b)
+{
+  return std::memcmp(&a, &b, sizeof(float)) == 0;
+}
+
+class HoleBands : public gutil::ParallelFunction
+{
+  public:
+
+    HoleBands(gimage::Image<float>& r, long rows) :
+      result(r), width(r.getWidth()), height(r.getHeight()), bandRows(rows),
+      bands((height - 2 + rows - 1) / rows), copies(static_cast<size_t>(2 * width * bands)), filled(bands),
+      guessed(bands)
+    {
+      // Original disparities around every band edge: the last row of the
+      // band before and the first row of the band after it. Their other
+      // planes are read where the disparity is valid, which nobody changes.
+      for (long b = 1; b < bands; b++)
+      {
+        const long y0 = firstRow(b);
+        for (long k = 0; k < 2; k++)
+        {
+          const float* source = result[disparityPlane][y0 - 1 + k];
+          std::copy(source, source + width, savedRow(b, k));
+        }
+      }
+    }
+
+    void run(long, long, long) override
+    {
+      for (long b = next.fetch_add(1); b < bands; b = next.fetch_add(1))
+      {
+        noteGuessedColumns(b);
+        runBand(b, b > 0 ? copiedRow(b, 0) : rowOf(result, 0));
+      }
+    }
+
+    // After all bands ran, in band order: repairs the bands whose guess
+    // was wrong. Returns whether a pixel was filled.
+    bool finish()
+    {
+      long count = static_cast<long>(filled[0].size());
+      for (long b = 1; b < bands; b++)
+      {
+        count += static_cast<long>(filled[b].size()) + repair(b);
+      }
+      return count > 0;
+    }
+
+  private:
+
+    long firstRow(long b) const { return 1 + b * bandRows; }
+
+    long endRow(long b) const { return std::min(height - 1, firstRow(b + 1)); }
+
+    // Copied disparities of row k (0: the row above band b, 1: its first
+    // row).
+    float* savedRow(long b, long k)
+    {
+      return copies.data() + (b * 2 + k) * width;
+    }
+
+    PlaneRow copiedRow(long b, long k)
+    {
+      const long y = firstRow(b) - 1 + k;
+      return PlaneRow{savedRow(b, k), result[confidencePlane][y], result[errorPlane][y]};
+    }
+
+    // The row below row y of band b while it runs: the original one.
+    PlaneRow rowBelow(long b, long y)
+    {
+      return y + 1 == endRow(b) && b + 1 < bands ? copiedRow(b + 1, 1) : rowOf(result, y + 1);
+    }
+
+    // Columns of band b's first row whose result may depend on whether the
+    // band before fills the pixel above: read before the band changes.
+    void noteGuessedColumns(long b)
+    {
+      if (b == 0)
+      {
+        return;
+      }
+      const long y0 = firstRow(b);
+      const float* above = savedRow(b, 0);
+      const float* row = result[disparityPlane][y0];
+      const float* below = rowBelow(b, y0).d;
+      for (long x = 1; x + 1 < width; x++)
+      {
+        if (!isValidDisparity(row[x]) && !isValidDisparity(above[x]) && isValidDisparity(below[x]))
+        {
+          guessed[b].push_back(x);
+        }
+      }
+    }
+
+    // The band's pixel (x, y) as filled before the repair, or nullptr.
+    const FilledPixel* filledBefore(long b, long y, long x) const
+    {
+      const std::vector<FilledPixel>& list = filled[b];
+      const auto p = std::lower_bound(list.begin(), list.end(), std::make_pair(y, x),
+                                      [](const FilledPixel& f, const std::pair<long, long>& k) {
+                                        return f.y < k.first || (f.y == k.first && f.x < k.second);
+                                      });
+      return p != list.end() && p->y == y && p->x == x ? &*p : nullptr;
+    }
+
+    // Band b after the final row above it, where the guess was wrong:
+    // pixels whose left or upper neighbour changed are computed again, in
+    // order, from their right and lower neighbours' values before the band
+    // ran (the record of filled pixels keeps them). Returns the change of
+    // the number of filled pixels.
+    long repair(long b)
+    {
+      const long y0 = firstRow(b);
+      const long y1 = endRow(b);
+      std::vector<char> changedAbove(static_cast<size_t>(width), 0), changed(static_cast<size_t>(width), 0);
+      const float* above = result[disparityPlane][y0 - 1];
+      bool any = false;
+      for (long x : guessed[b])
+      {
+        if (isValidDisparity(above[x]))
+        {
+          changedAbove[x] = 1;
+          any = true;
+        }
+      }
+      long delta = 0;
+      for (long y = y0; y < y1 && any; y++)
+      {
+        any = false;
+        float* const D = result[disparityPlane][y];
+        float* const C = result[confidencePlane][y];
+        float* const E = result[errorPlane][y];
+        const PlaneRow row = rowOf(result, y);
+        const PlaneRow up = rowOf(result, y - 1);
+        const PlaneRow down = rowBelow(b, y);
+        changed[0] = 0;
+        for (long x = 1; x + 1 < width; x++)
+        {
+          changed[x] = 0;
+          if (!changedAbove[x] && !changed[x - 1])
+          {
+            continue;
+          }
+          const FilledPixel* self = filledBefore(b, y, x);
+          if (self == nullptr && isValidDisparity(D[x]))
+          {
+            continue;
+          }
+          const FilledPixel* right = filledBefore(b, y, x + 1);
+          const FilledPixel* below = y + 1 < y1 ? filledBefore(b, y + 1, x) : nullptr;
+          float d = self != nullptr ? self->d : D[x];
+          float c = self != nullptr ? self->c : C[x];
+          float e = self != nullptr ? self->e : E[x];
+          const bool fills = fillPixel(at(row, x - 1), right != nullptr ? at(*right) : at(row, x + 1), at(up, x),
+                                       below != nullptr ? at(*below) : at(down, x), d, c, e);
+          delta += (fills ? 1 : 0) - (self != nullptr ? 1 : 0);
+          if (!sameBits(d, D[x]) || !sameBits(c, C[x]) || !sameBits(e, E[x]))
+          {
+            D[x] = d;
+            C[x] = c;
+            E[x] = e;
+            changed[x] = 1;
+            any = true;
+          }
+        }
+        changedAbove.swap(changed);
+      }
+      return delta;
+    }
+
+    void runBand(long b, const PlaneRow& above)
+    {
+      const long y0 = firstRow(b);
+      const long y1 = endRow(b);
+      for (long y = y0; y < y1; y++)
+      {
+        fillRow(result, y, y == y0 ? above : rowOf(result, y - 1), rowBelow(b, y), filled[b]);
+      }
+    }
+
+    gimage::Image<float>& result;
+    const long width, height;
+    const long bandRows, bands;
+    std::vector<float> copies;
+    std::vector<std::vector<FilledPixel>> filled;
+    std::vector<std::vector<long>> guessed;
+    std::atomic<long> next{0};
+};
+
+}
+
 bool fillDisparityHoles(gimage::Image<float>& result)
+{
+  requireMatchResult(result, "fillDisparityHoles()");
+  // Starting a worker costs about as much as filling 20 000 pixels, so
+  // about sqrt(pixels / 20 000) workers take least time; each gets about
+  // two bands of at least 16 rows, one worker a single band.
+  const long interior = std::max(1l, result.getHeight() - 2);
+  const long pixels = result.getWidth() * result.getHeight();
+  const long byWork = static_cast<long>(std::sqrt(static_cast<double>(pixels) / 20000.0));
+  const int workers = static_cast<int>(std::max(1l, std::min<long>(gutil::Thread::getMaxThreads(), byWork)));
+  const long bandRows = workers <= 1 ? interior : std::max(16l, (interior + 2 * workers - 1) / (2 * workers));
+  return fillDisparityHoles(result, bandRows, workers);
+}
+
+bool fillDisparityHoles(gimage::Image<float>& result, long bandRows, int workers)
 {
   requireMatchResult(result, "fillDisparityHoles()");
   const long width = result.getWidth();
@@ -16,51 +341,13 @@ bool fillDisparityHoles(gimage::Image<float>& result)
   {
     return false;
   }
-
-  float* const* D = result[disparityPlane];
-  float* const* C = result[confidencePlane];
-  float* const* E = result[errorPlane];
-  bool filled = false;
-  for (long y = 1; y + 1 < height; y++)
-  {
-    for (long x = 1; x + 1 < width; x++)
-    {
-      if (isValidDisparity(D[y][x]))
-      {
-        continue;
-      }
-
-      float sumD = 0, sumC = 0, sumE = 0;
-      int n = 0;
-      const float l = D[y][x - 1];
-      const float r = D[y][x + 1];
-      if (isValidDisparity(l) && isValidDisparity(r) && std::fabs(l - r) <= 2.0f)
-      {
-        sumD = r + l;
-        sumC = C[y][x + 1] + C[y][x - 1];
-        sumE = E[y][x + 1] + E[y][x - 1];
-        n = 2;
-      }
-      const float u = D[y - 1][x];
-      const float b = D[y + 1][x];
-      if (isValidDisparity(u) && isValidDisparity(b) && std::fabs(u - b) <= 2.0f)
-      {
-        sumD += b + u;
-        sumC += C[y + 1][x] + C[y - 1][x];
-        sumE += E[y + 1][x] + E[y - 1][x];
-        n += 2;
-      }
-      if (n > 0)
-      {
-        const float k = static_cast<float>(n);
-        D[y][x] = sumD / k;
-        C[y][x] = sumC / k;
-        E[y][x] = sumE / k;
-        filled = true;
-      }
-    }
-  }
-  return filled;
+  const long rows = std::max(1l, bandRows);
+  HoleBands bands(result, rows);
+  const long count = (height - 2 + rows - 1) / rows;
+  const long k = std::max(1l, std::min({static_cast<long>(workers), count,
+                                        static_cast<long>(gutil::Thread::getMaxThreads())}));
+  gutil::Thread::runParallel(bands, 0, k - 1);
+  return bands.finish();
 }
 
 }

@@ -14,4 +14,9 @@ namespace qzstereo
 // than three planes throws gutil::InvalidArgumentException untouched.
 bool fillDisparityHoles(gimage::Image<float>& result);
 
+// The same with the interior rows in bands of bandRows rows (the last one
+// shorter) on up to `workers` of the worker threads; every band size and
+// worker count gives the same result.
+bool fillDisparityHoles(gimage::Image<float>& result, long bandRows, int workers);
+
 }
