@@ -185,6 +185,36 @@ TEST(Census, VectorRowsEqualScalarRows)
   }
 }
 
+// Sixteen codes from a copy of their neighbourhood, at the image's edges
+// and partly or wholly outside it: only the columns inside are written.
+TEST(Census, PaddedCodesFollowTheDefinitionAtTheEdges)
+{
+  if (!qzimage::hasAvx2())
+  {
+    GTEST_SKIP() << "no AVX2";
+  }
+  for (long w : {16L, 17L, 40L})
+  {
+    const long h = 9;
+    const gimage::Image<unsigned short> image = randomImage(w, h, static_cast<unsigned int>(w), w == 17 ? 3 : 65536);
+    const gimage::Image<unsigned int> reference = referenceCensus(image);
+    for (long y = 0; y < h; y++)
+    {
+      for (long x0 : {-20L, -5L, 0L, 3L, w - 16, w - 9, w + 2})
+      {
+        std::vector<unsigned int> codes(w * h, 7);
+        qzimage::censusPaddedCodesAvx2(codes.data(), &image[0][0][0], w, h, y, x0);
+        for (long x = 0; x < w; x++)
+        {
+          const bool written = x >= x0 && x < x0 + 16;
+          ASSERT_EQ(written ? reference[0][y][x] : 7u, codes[y * w + x])
+            << "width " << w << " row " << y << " from " << x0 << " column " << x;
+        }
+      }
+    }
+  }
+}
+
 TEST(Census, ResultDoesNotDependOnThreadCount)
 {
   const gimage::Image<unsigned short> image = randomImage(131, 97, 11);

@@ -4,6 +4,7 @@
 
 #include <gutil/thread.h>
 
+#include <algorithm>
 #include <atomic>
 
 namespace qzimage
@@ -64,6 +65,7 @@ class CensusRows : public gutil::ParallelFunction
     void run(long, long, long) override
     {
       const InsideRow inside = selectInsideRow();
+      const bool avx2 = hasAvx2();
       for (long r = next.fetch_add(1); r < total; r = next.fetch_add(1))
       {
         const Plane* p = planes;
@@ -75,7 +77,25 @@ class CensusRows : public gutil::ParallelFunction
         }
         const long w = p->width;
         const long h = p->height;
-        if (w > 6 && h >= 7 && y >= 3 && y <= h - 4)
+        const bool insideRow = w > 6 && h >= 7 && y >= 3 && y <= h - 4;
+        if (avx2 && w >= 16)
+        {
+          // Border pixels 16 at a time from a copy of their neighbourhood.
+          if (insideRow)
+          {
+            inside(p->census, p->image, w, y);
+            censusPaddedCodesAvx2(p->census, p->image, w, h, y, 0);
+            censusPaddedCodesAvx2(p->census, p->image, w, h, y, w - 16);
+          }
+          else
+          {
+            for (long x0 = 0; x0 < w; x0 += 16)
+            {
+              censusPaddedCodesAvx2(p->census, p->image, w, h, y, std::min(x0, w - 16));
+            }
+          }
+        }
+        else if (insideRow)
         {
           inside(p->census, p->image, w, y);
           borderCodes(p->census, p->image, w, h, y, 0, 2);

@@ -28,6 +28,11 @@ void censusTransformGPU(unsigned int* census, const unsigned short* image, int w
 void censusInsideRowScalar(unsigned int* census, const unsigned short* image, long width, long y);
 void censusInsideRowAvx2(unsigned int* census, const unsigned short* image, long width, long y);
 
+// Codes of the columns x0 ... x0 + 15 of row y that lie in the image, with
+// neighbours outside the image as censusTransform takes them. Needs AVX2.
+void censusPaddedCodesAvx2(unsigned int* census, const unsigned short* image, long width, long height, long y,
+                           long x0);
+
 // True when the processor has AVX2.
 bool hasAvx2();
 

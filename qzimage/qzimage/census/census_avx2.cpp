@@ -70,6 +70,32 @@ inline void codes16(unsigned int* out, const unsigned short* p, long width)
 
 }
 
+void censusPaddedCodesAvx2(unsigned int* census, const unsigned short* image, long width, long height, long y,
+                           long x0)
+{
+  // The window of the 16 pixels with their neighbours, 65535 outside.
+  constexpr long columns = 16 + 6;
+  unsigned short window[7][columns];
+  for (long r = 0; r < 7; r++)
+  {
+    const long v = y - 3 + r;
+    for (long c = 0; c < columns; c++)
+    {
+      const long u = x0 - 3 + c;
+      window[r][c] = v >= 0 && v < height && u >= 0 && u < width ? image[v * width + u] : 65535;
+    }
+  }
+  unsigned int codes[16];
+  codes16(codes, &window[3][3], columns);
+  for (long j = 0; j < 16; j++)
+  {
+    if (x0 + j >= 0 && x0 + j < width)
+    {
+      census[y * width + x0 + j] = codes[j];
+    }
+  }
+}
+
 void censusInsideRowAvx2(unsigned int* census, const unsigned short* image, long width, long y)
 {
   const unsigned short* row = image + y * width;

@@ -80,31 +80,36 @@ struct SplitRow
   alignas(32) unsigned int high[splitCodes];
 };
 
-// Entries j = 0 ... n - 1 from codes[j * step].
-void splitRow(SplitRow& split, const unsigned int* codes, long n, int step)
+// Entries j to j + 7 from codes[j * step].
+inline void splitEight(SplitRow& split, const unsigned int* codes, long j, int step)
 {
   const __m256i nibble = _mm256_set1_epi8(0x0f);
-  const __m256i reverse = _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0);
+  __m256i v;
+  if (step > 0)
+  {
+    v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(codes + j));
+  }
+  else
+  {
+    v = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(codes - j - 7)),
+                                    _mm256_setr_epi32(7, 6, 5, 4, 3, 2, 1, 0));
+  }
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(split.low + j), _mm256_and_si256(v, nibble));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(split.high + j), _mm256_and_si256(_mm256_srli_epi32(v, 4), nibble));
+}
+
+// Entries j = 0 ... n - 1 (n >= 8) from codes[j * step]; the last eight
+// are split again where n is not a multiple of eight.
+void splitRow(SplitRow& split, const unsigned int* codes, long n, int step)
+{
   long j = 0;
   for (; j + 8 <= n; j += 8)
   {
-    __m256i v;
-    if (step > 0)
-    {
-      v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(codes + j));
-    }
-    else
-    {
-      v = _mm256_permutevar8x32_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(codes - j - 7)), reverse);
-    }
-    _mm256_store_si256(reinterpret_cast<__m256i*>(split.low + j), _mm256_and_si256(v, nibble));
-    _mm256_store_si256(reinterpret_cast<__m256i*>(split.high + j), _mm256_and_si256(_mm256_srli_epi32(v, 4), nibble));
+    splitEight(split, codes, j, step);
   }
-  for (; j < n; j++)
+  if (j < n)
   {
-    const unsigned int c = codes[j * step];
-    split.low[j] = c & 0x0f0f0f0fu;
-    split.high[j] = (c >> 4) & 0x0f0f0f0fu;
+    splitEight(split, codes, n - 8, step);
   }
 }
 
