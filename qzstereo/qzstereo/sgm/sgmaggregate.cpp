@@ -53,22 +53,18 @@ template <int (*stepAddOp)(unsigned short*, const unsigned short*, const unsigne
           void (*normalizeSum4Op)(unsigned short*, unsigned short*, unsigned short, unsigned short*, unsigned short,
                                   unsigned short*, unsigned short, unsigned short*, unsigned short, int, bool),
           int (*findMinimumOp)(const unsigned short*, int, unsigned short&),
-          void (*aggregatePixelOp)(const PixelPaths&, bool, bool, PixelWinners&),
-          void (*aggregatePixelUnsaturatedOp)(const PixelPaths&, bool, bool, PixelWinners&)>
+          PixelKernel (*pixelKernelOp)(int, bool, bool, bool)>
 struct VectorOps
 {
-  static constexpr auto aggregatePixel = aggregatePixelOp;
-  static constexpr auto aggregatePixelUnsaturated = aggregatePixelUnsaturatedOp;
+  static constexpr auto pixelKernel = pixelKernelOp;
   static constexpr auto stepAdd = stepAddOp;
   static constexpr auto stepAddMinimum = stepAddMinimumOp;
   static constexpr auto normalizeSum4 = normalizeSum4Op;
   static constexpr auto findMinimum = findMinimumOp;
 };
 
-using ScalarOps = VectorOps<stepAddScalar, stepAddMinimumScalar, normalizeSum4Scalar, findMinimum,
-                            aggregatePixelScalar, aggregatePixelUnsaturatedScalar>;
-using Avx2Ops = VectorOps<stepAddAvx2, stepAddMinimumAvx2, normalizeSum4Avx2, findMinimumAvx2, aggregatePixelAvx2,
-                          aggregatePixelUnsaturatedAvx2>;
+using ScalarOps = VectorOps<stepAddScalar, stepAddMinimumScalar, normalizeSum4Scalar, findMinimum, pixelKernelScalar>;
+using Avx2Ops = VectorOps<stepAddAvx2, stepAddMinimumAvx2, normalizeSum4Avx2, findMinimumAvx2, pixelKernelAvx2>;
 
 // Largest census cost: the Hamming distance of two 32-bit codes.
 constexpr unsigned int censusMaxCost = 32;
@@ -546,6 +542,9 @@ class BandPass
           cost.getCosts(side, tileCosts.column(x - x0), x, r.y, D, minDisparity);
         }
       }
+      // The pixel kernel of this pass: winners of the paths only with the
+      // left image as reference, of the sum only where it is complete.
+      kernel = Ops::pixelKernel(D, unsaturated, side == 0, completing);
       for (long p = begin; p < end; p++)
       {
         const long x = columnOf(p);
@@ -794,17 +793,13 @@ class BandPass
     {
       p.sum = sums[r.y].column(x);
       p.sumOut = completing ? sumOut : sums[r.y].column(x);
+      kernel(p, w);
       if (unsaturated)
       {
-        Ops::aggregatePixelUnsaturated(p, side == 0, completing, w);
         r.horizontalMinimum = w.pathMinimum[0];
         diag.minimum(x) = w.pathMinimum[1];
         vert.minimum(x) = w.pathMinimum[2];
         anti.minimum(x) = w.pathMinimum[3];
-      }
-      else
-      {
-        Ops::aggregatePixel(p, side == 0, completing, w);
       }
       if (completing)
       {
@@ -825,6 +820,7 @@ class BandPass
     const unsigned short P1;
     unsigned short scaledP2 = 0;
     bool unsaturated = false;  // the match keeps its paths unnormalised
+    PixelKernel kernel = nullptr;
     CostSumRows& sums;
 
     Task tasks[2];

@@ -188,4 +188,31 @@ void aggregatePixelUnsaturatedScalar(const PixelPaths& p, bool pathWinners, bool
   }
 }
 
+namespace
+{
+
+template <bool unnormalised, bool pathWinners, bool sumWinner>
+void scalarKernel(const PixelPaths& p, PixelWinners& w)
+{
+  unnormalised ? aggregatePixelUnsaturatedScalar(p, pathWinners, sumWinner, w)
+               : aggregatePixelScalar(p, pathWinners, sumWinner, w);
+}
+
+template <bool unnormalised>
+PixelKernel scalarKernelFor(bool pathWinners, bool sumWinner)
+{
+  if (pathWinners)
+  {
+    return sumWinner ? scalarKernel<unnormalised, true, true> : scalarKernel<unnormalised, true, false>;
+  }
+  return sumWinner ? scalarKernel<unnormalised, false, true> : scalarKernel<unnormalised, false, false>;
+}
+
+}
+
+PixelKernel pixelKernelScalar(int, bool unnormalised, bool pathWinners, bool sumWinner)
+{
+  return unnormalised ? scalarKernelFor<true>(pathWinners, sumWinner) : scalarKernelFor<false>(pathWinners, sumWinner);
+}
+
 }

@@ -27,23 +27,24 @@ inline unsigned short horizontalMinimum(__m256i v)
 }
 
 // Winner from the lanes' running minima and the chunk numbers where they
-// were last met. Each lane holding the minimum forms the key (rank << 12) |
-// chunk, rank being its lane number read backwards in 4 bits; the largest
-// key wins (chunks stay below 4096 for D <= 65536).
+// were last met. Each lane forms the 32-bit key (minimum << 16) | ~((rank
+// << 12) | chunk), rank being its lane number read backwards in 4 bits; the
+// smallest key holds the minimum and, among the lanes holding it, the
+// largest rank (chunks stay below 4096 for D <= 65536).
 inline int reduceLanes(__m256i laneMin, __m256i laneChunk, unsigned short& minimum)
 {
-  const unsigned short m = horizontalMinimum(laneMin);
   const __m256i rank = _mm256_setr_epi16(0x0000, 0x8000, 0x4000, 0xc000, 0x2000, 0xa000, 0x6000, 0xe000,
                                          0x1000, 0x9000, 0x5000, 0xd000, 0x3000, 0xb000, 0x7000, 0xf000);
-  const __m256i eq = _mm256_cmpeq_epi16(laneMin, _mm256_set1_epi16(static_cast<short>(m)));
-  const __m256i key = _mm256_and_si256(eq, _mm256_or_si256(laneChunk, rank));
-  const __m128i top = _mm_max_epu16(_mm256_castsi256_si128(key), _mm256_extracti128_si256(key, 1));
-  const unsigned int best =
-    0xffffu & ~static_cast<unsigned int>(_mm_cvtsi128_si32(_mm_minpos_epu16(_mm_xor_si128(top, _mm_set1_epi16(-1)))));
+  const __m256i key = _mm256_xor_si256(_mm256_or_si256(laneChunk, rank), _mm256_set1_epi16(-1));
+  const __m256i keys = _mm256_min_epu32(_mm256_unpacklo_epi16(key, laneMin), _mm256_unpackhi_epi16(key, laneMin));
+  __m128i k = _mm_min_epu32(_mm256_castsi256_si128(keys), _mm256_extracti128_si256(keys, 1));
+  k = _mm_min_epu32(k, _mm_shuffle_epi32(k, 0x4e));
+  k = _mm_min_epu32(k, _mm_shuffle_epi32(k, 0xb1));
+  const unsigned int best = static_cast<unsigned int>(_mm_cvtsi128_si32(k));
   static constexpr unsigned char laneOfRank[16] = {0, 8, 4, 12, 2, 10, 6, 14, 1, 9, 5, 13, 3, 11, 7, 15};
-  const int lane = laneOfRank[best >> 12];
-  minimum = m;
-  return static_cast<int>(best & 0xfffu) * 16 + lane;
+  const unsigned int won = ~best & 0xffffu;
+  minimum = static_cast<unsigned short>(best >> 16);
+  return static_cast<int>(won & 0xfffu) * 16 + laneOfRank[won >> 12];
 }
 
 // Running minimum of every lane and, with winner, the chunk where each lane
@@ -275,26 +276,6 @@ void aggregatePixelChunks(const PixelPaths& p, PixelWinners& w)
   }
 }
 
-// The kernel of D = 16 * fixedChunks for the requested winners.
-template <int fixedChunks>
-void aggregatePixelWinners(const PixelPaths& p, bool pathWinners, bool sumWinner, PixelWinners& w)
-{
-  if (pathWinners)
-  {
-    sumWinner ? aggregatePixelChunks<fixedChunks, true, true>(p, w) : aggregatePixelChunks<fixedChunks, true, false>(p, w);
-  }
-  else
-  {
-    sumWinner ? aggregatePixelChunks<fixedChunks, false, true>(p, w)
-              : aggregatePixelChunks<fixedChunks, false, false>(p, w);
-  }
-}
-
-}
-
-namespace
-{
-
 // Sink of stepChunks that stores the chunks and starts (first) or adds to
 // the sum of the paths, acc: registers for a fixed count of chunks, else
 // the sum's output vector.
@@ -381,75 +362,56 @@ void unsaturatedChunks(const PixelPaths& p, PixelWinners& w)
   }
 }
 
+// The kernel of D = 16 * fixedChunks for the form and winners asked for.
 template <int fixedChunks>
-void unsaturatedWinners(const PixelPaths& p, bool pathWinners, bool sumWinner, PixelWinners& w)
+PixelKernel kernelFor(bool unnormalised, bool pathWinners, bool sumWinner)
 {
+  if (unnormalised)
+  {
+    if (pathWinners)
+    {
+      return sumWinner ? unsaturatedChunks<fixedChunks, true, true> : unsaturatedChunks<fixedChunks, true, false>;
+    }
+    return sumWinner ? unsaturatedChunks<fixedChunks, false, true> : unsaturatedChunks<fixedChunks, false, false>;
+  }
   if (pathWinners)
   {
-    sumWinner ? unsaturatedChunks<fixedChunks, true, true>(p, w) : unsaturatedChunks<fixedChunks, true, false>(p, w);
+    return sumWinner ? aggregatePixelChunks<fixedChunks, true, true> : aggregatePixelChunks<fixedChunks, true, false>;
   }
-  else
-  {
-    sumWinner ? unsaturatedChunks<fixedChunks, false, true>(p, w) : unsaturatedChunks<fixedChunks, false, false>(p, w);
-  }
+  return sumWinner ? aggregatePixelChunks<fixedChunks, false, true> : aggregatePixelChunks<fixedChunks, false, false>;
 }
 
+}
+
+PixelKernel pixelKernelAvx2(int D, bool unnormalised, bool pathWinners, bool sumWinner)
+{
+  switch (D)
+  {
+    case 16:
+      return kernelFor<1>(unnormalised, pathWinners, sumWinner);
+    case 32:
+      return kernelFor<2>(unnormalised, pathWinners, sumWinner);
+    case 48:
+      return kernelFor<3>(unnormalised, pathWinners, sumWinner);
+    case 64:
+      return kernelFor<4>(unnormalised, pathWinners, sumWinner);
+    case 128:
+      return kernelFor<8>(unnormalised, pathWinners, sumWinner);
+    case 256:
+      return kernelFor<16>(unnormalised, pathWinners, sumWinner);
+    default:
+      return kernelFor<0>(unnormalised, pathWinners, sumWinner);
+  }
 }
 
 void aggregatePixelUnsaturatedAvx2(const PixelPaths& p, bool pathWinners, bool sumWinner, PixelWinners& w)
 {
-  switch (p.D)
-  {
-    case 16:
-      unsaturatedWinners<1>(p, pathWinners, sumWinner, w);
-      break;
-    case 32:
-      unsaturatedWinners<2>(p, pathWinners, sumWinner, w);
-      break;
-    case 48:
-      unsaturatedWinners<3>(p, pathWinners, sumWinner, w);
-      break;
-    case 64:
-      unsaturatedWinners<4>(p, pathWinners, sumWinner, w);
-      break;
-    case 128:
-      unsaturatedWinners<8>(p, pathWinners, sumWinner, w);
-      break;
-    case 256:
-      unsaturatedWinners<16>(p, pathWinners, sumWinner, w);
-      break;
-    default:
-      unsaturatedWinners<0>(p, pathWinners, sumWinner, w);
-      break;
-  }
+  pixelKernelAvx2(p.D, true, pathWinners, sumWinner)(p, w);
 }
 
 void aggregatePixelAvx2(const PixelPaths& p, bool pathWinners, bool sumWinner, PixelWinners& w)
 {
-  switch (p.D)
-  {
-    case 16:
-      aggregatePixelWinners<1>(p, pathWinners, sumWinner, w);
-      break;
-    case 32:
-      aggregatePixelWinners<2>(p, pathWinners, sumWinner, w);
-      break;
-    case 48:
-      aggregatePixelWinners<3>(p, pathWinners, sumWinner, w);
-      break;
-    case 64:
-      aggregatePixelWinners<4>(p, pathWinners, sumWinner, w);
-      break;
-    case 128:
-      aggregatePixelWinners<8>(p, pathWinners, sumWinner, w);
-      break;
-    case 256:
-      aggregatePixelWinners<16>(p, pathWinners, sumWinner, w);
-      break;
-    default:
-      aggregatePixelWinners<0>(p, pathWinners, sumWinner, w);
-      break;
-  }
+  pixelKernelAvx2(p.D, false, pathWinners, sumWinner)(p, w);
 }
 
 }

@@ -86,4 +86,13 @@ void aggregatePixelAvx2(const PixelPaths& p, bool pathWinners, bool sumWinner, P
 void aggregatePixelUnsaturatedScalar(const PixelPaths& p, bool pathWinners, bool sumWinner, PixelWinners& w);
 void aggregatePixelUnsaturatedAvx2(const PixelPaths& p, bool pathWinners, bool sumWinner, PixelWinners& w);
 
+// One of the pixel kernels above for one D and one choice of winners, so
+// that a run of pixels chooses it once.
+using PixelKernel = void (*)(const PixelPaths& p, PixelWinners& w);
+
+// aggregatePixel... (unnormalised: aggregatePixelUnsaturated...) for D and
+// the winners asked for.
+PixelKernel pixelKernelScalar(int D, bool unnormalised, bool pathWinners, bool sumWinner);
+PixelKernel pixelKernelAvx2(int D, bool unnormalised, bool pathWinners, bool sumWinner);
+
 }
