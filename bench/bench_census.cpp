@@ -111,14 +111,17 @@ int main(int argc, char** argv)
       qzimage::censusTransform(census, image);
       qzimage::censusTransform(census, image);
     });
+    gimage::Image<unsigned int> census2;
+    const double transform8 =
+      qzbench::median(false, repetitions, [&] { qzimage::censusTransform(census, left, census2, right); });
     CostRows rows(cost, disparities);
     const double costs = qzbench::median(false, repetitions, [&] { gutil::Thread::runParallel(rows, 0, height - 1); });
     CostRuns runs(cost, disparities);
     const double rowCosts =
       qzbench::median(false, repetitions, [&] { gutil::Thread::runParallel(runs, 0, height - 1); });
-    std::printf("threads %2d: census transform of the pair %8.2f ms, census cost of the left image %8.2f ms, "
-                "cost runs of both images %8.2f ms\n",
-                threads, transform, costs, rowCosts);
+    std::printf("threads %2d: census transform of the pair %8.2f ms (8 bits %8.2f ms), census cost of the left "
+                "image %8.2f ms, cost runs of both images %8.2f ms\n",
+                threads, transform, transform8, costs, rowCosts);
   }
 
   gutil::Thread::setMaxThreads(1);

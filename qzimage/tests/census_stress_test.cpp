@@ -30,6 +30,32 @@ TEST(CensusStress, ThreadedPassesAgreeWithOneThread)
   }
 }
 
+// Images large enough for several workers, 8 and 16 bits.
+TEST(CensusStress, LargeImagesOnSeveralWorkersAgreeWithOneThread)
+{
+  std::mt19937 random(9);
+  const long w = 1021, h = 977;
+  gimage::Image<unsigned short> image(w, h, 1);
+  gimage::Image<unsigned char> image8(w, h, 1);
+  for (long i = 0; i < w * h; i++)
+  {
+    (&image[0][0][0])[i] = static_cast<unsigned short>(random() % 5);
+    (&image8[0][0][0])[i] = static_cast<unsigned char>(random() % 5);
+  }
+  gimage::Image<unsigned int> one, many, one8, many8;
+  gutil::Thread::setMaxThreads(1);
+  qzimage::censusTransform(one, image);
+  qzimage::censusTransform(one8, image8);
+  gutil::Thread::setMaxThreads(0);
+  for (int round = 0; round < 4; round++)
+  {
+    qzimage::censusTransform(many, image);
+    qzimage::censusTransform(many8, image8);
+    ASSERT_EQ(0, std::memcmp(&one[0][0][0], &many[0][0][0], sizeof(unsigned int) * w * h)) << round;
+    ASSERT_EQ(0, std::memcmp(&one8[0][0][0], &many8[0][0][0], sizeof(unsigned int) * w * h)) << round;
+  }
+}
+
 TEST(SmallRegionsStress, ThreadedRemovalAgreesWithOneThread)
 {
   std::mt19937 random(6);

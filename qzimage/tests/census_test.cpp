@@ -215,16 +215,87 @@ TEST(Census, PaddedCodesFollowTheDefinitionAtTheEdges)
   }
 }
 
+gimage::Image<unsigned char> narrow(const gimage::Image<unsigned short>& image)
+{
+  gimage::Image<unsigned char> n(image.getWidth(), image.getHeight(), 1);
+  for (long i = 0; i < image.getWidth() * image.getHeight(); i++)
+  {
+    (&n[0][0][0])[i] = static_cast<unsigned char>((&image[0][0][0])[i]);
+  }
+  return n;
+}
+
+// 8-bit images are transformed without a 16-bit copy, 32 pixels per vector
+// step: the codes are those of the same values in 16 bits.
+TEST(Census, EightBitImagesGiveTheCodesOfTheirValues)
+{
+  unsigned int seed = 40;
+  for (int threads : {1, 4})
+  {
+    gutil::Thread::setMaxThreads(threads);
+    for (long w : {1L, 7L, 16L, 37L, 38L, 39L, 70L, 131L})
+    {
+      for (long h : {1L, 6L, 7L, 12L})
+      {
+        const gimage::Image<unsigned short> wide = randomImage(w, h, seed, seed % 2 ? 3 : 256);
+        const gimage::Image<unsigned short> wide2 = randomImage(w, h, seed + 1000, 256);
+        seed++;
+        gimage::Image<unsigned int> one, a, b;
+        qzimage::censusTransform(one, narrow(wide));
+        expectEqualImages(referenceCensus(wide), one, "one image");
+        qzimage::censusTransform(a, narrow(wide), b, narrow(wide2));
+        expectEqualImages(referenceCensus(wide), a, "first of two");
+        expectEqualImages(referenceCensus(wide2), b, "second of two");
+      }
+    }
+  }
+  gutil::Thread::setMaxThreads(0);
+}
+
+TEST(Census, EightBitVectorRowsEqualScalarRows)
+{
+  if (!qzimage::hasAvx2())
+  {
+    GTEST_SKIP() << "no AVX2";
+  }
+  for (long w : {7L, 37L, 38L, 39L, 54L, 69L, 70L, 100L})
+  {
+    const long h = 9;
+    for (int range : {3, 256})
+    {
+      const gimage::Image<unsigned char> image =
+        narrow(randomImage(w, h, static_cast<unsigned int>(w * range + 1), range));
+      std::vector<unsigned int> a(w * h, 7), b(w * h, 7);
+      for (long y = 3; y <= h - 4; y++)
+      {
+        qzimage::censusInsideRowScalar(a.data(), &image[0][0][0], w, y);
+        qzimage::censusInsideRowAvx2(b.data(), &image[0][0][0], w, y);
+      }
+      ASSERT_EQ(a, b) << "width " << w << " range " << range;
+    }
+  }
+}
+
+// Small images take one worker; the large one (over half a million pixels)
+// takes several.
 TEST(Census, ResultDoesNotDependOnThreadCount)
 {
-  const gimage::Image<unsigned short> image = randomImage(131, 97, 11);
-  gimage::Image<unsigned int> one, many;
-  gutil::Thread::setMaxThreads(1);
-  qzimage::censusTransform(one, image);
-  gutil::Thread::setMaxThreads(0);
-  qzimage::censusTransform(many, image);
-  expectEqualImages(one, many, "threads");
-  expectEqualImages(referenceCensus(image), many, "reference");
+  for (const auto& size : {std::make_pair(131L, 97L), std::make_pair(800L, 700L)})
+  {
+    const gimage::Image<unsigned short> image = randomImage(size.first, size.second, 11);
+    const gimage::Image<unsigned short> image8 = randomImage(size.first, size.second, 12, 256);
+    gimage::Image<unsigned int> one, many, one8, many8;
+    gutil::Thread::setMaxThreads(1);
+    qzimage::censusTransform(one, image);
+    qzimage::censusTransform(one8, narrow(image8));
+    gutil::Thread::setMaxThreads(0);
+    qzimage::censusTransform(many, image);
+    qzimage::censusTransform(many8, narrow(image8));
+    expectEqualImages(one, many, "threads");
+    expectEqualImages(referenceCensus(image), many, "reference");
+    expectEqualImages(one8, many8, "threads, 8 bits");
+    expectEqualImages(referenceCensus(image8), many8, "reference, 8 bits");
+  }
 }
 
 TEST(Census, PairEqualsEachImageOnItsOwn)

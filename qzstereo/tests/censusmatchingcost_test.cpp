@@ -127,6 +127,52 @@ TEST(CensusMatchingCost, CostRowEqualsTheCostsOfEachPixel)
   }
 }
 
+// One cost object over several pairs, 8 and 16 bits, of the same and of
+// other sizes: every prepare() gives the costs of its own pair.
+TEST(CensusMatchingCost, ReusedObjectGivesTheCostsOfEachPair)
+{
+  qzstereo::CensusMatchingCost reused;
+  const long sizes[][2] = {{45, 9}, {45, 9}, {60, 12}, {45, 9}};
+  unsigned int seed = 30;
+  for (const auto& size : sizes)
+  {
+    for (int wide = 0; wide <= 1; wide++)
+    {
+      const gimage::Image<unsigned char> left = randomImage<unsigned char>(size[0], size[1], seed++);
+      const gimage::Image<unsigned char> right = randomImage<unsigned char>(size[0], size[1], seed++);
+      qzstereo::CensusMatchingCost fresh;
+      fresh.setImages(left, right);
+      fresh.prepare();
+      if (wide != 0)
+      {
+        gimage::Image<unsigned short> l16(size[0], size[1], 1), r16(size[0], size[1], 1);
+        std::copy(&left[0][0][0], &left[0][0][0] + size[0] * size[1], &l16[0][0][0]);
+        std::copy(&right[0][0][0], &right[0][0][0] + size[0] * size[1], &r16[0][0][0]);
+        reused.setImages(l16, r16);
+      }
+      else
+      {
+        reused.setImages(left, right);
+      }
+      reused.prepare();
+      std::vector<unsigned short> a(32), b(32);
+      for (int side = 0; side <= 1; side++)
+      {
+        for (long y : {0L, 4L, size[1] - 1})
+        {
+          for (long x = 0; x < size[0]; x++)
+          {
+            fresh.getCosts(side, a.data(), x, y, 32, -3);
+            reused.getCosts(side, b.data(), x, y, 32, -3);
+            ASSERT_EQ(a, b) << size[0] << " x " << size[1] << " wide " << wide << " side " << side << " at " << x
+                            << ", " << y;
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(CensusMatchingCost, FirstColumnRepeatsTheOnlyCandidate)
 {
   PreparedPair p(20, 8, 9);

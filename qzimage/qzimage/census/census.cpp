@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 
 namespace qzimage
 {
@@ -13,19 +14,24 @@ namespace qzimage
 namespace
 {
 
-typedef void (*InsideRow)(unsigned int*, const unsigned short*, long, long);
+template <class T>
+using InsideRow = void (*)(unsigned int*, const T*, long, long);
 
-InsideRow selectInsideRow()
+template <class T>
+InsideRow<T> selectInsideRow()
 {
-  return hasAvx2() ? censusInsideRowAvx2 : censusInsideRowScalar;
+  const InsideRow<T> vector = censusInsideRowAvx2;
+  const InsideRow<T> plain = censusInsideRowScalar;
+  return hasAvx2() ? vector : plain;
 }
 
 // Codes of the columns x0 ... x1 of row y with bounds tests.
-void borderCodes(unsigned int* census, const unsigned short* image, long width, long height, long y, long x0, long x1)
+template <class T>
+void borderCodes(unsigned int* census, const T* image, long width, long height, long y, long x0, long x1)
 {
   for (long x = x0; x <= x1; x++)
   {
-    const unsigned short* p = image + y * width + x;
+    const T* p = image + y * width + x;
     const long w = width;
     const long h = height;
     census[y * width + x] = censusCode(
@@ -41,6 +47,7 @@ void borderCodes(unsigned int* census, const unsigned short* image, long width, 
 // The rows of one or two images, dealt to the workers as they become free:
 // the columns 3 ... w - 4 of the rows whose neighbours there all lie inside
 // the image by the row function, everything else with bounds tests.
+template <class T>
 class CensusRows : public gutil::ParallelFunction
 {
   public:
@@ -48,7 +55,7 @@ class CensusRows : public gutil::ParallelFunction
     struct Plane
     {
       unsigned int* census;
-      const unsigned short* image;
+      const T* image;
       long width, height;
     };
 
@@ -64,7 +71,7 @@ class CensusRows : public gutil::ParallelFunction
 
     void run(long, long, long) override
     {
-      const InsideRow inside = selectInsideRow();
+      const InsideRow<T> inside = selectInsideRow<T>();
       const bool avx2 = hasAvx2();
       for (long r = next.fetch_add(1); r < total; r = next.fetch_add(1))
       {
@@ -117,24 +124,65 @@ class CensusRows : public gutil::ParallelFunction
 };
 
 // Census codes of the images with pixels, all on one set of workers.
-void transformPlanes(CensusRows::Plane* planes, int n)
+// Starting a worker for one call costs about as much as the codes of 60 000
+// pixels, so about sqrt(pixels / 60 000) workers take least time.
+template <class T>
+void transformPlanes(typename CensusRows<T>::Plane* planes, int n)
 {
-  CensusRows rows(planes, n);
+  CensusRows<T> rows(planes, n);
+  long pixels = 0;
+  for (int i = 0; i < n; i++)
+  {
+    pixels += planes[i].width * planes[i].height;
+  }
+  const long workers = std::max(1l, static_cast<long>(std::sqrt(static_cast<double>(pixels) / 60000.0)));
   if (rows.rows() > 0)
   {
-    gutil::Thread::runParallel(rows, 0, rows.rows() - 1);
+    gutil::Thread::runParallel(rows, 0, std::min(rows.rows(), workers) - 1);
   }
 }
 
-void sizeCensus(gimage::Image<unsigned int>& census, const gimage::Image<unsigned short>& image,
-                CensusRows::Plane* planes, int& n)
+template <class T>
+void sizeCensus(gimage::Image<unsigned int>& census, const gimage::Image<T>& image,
+                typename CensusRows<T>::Plane* planes, int& n)
 {
   const long width = image.getWidth();
   const long height = image.getHeight();
   census.setSize(width, height, 1);
   if (width > 0 && height > 0)
   {
-    planes[n++] = CensusRows::Plane{&census[0][0][0], &image[0][0][0], width, height};
+    planes[n++] = typename CensusRows<T>::Plane{&census[0][0][0], &image[0][0][0], width, height};
+  }
+}
+
+template <class T>
+void transformOne(gimage::Image<unsigned int>& census, const gimage::Image<T>& image)
+{
+  typename CensusRows<T>::Plane planes[1];
+  int n = 0;
+  sizeCensus(census, image, planes, n);
+  transformPlanes<T>(planes, n);
+}
+
+template <class T>
+void transformTwo(gimage::Image<unsigned int>& census1, const gimage::Image<T>& image1,
+                  gimage::Image<unsigned int>& census2, const gimage::Image<T>& image2)
+{
+  typename CensusRows<T>::Plane planes[2];
+  int n = 0;
+  sizeCensus(census1, image1, planes, n);
+  sizeCensus(census2, image2, planes, n);
+  transformPlanes<T>(planes, n);
+}
+
+template <class T>
+void insideRowScalar(unsigned int* census, const T* image, long width, long y)
+{
+  for (long x = 3; x <= width - 4; x++)
+  {
+    const T* p = image + y * width + x;
+    census[y * width + x] =
+      censusCode([p, width](int dx, int dy) { return static_cast<unsigned int>(p[dy * width + dx]); }, p[0]);
   }
 }
 
@@ -148,30 +196,34 @@ bool hasAvx2()
 
 void censusInsideRowScalar(unsigned int* census, const unsigned short* image, long width, long y)
 {
-  for (long x = 3; x <= width - 4; x++)
-  {
-    const unsigned short* p = image + y * width + x;
-    census[y * width + x] =
-      censusCode([p, width](int dx, int dy) { return static_cast<unsigned int>(p[dy * width + dx]); }, p[0]);
-  }
+  insideRowScalar(census, image, width, y);
+}
+
+void censusInsideRowScalar(unsigned int* census, const unsigned char* image, long width, long y)
+{
+  insideRowScalar(census, image, width, y);
 }
 
 void censusTransform(gimage::Image<unsigned int>& census, const gimage::Image<unsigned short>& image)
 {
-  CensusRows::Plane planes[1];
-  int n = 0;
-  sizeCensus(census, image, planes, n);
-  transformPlanes(planes, n);
+  transformOne(census, image);
+}
+
+void censusTransform(gimage::Image<unsigned int>& census, const gimage::Image<unsigned char>& image)
+{
+  transformOne(census, image);
 }
 
 void censusTransform(gimage::Image<unsigned int>& census1, const gimage::Image<unsigned short>& image1,
                      gimage::Image<unsigned int>& census2, const gimage::Image<unsigned short>& image2)
 {
-  CensusRows::Plane planes[2];
-  int n = 0;
-  sizeCensus(census1, image1, planes, n);
-  sizeCensus(census2, image2, planes, n);
-  transformPlanes(planes, n);
+  transformTwo(census1, image1, census2, image2);
+}
+
+void censusTransform(gimage::Image<unsigned int>& census1, const gimage::Image<unsigned char>& image1,
+                     gimage::Image<unsigned int>& census2, const gimage::Image<unsigned char>& image2)
+{
+  transformTwo(census1, image1, census2, image2);
 }
 
 #ifndef QZ_WITH_CUDA

@@ -1,6 +1,7 @@
-// Census transform of 16-bit grey images: a 32-bit code per pixel that tells
-// which of 32 neighbours in a diamond of radius 3 are darker than the pixel
-// (layout in censuspixel.h). Neighbours outside the image give 0 bits.
+// Census transform of 8- and 16-bit grey images: a 32-bit code per pixel
+// that tells which of 32 neighbours in a diamond of radius 3 are darker than
+// the pixel (layout in censuspixel.h). Neighbours outside the image give 0
+// bits.
 #pragma once
 
 #include <qzimage/gpu/hostdevice.h>
@@ -11,13 +12,17 @@ namespace qzimage
 {
 
 // Resizes census to the image's width x height x 1 and fills it from plane 0,
-// on the toolkit's worker threads. The result does not depend on the number
-// of threads or on the vector instructions of the processor.
+// on the toolkit's worker threads (fewer for small images). The result does
+// not depend on the number of threads or on the vector instructions of the
+// processor.
 void censusTransform(gimage::Image<unsigned int>& census, const gimage::Image<unsigned short>& image);
+void censusTransform(gimage::Image<unsigned int>& census, const gimage::Image<unsigned char>& image);
 
 // The same for two images on one set of workers.
 void censusTransform(gimage::Image<unsigned int>& census1, const gimage::Image<unsigned short>& image1,
                      gimage::Image<unsigned int>& census2, const gimage::Image<unsigned short>& image2);
+void censusTransform(gimage::Image<unsigned int>& census1, const gimage::Image<unsigned char>& image1,
+                     gimage::Image<unsigned int>& census2, const gimage::Image<unsigned char>& image2);
 
 // The same on dense device images; enqueues the kernel and returns.
 void censusTransformGPU(unsigned int* census, const unsigned short* image, int width, int height, CUstream_st* stream);
@@ -27,10 +32,14 @@ void censusTransformGPU(unsigned int* census, const unsigned short* image, int w
 // needs AVX2 and gives the same codes.
 void censusInsideRowScalar(unsigned int* census, const unsigned short* image, long width, long y);
 void censusInsideRowAvx2(unsigned int* census, const unsigned short* image, long width, long y);
+void censusInsideRowScalar(unsigned int* census, const unsigned char* image, long width, long y);
+void censusInsideRowAvx2(unsigned int* census, const unsigned char* image, long width, long y);
 
 // Codes of the columns x0 ... x0 + 15 of row y that lie in the image, with
 // neighbours outside the image as censusTransform takes them. Needs AVX2.
 void censusPaddedCodesAvx2(unsigned int* census, const unsigned short* image, long width, long height, long y,
+                           long x0);
+void censusPaddedCodesAvx2(unsigned int* census, const unsigned char* image, long width, long height, long y,
                            long x0);
 
 // True when the processor has AVX2.

@@ -1,5 +1,7 @@
-// Inside rows of the census transform, 16 pixels per step (compiled with
-// AVX2 enabled; only called when the processor has it).
+// Inside rows of the census transform, 16 pixels per step of a 16-bit image
+// and 32 of an 8-bit one, and border pixels from a copy of their
+// neighbourhood (compiled with AVX2 enabled; only called when the processor
+// has it).
 #include <qzimage/census/census.h>
 #include <qzimage/census/censuspixel.h>
 
@@ -68,10 +70,39 @@ inline void codes16(unsigned int* out, const unsigned short* p, long width)
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 8), _mm256_permute2x128_si256(a, b, 0x31));
 }
 
+// Codes of the 32 pixels of an 8-bit image from p: the bits gather in four
+// bytes per pixel, eight neighbours each.
+inline void codes32(unsigned int* out, const unsigned char* p, long width)
+{
+  const __m256i flip = _mm256_set1_epi8(static_cast<char>(0x80));
+  const __m256i c = _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), flip);
+  __m256i bits[4] = {_mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256(),
+                     _mm256_setzero_si256()};
+#pragma GCC unroll 32
+  for (int k = 0; k < 32; k++)
+  {
+    const unsigned char* n = p + neighbours.dy[k] * width + neighbours.dx[k];
+    const __m256i v = _mm256_xor_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(n)), flip);
+    const __m256i darker = _mm256_cmpgt_epi8(c, v);
+    bits[k / 8] = _mm256_sub_epi8(_mm256_add_epi8(bits[k / 8], bits[k / 8]), darker);
+  }
+  // bits[0] holds the code bits 31 ... 24, bits[3] the bits 7 ... 0.
+  const __m256i low = _mm256_unpacklo_epi8(bits[3], bits[2]);    // pixels 0-7 | 16-23
+  const __m256i high = _mm256_unpacklo_epi8(bits[1], bits[0]);
+  const __m256i low2 = _mm256_unpackhi_epi8(bits[3], bits[2]);   // pixels 8-15 | 24-31
+  const __m256i high2 = _mm256_unpackhi_epi8(bits[1], bits[0]);
+  const __m256i a = _mm256_unpacklo_epi16(low, high);            // pixels 0-3 | 16-19
+  const __m256i b = _mm256_unpackhi_epi16(low, high);            // pixels 4-7 | 20-23
+  const __m256i e = _mm256_unpacklo_epi16(low2, high2);          // pixels 8-11 | 24-27
+  const __m256i f = _mm256_unpackhi_epi16(low2, high2);          // pixels 12-15 | 28-31
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), _mm256_permute2x128_si256(a, b, 0x20));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 8), _mm256_permute2x128_si256(e, f, 0x20));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 16), _mm256_permute2x128_si256(a, b, 0x31));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 24), _mm256_permute2x128_si256(e, f, 0x31));
 }
 
-void censusPaddedCodesAvx2(unsigned int* census, const unsigned short* image, long width, long height, long y,
-                           long x0)
+template <class T>
+void paddedCodes(unsigned int* census, const T* image, long width, long height, long y, long x0)
 {
   // The window of the 16 pixels with their neighbours, 65535 outside.
   constexpr long columns = 16 + 6;
@@ -96,6 +127,20 @@ void censusPaddedCodesAvx2(unsigned int* census, const unsigned short* image, lo
   }
 }
 
+}
+
+void censusPaddedCodesAvx2(unsigned int* census, const unsigned short* image, long width, long height, long y,
+                           long x0)
+{
+  paddedCodes(census, image, width, height, y, x0);
+}
+
+void censusPaddedCodesAvx2(unsigned int* census, const unsigned char* image, long width, long height, long y,
+                           long x0)
+{
+  paddedCodes(census, image, width, height, y, x0);
+}
+
 void censusInsideRowAvx2(unsigned int* census, const unsigned short* image, long width, long y)
 {
   const unsigned short* row = image + y * width;
@@ -115,6 +160,27 @@ void censusInsideRowAvx2(unsigned int* census, const unsigned short* image, long
   if (x <= last)
   {
     codes16(out + last - 15, row + last - 15, width);
+  }
+}
+
+void censusInsideRowAvx2(unsigned int* census, const unsigned char* image, long width, long y)
+{
+  const unsigned char* row = image + y * width;
+  unsigned int* out = census + y * width;
+  const long last = width - 4;
+  if (last - 3 + 1 < 32)
+  {
+    censusInsideRowScalar(census, image, width, y);
+    return;
+  }
+  long x = 3;
+  for (; x + 31 <= last; x += 32)
+  {
+    codes32(out + x, row + x, width);
+  }
+  if (x <= last)
+  {
+    codes32(out + last - 31, row + last - 31, width);
   }
 }
 

@@ -58,16 +58,6 @@ void copyGrey(gimage::Image<T>& target, const gimage::Image<T>& source)
   }
 }
 
-void widen(gimage::Image<unsigned short>& target, const gimage::Image<unsigned char>& source)
-{
-  target.setSize(source.getWidth(), source.getHeight(), source.getDepth());
-  const long n = source.getWidth() * source.getHeight() * source.getDepth();
-  if (n > 0)
-  {
-    std::copy(&source[0][0][0], &source[0][0][0] + n, &target[0][0][0]);
-  }
-}
-
 CUstream_st* streamOf(CUstream_st** stream)
 {
   return stream != nullptr ? *stream : nullptr;
@@ -94,7 +84,8 @@ CensusMatchingCost::CensusMatchingCost() :
 
 CensusMatchingCost::~CensusMatchingCost() = default;
 
-// Takes the pair into 'keep' and empties the other pair and the codes.
+// Takes the pair into 'keep' and empties the other pair. Codes of the same
+// size keep their memory for the next prepare(); others are emptied.
 template <class T, class U>
 void CensusMatchingCost::takePair(gimage::Image<T>& keepLeft, gimage::Image<T>& keepRight,
                                   gimage::Image<U>& dropLeft, gimage::Image<U>& dropRight,
@@ -103,8 +94,11 @@ void CensusMatchingCost::takePair(gimage::Image<T>& keepLeft, gimage::Image<T>& 
   checkPair(left, right);
   dropLeft.setSize(0, 0, 0);
   dropRight.setSize(0, 0, 0);
-  censusLeft.setSize(0, 0, 0);
-  censusRight.setSize(0, 0, 0);
+  if (censusLeft.getWidth() != left.getWidth() || censusLeft.getHeight() != left.getHeight())
+  {
+    censusLeft.setSize(0, 0, 0);
+    censusRight.setSize(0, 0, 0);
+  }
   copyGrey(keepLeft, left);
   copyGrey(keepRight, right);
   offsetX = 0;
@@ -183,25 +177,13 @@ MatchingCost* CensusMatchingCost::createDownscaled(int factor) const
 
 void CensusMatchingCost::prepare()
 {
-  if (left16.getWidth() == 0)
+  if (left8.getWidth() > 0)
   {
-    widen(left16, left8);
+    qzimage::censusTransform(censusLeft, left8, censusRight, right8);
   }
-  if (right16.getWidth() == 0)
-  {
-    widen(right16, right8);
-  }
-  if (left16.getWidth() > 0 && right16.getWidth() > 0)
+  else
   {
     qzimage::censusTransform(censusLeft, left16, censusRight, right16);
-  }
-  else if (left16.getWidth() > 0)
-  {
-    qzimage::censusTransform(censusLeft, left16);
-  }
-  else if (right16.getWidth() > 0)
-  {
-    qzimage::censusTransform(censusRight, right16);
   }
 }
 

@@ -30,8 +30,7 @@ class CensusMatchingCost : public MatchingCost
 
     MatchingCost* createDownscaled(int factor) const override;
 
-    // Makes 16-bit copies of an 8-bit pair and computes the census codes of
-    // both images.
+    // Computes the census codes of both images.
     void prepare() override;
 
     int getMatchingX(int side, long x, int d) const override;
