@@ -1,12 +1,11 @@
-// The parallel loop: workers take the items in turn and are joined before
-// the call returns.
+// The parallel loop: workers of the pool take the items in turn, and all
+// have finished when the call returns.
 #include <gutil/thread.h>
 
 #include <gutil/barrier.h>
+#include <gutil/workerpool.h>
 
-#include <condition_variable>
 #include <exception>
-#include <memory>
 #include <mutex>
 
 namespace gutil
@@ -14,36 +13,6 @@ namespace gutil
 
 namespace
 {
-
-// Holds the workers back until all of them have started, so that a worker
-// that cannot be started never leaves the others waiting for it (for
-// example at a barrier inside the functor).
-class StartGate
-{
-  public:
-
-    void open(bool go)
-    {
-      {
-        std::lock_guard<std::mutex> lock(mutex);
-        state = go ? 1 : -1;
-      }
-      cond.notify_all();
-    }
-
-    bool pass()
-    {
-      std::unique_lock<std::mutex> lock(mutex);
-      cond.wait(lock, [this] { return state != 0; });
-      return state > 0;
-    }
-
-  private:
-
-    std::mutex mutex;
-    std::condition_variable cond;
-    int state = 0;  // 0 closed, 1 go, -1 cancelled
-};
 
 // The first exception that escaped a worker; a failure aborts the barrier
 // (if any) that the workers meet at.
@@ -85,23 +54,20 @@ class Failure
     std::exception_ptr error;
 };
 
-class GatedFunction : public ParallelFunction
+// Share i of the operation: the items first + i, first + i + k, ...
+class Shares : public WorkerPool::Share
 {
   public:
 
-    GatedFunction(ParallelFunction& f, StartGate& g, Failure& e) : function(f), gate(g), failure(e)
+    Shares(ParallelFunction& f, long first, long last, int k, Failure& e)
+      : function(f), first(first), last(last), k(k), failure(e)
     { }
 
-    void run(long start, long end, long step) override
+    void run(int i) override
     {
-      if (!gate.pass())
-      {
-        return;
-      }
-
       try
       {
-        function.run(start, end, step);
+        function.run(first + i, last, k);
       }
       catch (...)
       {
@@ -112,7 +78,8 @@ class GatedFunction : public ParallelFunction
   private:
 
     ParallelFunction& function;
-    StartGate& gate;
+    const long first, last;
+    const int k;
     Failure& failure;
 };
 
@@ -126,36 +93,10 @@ void runWorkers(ParallelFunction& function, long first, long last, Barrier* barr
     return;
   }
 
-  StartGate gate;
+  // The pool starts every missing thread before it hands out a share.
   Failure failure(barrier);
-  GatedFunction gated(function, gate, failure);
-  std::unique_ptr<Thread[]> workers(new Thread[k]);
-
-  int started = 0;
-  try
-  {
-    for (; started < k; started++)
-    {
-      workers[started].create(gated, first + started, last, k, -1);
-    }
-  }
-  catch (...)
-  {
-    gate.open(false);
-    for (int i = 0; i < started; i++)
-    {
-      workers[i].join();
-    }
-    throw;
-  }
-
-  gate.open(true);
-
-  for (int i = 0; i < k; i++)
-  {
-    workers[i].join();
-  }
-
+  Shares shares(function, first, last, k, failure);
+  WorkerPool::get().run(shares, k);
   failure.rethrow();
 }
 

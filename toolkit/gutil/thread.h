@@ -1,5 +1,6 @@
 // Worker threads: a task or a row functor run in a thread of its own, the
-// process-wide limit on worker threads and the parallel loop built on them.
+// process-wide limit on worker threads and the parallel loop built on the
+// worker pool.
 #pragma once
 
 namespace gutil
@@ -79,11 +80,14 @@ class Thread
 
     // Runs function over the items first ... last. With k = getWorkerCount()
     // greater than 1, worker i (0 ... k - 1) runs run(first + i, last, k) in a
-    // thread of its own and all are joined before the call returns; otherwise
-    // run(first, last, 1) runs in the calling thread. Workers only begin once
-    // all have started: if one cannot be started, none runs the function, the
-    // started ones are joined and gutil::Exception is thrown. The first
-    // exception that escapes a worker is thrown after all workers were joined.
+    // thread of its own and all have returned before the call returns;
+    // otherwise run(first, last, 1) runs in the calling thread. The threads
+    // are those of the worker pool (workerpool.h), started when fewer are
+    // parked than needed and kept for later operations. Workers only begin
+    // once all have threads: if one cannot be started, none runs the
+    // function, the threads started for the call end and gutil::Exception is
+    // thrown. The first exception that escapes a worker is thrown after all
+    // workers returned.
     static void runParallel(ParallelFunction& function, long first, long last);
 
     // As above for a function whose workers meet at barrier between their

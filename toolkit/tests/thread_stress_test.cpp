@@ -1,11 +1,15 @@
 #include <gutil/barrier.h>
 #include <gutil/semaphore.h>
 #include <gutil/thread.h>
+#include <gutil/workerpool.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
+#include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace
@@ -215,4 +219,100 @@ TEST(ThreadStress, RepeatedParallelOperations)
     gutil::Thread::runParallel(f, 0, last);
     ASSERT_EQ(f.total, last * (last + 1) / 2) << "round " << round;
   }
+}
+
+// Several threads run parallel operations on the pool at the same time,
+// some of them nested in a worker of another and some failing, while the
+// parked threads are ended now and then: every item runs once, every
+// failure reaches its own caller, and the pool never holds more threads
+// than the operations used at once.
+TEST(ThreadStress, OperationsShareThePoolFromSeveralThreads)
+{
+  gutil::Thread::setMaxThreads(std::min(4, gutil::Thread::getProcessingUnits()));
+  const int k = gutil::Thread::getMaxThreads();
+  if (k < 2)
+  {
+    GTEST_SKIP() << "needs two processing units";
+  }
+
+  struct Count : gutil::ParallelFunction
+  {
+    std::atomic<long> sum{0};
+    long failAt = -1;
+    bool nest = false;
+
+    void run(long start, long end, long step) override
+    {
+      for (long i = start; i <= end; i += step)
+      {
+        if (i == failAt)
+        {
+          throw std::runtime_error("item " + std::to_string(i));
+        }
+        if (nest && i % 5 == 0)
+        {
+          Count inner;
+          gutil::Thread::runParallel(inner, 0, 6);
+          sum += inner.sum - 21;  // 0 + ... + 6
+        }
+        sum += i;
+      }
+    }
+  };
+
+  struct Caller : gutil::ThreadFunction
+  {
+    int id = 0;
+    int mismatches = 0;
+    int missedFailures = 0;
+
+    void run() override
+    {
+      for (int round = 0; round < 60; round++)
+      {
+        const long last = (round * 7 + id) % 23;
+        Count f;
+        f.nest = round % 3 == id % 3;
+        f.failAt = round % 4 == 1 ? last / 2 : -1;
+        try
+        {
+          gutil::Thread::runParallel(f, 0, last);
+          if (f.failAt >= 0)
+          {
+            missedFailures++;
+          }
+          else if (f.sum != last * (last + 1) / 2)
+          {
+            mismatches++;
+          }
+        }
+        catch (const std::runtime_error& e)
+        {
+          if (f.failAt < 0 || std::string(e.what()) != "item " + std::to_string(f.failAt))
+          {
+            mismatches++;
+          }
+        }
+        if (id == 0 && round % 20 == 19)
+        {
+          gutil::WorkerPool::get().endParked();
+        }
+      }
+    }
+  };
+
+  std::vector<Caller> callers(3);
+  for (int i = 0; i < 3; i++)
+  {
+    callers[static_cast<size_t>(i)].id = i;
+  }
+  runTasks(callers);
+  for (const Caller& c : callers)
+  {
+    EXPECT_EQ(c.mismatches, 0) << "caller " << c.id;
+    EXPECT_EQ(c.missedFailures, 0) << "caller " << c.id;
+  }
+  // Three callers with k workers each, each worker with at most k nested.
+  EXPECT_LE(gutil::WorkerPool::get().parked(), 3 * k * (k + 1));
+  gutil::Thread::setMaxThreads(0);
 }

@@ -1,6 +1,7 @@
 #include <gutil/barrier.h>
 #include <gutil/exception.h>
 #include <gutil/thread.h>
+#include <gutil/workerpool.h>
 
 #include "bounded_wait.h"
 #include "thread_start_failure.h"
@@ -19,6 +20,8 @@
 
 #include <pthread.h>
 #include <sched.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace
 {
@@ -428,15 +431,91 @@ TEST_F(ThreadTest, RunParallelWorkerThatCannotStartDoesNotBlockTheOthers)
   for (int failing : {0, 2, k - 1})
   {
     SCOPED_TRACE("failing worker " + std::to_string(failing));
+    // Threads are only started when too few are parked.
+    gutil::WorkerPool::get().endParked();
     BarrierCounter f(k);
     failThreadStartAfter(failing);
     EXPECT_THROW(gutil::Thread::runParallel(f, 0, 99), gutil::Exception);
     EXPECT_EQ(f.items, 0);  // none began its work
   }
 
+  // The threads started for a failed operation ended with it.
+  EXPECT_EQ(gutil::WorkerPool::get().parked(), 0);
   BarrierCounter f(k);
   gutil::Thread::runParallel(f, 0, 99);
   EXPECT_EQ(f.items, 100);
+}
+
+namespace
+{
+
+// Kernel thread ids of the workers that ran an operation.
+class ThreadIds : public gutil::ParallelFunction
+{
+  public:
+
+    void run(long, long, long) override
+    {
+      const long id = static_cast<long>(syscall(SYS_gettid));
+      std::lock_guard<std::mutex> lock(mutex);
+      ids.push_back(id);
+    }
+
+    std::vector<long> sorted()
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      std::vector<long> ret = ids;
+      std::sort(ret.begin(), ret.end());
+      return ret;
+    }
+
+  private:
+
+    std::mutex mutex;
+    std::vector<long> ids;
+};
+
+}
+
+// An operation runs on the threads that the one before left parked, and
+// starts only the threads that are missing.
+TEST_F(ThreadTest, RunParallelKeepsItsThreadsForTheNextOperation)
+{
+  if (gutil::Thread::getProcessingUnits() < 3)
+  {
+    GTEST_SKIP() << "needs three processing units";
+  }
+  gutil::WorkerPool& pool = gutil::WorkerPool::get();
+  pool.endParked();
+  gutil::Thread::setMaxThreads(2);
+  ThreadIds two;
+  gutil::Thread::runParallel(two, 0, 9);
+  EXPECT_EQ(pool.parked(), 2);
+
+  gutil::Thread::setMaxThreads(3);
+  ThreadIds three;
+  gutil::Thread::runParallel(three, 0, 9);
+  EXPECT_EQ(pool.parked(), 3);
+  const std::vector<long> first = two.sorted();
+  const std::vector<long> second = three.sorted();
+  ASSERT_EQ(second.size(), 3u);
+  EXPECT_TRUE(std::includes(second.begin(), second.end(), first.begin(), first.end()));
+
+  // Another start failure would show if a thread were started.
+  failThreadStartAfter(0);
+  ThreadIds again;
+  EXPECT_NO_THROW(gutil::Thread::runParallel(again, 0, 9));
+  clearThreadStartFailure();
+  EXPECT_EQ(again.sorted(), second);
+
+  pool.endParked();
+  EXPECT_EQ(pool.parked(), 0);
+  ThreadIds fresh;
+  gutil::Thread::runParallel(fresh, 0, 9);
+  for (long id : fresh.sorted())
+  {
+    EXPECT_FALSE(std::binary_search(second.begin(), second.end(), id)) << "thread " << id << " did not end";
+  }
 }
 
 namespace

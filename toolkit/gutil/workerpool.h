@@ -1,0 +1,51 @@
+// The threads that parallel operations run on: started when an operation
+// needs more than are free, then kept, each parked until the next operation
+// hands it a share, so that an operation does not pay for starting threads.
+#pragma once
+
+#include <gutil/thread.h>
+
+namespace gutil
+{
+
+class WorkerPool
+{
+  public:
+
+    // The process-wide pool. Its parked threads end when the program exits
+    // or the library that holds it is unloaded; a forked child starts with
+    // an empty pool.
+    static WorkerPool& get();
+
+    // Runs share(i) for i = 0 ... k - 1, each on a thread of its own, and
+    // returns when all have returned. Threads are taken from the parked ones
+    // first; if one more cannot be started, none of the shares runs, the
+    // threads started for this call end and gutil::Exception is thrown. A
+    // share must not throw.
+    class Share
+    {
+      public:
+
+        virtual void run(int i) = 0;
+
+      protected:
+
+        ~Share() = default;
+    };
+    void run(Share& share, int k);
+
+    // Number of parked threads.
+    int parked();
+
+    // Ends the parked threads (busy ones are parked again after their
+    // share); later operations start threads as they need them.
+    void endParked();
+
+    struct Worker;
+
+  private:
+
+    WorkerPool() = default;
+};
+
+}
