@@ -281,11 +281,16 @@ void CensusMatchingCost::getCostRow(int side, unsigned short* costs, long x0, lo
     constexpr long windowCodes = 1024;
     if (span <= windowCodes)
     {
+      // Entry j is column c0 + j clamped into the row.
       unsigned int window[windowCodes];
-      for (long j = 0; j < span; j++)
+      const long before = std::min(span, std::max(0l, -c0));
+      const long inside = std::max(0l, std::min(span, w - c0) - before);
+      std::fill(window, window + before, row[0]);
+      if (inside > 0)
       {
-        window[j] = row[std::min(w - 1, std::max(0l, c0 + j))];
+        std::copy(row + c0 + before, row + c0 + before + inside, window + before);
       }
+      std::fill(window + before + inside, window + span, row[w - 1]);
       // Pixel i's first candidate (k = 0) is window[count - 1 + i] on the
       // left side and window[i] on the right.
       censusCostRowsAvx2(costs, codes + xr0, window + (side == 0 ? count - 1 : 0), n, count, step);
