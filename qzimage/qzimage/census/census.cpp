@@ -124,8 +124,8 @@ class CensusRows : public gutil::ParallelFunction
 };
 
 // Census codes of the images with pixels, all on one set of workers.
-// Starting a worker for one call costs about as much as the codes of 60 000
-// pixels, so about sqrt(pixels / 60 000) workers take least time.
+// Waking a worker for one call costs about as much as the codes of 5 000
+// pixels, so about sqrt(pixels / 5 000) workers take least time.
 template <class T>
 void transformPlanes(typename CensusRows<T>::Plane* planes, int n)
 {
@@ -135,7 +135,7 @@ void transformPlanes(typename CensusRows<T>::Plane* planes, int n)
   {
     pixels += planes[i].width * planes[i].height;
   }
-  const long workers = std::max(1l, static_cast<long>(std::sqrt(static_cast<double>(pixels) / 60000.0)));
+  const long workers = std::max(1l, static_cast<long>(std::sqrt(static_cast<double>(pixels) / 5000.0)));
   if (rows.rows() > 0)
   {
     gutil::Thread::runParallel(rows, 0, std::min(rows.rows(), workers) - 1);

@@ -321,12 +321,12 @@ class HoleBands : public gutil::ParallelFunction
 bool fillDisparityHoles(gimage::Image<float>& result)
 {
   requireMatchResult(result, "fillDisparityHoles()");
-  // Starting a worker costs about as much as filling 20 000 pixels, so
-  // about sqrt(pixels / 20 000) workers take least time; each gets about
+  // Waking a worker costs about as much as filling 2 000 pixels, so
+  // about sqrt(pixels / 2 000) workers take least time; each gets about
   // two bands of at least 16 rows, one worker a single band.
   const long interior = std::max(1l, result.getHeight() - 2);
   const long pixels = result.getWidth() * result.getHeight();
-  const long byWork = static_cast<long>(std::sqrt(static_cast<double>(pixels) / 20000.0));
+  const long byWork = static_cast<long>(std::sqrt(static_cast<double>(pixels) / 2000.0));
   const int workers = static_cast<int>(std::max(1l, std::min<long>(gutil::Thread::getMaxThreads(), byWork)));
   const long bandRows = workers <= 1 ? interior : std::max(16l, (interior + 2 * workers - 1) / (2 * workers));
   return fillDisparityHoles(result, bandRows, workers);
