@@ -268,6 +268,39 @@ TEST(CensusMatchingCost, VectorRowsEqualScalarRunsAcrossGroups)
   }
 }
 
+// Rows of intensities, 8-bit pairs widened 16 values at a time, against the
+// intensity of each pixel.
+TEST(CensusMatchingCost, IntensityRowsEqualTheIntensityOfEachPixel)
+{
+  for (int wide = 0; wide <= 1; wide++)
+  {
+    qzstereo::CensusMatchingCost cost;
+    if (wide != 0)
+    {
+      cost.setImages(randomImage<unsigned short>(53, 4, 5, 1, 65536), randomImage<unsigned short>(53, 4, 6, 1, 65536));
+    }
+    else
+    {
+      cost.setImages(randomImage<unsigned char>(53, 4, 5), randomImage<unsigned char>(53, 4, 6));
+    }
+    cost.prepare();
+    for (const auto& range : {std::make_pair(0L, 53L), std::make_pair(3L, 18L), std::make_pair(5L, 37L),
+                              std::make_pair(52L, 53L), std::make_pair(20L, 20L)})
+    {
+      for (int side = 0; side <= 1; side++)
+      {
+        std::vector<unsigned short> row(54, 7);
+        cost.getIntensityRow(side, row.data(), range.first, range.second, 2);
+        for (long x = range.first; x < range.second; x++)
+        {
+          ASSERT_EQ(cost.getIntensity(side, x, 2), row[x - range.first]) << wide << " " << side << " " << x;
+        }
+        ASSERT_EQ(7, row[range.second - range.first]) << "written beyond the range";
+      }
+    }
+  }
+}
+
 TEST(CensusMatchingCost, ImagesIntensityAndColour)
 {
   gimage::Image<unsigned char> colour = randomImage<unsigned char>(7, 5, 3, 3);

@@ -12,6 +12,10 @@
 #include <limits>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace qzstereo
 {
 
@@ -55,6 +59,25 @@ void copyGrey(gimage::Image<T>& target, const gimage::Image<T>& source)
     {
       std::copy(&source[0][0][0], &source[0][0][0] + n, &target[0][0][0]);
     }
+  }
+}
+
+// target[i] = source[i] for i = 0 ... n - 1, 16 values per step.
+void widenRow(unsigned short* target, const unsigned char* source, long n)
+{
+  long i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  for (; i + 16 <= n; i += 16)
+  {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(target + i), _mm_unpacklo_epi8(v, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(target + i + 8), _mm_unpackhi_epi8(v, zero));
+  }
+#endif
+  for (; i < n; i++)
+  {
+    target[i] = source[i];
   }
 }
 
@@ -330,8 +353,7 @@ void CensusMatchingCost::getIntensityRow(int side, unsigned short* row, long x0,
   }
   else
   {
-    const unsigned char* source = image8[0][y + offsetY] + offsetX;
-    std::copy(source + x0, source + x1, row);
+    widenRow(row, image8[0][y + offsetY] + offsetX + x0, x1 - x0);
   }
 }
 
