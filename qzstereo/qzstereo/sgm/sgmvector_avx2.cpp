@@ -10,17 +10,24 @@ namespace qzstereo
 namespace
 {
 
-inline __m256i load(const unsigned short* p)
+// The helpers of the kernels stay inside them at every optimisation level.
+#if defined(__GNUC__)
+#define QZ_KERNEL_INLINE inline __attribute__((always_inline))
+#else
+#define QZ_KERNEL_INLINE inline
+#endif
+
+QZ_KERNEL_INLINE __m256i load(const unsigned short* p)
 {
   return _mm256_load_si256(reinterpret_cast<const __m256i*>(p));
 }
 
-inline void store(unsigned short* p, __m256i v)
+QZ_KERNEL_INLINE void store(unsigned short* p, __m256i v)
 {
   _mm256_store_si256(reinterpret_cast<__m256i*>(p), v);
 }
 
-inline unsigned short horizontalMinimum(__m256i v)
+QZ_KERNEL_INLINE unsigned short horizontalMinimum(__m256i v)
 {
   const __m128i m = _mm_min_epu16(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
   return static_cast<unsigned short>(_mm_cvtsi128_si32(_mm_minpos_epu16(m)));
@@ -31,7 +38,7 @@ inline unsigned short horizontalMinimum(__m256i v)
 // << 12) | chunk), rank being its lane number read backwards in 4 bits; the
 // smallest key holds the minimum and, among the lanes holding it, the
 // largest rank (chunks stay below 4096 for D <= 65536).
-inline int reduceLanes(__m256i laneMin, __m256i laneChunk, unsigned short& minimum)
+QZ_KERNEL_INLINE int reduceLanes(__m256i laneMin, __m256i laneChunk, unsigned short& minimum)
 {
   const __m256i rank = _mm256_setr_epi16(0x0000, 0x8000, 0x4000, 0xc000, 0x2000, 0xa000, 0x6000, 0xe000,
                                          0x1000, 0x9000, 0x5000, 0xd000, 0x3000, 0xb000, 0x7000, 0xf000);
@@ -56,7 +63,7 @@ struct LaneMinimum
 };
 
 // Takes chunk v, whose chunk number is in every entry of index.
-inline void trackMinimum(LaneMinimum& lanes, __m256i v, __m256i index)
+QZ_KERNEL_INLINE void trackMinimum(LaneMinimum& lanes, __m256i v, __m256i index)
 {
   const __m256i lower = _mm256_min_epu16(lanes.minimum, v);
   lanes.chunk = _mm256_blendv_epi8(lanes.chunk, index, _mm256_cmpeq_epi16(v, lower));
@@ -71,7 +78,7 @@ inline void trackMinimum(LaneMinimum& lanes, __m256i v, __m256i index)
 // two neighbours plus P1 equals the smaller of the two sums, as the
 // saturating addition is monotonic.
 template <bool winner, int fixedChunks, bool unnormalised = false, class Sink>
-inline LaneMinimum stepChunks(const unsigned short* in, const unsigned short* costs, int runtimeChunks, __m256i p1,
+QZ_KERNEL_INLINE LaneMinimum stepChunks(const unsigned short* in, const unsigned short* costs, int runtimeChunks, __m256i p1,
                               __m256i p2, Sink sink, __m256i inMinimum = _mm256_setzero_si256())
 {
   const int chunks = fixedChunks > 0 ? fixedChunks : runtimeChunks;
@@ -120,7 +127,7 @@ inline LaneMinimum stepChunks(const unsigned short* in, const unsigned short* co
 struct StoreTo
 {
   unsigned short* out;
-  void operator()(int k, __m256i v) const
+  QZ_KERNEL_INLINE void operator()(int k, __m256i v) const
   {
     store(out + 16 * k, v);
   }
@@ -129,7 +136,7 @@ struct StoreTo
 // One chunk of four path vectors: each is reduced by its minimum (in every
 // entry of its m), then sum = their sum (accumulate: sum += their sum), all
 // saturating; the new sum goes to sumOut (which may be sum) and is returned.
-inline __m256i normalizeSumChunk(unsigned short* sumOut, const unsigned short* sum, unsigned short* a, __m256i ma,
+QZ_KERNEL_INLINE __m256i normalizeSumChunk(unsigned short* sumOut, const unsigned short* sum, unsigned short* a, __m256i ma,
                                  unsigned short* b, __m256i mb, unsigned short* c, __m256i mc, unsigned short* d,
                                  __m256i md, bool accumulate)
 {
@@ -284,12 +291,30 @@ struct StoreAndSum
 {
   unsigned short* out;
   __m256i* acc;
-  void operator()(int k, __m256i v) const
+  QZ_KERNEL_INLINE void operator()(int k, __m256i v) const
   {
     store(out + 16 * k, v);
     acc[k] = first ? v : _mm256_add_epi16(acc[k], v);
   }
 };
+
+// Path k of an unnormalised pixel: p2 holds P2' plus the input's minimum.
+template <int fixedChunks, bool pathWinners, class Sink>
+QZ_KERNEL_INLINE void unnormalisedPath(const PixelPaths& p, int k, int chunks, __m256i p1, Sink sink, PixelWinners& w)
+{
+  const __m256i p2 = _mm256_set1_epi16(static_cast<short>(p.P2[k] + p.inMinimum[k]));
+  const __m256i m = _mm256_set1_epi16(static_cast<short>(p.inMinimum[k]));
+  if (pathWinners)
+  {
+    const LaneMinimum lanes = stepChunks<true, fixedChunks, true>(p.in[k], p.costs, chunks, p1, p2, sink, m);
+    w.path[k] = reduceLanes(lanes.minimum, lanes.chunk, w.pathMinimum[k]);
+  }
+  else
+  {
+    w.pathMinimum[k] =
+      horizontalMinimum(stepChunks<false, fixedChunks, true>(p.in[k], p.costs, chunks, p1, p2, sink, m).minimum);
+  }
+}
 
 // aggregatePixelUnsaturatedAvx2 for D = 16 * fixedChunks (0: any D): one
 // sweep per path, the paths summed as they go.
@@ -298,7 +323,6 @@ void unsaturatedChunks(const PixelPaths& p, PixelWinners& w)
 {
   const int chunks = fixedChunks > 0 ? fixedChunks : p.D / 16;
   const int D = 16 * chunks;
-  const unsigned short* costs = p.costs;
   unsigned short* const sumOut = p.sumOut;
   if (p.save != nullptr)
   {
@@ -311,21 +335,6 @@ void unsaturatedChunks(const PixelPaths& p, PixelWinners& w)
   __m256i local[fixedChunks > 0 ? fixedChunks : 1];
   __m256i* const acc = fixedChunks > 0 ? local : reinterpret_cast<__m256i*>(sumOut);
   const __m256i p1 = _mm256_set1_epi16(static_cast<short>(p.P1));
-  // Path k: p2 holds P2' plus the input's minimum.
-  auto path = [&](int k, auto sink) {
-    const __m256i p2 = _mm256_set1_epi16(static_cast<short>(p.P2[k] + p.inMinimum[k]));
-    const __m256i m = _mm256_set1_epi16(static_cast<short>(p.inMinimum[k]));
-    if (pathWinners)
-    {
-      const LaneMinimum lanes = stepChunks<true, fixedChunks, true>(p.in[k], costs, chunks, p1, p2, sink, m);
-      w.path[k] = reduceLanes(lanes.minimum, lanes.chunk, w.pathMinimum[k]);
-    }
-    else
-    {
-      w.pathMinimum[k] =
-        horizontalMinimum(stepChunks<false, fixedChunks, true>(p.in[k], costs, chunks, p1, p2, sink, m).minimum);
-    }
-  };
   // The sum to accumulate is read before the first path: sumOut may be it.
   if (p.accumulate)
   {
@@ -334,15 +343,15 @@ void unsaturatedChunks(const PixelPaths& p, PixelWinners& w)
     {
       acc[k] = load(p.sum + 16 * k);
     }
-    path(0, StoreAndSum<false>{p.out[0], acc});
+    unnormalisedPath<fixedChunks, pathWinners>(p, 0, chunks, p1, StoreAndSum<false>{p.out[0], acc}, w);
   }
   else
   {
-    path(0, StoreAndSum<true>{p.out[0], acc});
+    unnormalisedPath<fixedChunks, pathWinners>(p, 0, chunks, p1, StoreAndSum<true>{p.out[0], acc}, w);
   }
-  path(1, StoreAndSum<false>{p.out[1], acc});
-  path(2, StoreAndSum<false>{p.out[2], acc});
-  path(3, StoreAndSum<false>{p.out[3], acc});
+  unnormalisedPath<fixedChunks, pathWinners>(p, 1, chunks, p1, StoreAndSum<false>{p.out[1], acc}, w);
+  unnormalisedPath<fixedChunks, pathWinners>(p, 2, chunks, p1, StoreAndSum<false>{p.out[2], acc}, w);
+  unnormalisedPath<fixedChunks, pathWinners>(p, 3, chunks, p1, StoreAndSum<false>{p.out[3], acc}, w);
   LaneMinimum sumLanes{_mm256_set1_epi16(-1), _mm256_setzero_si256()};
 #pragma GCC unroll 16
   for (int k = 0; k < chunks; k++)
