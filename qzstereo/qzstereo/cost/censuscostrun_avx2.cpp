@@ -146,6 +146,147 @@ void splitCostRows(unsigned short* costs, const unsigned int* codes, const Split
   }
 }
 
+// Candidates of a group of pixels as eight nibble planes, in the order a
+// pixel reads them: byte j of plane q is nibble q of entry j. A pixel looks
+// up 32 candidates of one nibble at once in the bits table of its own
+// nibble.
+constexpr long planeCodes = 512;
+
+struct NibblePlanes
+{
+  // Room behind the entries for the reads of a last half step of 32.
+  alignas(32) unsigned char plane[8][planeCodes + 64];
+};
+
+// bits[v][i]: the number of bits of v XOR i, for nibbles v and i.
+struct NibbleBits
+{
+  alignas(16) unsigned char bits[16][16];
+
+  constexpr NibbleBits() : bits()
+  {
+    for (int v = 0; v < 16; v++)
+    {
+      for (int i = 0; i < 16; i++)
+      {
+        const int x = v ^ i;
+        bits[v][i] = static_cast<unsigned char>((x & 1) + ((x >> 1) & 1) + ((x >> 2) & 1) + ((x >> 3) & 1));
+      }
+    }
+  }
+};
+
+constexpr NibbleBits nibblePairBits;
+
+// Entries at ... at + 31 of the planes, entry at + e from first[e * step].
+inline void planeChunk(NibblePlanes& planes, long at, const unsigned int* first, int step)
+{
+  const __m256i nibble = _mm256_set1_epi8(0x0f);
+  // Gathers byte b of the four codes of a half into 32-bit lane b, the codes
+  // in entry order (in memory order backwards for step -1).
+  const __m256i gather = step > 0 ? _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, 0, 4, 8,
+                                                     12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15)
+                                  : _mm256_setr_epi8(12, 8, 4, 0, 13, 9, 5, 1, 14, 10, 6, 2, 15, 11, 7, 3, 12, 8, 4,
+                                                     0, 13, 9, 5, 1, 14, 10, 6, 2, 15, 11, 7, 3);
+  // Vector r holds the entries 4r ... 4r + 3 in its low half and 16 + 4r ...
+  // 19 + 4r in its high half, so that the transposition below leaves the
+  // entries of every plane in order.
+  __m256i low[4], high[4];
+#pragma GCC unroll 4
+  for (int r = 0; r < 4; r++)
+  {
+    const long e0 = 4 * r;
+    const long e1 = 16 + 4 * r;
+    const unsigned int* p0 = step > 0 ? first + e0 : first - e0 - 3;
+    const unsigned int* p1 = step > 0 ? first + e1 : first - e1 - 3;
+    const __m256i v = _mm256_inserti128_si256(
+      _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p0))),
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(p1)), 1);
+    low[r] = _mm256_shuffle_epi8(_mm256_and_si256(v, nibble), gather);
+    high[r] = _mm256_shuffle_epi8(_mm256_and_si256(_mm256_srli_epi32(v, 4), nibble), gather);
+  }
+#pragma GCC unroll 2
+  for (int h = 0; h < 2; h++)
+  {
+    const __m256i* x = h == 0 ? low : high;
+    const __m256i t0 = _mm256_unpacklo_epi32(x[0], x[1]);
+    const __m256i t1 = _mm256_unpackhi_epi32(x[0], x[1]);
+    const __m256i t2 = _mm256_unpacklo_epi32(x[2], x[3]);
+    const __m256i t3 = _mm256_unpackhi_epi32(x[2], x[3]);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(planes.plane[0 + h] + at), _mm256_unpacklo_epi64(t0, t2));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(planes.plane[2 + h] + at), _mm256_unpackhi_epi64(t0, t2));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(planes.plane[4 + h] + at), _mm256_unpacklo_epi64(t1, t3));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(planes.plane[6 + h] + at), _mm256_unpackhi_epi64(t1, t3));
+  }
+}
+
+// Entries j = 0 ... n - 1 (n <= planeCodes) from codes[j * step]; the 32
+// bytes behind them are zero.
+void buildPlanes(NibblePlanes& planes, const unsigned int* codes, long n, int step)
+{
+  long j = 0;
+  for (; j + 32 <= n; j += 32)
+  {
+    planeChunk(planes, j, codes + j * step, step);
+  }
+  if (j < n && n >= 32)
+  {
+    // The last entries again with the 32 before them.
+    planeChunk(planes, n - 32, codes + (n - 32) * step, step);
+  }
+  else if (j < n)
+  {
+    unsigned int rest[32] = {};
+    for (long e = 0; e < n - j; e++)
+    {
+      rest[e] = codes[(j + e) * step];
+    }
+    planeChunk(planes, j, rest, 1);
+  }
+  for (int q = 0; q < 8; q++)
+  {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(planes.plane[q] + n), _mm256_setzero_si256());
+  }
+}
+
+// Pixels i = 0 ... n - 1; pixel i's candidates start at entry first + i *
+// order (order +1 or -1).
+void planeCostRows(unsigned short* costs, const unsigned int* codes, const NibblePlanes& planes, long first,
+                   int order, long n, int count)
+{
+  for (long i = 0; i < n; i++, costs += count)
+  {
+    const unsigned int c = codes[i];
+    __m256i table[8];
+#pragma GCC unroll 8
+    for (int q = 0; q < 8; q++)
+    {
+      table[q] = _mm256_broadcastsi128_si256(
+        _mm_load_si128(reinterpret_cast<const __m128i*>(nibblePairBits.bits[(c >> (4 * q)) & 15])));
+    }
+    const long s = first + i * order;
+    for (int k = 0; k < count; k += 32)
+    {
+      __m256i bits[8];
+#pragma GCC unroll 8
+      for (int q = 0; q < 8; q++)
+      {
+        bits[q] = _mm256_shuffle_epi8(table[q],
+                                      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(planes.plane[q] + s + k)));
+      }
+      const __m256i sum =
+        _mm256_add_epi8(_mm256_add_epi8(_mm256_add_epi8(bits[0], bits[1]), _mm256_add_epi8(bits[2], bits[3])),
+                        _mm256_add_epi8(_mm256_add_epi8(bits[4], bits[5]), _mm256_add_epi8(bits[6], bits[7])));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(costs + k), _mm256_cvtepu8_epi16(_mm256_castsi256_si128(sum)));
+      if (k + 16 < count)
+      {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(costs + k + 16),
+                            _mm256_cvtepu8_epi16(_mm256_extracti128_si256(sum, 1)));
+      }
+    }
+  }
+}
+
 // One code against count candidates at a time, for runs too long to split.
 void directCostRows(unsigned short* costs, const unsigned int* codes, const unsigned int* candidates, long n,
                     int count, int step)
@@ -179,35 +320,40 @@ void directCostRows(unsigned short* costs, const unsigned int* codes, const unsi
 }
 
 // The candidates of neighbouring pixels overlap in all but one code, so the
-// nibbles of the candidates of a group of pixels are split once, in the
-// order the pixels read them (reversed for step -1), and every pixel then
-// only XORs and looks up.
+// candidates of a group of pixels are laid out once in the order the pixels
+// read them (reversed for step -1), and every pixel then only looks up: in
+// nibble planes, 32 candidates per step, from 128 candidates per pixel on,
+// else split into low and high nibbles, 8 per step.
 void censusCostRowsAvx2(unsigned short* costs, const unsigned int* codes, const unsigned int* candidates, long n,
                         int count, int step)
 {
-  const long group = splitCodes - (count - 1);
+  const bool inPlanes = count >= 128;
+  const long group = (inPlanes ? planeCodes : splitCodes) - (count - 1);
   if (group < 16)
   {
     directCostRows(costs, codes, candidates, n, count, step);
     return;
   }
-  SplitRow split;
   for (long i0 = 0; i0 < n; i0 += group)
   {
     const long m = std::min(group, n - i0);
     const long span = m + count - 1;
-    if (step > 0)
+    // Entry j is candidates[i0 + j] and pixel i starts at entry i, or for
+    // step -1 entry j is candidates[i0 + m - 1 - j] and pixel i (k = 0 at
+    // candidates[i0 + i]) starts at entry m - 1 - i.
+    const unsigned int* entries = step > 0 ? candidates + i0 : candidates + i0 + m - 1;
+    const long first = step > 0 ? 0 : m - 1;
+    if (inPlanes)
     {
-      // Entry j is candidates[i0 + j]; pixel i starts at entry i.
-      splitRow(split, candidates + i0, span, 1);
-      splitCostRows(costs + i0 * count, codes + i0, split, 0, 1, m, count);
+      NibblePlanes planes;
+      buildPlanes(planes, entries, span, step);
+      planeCostRows(costs + i0 * count, codes + i0, planes, first, step, m, count);
     }
     else
     {
-      // Entry j is candidates[i0 + m - 1 - j]; pixel i (k = 0 at
-      // candidates[i0 + i]) starts at entry m - 1 - i.
-      splitRow(split, candidates + i0 + m - 1, span, -1);
-      splitCostRows(costs + i0 * count, codes + i0, split, m - 1, -1, m, count);
+      SplitRow split;
+      splitRow(split, entries, span, step);
+      splitCostRows(costs + i0 * count, codes + i0, split, first, step, m, count);
     }
   }
 }
