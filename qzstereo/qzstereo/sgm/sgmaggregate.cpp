@@ -7,9 +7,9 @@
 // tile t runs the columns (in pass order) 16t - i ... 16t + 15 - i of its
 // row i, so column p of a row always follows column p + 1 of the row
 // before, and the path vectors of the tile's columns pass from row to row
-// in the cache of one worker. The first row of a band waits, every 8
-// columns, until the last row of the band before has passed the column
-// after them; that row publishes its count of columns done every 8 columns.
+// in the cache of one worker. The first row of a band waits, once per
+// tile, until the last row of the band before has passed the column after
+// the tile's; that row publishes its count of columns done once per tile.
 // The path rows (one set per reference image) hold, at every column, the
 // vector of the last row that passed it.
 #include <qzstereo/sgm/sgmaggregate.h>
@@ -78,8 +78,9 @@ struct PassAborted
 constexpr long tileColumns = 16;
 
 // Columns between two waits of the first row of a band and between two
-// publications of its last row.
-constexpr long syncColumns = 8;
+// publications of its last row: a whole tile, since waits and publications
+// in smaller steps cost more than the closer following gains.
+constexpr long syncColumns = tileColumns;
 
 // Spins of a wait before the thread sleeps (about ten microseconds: long
 // enough for the usual short waits, short enough not to take much processor
