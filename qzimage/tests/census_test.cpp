@@ -50,6 +50,16 @@ gimage::Image<unsigned short> randomImage(long w, long h, unsigned int seed, int
   return image;
 }
 
+gimage::Image<unsigned char> narrow(const gimage::Image<unsigned short>& image)
+{
+  gimage::Image<unsigned char> n(image.getWidth(), image.getHeight(), 1);
+  for (long i = 0; i < image.getWidth() * image.getHeight(); i++)
+  {
+    (&n[0][0][0])[i] = static_cast<unsigned char>((&image[0][0][0])[i]);
+  }
+  return n;
+}
+
 // Plain definition: one bit per neighbour inside the image that is darker.
 gimage::Image<unsigned int> referenceCensus(const gimage::Image<unsigned short>& image)
 {
@@ -162,25 +172,38 @@ TEST(Census, MatchesPlainDefinitionForManySizes)
   }
 }
 
+// 16-bit rows 16 pixels per step, 8-bit rows 32.
 TEST(Census, VectorRowsEqualScalarRows)
 {
   if (!qzimage::hasAvx2())
   {
     GTEST_SKIP() << "no AVX2";
   }
-  for (long w : {7L, 18L, 19L, 22L, 23L, 35L, 54L, 100L})
-  {
-    const long h = 9;
-    for (int range : {3, 65536})
+  const auto compareRows = [](const auto& image, const char* what) {
+    const long w = image.getWidth();
+    const long h = image.getHeight();
+    std::vector<unsigned int> a(w * h, 7), b(w * h, 7);
+    for (long y = 3; y <= h - 4; y++)
     {
-      const gimage::Image<unsigned short> image = randomImage(w, h, static_cast<unsigned int>(w * range), range);
-      std::vector<unsigned int> a(w * h, 7), b(w * h, 7);
-      for (long y = 3; y <= h - 4; y++)
-      {
-        qzimage::censusInsideRowScalar(a.data(), &image[0][0][0], w, y);
-        qzimage::censusInsideRowAvx2(b.data(), &image[0][0][0], w, y);
-      }
-      ASSERT_EQ(a, b) << "width " << w << " range " << range;
+      qzimage::censusInsideRowScalar(a.data(), &image[0][0][0], w, y);
+      qzimage::censusInsideRowAvx2(b.data(), &image[0][0][0], w, y);
+    }
+    ASSERT_EQ(a, b) << what << ", width " << w;
+  };
+  for (int range : {3, 65536})
+  {
+    for (long w : {7L, 18L, 19L, 22L, 23L, 35L, 54L, 100L})
+    {
+      compareRows(randomImage(w, 9, static_cast<unsigned int>(w * range), range),
+                  range == 3 ? "16 bits, range 3" : "16 bits");
+    }
+  }
+  for (int range : {3, 256})
+  {
+    for (long w : {7L, 37L, 38L, 39L, 54L, 69L, 70L, 100L})
+    {
+      compareRows(narrow(randomImage(w, 9, static_cast<unsigned int>(w * range + 1), range)),
+                  range == 3 ? "8 bits, range 3" : "8 bits");
     }
   }
 }
@@ -215,15 +238,6 @@ TEST(Census, PaddedCodesFollowTheDefinitionAtTheEdges)
   }
 }
 
-gimage::Image<unsigned char> narrow(const gimage::Image<unsigned short>& image)
-{
-  gimage::Image<unsigned char> n(image.getWidth(), image.getHeight(), 1);
-  for (long i = 0; i < image.getWidth() * image.getHeight(); i++)
-  {
-    (&n[0][0][0])[i] = static_cast<unsigned char>((&image[0][0][0])[i]);
-  }
-  return n;
-}
 
 // 8-bit images are transformed without a 16-bit copy, 32 pixels per vector
 // step: the codes are those of the same values in 16 bits.
@@ -250,30 +264,6 @@ TEST(Census, EightBitImagesGiveTheCodesOfTheirValues)
     }
   }
   gutil::Thread::setMaxThreads(0);
-}
-
-TEST(Census, EightBitVectorRowsEqualScalarRows)
-{
-  if (!qzimage::hasAvx2())
-  {
-    GTEST_SKIP() << "no AVX2";
-  }
-  for (long w : {7L, 37L, 38L, 39L, 54L, 69L, 70L, 100L})
-  {
-    const long h = 9;
-    for (int range : {3, 256})
-    {
-      const gimage::Image<unsigned char> image =
-        narrow(randomImage(w, h, static_cast<unsigned int>(w * range + 1), range));
-      std::vector<unsigned int> a(w * h, 7), b(w * h, 7);
-      for (long y = 3; y <= h - 4; y++)
-      {
-        qzimage::censusInsideRowScalar(a.data(), &image[0][0][0], w, y);
-        qzimage::censusInsideRowAvx2(b.data(), &image[0][0][0], w, y);
-      }
-      ASSERT_EQ(a, b) << "width " << w << " range " << range;
-    }
-  }
 }
 
 // Small images take one worker; the large one (over half a million pixels)

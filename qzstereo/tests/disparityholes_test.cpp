@@ -35,6 +35,20 @@ void set(gimage::Image<float>& r, long x, long y, float d)
   r[2][y][x] = 0.01f * d;
 }
 
+// w x h result of disparity d everywhere.
+gimage::Image<float> uniformResult(long w, long h, float d)
+{
+  gimage::Image<float> r(w, h, 3);
+  for (long y = 0; y < h; y++)
+  {
+    for (long x = 0; x < w; x++)
+    {
+      set(r, x, y, d);
+    }
+  }
+  return r;
+}
+
 TEST(FillDisparityHoles, SinglePixels)
 {
   struct Case
@@ -101,14 +115,7 @@ TEST(FillDisparityHoles, FilledPixelsFeedTheNextOnes)
 
 TEST(FillDisparityHoles, BordersAndSmallImages)
 {
-  gimage::Image<float> r(5, 5, 3);
-  for (long y = 0; y < 5; y++)
-  {
-    for (long x = 0; x < 5; x++)
-    {
-      set(r, x, y, 7.0f);
-    }
-  }
+  gimage::Image<float> r = uniformResult(5, 5, 7.0f);
   r[0][0][2] = inf;
   r[0][4][2] = inf;
   r[0][2][0] = inf;
@@ -203,14 +210,7 @@ TEST(FillDisparityHoles, BandsGiveTheResultOfOnePass)
 // vertical pair.
 TEST(FillDisparityHoles, HoleBelowAFilledHoleOfTheBandAbove)
 {
-  gimage::Image<float> input(12, 66, 3);
-  for (long y = 0; y < 66; y++)
-  {
-    for (long x = 0; x < 12; x++)
-    {
-      set(input, x, y, 6.0f);
-    }
-  }
+  gimage::Image<float> input = uniformResult(12, 66, 6.0f);
   input[0][16][5] = inf;
   input[0][17][5] = inf;
   input[0][17][4] = inf;

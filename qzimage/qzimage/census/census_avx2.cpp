@@ -127,6 +127,30 @@ void paddedCodes(unsigned int* census, const T* image, long width, long height, 
   }
 }
 
+// Codes of the columns 3 ... width - 4 of row y, Step at a time; the last
+// columns with the last Step of the row (some codes twice).
+template <long Step, class T>
+void insideRow(unsigned int* census, const T* image, long width, long y, void (*codes)(unsigned int*, const T*, long))
+{
+  const T* row = image + y * width;
+  unsigned int* out = census + y * width;
+  const long last = width - 4;
+  if (last - 3 + 1 < Step)
+  {
+    censusInsideRowScalar(census, image, width, y);
+    return;
+  }
+  long x = 3;
+  for (; x + Step - 1 <= last; x += Step)
+  {
+    codes(out + x, row + x, width);
+  }
+  if (x <= last)
+  {
+    codes(out + last - Step + 1, row + last - Step + 1, width);
+  }
+}
+
 }
 
 void censusPaddedCodesAvx2(unsigned int* census, const unsigned short* image, long width, long height, long y,
@@ -143,45 +167,12 @@ void censusPaddedCodesAvx2(unsigned int* census, const unsigned char* image, lon
 
 void censusInsideRowAvx2(unsigned int* census, const unsigned short* image, long width, long y)
 {
-  const unsigned short* row = image + y * width;
-  unsigned int* out = census + y * width;
-  const long last = width - 4;
-  if (last - 3 + 1 < 16)
-  {
-    censusInsideRowScalar(census, image, width, y);
-    return;
-  }
-  long x = 3;
-  for (; x + 15 <= last; x += 16)
-  {
-    codes16(out + x, row + x, width);
-  }
-  // The remaining columns with the last 16 of the row (some codes twice).
-  if (x <= last)
-  {
-    codes16(out + last - 15, row + last - 15, width);
-  }
+  insideRow<16>(census, image, width, y, codes16);
 }
 
 void censusInsideRowAvx2(unsigned int* census, const unsigned char* image, long width, long y)
 {
-  const unsigned char* row = image + y * width;
-  unsigned int* out = census + y * width;
-  const long last = width - 4;
-  if (last - 3 + 1 < 32)
-  {
-    censusInsideRowScalar(census, image, width, y);
-    return;
-  }
-  long x = 3;
-  for (; x + 31 <= last; x += 32)
-  {
-    codes32(out + x, row + x, width);
-  }
-  if (x <= last)
-  {
-    codes32(out + last - 31, row + last - 31, width);
-  }
+  insideRow<32>(census, image, width, y, codes32);
 }
 
 }
