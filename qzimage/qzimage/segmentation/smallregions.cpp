@@ -195,9 +195,16 @@ class SmallRegions : public gutil::ParallelFunction
       for (long b = 1; b < bands; b++)
       {
         const unsigned int i0 = static_cast<unsigned int>(b * bandRows) * w;
+        // Whether the pixel left of i is joined to the one above it.
+        bool leftJoined = false;
         for (unsigned int i = i0; i < i0 + w; i++)
         {
-          if (similar(i, i - w))
+          const bool vertical = similar(i, i - w);
+          // Both rows joined their pixels to their left neighbours, so i
+          // already belongs with i - w through the pair on the left.
+          const bool known = vertical && leftJoined && similar(i, i - 1) && similar(i - w, i - w - 1);
+          leftJoined = vertical;
+          if (vertical && !known)
           {
             const unsigned int ra = findLabelRoot(p, i);
             const unsigned int rb = findLabelRoot(p, i - w);
