@@ -77,7 +77,13 @@ QZ_KERNEL_INLINE void trackMinimum(LaneMinimum& lanes, __m256i v, __m256i index)
 // before the first and after the last is that entry itself. A minimum of
 // two neighbours plus P1 equals the smaller of the two sums, as the
 // saturating addition is monotonic.
-template <bool winner, int fixedChunks, bool unnormalised = false, class Sink>
+//
+// With unalignedLoads the neighbours of the inner chunks are loaded from
+// one entry before and after them instead (all of them before chunk k of
+// the result is stored, as out may be in): fewer shuffles, for inputs that
+// were not stored just before (a load across two recent stores waits for
+// them).
+template <bool winner, int fixedChunks, bool unnormalised = false, bool unalignedLoads = false, class Sink>
 QZ_KERNEL_INLINE LaneMinimum stepChunks(const unsigned short* in, const unsigned short* costs, int runtimeChunks, __m256i p1,
                               __m256i p2, Sink sink, __m256i inMinimum = _mm256_setzero_si256())
 {
@@ -85,6 +91,7 @@ QZ_KERNEL_INLINE LaneMinimum stepChunks(const unsigned short* in, const unsigned
   const __m256i last = _mm256_set1_epi16(static_cast<short>(in[16 * chunks - 1]));
   __m256i current = load(in);
   __m256i cross = _mm256_permute2x128_si256(_mm256_set1_epi16(static_cast<short>(in[0])), current, 0x21);
+  __m256i left = _mm256_alignr_epi8(current, cross, 14);
   LaneMinimum lanes{_mm256_set1_epi16(-1), _mm256_setzero_si256()};
   __m256i index = _mm256_setzero_si256();
   const __m256i one = _mm256_set1_epi16(1);
@@ -92,9 +99,19 @@ QZ_KERNEL_INLINE LaneMinimum stepChunks(const unsigned short* in, const unsigned
   for (int k = 0; k < chunks; k++)
   {
     const __m256i next = k + 1 < chunks ? load(in + 16 * (k + 1)) : last;
-    const __m256i nextCross = _mm256_permute2x128_si256(current, next, 0x21);
-    const __m256i left = _mm256_alignr_epi8(current, cross, 14);
-    const __m256i right = _mm256_alignr_epi8(nextCross, current, 2);
+    __m256i nextCross, right, nextLeft;
+    if (unalignedLoads && k + 1 < chunks)
+    {
+      right = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 16 * k + 1));
+      nextLeft = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 16 * k + 15));
+      nextCross = cross;
+    }
+    else
+    {
+      nextCross = _mm256_permute2x128_si256(current, next, 0x21);
+      right = _mm256_alignr_epi8(nextCross, current, 2);
+      nextLeft = _mm256_alignr_epi8(next, nextCross, 14);
+    }
     __m256i v = _mm256_min_epu16(current, p2);
     v = _mm256_min_epu16(v, _mm256_adds_epu16(_mm256_min_epu16(left, right), p1));
     if (unnormalised)
@@ -119,6 +136,7 @@ QZ_KERNEL_INLINE LaneMinimum stepChunks(const unsigned short* in, const unsigned
     }
     cross = nextCross;
     current = next;
+    left = nextLeft;
   }
   return lanes;
 }
@@ -245,14 +263,18 @@ void aggregatePixelChunks(const PixelPaths& p, PixelWinners& w)
   for (int k = 0; k < 4; k++)
   {
     const __m256i p2 = _mm256_set1_epi16(static_cast<short>(p.P2[k]));
+    // The vertical and anti-diagonal inputs come from the row before.
+    const StoreTo sink{p.out[k]};
     if (pathWinners)
     {
-      const LaneMinimum lanes = stepChunks<true, fixedChunks>(p.in[k], costs, chunks, p1, p2, StoreTo{p.out[k]});
+      const LaneMinimum lanes = k >= 2 ? stepChunks<true, fixedChunks, false, true>(p.in[k], costs, chunks, p1, p2, sink)
+                                       : stepChunks<true, fixedChunks>(p.in[k], costs, chunks, p1, p2, sink);
       winners[k] = reduceLanes(lanes.minimum, lanes.chunk, minimum[k]);
     }
     else
     {
-      minimum[k] = horizontalMinimum(stepChunks<false, fixedChunks>(p.in[k], costs, chunks, p1, p2, StoreTo{p.out[k]}).minimum);
+      minimum[k] = horizontalMinimum(k >= 2 ? stepChunks<false, fixedChunks, false, true>(p.in[k], costs, chunks, p1, p2, sink).minimum
+                                            : stepChunks<false, fixedChunks>(p.in[k], costs, chunks, p1, p2, sink).minimum);
     }
   }
   const __m256i m0 = _mm256_set1_epi16(static_cast<short>(minimum[0]));
@@ -304,6 +326,22 @@ QZ_KERNEL_INLINE void unnormalisedPath(const PixelPaths& p, int k, int chunks, _
 {
   const __m256i p2 = _mm256_set1_epi16(static_cast<short>(p.P2[k] + p.inMinimum[k]));
   const __m256i m = _mm256_set1_epi16(static_cast<short>(p.inMinimum[k]));
+  // The vertical and anti-diagonal inputs come from the row before; the
+  // horizontal and diagonal ones were stored by the pixel before.
+  if (k >= 2)
+  {
+    if (pathWinners)
+    {
+      const LaneMinimum lanes = stepChunks<true, fixedChunks, true, true>(p.in[k], p.costs, chunks, p1, p2, sink, m);
+      w.path[k] = reduceLanes(lanes.minimum, lanes.chunk, w.pathMinimum[k]);
+    }
+    else
+    {
+      w.pathMinimum[k] = horizontalMinimum(
+        stepChunks<false, fixedChunks, true, true>(p.in[k], p.costs, chunks, p1, p2, sink, m).minimum);
+    }
+    return;
+  }
   if (pathWinners)
   {
     const LaneMinimum lanes = stepChunks<true, fixedChunks, true>(p.in[k], p.costs, chunks, p1, p2, sink, m);
