@@ -216,17 +216,17 @@ void SemiGlobalMatching::match(gimage::Image<float>& result, MatchingCost& cost,
   {
     // One column more than the image, so that the columns can start on
     // cache lines.
-    diagonalPathRow.resize(w + 1, pathColumnWords(D));
+    diagonalPathRow.resize(diagonalRowColumns(w), pathColumnWords(D));
     verticalPathRow.resize(w + 1, pathColumnWords(D));
     antiDiagonalPathRow.resize(w + 1, pathColumnWords(D));
     costSumRows.resize(w, h, D);
   }
   // The right image's path rows only with the left-right check.
-  for (AlignedCostRow& row : rightPathRows)
+  for (int k = 0; k < 3; k++)
   {
     if (leftRightCheck)
     {
-      row.resize(w + 1, pathColumnWords(D));
+      rightPathRows[k].resize(k == 0 ? diagonalRowColumns(w) : w + 1, pathColumnWords(D));
     }
   }
   if (D <= 256)

@@ -11,7 +11,9 @@
 // tile, until the last row of the band before has passed the column after
 // the tile's; that row publishes its count of columns done once per tile.
 // The path rows (one set per reference image) hold, at every column, the
-// vector of the last row that passed it.
+// vector of the last row that passed it; the diagonal one of the last row
+// of each parity, so that a row reads the row before's diagonal at the
+// column before while it writes its own.
 #include <qzstereo/sgm/sgmaggregate.h>
 #include <qzstereo/sgm/sgmselect.h>
 #include <qzstereo/sgm/sgmvector.h>
@@ -148,42 +150,41 @@ void waitForPhase(MatchShared& shared, gutil::CompletionCount& phase)
 // column more than the image for that, each of pathColumnWords): the row
 // before and the row after a band edge work on neighbouring columns in two
 // workers. Behind the D costs of a column lies its minimum, used when the
-// paths are kept unnormalised.
+// paths are kept unnormalised. The diagonal row holds two such rows (see
+// diagonalRowColumns), for the even and the odd image rows.
 class PathRow
 {
   public:
 
     PathRow() = default;
 
-    PathRow(AlignedCostRow& row, int D)
-      : words(row.getWords()), entries(D),
+    PathRow(AlignedCostRow& row, int D, long parities = 1)
+      : words(row.getWords()), entries(D), half(row.getWidth() / parities * row.getWords()),
         data(reinterpret_cast<unsigned short*>((reinterpret_cast<std::uintptr_t>(row.column(0)) + 63u) &
                                                ~static_cast<std::uintptr_t>(63u)))
     { }
 
-    unsigned short* column(long x) const { return data + x * words; }
+    unsigned short* column(long x, long y = 0) const { return data + (y & 1) * half + x * words; }
 
-    unsigned short& minimum(long x) const { return data[x * words + entries]; }
+    unsigned short& minimum(long x, long y = 0) const { return column(x, y)[entries]; }
 
   private:
 
     long words = 0;
     long entries = 0;
+    long half = 0;  // values of the row of one parity
     unsigned short* data = nullptr;
 };
 
-// What a row of a band keeps from column to column: its horizontal path,
-// the two diagonal columns of the row before that it still needs, its
-// intensities and those of the row before it, and with the right image as
-// reference the right-image disparities of the row.
+// What a row of a band keeps from column to column: its horizontal path
+// (and its minimum, for unnormalised paths), its intensities and those of
+// the row before it, and with the right image as reference the right-image
+// disparities of the row.
 struct RowState
 {
   long y = 0;
   unsigned short* horizontal = nullptr;
-  unsigned short* saved[2] = {nullptr, nullptr};
-  // Minima of the horizontal path and the saved columns (unnormalised paths).
   unsigned short horizontalMinimum = 0;
-  unsigned short savedMinimum[2] = {0, 0};
   unsigned short* current = nullptr;   // intensities of row y
   unsigned short* adjacent = nullptr;  // intensities of the row before in pass order
   gimage::Image<float> rightRow;
@@ -203,7 +204,7 @@ struct Task
   RowProgress* progress = nullptr;  // one per band, null with one worker
   std::vector<RowState> rows;
   std::vector<unsigned short> intensities;
-  AlignedCostRow scratch;  // horizontal path and saved diagonals of the rows
+  AlignedCostRow scratch;  // horizontal paths of the rows
   long known = 0;          // count of the band before, as last read
 };
 
@@ -235,19 +236,17 @@ class BandPass
       {
         Task& task = tasks[t];
         task.side = t;
-        task.diag = PathRow(*s.pathRows[t][0], D);
+        task.diag = PathRow(*s.pathRows[t][0], D, 2);
         task.vert = PathRow(*s.pathRows[t][1], D);
         task.anti = PathRow(*s.pathRows[t][2], D);
         task.progress = s.bandProgress[t];
         task.rows.resize(static_cast<size_t>(bandRows));
         task.intensities.resize(static_cast<size_t>((bandRows + 1) * width));
-        task.scratch.resize(3 * bandRows, D);
+        task.scratch.resize(bandRows, D);
         for (long i = 0; i < bandRows; i++)
         {
           RowState& r = task.rows[i];
-          r.horizontal = task.scratch.column(3 * i);
-          r.saved[0] = task.scratch.column(3 * i + 1);
-          r.saved[1] = task.scratch.column(3 * i + 2);
+          r.horizontal = task.scratch.column(i);
           r.adjacent = task.intensities.data() + i * width;
           r.current = task.intensities.data() + (i + 1) * width;
         }
@@ -512,7 +511,9 @@ class BandPass
         const long x = columnOf(p);
         const long a = forward ? x + 1 : x - 1;
         const char* v = reinterpret_cast<const char*>(vert.column(x));
-        const char* g = reinterpret_cast<const char*>(diag.column(x));
+        // The diagonal of the row before (prefetches serve the first row of
+        // a band only).
+        const char* g = reinterpret_cast<const char*>(diag.column(x, rows[0].y + 1));
         const char* n = a >= 0 && a < width ? reinterpret_cast<const char*>(anti.column(a)) : nullptr;
         for (long o = 0; o < bytes; o += 64)
         {
@@ -643,7 +644,7 @@ class BandPass
       {
         wh = extend(r.horizontal, zero, costs, D, P1, 0, mh);
       }
-      unsigned short* g = diag.column(x);
+      unsigned short* g = diag.column(x, r.y);
       wd = extend(g, zero, costs, D, P1, 0, md);
       // The vertical and anti-diagonal paths equal the diagonal one here.
       unsigned short* v = vert.column(x);
@@ -656,7 +657,7 @@ class BandPass
       Ops::normalizeSum4(sums[r.y].column(x), r.horizontal, mh, g, md, v, md, a, md, D, accumulate);
       // The paths are normalised here in both forms.
       r.horizontalMinimum = 0;
-      diag.minimum(x) = 0;
+      diag.minimum(x, r.y) = 0;
       vert.minimum(x) = 0;
       anti.minimum(x) = 0;
     }
@@ -698,10 +699,11 @@ class BandPass
       PixelPaths p = pixelPaths(completing);
       PixelWinners w;
       w.path[0] = w.path[1] = w.path[2] = w.path[3] = 0;
-      p.save = r.saved[x & 1];
-      r.savedMinimum[x & 1] = diag.minimum(x);
+      // The diagonal of the row before lies in the row of the other parity.
+      const long before = r.y + 1;
+      p.save = nullptr;
       p.out[0] = r.horizontal;
-      p.out[1] = diag.column(x);
+      p.out[1] = diag.column(x, r.y);
       if (x == 0)
       {
         p.in[0] = zero;
@@ -714,11 +716,11 @@ class BandPass
       else
       {
         p.in[0] = r.horizontal;
-        p.in[1] = r.saved[(x - 1) & 1];
+        p.in[1] = diag.column(x - 1, before);
         p.P2[0] = penalty(i0, r.current[x - 1]);
         p.P2[1] = penalty(i0, r.adjacent[x - 1]);
         p.inMinimum[0] = r.horizontalMinimum;
-        p.inMinimum[1] = r.savedMinimum[(x - 1) & 1];
+        p.inMinimum[1] = diag.minimum(x - 1, before);
       }
       p.out[2] = vert.column(x);
       p.in[2] = p.out[2];
@@ -746,10 +748,10 @@ class BandPass
       PixelPaths p = pixelPaths(completing);
       PixelWinners w;
       w.path[0] = w.path[1] = w.path[2] = w.path[3] = 0;
-      p.save = r.saved[x & 1];
-      r.savedMinimum[x & 1] = diag.minimum(x);
+      const long before = r.y + 1;
+      p.save = nullptr;
       p.out[0] = r.horizontal;
-      p.out[1] = diag.column(x);
+      p.out[1] = diag.column(x, r.y);
       if (x + 1 >= width)
       {
         p.in[0] = zero;
@@ -762,11 +764,11 @@ class BandPass
       else
       {
         p.in[0] = r.horizontal;
-        p.in[1] = r.saved[(x + 1) & 1];
+        p.in[1] = diag.column(x + 1, before);
         p.P2[0] = penalty(i0, r.current[x + 1]);
         p.P2[1] = penalty(i0, r.adjacent[x + 1]);
         p.inMinimum[0] = r.horizontalMinimum;
-        p.inMinimum[1] = r.savedMinimum[(x + 1) & 1];
+        p.inMinimum[1] = diag.minimum(x + 1, before);
       }
       p.out[2] = vert.column(x);
       p.in[2] = p.out[2];
@@ -798,7 +800,7 @@ class BandPass
       if (unsaturated)
       {
         r.horizontalMinimum = w.pathMinimum[0];
-        diag.minimum(x) = w.pathMinimum[1];
+        diag.minimum(x, r.y) = w.pathMinimum[1];
         vert.minimum(x) = w.pathMinimum[2];
         anti.minimum(x) = w.pathMinimum[3];
       }

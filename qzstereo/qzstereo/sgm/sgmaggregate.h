@@ -28,6 +28,14 @@ namespace qzstereo
 // Rows per band that the matcher aims at.
 constexpr long aggregationBandRows = 8;
 
+// Columns of the diagonal path row of an image width: one row of width + 1
+// columns for the even image rows and one for the odd ones, so that a row
+// reads the diagonal of the row before while it writes its own.
+constexpr long diagonalRowColumns(long width)
+{
+  return 2 * (width + 1);
+}
+
 // Values per column of a path row for D disparities: the D path costs and
 // the path's minimum, rounded up to whole 64-byte lines.
 constexpr int pathColumnWords(int D)

@@ -65,7 +65,8 @@ struct MatchShared
   gutil::CompletionCount bandsDone[3];
 
   // Diagonal, vertical and anti-diagonal path rows of each reference
-  // image, width + 1 columns (see PathRow in sgmaggregate.cpp).
+  // image, width + 1 columns, the diagonal one twice (see PathRow in
+  // sgmaggregate.cpp).
   AlignedCostRow* pathRows[2][3] = {{nullptr, nullptr, nullptr}, {nullptr, nullptr, nullptr}};
   CostSumRows* costSumRows = nullptr;
   // The four forward path winners of every pixel side by side (row y,

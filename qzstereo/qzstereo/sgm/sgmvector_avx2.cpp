@@ -263,17 +263,18 @@ void aggregatePixelChunks(const PixelPaths& p, PixelWinners& w)
   for (int k = 0; k < 4; k++)
   {
     const __m256i p2 = _mm256_set1_epi16(static_cast<short>(p.P2[k]));
-    // The vertical and anti-diagonal inputs come from the row before.
+    // The diagonal, vertical and anti-diagonal inputs come from the row
+    // before.
     const StoreTo sink{p.out[k]};
     if (pathWinners)
     {
-      const LaneMinimum lanes = k >= 2 ? stepChunks<true, fixedChunks, false, true>(p.in[k], costs, chunks, p1, p2, sink)
+      const LaneMinimum lanes = k >= 1 ? stepChunks<true, fixedChunks, false, true>(p.in[k], costs, chunks, p1, p2, sink)
                                        : stepChunks<true, fixedChunks>(p.in[k], costs, chunks, p1, p2, sink);
       winners[k] = reduceLanes(lanes.minimum, lanes.chunk, minimum[k]);
     }
     else
     {
-      minimum[k] = horizontalMinimum(k >= 2 ? stepChunks<false, fixedChunks, false, true>(p.in[k], costs, chunks, p1, p2, sink).minimum
+      minimum[k] = horizontalMinimum(k >= 1 ? stepChunks<false, fixedChunks, false, true>(p.in[k], costs, chunks, p1, p2, sink).minimum
                                             : stepChunks<false, fixedChunks>(p.in[k], costs, chunks, p1, p2, sink).minimum);
     }
   }
@@ -326,9 +327,9 @@ QZ_KERNEL_INLINE void unnormalisedPath(const PixelPaths& p, int k, int chunks, _
 {
   const __m256i p2 = _mm256_set1_epi16(static_cast<short>(p.P2[k] + p.inMinimum[k]));
   const __m256i m = _mm256_set1_epi16(static_cast<short>(p.inMinimum[k]));
-  // The vertical and anti-diagonal inputs come from the row before; the
-  // horizontal and diagonal ones were stored by the pixel before.
-  if (k >= 2)
+  // The diagonal, vertical and anti-diagonal inputs come from the row
+  // before; the horizontal one was stored by the pixel before.
+  if (k >= 1)
   {
     if (pathWinners)
     {
