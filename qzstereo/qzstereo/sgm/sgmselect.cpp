@@ -8,41 +8,6 @@
 namespace qzstereo
 {
 
-float getSubPixelDisparity(const unsigned short* S, int i, unsigned short m, int D)
-{
-  float s = static_cast<float>(i);
-  if (i > 0 && i + 1 < D)
-  {
-    const float u = static_cast<float>(static_cast<unsigned short>(S[i - 1] - m));
-    const float v = static_cast<float>(static_cast<unsigned short>(S[i + 1] - m));
-    if (u < v)
-    {
-      const float q = u / v;
-      s = q * 0.5f * q + (static_cast<float>(i) - 0.5f);
-    }
-    else if (v < u)
-    {
-      const float q = v / u;
-      s = (static_cast<float>(i) + 0.5f) - q * 0.5f * q;
-    }
-  }
-  return s;
-}
-
-float getConfidence(int r, const unsigned short* winners)
-{
-  int n = 0;
-  for (int k = 0; k < 8; k++)
-  {
-    const int diff = static_cast<int>(winners[k]) - r;
-    if (diff >= -1 && diff <= 1)
-    {
-      n++;
-    }
-  }
-  return 0.5f + 0.0625f * static_cast<float>(n);
-}
-
 void selectDisparity(gimage::Image<float>& result, long x, long y, const unsigned short* S, int D,
                      const unsigned short* winners, int minDisparity)
 {

@@ -12,11 +12,39 @@ namespace qzstereo
 
 // Sub-pixel position of winner i (minimum m) of the D sums S, in
 // disparity-index units, within [i - 0.5, i + 0.5]; the winners 0 and D - 1
-// are not interpolated.
-float getSubPixelDisparity(const unsigned short* S, int i, unsigned short m, int D);
+// are not interpolated. (Inline: the matcher selects every pixel.)
+inline float getSubPixelDisparity(const unsigned short* S, int i, unsigned short m, int D)
+{
+  float s = static_cast<float>(i);
+  if (i > 0 && i + 1 < D)
+  {
+    const float u = static_cast<float>(static_cast<unsigned short>(S[i - 1] - m));
+    const float v = static_cast<float>(static_cast<unsigned short>(S[i + 1] - m));
+    if (u < v)
+    {
+      const float q = u / v;
+      s = q * 0.5f * q + (static_cast<float>(i) - 0.5f);
+    }
+    else if (v < u)
+    {
+      const float q = v / u;
+      s = (static_cast<float>(i) + 0.5f) - q * 0.5f * q;
+    }
+  }
+  return s;
+}
 
 // 0.5 + 0.0625 for every one of the eight winners within 1 of r.
-float getConfidence(int r, const unsigned short* winners);
+inline float getConfidence(int r, const unsigned short* winners)
+{
+  int n = 0;
+  for (int k = 0; k < 8; k++)
+  {
+    const int diff = static_cast<int>(winners[k]) - r;
+    n += diff >= -1 && diff <= 1 ? 1 : 0;
+  }
+  return 0.5f + 0.0625f * static_cast<float>(n);
+}
 
 // Writes disparity minDisparity + sub-pixel position, the confidence of the
 // eight path winners and the error 0.5 into pixel (x, y) of result.
