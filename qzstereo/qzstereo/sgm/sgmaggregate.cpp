@@ -720,18 +720,18 @@ class BandPass
         p.P2[0] = penalty(i0, r.current[x - 1]);
         p.P2[1] = penalty(i0, r.adjacent[x - 1]);
         p.inMinimum[0] = r.horizontalMinimum;
-        p.inMinimum[1] = diag.minimum(x - 1, before);
+        p.inMinimum[1] = p.in[1][D];
       }
       p.out[2] = vert.column(x);
       p.in[2] = p.out[2];
       p.P2[2] = penalty(i0, r.adjacent[x]);
-      p.inMinimum[2] = vert.minimum(x);
+      p.inMinimum[2] = p.in[2][D];
       p.out[3] = anti.column(x);
       if (x + 1 < width)
       {
         p.in[3] = anti.column(x + 1);
         p.P2[3] = penalty(i0, r.adjacent[x + 1]);
-        p.inMinimum[3] = anti.minimum(x + 1);
+        p.inMinimum[3] = p.in[3][D];
       }
       else
       {
@@ -768,18 +768,18 @@ class BandPass
         p.P2[0] = penalty(i0, r.current[x + 1]);
         p.P2[1] = penalty(i0, r.adjacent[x + 1]);
         p.inMinimum[0] = r.horizontalMinimum;
-        p.inMinimum[1] = diag.minimum(x + 1, before);
+        p.inMinimum[1] = p.in[1][D];
       }
       p.out[2] = vert.column(x);
       p.in[2] = p.out[2];
       p.P2[2] = penalty(i0, r.adjacent[x]);
-      p.inMinimum[2] = vert.minimum(x);
+      p.inMinimum[2] = p.in[2][D];
       p.out[3] = anti.column(x);
       if (x > 0)
       {
         p.in[3] = anti.column(x - 1);
         p.P2[3] = penalty(i0, r.adjacent[x - 1]);
-        p.inMinimum[3] = anti.minimum(x - 1);
+        p.inMinimum[3] = p.in[3][D];
       }
       else
       {
@@ -799,10 +799,11 @@ class BandPass
       kernel(p, w);
       if (unsaturated)
       {
+        // Each path column keeps its minimum behind its D costs.
         r.horizontalMinimum = w.pathMinimum[0];
-        diag.minimum(x, r.y) = w.pathMinimum[1];
-        vert.minimum(x) = w.pathMinimum[2];
-        anti.minimum(x) = w.pathMinimum[3];
+        p.out[1][D] = w.pathMinimum[1];
+        p.out[2][D] = w.pathMinimum[2];
+        p.out[3][D] = w.pathMinimum[3];
       }
       if (completing)
       {
