@@ -11,10 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <string>
+#include <vector>
 
 using qzstereo::SemiGlobalMatching;
 
@@ -144,6 +146,48 @@ TEST(SemiGlobalMatching, UnnormalisedPathsGiveTheExactResult)
     }
   }
   qzstereo::setVectorCodeAllowed(true);
+}
+
+// The unnormalised paths are exact only while no census cost exceeds 32 (a
+// Hamming distance of two 32-bit codes): the costs of a row, candidates
+// outside the other image included, stay within it.
+TEST(SemiGlobalMatching, CensusCostsStayWithinTheBoundOfTheUnnormalisedPaths)
+{
+  gimage::Image<unsigned char> left = sgmtest::randomDots(53, 9, 41);
+  gimage::Image<unsigned char> right = sgmtest::randomDots(53, 9, 42);
+  // A bright stripe on a dark ground gives costs near both ends.
+  for (long y = 0; y < 9; y++)
+  {
+    for (long x = 0; x < 53; x++)
+    {
+      right[0][y][x] = static_cast<unsigned char>(x % 7 == 0 ? 255 : 0);
+    }
+  }
+  qzstereo::CensusMatchingCost cost;
+  cost.setImages(left, right);
+  cost.prepare();
+  unsigned short largest = 0;
+  for (int count : {16, 64, 80})
+  {
+    for (int minDisparity : {-20, 0, 30})
+    {
+      std::vector<unsigned short> row(static_cast<size_t>(53 * count));
+      for (int side = 0; side < 2; side++)
+      {
+        for (long y = 0; y < 9; y++)
+        {
+          cost.getCostRow(side, row.data(), 0, 53, y, count, minDisparity);
+          for (unsigned short c : row)
+          {
+            largest = std::max(largest, c);
+            ASSERT_LE(c, 32) << "side " << side << " row " << y << " count " << count << " from " << minDisparity;
+          }
+        }
+      }
+    }
+  }
+  // The scene reaches costs well above the middle of the range.
+  EXPECT_GE(largest, 20);
 }
 
 TEST(SemiGlobalMatching, EvaluatedDisparitiesAreMultiplesOf16)
