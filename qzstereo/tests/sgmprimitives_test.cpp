@@ -206,7 +206,7 @@ TEST(SgmPrimitives, VectorPixelStepEqualsPlainStepAtEveryUnrolledCount)
       const int range = trial % 3 == 0 ? 4 : (trial % 3 == 1 ? 300 : 65536);
       std::uniform_int_distribution<int> value(0, range - 1);
 
-      // Columns 0-3 in, 4-7 out, 8 costs, 9 sum, 10 save, 11 a separate
+      // Columns 0-3 in, 4-7 out, 8 costs, 9 sum, 10 untouched, 11 a separate
       // sum output; the plain form works on the first set, the vector form
       // on a copy.
       AlignedCostRow plainRow, vectorRow;
@@ -223,7 +223,6 @@ TEST(SgmPrimitives, VectorPixelStepEqualsPlainStepAtEveryUnrolledCount)
       const bool inPlace = trial % 4 < 2;
       const bool pathWinners = trial % 2 == 0;
       const bool sumWinner = trial % 3 != 0;
-      const bool withSave = trial % 5 < 2;
       PixelPaths plain{}, vector{};
       plain.D = vector.D = D;
       plain.P1 = vector.P1 = static_cast<unsigned short>(value(random) % 40);
@@ -243,8 +242,6 @@ TEST(SgmPrimitives, VectorPixelStepEqualsPlainStepAtEveryUnrolledCount)
       const int sumOut = trial % 7 < 3 ? 11 : 9;
       plain.sumOut = plainRow.column(sumOut);
       vector.sumOut = vectorRow.column(sumOut);
-      plain.save = withSave ? plainRow.column(10) : nullptr;
-      vector.save = withSave ? vectorRow.column(10) : nullptr;
 
       PixelWinners a{}, b{};
       aggregatePixelScalar(plain, pathWinners, sumWinner, a);
@@ -297,7 +294,7 @@ TEST(SgmPrimitives, UnnormalisedPixelStepEqualsExactStep)
       auto upTo = [&](unsigned int top) { return extreme ? top : any(random) % (top + 1); };
 
       // Columns 0-3 the exact inputs (normalised), 4-7 the exact outputs,
-      // 8 costs, 9 sum, 10 save, 11 sum output.
+      // 8 costs, 9 sum, 10 untouched, 11 sum output.
       AlignedCostRow exact, plain, vector;
       exact.resize(12, D);
       plain.resize(12, D);
@@ -349,7 +346,6 @@ TEST(SgmPrimitives, UnnormalisedPixelStepEqualsExactStep)
         p.costs = row.column(8);
         p.sum = row.column(9);
         p.sumOut = row.column(trial % 3 == 0 ? 9 : 11);
-        p.save = trial % 5 < 2 ? row.column(10) : nullptr;
       };
       wire(e, exact, inPlace);
       PixelPaths v = u;

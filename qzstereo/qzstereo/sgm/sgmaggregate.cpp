@@ -701,7 +701,6 @@ class BandPass
       w.path[0] = w.path[1] = w.path[2] = w.path[3] = 0;
       // The diagonal of the row before lies in the row of the other parity.
       const long before = r.y + 1;
-      p.save = nullptr;
       p.out[0] = r.horizontal;
       p.out[1] = diag.column(x, r.y);
       if (x == 0)
@@ -749,7 +748,6 @@ class BandPass
       PixelWinners w;
       w.path[0] = w.path[1] = w.path[2] = w.path[3] = 0;
       const long before = r.y + 1;
-      p.save = nullptr;
       p.out[0] = r.horizontal;
       p.out[1] = diag.column(x, r.y);
       if (x + 1 >= width)

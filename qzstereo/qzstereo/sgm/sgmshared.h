@@ -52,15 +52,15 @@ struct MatchShared
   long bands = 0;
   long bandRows = 1;
   RowProgress* bandProgress[2] = {nullptr, nullptr};
-  // Passes run in up to three phases (the second holds the backward passes
-  // of both reference images): the next band to deal and the bands
-  // finished, per phase.
   // First row (in pass order) of band b, and rows for b = bands.
   long bandBegin(long b) const
   {
     return b * rows / bands;
   }
 
+  // Passes run in up to three phases (the second holds the backward passes
+  // of both reference images): the next band to deal and the bands
+  // finished, per phase.
   std::atomic<long> nextBand[3] = {{0}, {0}, {0}};
   gutil::CompletionCount bandsDone[3];
 

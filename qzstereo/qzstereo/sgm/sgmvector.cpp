@@ -130,10 +130,6 @@ void normalizeSum4Scalar(unsigned short* sum, unsigned short* a, unsigned short 
 
 void aggregatePixelScalar(const PixelPaths& p, bool pathWinners, bool sumWinner, PixelWinners& w)
 {
-  if (p.save != nullptr)
-  {
-    std::copy(p.out[1], p.out[1] + p.D, p.save);
-  }
   unsigned short m[4];
   for (int k = 0; k < 4; k++)
   {
@@ -157,10 +153,6 @@ void aggregatePixelScalar(const PixelPaths& p, bool pathWinners, bool sumWinner,
 void aggregatePixelUnsaturatedScalar(const PixelPaths& p, bool pathWinners, bool sumWinner, PixelWinners& w)
 {
   const int D = p.D;
-  if (p.save != nullptr)
-  {
-    std::copy(p.out[1], p.out[1] + D, p.save);
-  }
   std::vector<unsigned short> normalised(static_cast<size_t>(D));
   for (int k = 0; k < 4; k++)
   {

@@ -248,14 +248,6 @@ void aggregatePixelChunks(const PixelPaths& p, PixelWinners& w)
   unsigned short* const out1 = p.out[1];
   unsigned short* const out2 = p.out[2];
   unsigned short* const out3 = p.out[3];
-  if (p.save != nullptr)
-  {
-#pragma GCC unroll 16
-    for (int k = 0; k < D; k += 16)
-    {
-      store(p.save + k, load(out1 + k));
-    }
-  }
   const __m256i p1 = _mm256_set1_epi16(static_cast<short>(p.P1));
   unsigned short minimum[4];
   int winners[4] = {0, 0, 0, 0};
@@ -361,16 +353,7 @@ template <int fixedChunks, bool pathWinners, bool sumWinner>
 void unsaturatedChunks(const PixelPaths& p, PixelWinners& w)
 {
   const int chunks = fixedChunks > 0 ? fixedChunks : p.D / 16;
-  const int D = 16 * chunks;
   unsigned short* const sumOut = p.sumOut;
-  if (p.save != nullptr)
-  {
-#pragma GCC unroll 16
-    for (int k = 0; k < D; k += 16)
-    {
-      store(p.save + k, load(p.out[1] + k));
-    }
-  }
   __m256i local[fixedChunks > 0 ? fixedChunks : 1];
   __m256i* const acc = fixedChunks > 0 ? local : reinterpret_cast<__m256i*>(sumOut);
   const __m256i p1 = _mm256_set1_epi16(static_cast<short>(p.P1));

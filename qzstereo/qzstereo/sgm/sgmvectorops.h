@@ -43,11 +43,9 @@ inline bool unsaturatedPathsFit(unsigned int scaledP2, unsigned int maxCost)
 // One pixel of a row after the first: the four path steps into out[p] from
 // in[p] with the penalties P2[p] (out[p] may be in[p]), each plus costs and
 // normalised, then sumOut = their sum (accumulate: sumOut = sum + their
-// sum; sumOut may be sum). When save is not null, out[1] is copied there
-// before it is overwritten.
+// sum; sumOut may be sum).
 struct PixelPaths
 {
-  unsigned short* save;
   unsigned short* out[4];
   const unsigned short* in[4];
   unsigned short P2[4];
