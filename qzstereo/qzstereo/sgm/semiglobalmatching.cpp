@@ -232,11 +232,10 @@ void SemiGlobalMatching::match(gimage::Image<float>& result, MatchingCost& cost,
   if (D <= 256)
   {
     wideWinners.setSize(0, 0, 0);
-    narrowWinners.setSize(4 * w, h, 1);
+    regionParents.resize(static_cast<size_t>(w * h));
   }
   else
   {
-    narrowWinners.setSize(0, 0, 0);
     wideWinners.setSize(4 * w, h, 1);
   }
 
@@ -259,7 +258,7 @@ void SemiGlobalMatching::match(gimage::Image<float>& result, MatchingCost& cost,
   {
     if (D <= 256)
     {
-      shared.narrowWinners = &narrowWinners[0][0][0];
+      shared.narrowWinners = reinterpret_cast<unsigned char*>(regionParents.data());
     }
     else
     {

@@ -78,9 +78,10 @@ class SemiGlobalMatching : public StereoMatching
     // beside the left image's.
     AlignedCostRow rightPathRows[3];
     CostSumRows costSumRows;
-    // Forward path winners of the last match, 4 x width per row: bytes
-    // when the evaluated disparities fit them, else 16 bits.
-    gimage::Image<unsigned char> narrowWinners;
+    // Forward path winners of the last match, 4 x width per row, in 16 bits
+    // when the evaluated disparities do not fit bytes. Bytes lie in the
+    // speckle removal's working memory (regionParents), which is free
+    // until the aggregation is done: the four of a pixel fill one value.
     gimage::Image<unsigned short> wideWinners;
     std::unique_ptr<qzimage_smoothing::ImageSmoothingPrimalDualCPU> smoother;
 
