@@ -15,6 +15,7 @@
 // of each parity, so that a row reads the row before's diagonal at the
 // column before while it writes its own.
 #include <qzstereo/sgm/sgmaggregate.h>
+#include <qzstereo/sgm/sgmpixelrun.h>
 #include <qzstereo/sgm/sgmselect.h>
 #include <qzstereo/sgm/sgmvector.h>
 #include <qzstereo/sgm/sgmvectorops.h>
@@ -55,18 +56,18 @@ template <int (*stepAddOp)(unsigned short*, const unsigned short*, const unsigne
           void (*normalizeSum4Op)(unsigned short*, unsigned short*, unsigned short, unsigned short*, unsigned short,
                                   unsigned short*, unsigned short, unsigned short*, unsigned short, int, bool),
           int (*findMinimumOp)(const unsigned short*, int, unsigned short&),
-          PixelKernel (*pixelKernelOp)(int, bool, bool, bool)>
+          RunKernel (*runKernelOp)(int, bool, bool, bool)>
 struct VectorOps
 {
-  static constexpr auto pixelKernel = pixelKernelOp;
+  static constexpr auto runKernel = runKernelOp;
   static constexpr auto stepAdd = stepAddOp;
   static constexpr auto stepAddMinimum = stepAddMinimumOp;
   static constexpr auto normalizeSum4 = normalizeSum4Op;
   static constexpr auto findMinimum = findMinimumOp;
 };
 
-using ScalarOps = VectorOps<stepAddScalar, stepAddMinimumScalar, normalizeSum4Scalar, findMinimum, pixelKernelScalar>;
-using Avx2Ops = VectorOps<stepAddAvx2, stepAddMinimumAvx2, normalizeSum4Avx2, findMinimumAvx2, pixelKernelAvx2>;
+using ScalarOps = VectorOps<stepAddScalar, stepAddMinimumScalar, normalizeSum4Scalar, findMinimum, runKernelScalar>;
+using Avx2Ops = VectorOps<stepAddAvx2, stepAddMinimumAvx2, normalizeSum4Avx2, findMinimumAvx2, runKernelAvx2>;
 
 // Largest census cost: the Hamming distance of two 32-bit codes.
 constexpr unsigned int censusMaxCost = 32;
@@ -166,6 +167,8 @@ class PathRow
 
     unsigned short* column(long x, long y = 0) const { return data + (y & 1) * half + x * words; }
 
+    long columnWords() const { return words; }
+
     unsigned short& minimum(long x, long y = 0) const { return column(x, y)[entries]; }
 
   private:
@@ -217,10 +220,10 @@ class BandPass
       : shared(s), cost(*s.cost), D(s.words), width(s.cost->getWidth()), height(s.cost->getHeight()),
         bandRows(s.bandRows), minDisparity(s.minDisparity), P1(s.P1), sums(*s.costSumRows)
     {
-      scratch.resize(2, D);
+      scratch.resize(1, D);
       zero = scratch.column(0);
-      sumOut = scratch.column(1);
       tileCosts.resize(tileColumns, D);
+      runSums.resize(tileColumns, D);
       // The census cost gives the costs of a row's columns at once; a cost
       // object of another kind (or one derived from it) is asked pixel by
       // pixel.
@@ -544,21 +547,102 @@ class BandPass
           cost.getCosts(side, tileCosts.column(x - x0), x, r.y, D, minDisparity);
         }
       }
-      // The pixel kernel of this pass: winners of the paths only with the
-      // left image as reference, of the sum only where it is complete.
-      kernel = Ops::pixelKernel(D, unsaturated, side == 0, completing);
+      if (k == 0)
+      {
+        for (long p = begin; p < end; p++)
+        {
+          const long x = columnOf(p);
+          costs = tileCosts.column(x - x0);
+          firstPixel(r, x);
+        }
+        return;
+      }
+      runPixels(r, x0, begin, end);
+    }
+
+    // The positions begin ... end - 1 of a row after the first of its pass
+    // (at most a tile): the run kernel of this pass, with winners of the
+    // paths only with the left image as reference and of the sum only
+    // where it is complete; then the pixels' winners stored, or their sums
+    // selected.
+    void runPixels(RowState& r, long x0, long begin, long end)
+    {
+      PixelRun run;
+      run.begin = begin;
+      run.end = end;
+      run.width = width;
+      run.forward = forward;
+      run.D = D;
+      run.P1 = P1;
+      run.penalties = penaltyTable;
+      run.scaledP2 = scaledP2;
+      run.current = r.current;
+      run.adjacent = r.adjacent;
+      run.costs = tileCosts.column(0);
+      run.costColumn = x0;
+      run.horizontal = r.horizontal;
+      run.horizontalMinimum = r.horizontalMinimum;
+      // The diagonal of the row before lies in the row of the other parity.
+      run.diagonal = diag.column(0, r.y);
+      run.diagonalBefore = diag.column(0, r.y + 1);
+      run.vertical = vert.column(0);
+      run.antiDiagonal = anti.column(0);
+      run.pathWords = diag.columnWords();
+      run.zero = zero;
+      AlignedCostRow& sumRow = sums[r.y];
+      run.sums = sumRow.column(0);
+      run.sumWords = sumRow.getWords();
+      run.completing = completing;
+      run.completedSums = runSums.column(0);
+      run.winners = runWinners;
+      Ops::runKernel(D, unsaturated, side == 0, completing)(run);
+      r.horizontalMinimum = run.horizontalMinimum;
+      if (!completing)
+      {
+        for (long p = begin; p < end; p++)
+        {
+          const PixelWinners& w = runWinners[p - begin];
+          storeWinners(columnOf(p), r.y, w.path[0], w.path[1], w.path[2], w.path[3]);
+        }
+      }
+      else if (side == 0)
+      {
+        selectRun(r, begin, end);
+      }
+      else
+      {
+        float* right = r.rightRow[0][0];
+        for (long p = begin; p < end; p++)
+        {
+          right[columnOf(p)] = static_cast<float>(minDisparity + runWinners[p - begin].sum);
+        }
+      }
+    }
+
+    // Disparities of the positions begin ... end - 1 of a run of the left
+    // image from their completed sums and their eight path winners.
+    void selectRun(RowState& r, long begin, long end)
+    {
+      gimage::Image<float>& result = *shared.result;
+      float* const disparity = result[0][r.y];
+      float* const confidence = result[1][r.y];
+      float* const error = result[2][r.y];
+      const long row = 4 * r.y * width;
       for (long p = begin; p < end; p++)
       {
         const long x = columnOf(p);
-        costs = tileCosts.column(x - x0);
-        if (k == 0)
+        const PixelWinners& w = runWinners[p - begin];
+        unsigned short winners[8];
+        const long j = row + 4 * x;
+        for (int k = 0; k < 4; k++)
         {
-          firstPixel(r, x);
+          winners[k] = shared.narrowWinners != nullptr ? shared.narrowWinners[j + k] : shared.wideWinners[j + k];
+          winners[4 + k] = static_cast<unsigned short>(w.path[k]);
         }
-        else
-        {
-          forward ? forwardPixel(r, x) : backwardPixel(r, x);
-        }
+        const float s = getSubPixelDisparity(runSums.column(p - begin), w.sum, w.sumMinimum, D);
+        disparity[x] = static_cast<float>(minDisparity) + s;
+        confidence[x] = getConfidence(static_cast<int>(s + 0.5f), winners);
+        error[x] = 0.5f;
       }
     }
 
@@ -682,137 +766,6 @@ class BandPass
       }
     }
 
-    // The parts of a pixel's record that stay the same along a row.
-    PixelPaths pixelPaths(bool accumulate) const
-    {
-      PixelPaths p;
-      p.costs = costs;
-      p.D = D;
-      p.P1 = P1;
-      p.accumulate = accumulate;
-      return p;
-    }
-
-    void forwardPixel(RowState& r, long x)
-    {
-      const unsigned short i0 = r.current[x];
-      PixelPaths p = pixelPaths(completing);
-      PixelWinners w;
-      w.path[0] = w.path[1] = w.path[2] = w.path[3] = 0;
-      // The diagonal of the row before lies in the row of the other parity.
-      const long before = r.y + 1;
-      p.out[0] = r.horizontal;
-      p.out[1] = diag.column(x, r.y);
-      if (x == 0)
-      {
-        p.in[0] = zero;
-        p.in[1] = zero;
-        p.P2[0] = 0;
-        p.P2[1] = 0;
-        p.inMinimum[0] = 0;
-        p.inMinimum[1] = 0;
-      }
-      else
-      {
-        p.in[0] = r.horizontal;
-        p.in[1] = diag.column(x - 1, before);
-        p.P2[0] = penalty(i0, r.current[x - 1]);
-        p.P2[1] = penalty(i0, r.adjacent[x - 1]);
-        p.inMinimum[0] = r.horizontalMinimum;
-        p.inMinimum[1] = p.in[1][D];
-      }
-      p.out[2] = vert.column(x);
-      p.in[2] = p.out[2];
-      p.P2[2] = penalty(i0, r.adjacent[x]);
-      p.inMinimum[2] = p.in[2][D];
-      p.out[3] = anti.column(x);
-      if (x + 1 < width)
-      {
-        p.in[3] = anti.column(x + 1);
-        p.P2[3] = penalty(i0, r.adjacent[x + 1]);
-        p.inMinimum[3] = p.in[3][D];
-      }
-      else
-      {
-        p.in[3] = zero;
-        p.P2[3] = 0;
-        p.inMinimum[3] = 0;
-      }
-      finishPixel(r, x, p, w);
-    }
-
-    void backwardPixel(RowState& r, long x)
-    {
-      const unsigned short i0 = r.current[x];
-      PixelPaths p = pixelPaths(completing);
-      PixelWinners w;
-      w.path[0] = w.path[1] = w.path[2] = w.path[3] = 0;
-      const long before = r.y + 1;
-      p.out[0] = r.horizontal;
-      p.out[1] = diag.column(x, r.y);
-      if (x + 1 >= width)
-      {
-        p.in[0] = zero;
-        p.in[1] = zero;
-        p.P2[0] = 0;
-        p.P2[1] = 0;
-        p.inMinimum[0] = 0;
-        p.inMinimum[1] = 0;
-      }
-      else
-      {
-        p.in[0] = r.horizontal;
-        p.in[1] = diag.column(x + 1, before);
-        p.P2[0] = penalty(i0, r.current[x + 1]);
-        p.P2[1] = penalty(i0, r.adjacent[x + 1]);
-        p.inMinimum[0] = r.horizontalMinimum;
-        p.inMinimum[1] = p.in[1][D];
-      }
-      p.out[2] = vert.column(x);
-      p.in[2] = p.out[2];
-      p.P2[2] = penalty(i0, r.adjacent[x]);
-      p.inMinimum[2] = p.in[2][D];
-      p.out[3] = anti.column(x);
-      if (x > 0)
-      {
-        p.in[3] = anti.column(x - 1);
-        p.P2[3] = penalty(i0, r.adjacent[x - 1]);
-        p.inMinimum[3] = p.in[3][D];
-      }
-      else
-      {
-        p.in[3] = zero;
-        p.P2[3] = 0;
-        p.inMinimum[3] = 0;
-      }
-      finishPixel(r, x, p, w);
-    }
-
-    // The four path steps and the sum of a pixel after the first row: a
-    // stored sum, or a completed one (kept only for this pixel's selection).
-    void finishPixel(RowState& r, long x, PixelPaths& p, PixelWinners& w)
-    {
-      p.sum = sums[r.y].column(x);
-      p.sumOut = completing ? sumOut : sums[r.y].column(x);
-      kernel(p, w);
-      if (unsaturated)
-      {
-        // Each path column keeps its minimum behind its D costs.
-        r.horizontalMinimum = w.pathMinimum[0];
-        p.out[1][D] = w.pathMinimum[1];
-        p.out[2][D] = w.pathMinimum[2];
-        p.out[3][D] = w.pathMinimum[3];
-      }
-      if (completing)
-      {
-        select(r, x, p.sumOut, w.path[0], w.path[1], w.path[2], w.path[3], w.sum, w.sumMinimum);
-      }
-      else
-      {
-        storeWinners(x, r.y, w.path[0], w.path[1], w.path[2], w.path[3]);
-      }
-    }
-
     MatchShared& shared;
     const MatchingCost& cost;
     const int D;
@@ -822,7 +775,6 @@ class BandPass
     const unsigned short P1;
     unsigned short scaledP2 = 0;
     bool unsaturated = false;  // the match keeps its paths unnormalised
-    PixelKernel kernel = nullptr;
     CostSumRows& sums;
 
     Task tasks[2];
@@ -838,8 +790,10 @@ class BandPass
     unsigned short* zero;
     unsigned short* costs = nullptr;  // costs of the pixel being aggregated
     AlignedCostRow tileCosts;
+    // Completed sums and winners of the pixels of a run.
+    AlignedCostRow runSums;
+    PixelWinners runWinners[tileColumns];
     const CensusMatchingCost* census = nullptr;
-    unsigned short* sumOut;
     unsigned short penaltyTable[256];
 };
 

@@ -72,6 +72,7 @@ int addMatchingCostAndNormalize(unsigned short* path, const unsigned short* cost
 
 }
 
+#include <qzstereo/sgm/sgmpixelrun.h>
 #include <qzstereo/sgm/sgmvectorops.h>
 
 namespace qzstereo
@@ -200,6 +201,32 @@ PixelKernel scalarKernelFor(bool pathWinners, bool sumWinner)
   return sumWinner ? scalarKernel<unnormalised, false, true> : scalarKernel<unnormalised, false, false>;
 }
 
+}
+
+namespace
+{
+
+template <bool unnormalised, bool pathWinners, bool sumWinner>
+void scalarRun(PixelRun& run)
+{
+  runPixels<unnormalised>(run, scalarKernel<unnormalised, pathWinners, sumWinner>);
+}
+
+template <bool unnormalised>
+RunKernel scalarRunFor(bool pathWinners, bool sumWinner)
+{
+  if (pathWinners)
+  {
+    return sumWinner ? scalarRun<unnormalised, true, true> : scalarRun<unnormalised, true, false>;
+  }
+  return sumWinner ? scalarRun<unnormalised, false, true> : scalarRun<unnormalised, false, false>;
+}
+
+}
+
+RunKernel runKernelScalar(int, bool unnormalised, bool pathWinners, bool sumWinner)
+{
+  return unnormalised ? scalarRunFor<true>(pathWinners, sumWinner) : scalarRunFor<false>(pathWinners, sumWinner);
 }
 
 PixelKernel pixelKernelScalar(int, bool unnormalised, bool pathWinners, bool sumWinner)

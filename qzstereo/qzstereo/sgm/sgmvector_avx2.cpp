@@ -1,5 +1,6 @@
 // AVX2 forms of the aggregation's vector operations (compiled with AVX2
 // enabled; only called when the processor has it). 16 entries per vector.
+#include <qzstereo/sgm/sgmpixelrun.h>
 #include <qzstereo/sgm/sgmvectorops.h>
 
 #include <immintrin.h>
@@ -235,7 +236,7 @@ namespace
 // stored as it is stepped, then all are normalised and summed in a second
 // sweep.
 template <int fixedChunks, bool pathWinners, bool sumWinner>
-void aggregatePixelChunks(const PixelPaths& p, PixelWinners& w)
+QZ_KERNEL_INLINE void aggregatePixelChunks(const PixelPaths& p, PixelWinners& w)
 {
   // Local copies: the stores below could otherwise alias the record.
   const int chunks = fixedChunks > 0 ? fixedChunks : p.D / 16;
@@ -350,7 +351,7 @@ QZ_KERNEL_INLINE void unnormalisedPath(const PixelPaths& p, int k, int chunks, _
 // aggregatePixelUnsaturatedAvx2 for D = 16 * fixedChunks (0: any D): one
 // sweep per path, the paths summed as they go.
 template <int fixedChunks, bool pathWinners, bool sumWinner>
-void unsaturatedChunks(const PixelPaths& p, PixelWinners& w)
+QZ_KERNEL_INLINE void unsaturatedChunks(const PixelPaths& p, PixelWinners& w)
 {
   const int chunks = fixedChunks > 0 ? fixedChunks : p.D / 16;
   unsigned short* const sumOut = p.sumOut;
@@ -412,6 +413,67 @@ PixelKernel kernelFor(bool unnormalised, bool pathWinners, bool sumWinner)
   return sumWinner ? aggregatePixelChunks<fixedChunks, false, true> : aggregatePixelChunks<fixedChunks, false, false>;
 }
 
+}
+
+namespace
+{
+
+// A run of pixels with the kernel of D = 16 * fixedChunks inlined.
+template <int fixedChunks, bool unnormalised, bool pathWinners, bool sumWinner>
+void runChunks(PixelRun& run)
+{
+  if constexpr (unnormalised)
+  {
+    runPixels<true>(run, [](const PixelPaths& p, PixelWinners& w) {
+      unsaturatedChunks<fixedChunks, pathWinners, sumWinner>(p, w);
+    });
+  }
+  else
+  {
+    runPixels<false>(run, [](const PixelPaths& p, PixelWinners& w) {
+      aggregatePixelChunks<fixedChunks, pathWinners, sumWinner>(p, w);
+    });
+  }
+}
+
+template <int fixedChunks, bool unnormalised>
+RunKernel runKernelFor(bool pathWinners, bool sumWinner)
+{
+  if (pathWinners)
+  {
+    return sumWinner ? runChunks<fixedChunks, unnormalised, true, true> : runChunks<fixedChunks, unnormalised, true, false>;
+  }
+  return sumWinner ? runChunks<fixedChunks, unnormalised, false, true> : runChunks<fixedChunks, unnormalised, false, false>;
+}
+
+template <int fixedChunks>
+RunKernel runKernelFor(bool unnormalised, bool pathWinners, bool sumWinner)
+{
+  return unnormalised ? runKernelFor<fixedChunks, true>(pathWinners, sumWinner)
+                      : runKernelFor<fixedChunks, false>(pathWinners, sumWinner);
+}
+
+}
+
+RunKernel runKernelAvx2(int D, bool unnormalised, bool pathWinners, bool sumWinner)
+{
+  switch (D)
+  {
+    case 16:
+      return runKernelFor<1>(unnormalised, pathWinners, sumWinner);
+    case 32:
+      return runKernelFor<2>(unnormalised, pathWinners, sumWinner);
+    case 48:
+      return runKernelFor<3>(unnormalised, pathWinners, sumWinner);
+    case 64:
+      return runKernelFor<4>(unnormalised, pathWinners, sumWinner);
+    case 128:
+      return runKernelFor<8>(unnormalised, pathWinners, sumWinner);
+    case 256:
+      return runKernelFor<16>(unnormalised, pathWinners, sumWinner);
+    default:
+      return runKernelFor<0>(unnormalised, pathWinners, sumWinner);
+  }
 }
 
 PixelKernel pixelKernelAvx2(int D, bool unnormalised, bool pathWinners, bool sumWinner)
