@@ -3,6 +3,10 @@
 
 #include <gimage/image.h>
 
+#include <gutil/completioncount.h>
+
+#include <atomic>
+#include <memory>
 #include <vector>
 
 namespace qzimage
@@ -18,5 +22,56 @@ namespace qzimage
 // gutil::InvalidArgumentException untouched.
 void invalidateSmallRegions(gimage::Image<float>& result, float maxDiff, unsigned int minSize,
                             std::vector<unsigned int>& parents);
+
+// The same work for workers that a caller has already started: every one of
+// them calls work(), which returns when the removal is complete. A result
+// with too many pixels for the bands (bandCount() 0) is done by the
+// first call of work() alone, the others return at once.
+class SmallRegionRemoval
+{
+  public:
+
+    // result must have at least three planes and pixels; `workers` is the
+    // number of threads that will call work().
+    SmallRegionRemoval(gimage::Image<float>& result, float maxDiff, unsigned int minSize,
+                       std::vector<unsigned int>& parents, int workers);
+
+    SmallRegionRemoval(const SmallRegionRemoval&) = delete;
+    SmallRegionRemoval& operator=(const SmallRegionRemoval&) = delete;
+
+    // False when the worker must give up because *stop became true while it
+    // waited for the others (stop may be null).
+    bool work(const std::atomic<bool>* stop);
+
+    // The number of bands, 0 when the work is not done in bands.
+    long bandCount() const { return bands; }
+
+    // Bands of a result of `height` rows for `workers` threads.
+    static long bandRowsFor(long height, int workers);
+
+  private:
+
+    bool similar(unsigned int a, unsigned int b) const;
+    void labelBand(long b);
+    void finishLabels(long b);
+    void joinEdge(long b);
+    void flattenBand(long b);
+    void countBand(long b);
+    void invalidateBand(long b);
+    bool waitFor(gutil::CompletionCount& phase, const std::atomic<bool>* stop);
+
+    gimage::Image<float>& result;
+    const float maxDiff;
+    const unsigned int minSize;
+    unsigned int* parents;
+    const long width, height;
+    long bandRows = 1, bands = 0;
+    // Per band b >= 1: how many of the bands b - 1 and b have their labels;
+    // the second to get them joins the two across their edge.
+    std::unique_ptr<std::atomic<int>[]> edgeBands;
+    gutil::CompletionCount done[3];
+    std::atomic<long> next[4] = {{0}, {0}, {0}, {0}};
+    std::atomic<bool> alone{false};
+};
 
 }
