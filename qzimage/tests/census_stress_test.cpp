@@ -76,3 +76,42 @@ TEST(SmallRegionsStress, ThreadedRemovalAgreesWithOneThread)
     ASSERT_EQ(0, std::memcmp(&one[0][0][0], &many[0][0][0], sizeof(float) * 113 * 157 * 3)) << round;
   }
 }
+
+// Combs of columns joined at the top and the bottom row, each tooth a
+// region of its own except where the joins reach: every band edge joins
+// pixels of the same few regions, whose roots all lie in the first band.
+TEST(SmallRegionsStress, RegionsAcrossEveryBandAgreeWithOneThread)
+{
+  std::mt19937 random(11);
+  const long w = 131, h = 523;
+  gimage::Image<float> input(w, h, 3);
+  for (long y = 0; y < h; y++)
+  {
+    for (long x = 0; x < w; x++)
+    {
+      const bool edge = y == 0 || y == h - 1;
+      float d = x % 2 == 0 || (edge && x % 6 == 1) ? static_cast<float>(x % 6 / 2) * 5.0f : 20.0f + 3.0f * x;
+      if (random() % 50 == 0)
+      {
+        d = 40.0f + static_cast<float>(random() % 3) * 3.0f;
+      }
+      input[0][y][x] = d;
+      input[1][y][x] = 1.0f;
+      input[2][y][x] = 0.25f;
+    }
+  }
+  std::vector<unsigned int> parents;
+  for (unsigned int minSize : {2u, 600u})
+  {
+    gimage::Image<float> one = input;
+    gutil::Thread::setMaxThreads(1);
+    qzimage::invalidateSmallRegions(one, 1.0f, minSize, parents);
+    gutil::Thread::setMaxThreads(0);
+    for (int round = 0; round < 6; round++)
+    {
+      gimage::Image<float> many = input;
+      qzimage::invalidateSmallRegions(many, 1.0f, minSize, parents);
+      ASSERT_EQ(0, std::memcmp(&one[0][0][0], &many[0][0][0], sizeof(float) * w * h * 3)) << minSize << " " << round;
+    }
+  }
+}
