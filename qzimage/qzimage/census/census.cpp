@@ -44,135 +44,34 @@ void borderCodes(unsigned int* census, const T* image, long width, long height, 
   }
 }
 
-// The rows of one or two images, dealt to the workers as they become free:
-// the columns 3 ... w - 4 of the rows whose neighbours there all lie inside
-// the image by the row function, everything else with bounds tests.
-template <class T>
-class CensusRows : public gutil::ParallelFunction
+// Every worker runs the rows of the job.
+class RunJob : public gutil::ParallelFunction
 {
   public:
 
-    struct Plane
-    {
-      unsigned int* census;
-      const T* image;
-      long width, height;
-    };
-
-    CensusRows(const Plane* p, int n) : planes(p), count(n)
-    {
-      for (int i = 0; i < count; i++)
-      {
-        total += planes[i].height;
-      }
-    }
-
-    long rows() const { return total; }
+    explicit RunJob(CensusJob& j) : job(j)
+    { }
 
     void run(long, long, long) override
     {
-      const InsideRow<T> inside = selectInsideRow<T>();
-      const bool avx2 = hasAvx2();
-      for (long r = next.fetch_add(1); r < total; r = next.fetch_add(1))
-      {
-        const Plane* p = planes;
-        long y = r;
-        while (y >= p->height)
-        {
-          y -= p->height;
-          p++;
-        }
-        const long w = p->width;
-        const long h = p->height;
-        const bool insideRow = w > 6 && h >= 7 && y >= 3 && y <= h - 4;
-        if (avx2 && w >= 16)
-        {
-          // Border pixels 16 at a time from a copy of their neighbourhood.
-          if (insideRow)
-          {
-            inside(p->census, p->image, w, y);
-            censusPaddedCodesAvx2(p->census, p->image, w, h, y, 0);
-            censusPaddedCodesAvx2(p->census, p->image, w, h, y, w - 16);
-          }
-          else
-          {
-            for (long x0 = 0; x0 < w; x0 += 16)
-            {
-              censusPaddedCodesAvx2(p->census, p->image, w, h, y, std::min(x0, w - 16));
-            }
-          }
-        }
-        else if (insideRow)
-        {
-          inside(p->census, p->image, w, y);
-          borderCodes(p->census, p->image, w, h, y, 0, 2);
-          borderCodes(p->census, p->image, w, h, y, w - 3, w - 1);
-        }
-        else
-        {
-          borderCodes(p->census, p->image, w, h, y, 0, w - 1);
-        }
-      }
+      job.run();
     }
 
   private:
 
-    const Plane* planes;
-    int count;
-    long total = 0;
-    std::atomic<long> next{0};
+    CensusJob& job;
 };
 
-// Census codes of the images with pixels, all on one set of workers.
 // Waking a worker for one call costs about as much as the codes of 5 000
 // pixels, so about sqrt(pixels / 5 000) workers take least time.
-template <class T>
-void transformPlanes(typename CensusRows<T>::Plane* planes, int n)
+void runJob(CensusJob& job)
 {
-  CensusRows<T> rows(planes, n);
-  long pixels = 0;
-  for (int i = 0; i < n; i++)
+  const long workers = std::max(1l, static_cast<long>(std::sqrt(static_cast<double>(job.pixels()) / 5000.0)));
+  if (job.rows() > 0)
   {
-    pixels += planes[i].width * planes[i].height;
+    RunJob run(job);
+    gutil::Thread::runParallel(run, 0, std::min(job.rows(), workers) - 1);
   }
-  const long workers = std::max(1l, static_cast<long>(std::sqrt(static_cast<double>(pixels) / 5000.0)));
-  if (rows.rows() > 0)
-  {
-    gutil::Thread::runParallel(rows, 0, std::min(rows.rows(), workers) - 1);
-  }
-}
-
-template <class T>
-void sizeCensus(gimage::Image<unsigned int>& census, const gimage::Image<T>& image,
-                typename CensusRows<T>::Plane* planes, int& n)
-{
-  const long width = image.getWidth();
-  const long height = image.getHeight();
-  census.setSize(width, height, 1);
-  if (width > 0 && height > 0)
-  {
-    planes[n++] = typename CensusRows<T>::Plane{&census[0][0][0], &image[0][0][0], width, height};
-  }
-}
-
-template <class T>
-void transformOne(gimage::Image<unsigned int>& census, const gimage::Image<T>& image)
-{
-  typename CensusRows<T>::Plane planes[1];
-  int n = 0;
-  sizeCensus(census, image, planes, n);
-  transformPlanes<T>(planes, n);
-}
-
-template <class T>
-void transformTwo(gimage::Image<unsigned int>& census1, const gimage::Image<T>& image1,
-                  gimage::Image<unsigned int>& census2, const gimage::Image<T>& image2)
-{
-  typename CensusRows<T>::Plane planes[2];
-  int n = 0;
-  sizeCensus(census1, image1, planes, n);
-  sizeCensus(census2, image2, planes, n);
-  transformPlanes<T>(planes, n);
 }
 
 template <class T>
@@ -186,6 +85,106 @@ void insideRowScalar(unsigned int* census, const T* image, long width, long y)
   }
 }
 
+}
+
+template <class T>
+void CensusJob::add(gimage::Image<unsigned int>& census, const gimage::Image<T>& image)
+{
+  const long width = image.getWidth();
+  const long height = image.getHeight();
+  census.setSize(width, height, 1);
+  if (width > 0 && height > 0)
+  {
+    planes[count++] = Plane{&census[0][0][0], &image[0][0][0], width, height};
+    total += height;
+  }
+}
+
+CensusJob::CensusJob(gimage::Image<unsigned int>& census1, const gimage::Image<unsigned short>& image1,
+                     gimage::Image<unsigned int>* census2, const gimage::Image<unsigned short>* image2)
+  : wide(true)
+{
+  add(census1, image1);
+  if (census2 != nullptr && image2 != nullptr)
+  {
+    add(*census2, *image2);
+  }
+}
+
+CensusJob::CensusJob(gimage::Image<unsigned int>& census1, const gimage::Image<unsigned char>& image1,
+                     gimage::Image<unsigned int>* census2, const gimage::Image<unsigned char>* image2)
+{
+  add(census1, image1);
+  if (census2 != nullptr && image2 != nullptr)
+  {
+    add(*census2, *image2);
+  }
+}
+
+long CensusJob::pixels() const
+{
+  long n = 0;
+  for (int i = 0; i < count; i++)
+  {
+    n += planes[i].width * planes[i].height;
+  }
+  return n;
+}
+
+void CensusJob::run()
+{
+  wide ? runRows<unsigned short>() : runRows<unsigned char>();
+}
+
+// The rows of the images, dealt to the threads as they come: the columns 3
+// ... w - 4 of the rows whose neighbours there all lie inside the image by
+// the row function, everything else with bounds tests.
+template <class T>
+void CensusJob::runRows()
+{
+  const InsideRow<T> inside = selectInsideRow<T>();
+  const bool avx2 = hasAvx2();
+  for (long r = next.fetch_add(1); r < total; r = next.fetch_add(1))
+  {
+    const Plane* p = planes;
+    long y = r;
+    while (y >= p->height)
+    {
+      y -= p->height;
+      p++;
+    }
+    const long w = p->width;
+    const long h = p->height;
+    const T* image = static_cast<const T*>(p->image);
+    const bool insideRow = w > 6 && h >= 7 && y >= 3 && y <= h - 4;
+    if (avx2 && w >= 16)
+    {
+      // Border pixels 16 at a time from a copy of their neighbourhood.
+      if (insideRow)
+      {
+        inside(p->census, image, w, y);
+        censusPaddedCodesAvx2(p->census, image, w, h, y, 0);
+        censusPaddedCodesAvx2(p->census, image, w, h, y, w - 16);
+      }
+      else
+      {
+        for (long x0 = 0; x0 < w; x0 += 16)
+        {
+          censusPaddedCodesAvx2(p->census, image, w, h, y, std::min(x0, w - 16));
+        }
+      }
+    }
+    else if (insideRow)
+    {
+      inside(p->census, image, w, y);
+      borderCodes(p->census, image, w, h, y, 0, 2);
+      borderCodes(p->census, image, w, h, y, w - 3, w - 1);
+    }
+    else
+    {
+      borderCodes(p->census, image, w, h, y, 0, w - 1);
+    }
+  }
 }
 
 bool hasAvx2()
@@ -206,24 +205,28 @@ void censusInsideRowScalar(unsigned int* census, const unsigned char* image, lon
 
 void censusTransform(gimage::Image<unsigned int>& census, const gimage::Image<unsigned short>& image)
 {
-  transformOne(census, image);
+  CensusJob job(census, image);
+  runJob(job);
 }
 
 void censusTransform(gimage::Image<unsigned int>& census, const gimage::Image<unsigned char>& image)
 {
-  transformOne(census, image);
+  CensusJob job(census, image);
+  runJob(job);
 }
 
 void censusTransform(gimage::Image<unsigned int>& census1, const gimage::Image<unsigned short>& image1,
                      gimage::Image<unsigned int>& census2, const gimage::Image<unsigned short>& image2)
 {
-  transformTwo(census1, image1, census2, image2);
+  CensusJob job(census1, image1, &census2, &image2);
+  runJob(job);
 }
 
 void censusTransform(gimage::Image<unsigned int>& census1, const gimage::Image<unsigned char>& image1,
                      gimage::Image<unsigned int>& census2, const gimage::Image<unsigned char>& image2)
 {
-  transformTwo(census1, image1, census2, image2);
+  CensusJob job(census1, image1, &census2, &image2);
+  runJob(job);
 }
 
 #ifndef QZ_WITH_CUDA

@@ -8,6 +8,8 @@
 
 #include <gimage/image.h>
 
+#include <atomic>
+
 namespace qzimage
 {
 
@@ -23,6 +25,49 @@ void censusTransform(gimage::Image<unsigned int>& census1, const gimage::Image<u
                      gimage::Image<unsigned int>& census2, const gimage::Image<unsigned short>& image2);
 void censusTransform(gimage::Image<unsigned int>& census1, const gimage::Image<unsigned char>& image1,
                      gimage::Image<unsigned int>& census2, const gimage::Image<unsigned char>& image2);
+
+// The transform of one or two images for threads that a caller has already
+// started: the constructor sizes the codes, then every thread that calls
+// run() computes rows until none is left; the codes are complete when all
+// callers have returned.
+class CensusJob
+{
+  public:
+
+    CensusJob(gimage::Image<unsigned int>& census1, const gimage::Image<unsigned short>& image1,
+              gimage::Image<unsigned int>* census2 = nullptr, const gimage::Image<unsigned short>* image2 = nullptr);
+    CensusJob(gimage::Image<unsigned int>& census1, const gimage::Image<unsigned char>& image1,
+              gimage::Image<unsigned int>* census2 = nullptr, const gimage::Image<unsigned char>* image2 = nullptr);
+
+    CensusJob(const CensusJob&) = delete;
+    CensusJob& operator=(const CensusJob&) = delete;
+
+    void run();
+
+    long rows() const { return total; }
+    long pixels() const;
+
+  private:
+
+    struct Plane
+    {
+      unsigned int* census;
+      const void* image;
+      long width, height;
+    };
+
+    template <class T>
+    void add(gimage::Image<unsigned int>& census, const gimage::Image<T>& image);
+
+    template <class T>
+    void runRows();
+
+    Plane planes[2];
+    int count = 0;
+    bool wide = false;
+    long total = 0;
+    std::atomic<long> next{0};
+};
 
 // The same on dense device images; enqueues the kernel and returns.
 void censusTransformGPU(unsigned int* census, const unsigned short* image, int width, int height, CUstream_st* stream);

@@ -115,6 +115,7 @@ void CensusMatchingCost::takePair(gimage::Image<T>& keepLeft, gimage::Image<T>& 
                                   const gimage::Image<T>& left, const gimage::Image<T>& right)
 {
   checkPair(left, right);
+  job.reset();
   dropLeft.setSize(0, 0, 0);
   dropRight.setSize(0, 0, 0);
   if (censusLeft.getWidth() != left.getWidth() || censusLeft.getHeight() != left.getHeight())
@@ -207,6 +208,27 @@ void CensusMatchingCost::prepare()
   else
   {
     qzimage::censusTransform(censusLeft, left16, censusRight, right16);
+  }
+}
+
+bool CensusMatchingCost::beginPrepare()
+{
+  if (left8.getWidth() > 0)
+  {
+    job.reset(new qzimage::CensusJob(censusLeft, left8, &censusRight, &right8));
+  }
+  else
+  {
+    job.reset(new qzimage::CensusJob(censusLeft, left16, &censusRight, &right16));
+  }
+  return true;
+}
+
+void CensusMatchingCost::prepareShare()
+{
+  if (job)
+  {
+    job->run();
   }
 }
 

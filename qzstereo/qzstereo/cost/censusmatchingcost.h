@@ -6,6 +6,13 @@
 
 #include <gimage/image.h>
 
+#include <memory>
+
+namespace qzimage
+{
+class CensusJob;
+}
+
 namespace qzstereo
 {
 
@@ -32,6 +39,8 @@ class CensusMatchingCost : public MatchingCost
 
     // Computes the census codes of both images.
     void prepare() override;
+    bool beginPrepare() override;
+    void prepareShare() override;
 
     int getMatchingX(int side, long x, int d) const override;
     void getCosts(int side, unsigned short* costs, long x, long y, int count, int minDisparity) const override;
@@ -68,6 +77,8 @@ class CensusMatchingCost : public MatchingCost
     gimage::Image<unsigned char> left8, right8;
     gimage::Image<unsigned short> left16, right16;
     gimage::Image<unsigned int> censusLeft, censusRight;
+    // The codes being computed by the threads of a shared prepare.
+    std::unique_ptr<qzimage::CensusJob> job;
 };
 
 }

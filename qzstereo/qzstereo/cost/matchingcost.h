@@ -39,6 +39,14 @@ class MatchingCost
     // Computes what getCosts needs; called at the start of every match.
     virtual void prepare() = 0;
 
+    // prepare() shared by threads that a caller has already started:
+    // beginPrepare() readies the work, or returns false when prepare() must
+    // be called instead; then each of the threads calls prepareShare(),
+    // which takes work until none is left, and the costs may be read once
+    // all calls have returned.
+    virtual bool beginPrepare() { return false; }
+    virtual void prepareShare() { }
+
     // Column of the other image that matches column x at disparity d.
     virtual int getMatchingX(int side, long x, int d) const = 0;
 

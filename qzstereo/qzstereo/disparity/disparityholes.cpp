@@ -2,7 +2,8 @@
 // of the row above it and the original values of the row below it, so every
 // band first runs as if the row above it kept its original values (its
 // disparities read, like those of the row below the band, from copies taken
-// before any band starts).
+// in a phase before any band starts). Each phase starts when every band of
+// the one before is done.
 // That guess only matters where an invalid pixel of the band's first row has
 // an invalid pixel above it and a valid one below: if the band before filled
 // such a pixel above, the band is repaired, in band order, from there: the
@@ -11,6 +12,7 @@
 #include <qzstereo/disparity/disparity_check.h>
 #include <qzstereo/sgm/matchresult.h>
 
+#include <gutil/completioncount.h>
 #include <gutil/thread.h>
 
 #include <algorithm>
@@ -131,51 +133,109 @@ bool sameBits(float a, float b)
   return std::memcmp(&a, &b, sizeof(float)) == 0;
 }
 
-class HoleBands : public gutil::ParallelFunction
+// Every worker of the filling runs the phases in turn.
+class RunFilling : public gutil::ParallelFunction
+{
+  public:
+
+    explicit RunFilling(HoleFilling& f) : filling(f)
+    { }
+
+    void run(long first, long last, long step) override
+    {
+      for (long k = first; k <= last; k += step)
+      {
+        filling.work(nullptr);
+      }
+    }
+
+  private:
+
+    HoleFilling& filling;
+};
+
+}
+
+class HoleBands
 {
   public:
 
     HoleBands(gimage::Image<float>& r, long rows) :
       result(r), width(r.getWidth()), height(r.getHeight()), bandRows(rows),
-      bands((height - 2 + rows - 1) / rows), copies(static_cast<size_t>(2 * width * bands)), filled(bands),
-      guessed(bands)
+      bands(height >= 3 && width >= 3 ? (height - 2 + rows - 1) / rows : 0),
+      copies(static_cast<size_t>(2 * width * bands)), filled(static_cast<size_t>(bands)),
+      guessed(static_cast<size_t>(bands))
     {
+      for (gutil::CompletionCount& phase : done)
+      {
+        phase.reset(bands);
+      }
+      repaired.reset(1);
+    }
+
+    long bandCount() const { return bands; }
+
+    bool anyFilled() const { return filledAny; }
+
+    bool work(const std::atomic<bool>* stop)
+    {
+      if (bands == 0)
+      {
+        return true;
+      }
       // Original disparities around every band edge: the last row of the
       // band before and the first row of the band after it. Their other
       // planes are read where the disparity is valid, which nobody changes.
-      for (long b = 1; b < bands; b++)
+      for (long b = next[0].fetch_add(1); b < bands; b = next[0].fetch_add(1))
       {
         const long y0 = firstRow(b);
-        for (long k = 0; k < 2; k++)
+        for (long k = 0; k < 2 && b > 0; k++)
         {
           const float* source = result[disparityPlane][y0 - 1 + k];
           std::copy(source, source + width, savedRow(b, k));
         }
+        done[0].add();
       }
-    }
-
-    void run(long, long, long) override
-    {
-      for (long b = next.fetch_add(1); b < bands; b = next.fetch_add(1))
+      if (!waitFor(done[0], stop))
+      {
+        return false;
+      }
+      for (long b = next[1].fetch_add(1); b < bands; b = next[1].fetch_add(1))
       {
         noteGuessedColumns(b);
         runBand(b, b > 0 ? copiedRow(b, 0) : rowOf(result, 0));
+        done[1].add();
       }
+      if (!waitFor(done[1], stop))
+      {
+        return false;
+      }
+      if (!finisher.exchange(true))
+      {
+        finish();
+        repaired.add();
+      }
+      return waitFor(repaired, stop);
+    }
+
+  private:
+
+    static bool waitFor(gutil::CompletionCount& phase, const std::atomic<bool>* stop)
+    {
+      return phase.wait([stop] { return stop != nullptr && stop->load(std::memory_order_relaxed); });
     }
 
     // After all bands ran, in band order: repairs the bands whose guess
-    // was wrong. Returns whether a pixel was filled.
-    bool finish()
+    // was wrong.
+    void finish()
     {
       long count = static_cast<long>(filled[0].size());
       for (long b = 1; b < bands; b++)
       {
         count += static_cast<long>(filled[b].size()) + repair(b);
       }
-      return count > 0;
+      filledAny = count > 0;
     }
-
-  private:
 
     long firstRow(long b) const { return 1 + b * bandRows; }
 
@@ -313,23 +373,51 @@ class HoleBands : public gutil::ParallelFunction
     std::vector<float> copies;
     std::vector<std::vector<FilledPixel>> filled;
     std::vector<std::vector<long>> guessed;
-    std::atomic<long> next{0};
+    gutil::CompletionCount done[2];
+    gutil::CompletionCount repaired;
+    std::atomic<long> next[2] = {{0}, {0}};
+    std::atomic<bool> finisher{false};
+    bool filledAny = false;
 };
 
+HoleFilling::HoleFilling(gimage::Image<float>& result, long bandRows)
+  : bands(new HoleBands(result, std::max(1l, bandRows)))
+{ }
+
+HoleFilling::~HoleFilling() = default;
+
+long HoleFilling::bandCount() const
+{
+  return bands->bandCount();
+}
+
+bool HoleFilling::work(const std::atomic<bool>* stop)
+{
+  return bands->work(stop);
+}
+
+bool HoleFilling::anyFilled() const
+{
+  return bands->anyFilled();
+}
+
+long HoleFilling::bandRowsFor(long height, int workers)
+{
+  // Each worker gets about two bands of at least 16 rows, one worker a
+  // single band.
+  const long interior = std::max(1l, height - 2);
+  return workers <= 1 ? interior : std::max(16l, (interior + 2 * workers - 1) / (2 * workers));
 }
 
 bool fillDisparityHoles(gimage::Image<float>& result)
 {
   requireMatchResult(result, "fillDisparityHoles()");
   // Waking a worker costs about as much as filling 2 000 pixels, so
-  // about sqrt(pixels / 2 000) workers take least time; each gets about
-  // two bands of at least 16 rows, one worker a single band.
-  const long interior = std::max(1l, result.getHeight() - 2);
+  // about sqrt(pixels / 2 000) workers take least time.
   const long pixels = result.getWidth() * result.getHeight();
   const long byWork = static_cast<long>(std::sqrt(static_cast<double>(pixels) / 2000.0));
   const int workers = static_cast<int>(std::max(1l, std::min<long>(gutil::Thread::getMaxThreads(), byWork)));
-  const long bandRows = workers <= 1 ? interior : std::max(16l, (interior + 2 * workers - 1) / (2 * workers));
-  return fillDisparityHoles(result, bandRows, workers);
+  return fillDisparityHoles(result, HoleFilling::bandRowsFor(result.getHeight(), workers), workers);
 }
 
 bool fillDisparityHoles(gimage::Image<float>& result, long bandRows, int workers)
@@ -341,13 +429,12 @@ bool fillDisparityHoles(gimage::Image<float>& result, long bandRows, int workers
   {
     return false;
   }
-  const long rows = std::max(1l, bandRows);
-  HoleBands bands(result, rows);
-  const long count = (height - 2 + rows - 1) / rows;
-  const long k = std::max(1l, std::min({static_cast<long>(workers), count,
+  HoleFilling filling(result, bandRows);
+  const long k = std::max(1l, std::min({static_cast<long>(workers), filling.bandCount(),
                                         static_cast<long>(gutil::Thread::getMaxThreads())}));
-  gutil::Thread::runParallel(bands, 0, k - 1);
-  return bands.finish();
+  RunFilling run(filling);
+  gutil::Thread::runParallel(run, 0, k - 1);
+  return filling.anyFilled();
 }
 
 }

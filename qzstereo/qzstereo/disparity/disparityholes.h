@@ -3,6 +3,9 @@
 
 #include <gimage/image.h>
 
+#include <atomic>
+#include <memory>
+
 namespace qzstereo
 {
 
@@ -18,5 +21,38 @@ bool fillDisparityHoles(gimage::Image<float>& result);
 // shorter) on up to `workers` of the worker threads; every band size and
 // worker count gives the same result.
 bool fillDisparityHoles(gimage::Image<float>& result, long bandRows, int workers);
+
+class HoleBands;
+
+// The same work for workers that a caller has already started: every one of
+// them calls work(), which returns when the filling is complete.
+class HoleFilling
+{
+  public:
+
+    // result must have at least three planes.
+    HoleFilling(gimage::Image<float>& result, long bandRows);
+    ~HoleFilling();
+
+    HoleFilling(const HoleFilling&) = delete;
+    HoleFilling& operator=(const HoleFilling&) = delete;
+
+    // False when the worker must give up because *stop became true while it
+    // waited for the others (stop may be null).
+    bool work(const std::atomic<bool>* stop);
+
+    // After work: whether a pixel was filled.
+    bool anyFilled() const;
+
+    // The number of bands (0 for a result without interior pixels).
+    long bandCount() const;
+
+    // Rows per band of a result of `height` rows for `workers` threads.
+    static long bandRowsFor(long height, int workers);
+
+  private:
+
+    std::unique_ptr<HoleBands> bands;
+};
 
 }

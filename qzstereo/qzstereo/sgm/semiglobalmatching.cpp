@@ -11,6 +11,7 @@
 #include <qzimage/gpu/gpu.h>
 #include <qzimage/segmentation/smallregions.h>
 
+#include <gutil/completioncount.h>
 #include <gutil/exception.h>
 #include <gutil/thread.h>
 
@@ -25,25 +26,65 @@ namespace qzstereo
 namespace
 {
 
-// All passes of a match on the worker threads: every item is one worker.
-class AggregateMatch : public gutil::ParallelFunction
+// A whole match on the worker threads, every item one worker: the cost
+// object's preparation when it can be shared, all passes, then the hole
+// filling and the speckle removal. Each step begins when every worker has
+// finished the one before; a worker that fails stops the others.
+class MatchOnWorkers : public gutil::ParallelFunction
 {
   public:
 
-    explicit AggregateMatch(MatchShared& s) : shared(s)
-    { }
+    MatchOnWorkers(MatchShared& s, MatchingCost* c, int k, HoleFilling& h, qzimage::SmallRegionRemoval* r)
+      : shared(s), preparing(c), holes(h), speckles(r)
+    {
+      prepared.reset(k);
+    }
 
     void run(long first, long last, long step) override
     {
       for (long worker = first; worker <= last; worker += step)
       {
-        aggregateMatch(shared);
+        try
+        {
+          runWorker();
+        }
+        catch (...)
+        {
+          shared.abort.store(true);
+          throw;
+        }
       }
     }
 
   private:
 
+    void runWorker()
+    {
+      if (preparing != nullptr)
+      {
+        preparing->prepareShare();
+        prepared.add();
+        if (!prepared.wait([this] { return shared.abort.load(std::memory_order_relaxed); }))
+        {
+          return;
+        }
+      }
+      aggregateMatch(shared);
+      if (shared.abort.load() || !holes.work(&shared.abort))
+      {
+        return;
+      }
+      if (speckles != nullptr)
+      {
+        speckles->work(&shared.abort);
+      }
+    }
+
     MatchShared& shared;
+    MatchingCost* preparing;
+    gutil::CompletionCount prepared;
+    HoleFilling& holes;
+    qzimage::SmallRegionRemoval* speckles;
 };
 
 }
@@ -195,7 +236,6 @@ void SemiGlobalMatching::match(gimage::Image<float>& result, MatchingCost& cost,
   }
 
   const int D = static_cast<int>(getDisparityWords(disparityCount));
-  cost.prepare();
 
   const unsigned long pixels = static_cast<unsigned long>(w) * static_cast<unsigned long>(h);
   if (maxPixels != 0 && pixels > maxPixels)
@@ -210,6 +250,13 @@ void SemiGlobalMatching::match(gimage::Image<float>& result, MatchingCost& cost,
     throw qzimage::GPUMemoryAllocationException("Required memory size of " + std::to_string(total) +
                                                 " bytes is higher than limit of " + std::to_string(maxMemory) +
                                                 " bytes");
+  }
+
+  // The workers prepare the costs when the cost object lets them.
+  const bool sharedPrepare = cost.beginPrepare();
+  if (!sharedPrepare)
+  {
+    cost.prepare();
   }
 
   if (!costSumRows.hasSize(w, h, D))
@@ -289,15 +336,15 @@ void SemiGlobalMatching::match(gimage::Image<float>& result, MatchingCost& cost,
   {
     phase.reset(shared.bands);
   }
-  AggregateMatch aggregate(shared);
-  gutil::Thread::runParallel(aggregate, 0, workers - 1);
-
-  fillDisparityHoles(result);
-
-  if (minSegmentSize > 0)
+  HoleFilling holes(result, HoleFilling::bandRowsFor(h, workers));
+  std::unique_ptr<qzimage::SmallRegionRemoval> speckles;
+  if (minSegmentSize > 0 && w > 0 && h > 0)
   {
-    qzimage::invalidateSmallRegions(result, 1.0f, static_cast<unsigned int>(minSegmentSize), regionParents);
+    speckles.reset(new qzimage::SmallRegionRemoval(result, 1.0f, static_cast<unsigned int>(minSegmentSize),
+                                                   regionParents, workers));
   }
+  MatchOnWorkers run(shared, sharedPrepare ? &cost : nullptr, workers, holes, speckles.get());
+  gutil::Thread::runParallel(run, 0, workers - 1);
 
   if (smoothIterations > 0)
   {
