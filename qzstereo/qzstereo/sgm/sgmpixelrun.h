@@ -58,6 +58,23 @@ using RunKernel = void (*)(PixelRun& run);
 RunKernel runKernelScalar(int D, bool unnormalised, bool pathWinners, bool sumWinner);
 RunKernel runKernelAvx2(int D, bool unnormalised, bool pathWinners, bool sumWinner);
 
+// Columns whose penalties a run finds at once.
+constexpr long runPenaltyColumns = 16;
+
+// The penalties P2' of the columns xa ... xa + n - 1 (n <= 16) of a run,
+// column x at x - xa, each towards one neighbour of the pixel: in its row
+// the column before and after it, in the row before the columns x - 1, x
+// and x + 1. A neighbour outside the row gives any value (the paths from
+// there start anew).
+struct RunPenalties
+{
+  unsigned short before[runPenaltyColumns];       // (x - 1, y)
+  unsigned short after[runPenaltyColumns];        // (x + 1, y)
+  unsigned short adjacentBefore[runPenaltyColumns];  // (x - 1) in the row before
+  unsigned short adjacent[runPenaltyColumns];        // x in the row before
+  unsigned short adjacentAfter[runPenaltyColumns];   // (x + 1) in the row before
+};
+
 namespace
 {
 
@@ -68,76 +85,103 @@ inline unsigned short runPenalty(const PixelRun& run, unsigned short a, unsigned
   return diff < 256 ? run.penalties[diff] : static_cast<unsigned short>(run.scaledP2 / diff);
 }
 
-// The loop of the run around kernel(p, w); unnormalised: the kernel keeps
-// the paths unnormalised and reports their minima.
-template <bool unnormalised, class Kernel>
-inline void runPixels(PixelRun& run, Kernel kernel)
+// RunPenalties of the columns xa ... xa + n - 1, one at a time.
+inline void findRunPenalties(const PixelRun& run, long xa, long n, RunPenalties& r)
+{
+  const unsigned short* const current = run.current;
+  const unsigned short* const adjacent = run.adjacent;
+  for (long l = 0; l < n; l++)
+  {
+    const long x = xa + l;
+    const unsigned short i0 = current[x];
+    const bool left = x > 0;
+    const bool right = x + 1 < run.width;
+    r.before[l] = left ? runPenalty(run, i0, current[x - 1]) : 0;
+    r.after[l] = right ? runPenalty(run, i0, current[x + 1]) : 0;
+    r.adjacentBefore[l] = left ? runPenalty(run, i0, adjacent[x - 1]) : 0;
+    r.adjacent[l] = runPenalty(run, i0, adjacent[x]);
+    r.adjacentAfter[l] = right ? runPenalty(run, i0, adjacent[x + 1]) : 0;
+  }
+}
+
+// The loop of the run around kernel(p, w), the penalties of every 16
+// columns found first by penalties(run, xa, n, r); unnormalised: the kernel
+// keeps the paths unnormalised and reports their minima.
+template <bool unnormalised, class Kernel, class Penalties>
+inline void runPixels(PixelRun& run, Kernel kernel, Penalties penalties)
 {
   const int D = run.D;
   const long width = run.width;
   const long step = run.forward ? 1 : -1;
   const long pathWords = run.pathWords;
-  const unsigned short* const current = run.current;
-  const unsigned short* const adjacent = run.adjacent;
   PixelPaths p;
   p.D = D;
   p.P1 = run.P1;
   p.accumulate = run.completing;
   p.out[0] = run.horizontal;
   unsigned short horizontalMinimum = run.horizontalMinimum;
-  for (long q = run.begin; q < run.end; q++)
+  RunPenalties pen;
+  for (long q0 = run.begin; q0 < run.end; q0 += runPenaltyColumns)
   {
-    const long x = run.forward ? q : width - 1 - q;
-    const unsigned short i0 = current[x];
-    p.costs = run.costs + (x - run.costColumn) * D;
-    p.out[1] = run.diagonal + x * pathWords;
-    p.out[2] = run.vertical + x * pathWords;
-    p.out[3] = run.antiDiagonal + x * pathWords;
-    if (q > 0)
+    const long q1 = q0 + runPenaltyColumns < run.end ? q0 + runPenaltyColumns : run.end;
+    const long xa = run.forward ? q0 : width - q1;
+    penalties(run, xa, q1 - q0, pen);
+    // The neighbours before and after a pixel in pass order.
+    const unsigned short* const rowBefore = run.forward ? pen.before : pen.after;
+    const unsigned short* const diagonalBefore = run.forward ? pen.adjacentBefore : pen.adjacentAfter;
+    const unsigned short* const antiDiagonalAfter = run.forward ? pen.adjacentAfter : pen.adjacentBefore;
+    for (long q = q0; q < q1; q++)
     {
-      const long from = x - step;
-      p.in[0] = run.horizontal;
-      p.in[1] = run.diagonalBefore + from * pathWords;
-      p.P2[0] = runPenalty(run, i0, current[from]);
-      p.P2[1] = runPenalty(run, i0, adjacent[from]);
-      p.inMinimum[0] = horizontalMinimum;
-      p.inMinimum[1] = p.in[1][D];
-    }
-    else
-    {
-      p.in[0] = run.zero;
-      p.in[1] = run.zero;
-      p.P2[0] = 0;
-      p.P2[1] = 0;
-      p.inMinimum[0] = 0;
-      p.inMinimum[1] = 0;
-    }
-    p.in[2] = p.out[2];
-    p.P2[2] = runPenalty(run, i0, adjacent[x]);
-    p.inMinimum[2] = p.in[2][D];
-    if (q + 1 < width)
-    {
-      const long to = x + step;
-      p.in[3] = run.antiDiagonal + to * pathWords;
-      p.P2[3] = runPenalty(run, i0, adjacent[to]);
-      p.inMinimum[3] = p.in[3][D];
-    }
-    else
-    {
-      p.in[3] = run.zero;
-      p.P2[3] = 0;
-      p.inMinimum[3] = 0;
-    }
-    p.sum = run.sums + x * run.sumWords;
-    p.sumOut = run.completing ? run.completedSums + (q - run.begin) * D : run.sums + x * run.sumWords;
-    PixelWinners& w = run.winners[q - run.begin];
-    kernel(p, w);
-    if (unnormalised)
-    {
-      horizontalMinimum = w.pathMinimum[0];
-      p.out[1][D] = w.pathMinimum[1];
-      p.out[2][D] = w.pathMinimum[2];
-      p.out[3][D] = w.pathMinimum[3];
+      const long x = run.forward ? q : width - 1 - q;
+      const long l = x - xa;
+      p.costs = run.costs + (x - run.costColumn) * D;
+      p.out[1] = run.diagonal + x * pathWords;
+      p.out[2] = run.vertical + x * pathWords;
+      p.out[3] = run.antiDiagonal + x * pathWords;
+      if (q > 0)
+      {
+        p.in[0] = run.horizontal;
+        p.in[1] = run.diagonalBefore + (x - step) * pathWords;
+        p.P2[0] = rowBefore[l];
+        p.P2[1] = diagonalBefore[l];
+        p.inMinimum[0] = horizontalMinimum;
+        p.inMinimum[1] = p.in[1][D];
+      }
+      else
+      {
+        p.in[0] = run.zero;
+        p.in[1] = run.zero;
+        p.P2[0] = 0;
+        p.P2[1] = 0;
+        p.inMinimum[0] = 0;
+        p.inMinimum[1] = 0;
+      }
+      p.in[2] = p.out[2];
+      p.P2[2] = pen.adjacent[l];
+      p.inMinimum[2] = p.in[2][D];
+      if (q + 1 < width)
+      {
+        p.in[3] = run.antiDiagonal + (x + step) * pathWords;
+        p.P2[3] = antiDiagonalAfter[l];
+        p.inMinimum[3] = p.in[3][D];
+      }
+      else
+      {
+        p.in[3] = run.zero;
+        p.P2[3] = 0;
+        p.inMinimum[3] = 0;
+      }
+      p.sum = run.sums + x * run.sumWords;
+      p.sumOut = run.completing ? run.completedSums + (q - run.begin) * D : run.sums + x * run.sumWords;
+      PixelWinners& w = run.winners[q - run.begin];
+      kernel(p, w);
+      if (unnormalised)
+      {
+        horizontalMinimum = w.pathMinimum[0];
+        p.out[1][D] = w.pathMinimum[1];
+        p.out[2][D] = w.pathMinimum[2];
+        p.out[3][D] = w.pathMinimum[3];
+      }
     }
   }
   run.horizontalMinimum = horizontalMinimum;

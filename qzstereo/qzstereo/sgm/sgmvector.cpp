@@ -209,7 +209,7 @@ namespace
 template <bool unnormalised, bool pathWinners, bool sumWinner>
 void scalarRun(PixelRun& run)
 {
-  runPixels<unnormalised>(run, scalarKernel<unnormalised, pathWinners, sumWinner>);
+  runPixels<unnormalised>(run, scalarKernel<unnormalised, pathWinners, sumWinner>, findRunPenalties);
 }
 
 template <bool unnormalised>

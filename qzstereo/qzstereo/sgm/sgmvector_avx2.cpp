@@ -418,6 +418,61 @@ PixelKernel kernelFor(bool unnormalised, bool pathWinners, bool sumWinner)
 namespace
 {
 
+// scaledP2 / max(d, 1) of the 16 differences d (in single precision, exact
+// for 16-bit values: the quotient is off by less than 1 / d).
+QZ_KERNEL_INLINE __m256i dividePenalty(__m256 scaledP2, __m256i d)
+{
+  d = _mm256_max_epu16(d, _mm256_set1_epi16(1));
+  const __m256 low = _mm256_cvtepi32_ps(_mm256_cvtepu16_epi32(_mm256_castsi256_si128(d)));
+  const __m256 high = _mm256_cvtepi32_ps(_mm256_cvtepu16_epi32(_mm256_extracti128_si256(d, 1)));
+  const __m256i ql = _mm256_cvttps_epi32(_mm256_div_ps(scaledP2, low));
+  const __m256i qh = _mm256_cvttps_epi32(_mm256_div_ps(scaledP2, high));
+  return _mm256_permute4x64_epi64(_mm256_packus_epi32(ql, qh), 0xd8);
+}
+
+QZ_KERNEL_INLINE __m256i absoluteDifference(__m256i a, __m256i b)
+{
+  return _mm256_sub_epi16(_mm256_max_epu16(a, b), _mm256_min_epu16(a, b));
+}
+
+QZ_KERNEL_INLINE __m256i loadUnaligned(const unsigned short* p)
+{
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+QZ_KERNEL_INLINE void storeUnaligned(unsigned short* p, __m256i v)
+{
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+}
+
+// findRunPenalties of 16 columns at once where their neighbours lie in the
+// row (P2' of a difference d is scaledP2 / d, or scaledP2 for d = 0: the
+// same as its table entry).
+void findRunPenaltiesAvx2(const PixelRun& run, long xa, long n, RunPenalties& r)
+{
+  if (xa < 1 || xa + 17 > run.width)
+  {
+    findRunPenalties(run, xa, n, r);
+    return;
+  }
+  const __m256 scaledP2 = _mm256_set1_ps(static_cast<float>(run.scaledP2));
+  const unsigned short* const c = run.current + xa;
+  const unsigned short* const a = run.adjacent + xa;
+  const __m256i i0 = loadUnaligned(c);
+  // The row's neighbour before the pixel in pass order.
+  if (run.forward)
+  {
+    storeUnaligned(r.before, dividePenalty(scaledP2, absoluteDifference(i0, loadUnaligned(c - 1))));
+  }
+  else
+  {
+    storeUnaligned(r.after, dividePenalty(scaledP2, absoluteDifference(i0, loadUnaligned(c + 1))));
+  }
+  storeUnaligned(r.adjacentBefore, dividePenalty(scaledP2, absoluteDifference(i0, loadUnaligned(a - 1))));
+  storeUnaligned(r.adjacent, dividePenalty(scaledP2, absoluteDifference(i0, loadUnaligned(a))));
+  storeUnaligned(r.adjacentAfter, dividePenalty(scaledP2, absoluteDifference(i0, loadUnaligned(a + 1))));
+}
+
 // A run of pixels with the kernel of D = 16 * fixedChunks inlined.
 template <int fixedChunks, bool unnormalised, bool pathWinners, bool sumWinner>
 void runChunks(PixelRun& run)
@@ -426,13 +481,13 @@ void runChunks(PixelRun& run)
   {
     runPixels<true>(run, [](const PixelPaths& p, PixelWinners& w) {
       unsaturatedChunks<fixedChunks, pathWinners, sumWinner>(p, w);
-    });
+    }, findRunPenaltiesAvx2);
   }
   else
   {
     runPixels<false>(run, [](const PixelPaths& p, PixelWinners& w) {
       aggregatePixelChunks<fixedChunks, pathWinners, sumWinner>(p, w);
-    });
+    }, findRunPenaltiesAvx2);
   }
 }
 
