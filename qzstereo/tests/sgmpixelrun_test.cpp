@@ -26,7 +26,7 @@ struct RunData
   AlignedCostRow diagonal, diagonalBefore, vertical, antiDiagonal, costs, sums, horizontal, zero, completed;
   std::vector<unsigned short> current, adjacent, penalties;
   std::vector<PixelWinners> winners;
-  PixelRun run;
+  PixelRun run{};
 
   RunData(int D, long begin, long end) : current(width), adjacent(width), penalties(256), winners(width)
   {

@@ -567,7 +567,7 @@ class BandPass
     // selected.
     void runPixels(RowState& r, long x0, long begin, long end)
     {
-      PixelRun run;
+      PixelRun& run = pixelRun;
       run.begin = begin;
       run.end = end;
       run.width = width;
@@ -793,6 +793,7 @@ class BandPass
     // Completed sums and winners of the pixels of a run.
     AlignedCostRow runSums;
     PixelWinners runWinners[tileColumns];
+    PixelRun pixelRun;
     const CensusMatchingCost* census = nullptr;
     unsigned short penaltyTable[256];
 };
