@@ -21,13 +21,13 @@ class FailingPreparation : public qzstereo::CensusMatchingCost
 {
   public:
 
-    void prepareShare() override
+    long prepareShare() override
     {
       if (shares.fetch_add(1) == 0)
       {
         throw std::runtime_error("preparation failure");
       }
-      qzstereo::CensusMatchingCost::prepareShare();
+      return qzstereo::CensusMatchingCost::prepareShare();
     }
 
     std::atomic<int> shares{0};

@@ -131,20 +131,21 @@ long CensusJob::pixels() const
   return n;
 }
 
-void CensusJob::run()
+long CensusJob::run()
 {
-  wide ? runRows<unsigned short>() : runRows<unsigned char>();
+  return wide ? runRows<unsigned short>() : runRows<unsigned char>();
 }
 
 // The rows of the images, dealt to the threads as they come: the columns 3
 // ... w - 4 of the rows whose neighbours there all lie inside the image by
 // the row function, everything else with bounds tests.
 template <class T>
-void CensusJob::runRows()
+long CensusJob::runRows()
 {
   const InsideRow<T> inside = selectInsideRow<T>();
   const bool avx2 = hasAvx2();
-  for (long r = next.fetch_add(1); r < total; r = next.fetch_add(1))
+  long done = 0;
+  for (long r = next.fetch_add(1); r < total; r = next.fetch_add(1), done++)
   {
     const Plane* p = planes;
     long y = r;
@@ -185,6 +186,7 @@ void CensusJob::runRows()
       borderCodes(p->census, image, w, h, y, 0, w - 1);
     }
   }
+  return done;
 }
 
 bool hasAvx2()

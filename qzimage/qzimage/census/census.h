@@ -28,8 +28,8 @@ void censusTransform(gimage::Image<unsigned int>& census1, const gimage::Image<u
 
 // The transform of one or two images for threads that a caller has already
 // started: the constructor sizes the codes, then every thread that calls
-// run() computes rows until none is left; the codes are complete when all
-// callers have returned.
+// run() computes rows until none is left and returns how many it computed;
+// the codes are complete when all rows() rows are.
 class CensusJob
 {
   public:
@@ -42,7 +42,7 @@ class CensusJob
     CensusJob(const CensusJob&) = delete;
     CensusJob& operator=(const CensusJob&) = delete;
 
-    void run();
+    long run();
 
     long rows() const { return total; }
     long pixels() const;
@@ -60,7 +60,7 @@ class CensusJob
     void add(gimage::Image<unsigned int>& census, const gimage::Image<T>& image);
 
     template <class T>
-    void runRows();
+    long runRows();
 
     Plane planes[2];
     int count = 0;

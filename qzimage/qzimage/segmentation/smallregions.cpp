@@ -233,7 +233,7 @@ bool SmallRegionRemoval::work(const std::atomic<bool>* stop)
   return true;
 }
 
-bool SmallRegionRemoval::similar(unsigned int a, unsigned int b) const
+inline bool SmallRegionRemoval::similar(unsigned int a, unsigned int b) const
 {
   const float* v = result[0][0];
   return isSimilarValue(v[a], v[b], maxDiff);

@@ -211,7 +211,7 @@ void CensusMatchingCost::prepare()
   }
 }
 
-bool CensusMatchingCost::beginPrepare()
+long CensusMatchingCost::beginPrepare()
 {
   if (left8.getWidth() > 0)
   {
@@ -221,15 +221,18 @@ bool CensusMatchingCost::beginPrepare()
   {
     job.reset(new qzimage::CensusJob(censusLeft, left16, &censusRight, &right16));
   }
-  return true;
+  // An empty pair has nothing to share.
+  if (job->rows() == 0)
+  {
+    job.reset();
+    return 0;
+  }
+  return job->rows();
 }
 
-void CensusMatchingCost::prepareShare()
+long CensusMatchingCost::prepareShare()
 {
-  if (job)
-  {
-    job->run();
-  }
+  return job ? job->run() : 0;
 }
 
 int CensusMatchingCost::getMatchingX(int side, long x, int d) const

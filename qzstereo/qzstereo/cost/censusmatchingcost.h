@@ -39,8 +39,8 @@ class CensusMatchingCost : public MatchingCost
 
     // Computes the census codes of both images.
     void prepare() override;
-    bool beginPrepare() override;
-    void prepareShare() override;
+    long beginPrepare() override;
+    long prepareShare() override;
 
     int getMatchingX(int side, long x, int d) const override;
     void getCosts(int side, unsigned short* costs, long x, long y, int count, int minDisparity) const override;

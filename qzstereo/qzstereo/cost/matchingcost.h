@@ -40,12 +40,13 @@ class MatchingCost
     virtual void prepare() = 0;
 
     // prepare() shared by threads that a caller has already started:
-    // beginPrepare() readies the work, or returns false when prepare() must
-    // be called instead; then each of the threads calls prepareShare(),
-    // which takes work until none is left, and the costs may be read once
-    // all calls have returned.
-    virtual bool beginPrepare() { return false; }
-    virtual void prepareShare() { }
+    // beginPrepare() readies the work and returns its number of pieces, or
+    // 0 when prepare() must be called instead; then each of the threads
+    // calls prepareShare(), which takes pieces until none is left and
+    // returns how many it finished. The costs may be read once all pieces
+    // are finished.
+    virtual long beginPrepare() { return 0; }
+    virtual long prepareShare() { return 0; }
 
     // Column of the other image that matches column x at disparity d.
     virtual int getMatchingX(int side, long x, int d) const = 0;

@@ -34,10 +34,11 @@ class MatchOnWorkers : public gutil::ParallelFunction
 {
   public:
 
-    MatchOnWorkers(MatchShared& s, MatchingCost* c, int k, HoleFilling& h, qzimage::SmallRegionRemoval* r)
-      : shared(s), preparing(c), holes(h), speckles(r)
+    // pieces: the cost object's preparation to share (none for 0).
+    MatchOnWorkers(MatchShared& s, MatchingCost& c, long pieces, HoleFilling& h, qzimage::SmallRegionRemoval* r)
+      : shared(s), preparing(pieces > 0 ? &c : nullptr), holes(h), speckles(r)
     {
-      prepared.reset(k);
+      prepared.reset(pieces);
     }
 
     void run(long first, long last, long step) override
@@ -62,8 +63,7 @@ class MatchOnWorkers : public gutil::ParallelFunction
     {
       if (preparing != nullptr)
       {
-        preparing->prepareShare();
-        prepared.add();
+        prepared.add(preparing->prepareShare());
         if (!prepared.wait([this] { return shared.abort.load(std::memory_order_relaxed); }))
         {
           return;
@@ -253,8 +253,8 @@ void SemiGlobalMatching::match(gimage::Image<float>& result, MatchingCost& cost,
   }
 
   // The workers prepare the costs when the cost object lets them.
-  const bool sharedPrepare = cost.beginPrepare();
-  if (!sharedPrepare)
+  const long preparePieces = cost.beginPrepare();
+  if (preparePieces == 0)
   {
     cost.prepare();
   }
@@ -343,7 +343,7 @@ void SemiGlobalMatching::match(gimage::Image<float>& result, MatchingCost& cost,
     speckles.reset(new qzimage::SmallRegionRemoval(result, 1.0f, static_cast<unsigned int>(minSegmentSize),
                                                    regionParents, workers));
   }
-  MatchOnWorkers run(shared, sharedPrepare ? &cost : nullptr, workers, holes, speckles.get());
+  MatchOnWorkers run(shared, cost, preparePieces, holes, speckles.get());
   gutil::Thread::runParallel(run, 0, workers - 1);
 
   if (smoothIterations > 0)
