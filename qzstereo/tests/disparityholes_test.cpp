@@ -204,6 +204,66 @@ TEST(FillDisparityHoles, BandsGiveTheResultOfOnePass)
   }
 }
 
+// The raster pass written out pixel by pixel.
+bool plainFill(gimage::Image<float>& r)
+{
+  bool any = false;
+  for (long y = 1; y + 1 < r.getHeight(); y++)
+  {
+    for (long x = 1; x + 1 < r.getWidth(); x++)
+    {
+      if (isValidDisparity(r[0][y][x]))
+      {
+        continue;
+      }
+      float sum[3] = {0, 0, 0};
+      int n = 0;
+      const long pairs[2][4] = {{x - 1, y, x + 1, y}, {x, y - 1, x, y + 1}};
+      for (const auto& p : pairs)
+      {
+        const float a = r[0][p[1]][p[0]];
+        const float b = r[0][p[3]][p[2]];
+        if (isValidDisparity(a) && isValidDisparity(b) && std::fabs(a - b) <= 2.0f)
+        {
+          for (int k = 0; k < 3; k++)
+          {
+            sum[k] += r[k][p[3]][p[2]] + r[k][p[1]][p[0]];
+          }
+          n += 2;
+        }
+      }
+      if (n > 0)
+      {
+        for (int k = 0; k < 3; k++)
+        {
+          r[k][y][x] = sum[k] / static_cast<float>(n);
+        }
+        any = true;
+      }
+    }
+  }
+  return any;
+}
+
+// Sparse and dense holes in rows of many widths (runs of valid pixels of
+// every length are passed over at once).
+TEST(FillDisparityHoles, MatchesThePlainRasterPass)
+{
+  unsigned int seed = 100;
+  for (long w : {3L, 9L, 10L, 17L, 23L, 64L, 101L})
+  {
+    for (int holes : {2, 10, 45})
+    {
+      const gimage::Image<float> input = randomResult(w, 29, seed++, holes);
+      gimage::Image<float> expected = input;
+      const bool any = plainFill(expected);
+      gimage::Image<float> r = input;
+      EXPECT_EQ(any, fillDisparityHoles(r));
+      expectSameResult(expected, r, "width " + std::to_string(w) + " holes " + std::to_string(holes));
+    }
+  }
+}
+
 // With bands of 16 rows, one begins at row 17. The hole at (5, 16) is
 // filled from its left and right neighbours by the band above; only then
 // does the hole below it, whose left neighbour stays a hole, have a valid

@@ -7,7 +7,10 @@
 // That guess only matters where an invalid pixel of the band's first row has
 // an invalid pixel above it and a valid one below: if the band before filled
 // such a pixel above, the band is repaired, in band order, from there: the
-// pixels whose left or upper neighbour changed are computed again.
+// pixels whose left or upper neighbour changed are computed again. The
+// repairs run while later bands are still filled: whichever worker has just
+// filled a band repairs every band from the first unrepaired one on whose
+// band before is final.
 #include <qzstereo/disparity/disparityholes.h>
 #include <qzstereo/disparity/disparity_check.h>
 #include <qzstereo/sgm/matchresult.h>
@@ -19,8 +22,14 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <limits>
+#include <memory>
 #include <utility>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace qzstereo
 {
@@ -103,6 +112,31 @@ PlaneRow rowOf(const gimage::Image<float>& result, long y)
   return PlaneRow{result[disparityPlane][y], result[confidencePlane][y], result[errorPlane][y]};
 }
 
+// The first column from x on, before end, whose disparity is invalid; end
+// when there is none. Most disparities are valid: eight are tested at once.
+inline long nextInvalid(const float* d, long x, long end)
+{
+#if defined(__SSE2__)
+  const __m128 limit = _mm_set1_ps(std::numeric_limits<float>::max());
+  const __m128 sign = _mm_set1_ps(-0.0f);
+  for (; x + 8 <= end; x += 8)
+  {
+    // |d| <= the largest float: false for infinities and NaN.
+    const __m128 a = _mm_cmple_ps(_mm_andnot_ps(sign, _mm_loadu_ps(d + x)), limit);
+    const __m128 b = _mm_cmple_ps(_mm_andnot_ps(sign, _mm_loadu_ps(d + x + 4)), limit);
+    if (_mm_movemask_ps(_mm_and_ps(a, b)) != 15)
+    {
+      break;
+    }
+  }
+#endif
+  while (x < end && isValidDisparity(d[x]))
+  {
+    x++;
+  }
+  return x;
+}
+
 // Visits the interior pixels of row y in order, reading the row above from
 // up and the row below from down. Filled pixels are appended to filled with
 // their values before.
@@ -114,12 +148,9 @@ void fillRow(gimage::Image<float>& result, long y, const PlaneRow& up, const Pla
   float* const C = result[confidencePlane][y];
   float* const E = result[errorPlane][y];
   const PlaneRow row = rowOf(result, y);
-  for (long x = 1; x + 1 < width; x++)
+  const long end = width - 1;
+  for (long x = nextInvalid(D, 1, end); x < end; x = nextInvalid(D, x + 1, end))
   {
-    if (isValidDisparity(D[x]))
-    {
-      continue;
-    }
     const FilledPixel before{y, x, D[x], C[x], E[x]};
     if (fillPixel(at(row, x - 1), at(row, x + 1), at(up, x), at(down, x), D[x], C[x], E[x]))
     {
@@ -133,7 +164,8 @@ bool sameBits(float a, float b)
   return std::memcmp(&a, &b, sizeof(float)) == 0;
 }
 
-// Every worker of the filling runs the phases in turn.
+// Every worker of the filling runs the phases in turn; one that fails (out
+// of memory) releases the others.
 class RunFilling : public gutil::ParallelFunction
 {
   public:
@@ -145,13 +177,22 @@ class RunFilling : public gutil::ParallelFunction
     {
       for (long k = first; k <= last; k += step)
       {
-        filling.work(nullptr);
+        try
+        {
+          filling.work(&failed);
+        }
+        catch (...)
+        {
+          failed.store(true);
+          throw;
+        }
       }
     }
 
   private:
 
     HoleFilling& filling;
+    std::atomic<bool> failed{false};
 };
 
 }
@@ -166,11 +207,13 @@ class HoleBands
       copies(static_cast<size_t>(2 * width * bands)), filled(static_cast<size_t>(bands)),
       guessed(static_cast<size_t>(bands))
     {
-      for (gutil::CompletionCount& phase : done)
+      copied.reset(bands);
+      repaired.reset(bands);
+      bandFilled.reset(new std::atomic<bool>[static_cast<size_t>(bands)]);
+      for (long b = 0; b < bands; b++)
       {
-        phase.reset(bands);
+        bandFilled[b].store(false, std::memory_order_relaxed);
       }
-      repaired.reset(1);
     }
 
     long bandCount() const { return bands; }
@@ -194,9 +237,9 @@ class HoleBands
           const float* source = result[disparityPlane][y0 - 1 + k];
           std::copy(source, source + width, savedRow(b, k));
         }
-        done[0].add();
+        copied.add();
       }
-      if (!waitFor(done[0], stop))
+      if (!waitFor(copied, stop))
       {
         return false;
       }
@@ -204,16 +247,8 @@ class HoleBands
       {
         noteGuessedColumns(b);
         runBand(b, b > 0 ? copiedRow(b, 0) : rowOf(result, 0));
-        done[1].add();
-      }
-      if (!waitFor(done[1], stop))
-      {
-        return false;
-      }
-      if (!finisher.exchange(true))
-      {
-        finish();
-        repaired.add();
+        bandFilled[b].store(true);
+        repairFilled();
       }
       return waitFor(repaired, stop);
     }
@@ -225,16 +260,35 @@ class HoleBands
       return phase.wait([stop] { return stop != nullptr && stop->load(std::memory_order_relaxed); });
     }
 
-    // After all bands ran, in band order: repairs the bands whose guess
-    // was wrong.
-    void finish()
+    // Repairs, in band order, the filled bands from the first unrepaired
+    // one on, unless another worker does that: it looks again for filled
+    // bands after it has stopped (every flag and the claim are
+    // sequentially consistent, so one of the two workers sees the other).
+    void repairFilled()
     {
-      long count = static_cast<long>(filled[0].size());
-      for (long b = 1; b < bands; b++)
+      for (;;)
       {
-        count += static_cast<long>(filled[b].size()) + repair(b);
+        if (repairing.exchange(true))
+        {
+          return;
+        }
+        long b = frontier.load(std::memory_order_relaxed);
+        for (; b < bands && bandFilled[b].load(); b++)
+        {
+          filledCount += static_cast<long>(filled[b].size()) + (b > 0 ? repair(b) : 0);
+          if (b + 1 == bands)
+          {
+            filledAny = filledCount > 0;
+          }
+          repaired.add();
+        }
+        frontier.store(b, std::memory_order_relaxed);
+        repairing.store(false);
+        if (b == bands || !bandFilled[b].load())
+        {
+          return;
+        }
       }
-      filledAny = count > 0;
     }
 
     long firstRow(long b) const { return 1 + b * bandRows; }
@@ -373,10 +427,16 @@ class HoleBands
     std::vector<float> copies;
     std::vector<std::vector<FilledPixel>> filled;
     std::vector<std::vector<long>> guessed;
-    gutil::CompletionCount done[2];
+    gutil::CompletionCount copied;
     gutil::CompletionCount repaired;
     std::atomic<long> next[2] = {{0}, {0}};
-    std::atomic<bool> finisher{false};
+    // Bands filled, the first band not yet repaired and the claim of the
+    // worker that repairs; the count of filled pixels and the result
+    // belong to the claiming worker.
+    std::unique_ptr<std::atomic<bool>[]> bandFilled;
+    std::atomic<long> frontier{0};
+    std::atomic<bool> repairing{false};
+    long filledCount = 0;
     bool filledAny = false;
 };
 
