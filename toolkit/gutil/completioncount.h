@@ -42,12 +42,14 @@ class CompletionCount
     bool complete() const { return done.load(std::memory_order_acquire) >= target; }
 
     // Waits until all pieces are finished (true) or stop() returns true
-    // (false). A short spin first, then sleeps that look again at least
-    // every 200 microseconds (stop() may change without a wake-up).
+    // (false). A spin first (a short one, or for spin when that is given),
+    // then sleeps that look again at least every 200 microseconds (stop()
+    // may change without a wake-up).
     template <class Stop>
-    bool wait(Stop stop)
+    bool wait(Stop stop, std::chrono::microseconds spin = std::chrono::microseconds(0))
     {
-      for (int i = 0; i < 512; i++)
+      const auto until = std::chrono::steady_clock::now() + spin;
+      for (int i = 1;; i++)
       {
         if (complete())
         {
@@ -60,6 +62,11 @@ class CompletionCount
 #if defined(__x86_64__) || defined(__i386__)
         __builtin_ia32_pause();
 #endif
+        // The clock is read once every few spins.
+        if (i >= 512 && i % 64 == 0 && std::chrono::steady_clock::now() >= until)
+        {
+          break;
+        }
       }
       std::unique_lock<std::mutex> guard(lock);
       while (!complete())

@@ -85,12 +85,21 @@ constexpr long tileColumns = 16;
 // in smaller steps cost more than the closer following gains.
 constexpr long syncColumns = tileColumns;
 
-// Spins of a wait before the thread sleeps (about ten microseconds: long
-// enough for the usual short waits, short enough not to take much processor
-// time from the worker it waits for on a loaded machine), and the longest
-// sleep before it looks again (a wake-up can cross the announcement of the
-// sleep, and a failing worker does not wake anybody).
-constexpr int spinsBeforeSleep = 512;
+// Rows of the penalty's gradient that a worker takes at once.
+constexpr long gradientRun = 8;
+
+// How long a wait spins before the thread sleeps, and the longest sleep
+// before it looks again (a wake-up can cross the announcement of the sleep,
+// and a failing worker does not wake anybody). Bands follow each other a
+// few tens of microseconds apart, and a band at the start of a phase waits
+// for up to about a millisecond until the bands before it are under way:
+// a sleeping worker wakes tens of microseconds late (more on a virtual
+// machine), and every band behind it inherits that delay, so a wait spins
+// for most of that time. The wait between phases spins longer still: every
+// worker but the last one waits there, and the next phase's bands start
+// as the workers come back.
+constexpr std::chrono::microseconds bandSpin(400);
+constexpr std::chrono::microseconds phaseSpin(1000);
 constexpr std::chrono::microseconds longestSleep(200);
 
 void checkAbort(const MatchShared& shared)
@@ -119,11 +128,21 @@ void publish(RowProgress& row, long posts)
 __attribute__((noinline)) void waitFor(const MatchShared& shared, RowProgress& r, long need, long& known)
 {
   known = r.posts.load(std::memory_order_acquire);
-  for (int i = 0; i < spinsBeforeSleep && known < need; i++)
+  if (known >= need)
+  {
+    return;
+  }
+  // The clock is read once every few spins.
+  const auto until = std::chrono::steady_clock::now() + bandSpin;
+  for (int i = 1; known < need; i++)
   {
     spinPause();
     checkAbort(shared);
     known = r.posts.load(std::memory_order_acquire);
+    if (i % 64 == 0 && std::chrono::steady_clock::now() >= until)
+    {
+      break;
+    }
   }
   if (known < need)
   {
@@ -141,7 +160,7 @@ __attribute__((noinline)) void waitFor(const MatchShared& shared, RowProgress& r
 // Waits until every piece of a phase is finished.
 void waitForPhase(MatchShared& shared, gutil::CompletionCount& phase)
 {
-  if (!phase.wait([&shared] { return shared.abort.load(std::memory_order_relaxed); }))
+  if (!phase.wait([&shared] { return shared.abort.load(std::memory_order_relaxed); }, phaseSpin))
   {
     throw PassAborted();
   }
@@ -264,11 +283,18 @@ class BandPass
     // pass has just read them), and its forward pass completes them.
     void run()
     {
-      for (long y = shared.nextGradientRow.fetch_add(1); y < height; y = shared.nextGradientRow.fetch_add(1))
+      // Rows in runs, so that the workers neither queue at the row count
+      // nor share the cache lines of the gradients.
+      for (long y0 = shared.nextGradientRow.fetch_add(gradientRun); y0 < height;
+           y0 = shared.nextGradientRow.fetch_add(gradientRun))
       {
-        checkAbort(shared);
-        shared.rowGradients[y] = rowGradient(y);
-        shared.gradientRows.add();
+        const long y1 = std::min(height, y0 + gradientRun);
+        for (long y = y0; y < y1; y++)
+        {
+          checkAbort(shared);
+          shared.rowGradients[y] = rowGradient(y);
+        }
+        shared.gradientRows.add(y1 - y0);
       }
       waitForPhase(shared, shared.gradientRows);
       setPenalties();
