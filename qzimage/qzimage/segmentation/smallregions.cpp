@@ -186,12 +186,16 @@ bool SmallRegionRemoval::waitFor(gutil::CompletionCount& phase, const std::atomi
   return phase.wait([stop] { return stop != nullptr && stop->load(std::memory_order_relaxed); });
 }
 
-bool SmallRegionRemoval::work(const std::atomic<bool>* stop)
+bool SmallRegionRemoval::work(const std::atomic<bool>* stop, RowsReady* ready)
 {
   if (bands == 0)
   {
     if (!alone.exchange(true))
     {
+      if (ready != nullptr && !ready->waitForRows(height - 1))
+      {
+        return false;
+      }
       SimpleSegmentation segmentation;
       segmentation.segment(result, maxDiff, 0);
       segmentation.invalidateSmallSegments(result, minSize);
@@ -200,6 +204,10 @@ bool SmallRegionRemoval::work(const std::atomic<bool>* stop)
   }
   for (long b = next[0].fetch_add(1); b < bands; b = next[0].fetch_add(1))
   {
+    if (ready != nullptr && !ready->waitForRows(std::min(height, (b + 1) * bandRows) - 1))
+    {
+      return false;
+    }
     labelBand(b);
     finishLabels(b);
     done[0].add();

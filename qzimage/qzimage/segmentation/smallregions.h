@@ -23,6 +23,19 @@ namespace qzimage
 void invalidateSmallRegions(gimage::Image<float>& result, float maxDiff, unsigned int minSize,
                             std::vector<unsigned int>& parents);
 
+// What a band of the removal waits for before it reads its rows: the final
+// values of the rows up to lastRow (false: the worker gives up).
+class RowsReady
+{
+  public:
+
+    virtual bool waitForRows(long lastRow) = 0;
+
+  protected:
+
+    ~RowsReady() = default;
+};
+
 // The same work for workers that a caller has already started: every one of
 // them calls work(), which returns when the removal is complete. A result
 // with too many pixels for the bands (bandCount() 0) is done by the
@@ -40,8 +53,9 @@ class SmallRegionRemoval
     SmallRegionRemoval& operator=(const SmallRegionRemoval&) = delete;
 
     // False when the worker must give up because *stop became true while it
-    // waited for the others (stop may be null).
-    bool work(const std::atomic<bool>* stop);
+    // waited for the others (stop may be null) or ready said so. ready (may
+    // be null) is asked before a band reads its rows.
+    bool work(const std::atomic<bool>* stop, RowsReady* ready = nullptr);
 
     // The number of bands, 0 when the work is not done in bands.
     long bandCount() const { return bands; }

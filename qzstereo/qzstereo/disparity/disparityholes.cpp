@@ -208,19 +208,22 @@ class HoleBands
       guessed(static_cast<size_t>(bands))
     {
       copied.reset(bands);
-      repaired.reset(bands);
       bandFilled.reset(new std::atomic<bool>[static_cast<size_t>(bands)]);
+      bandRepaired.reset(new gutil::CompletionCount[static_cast<size_t>(bands)]);
       for (long b = 0; b < bands; b++)
       {
         bandFilled[b].store(false, std::memory_order_relaxed);
+        bandRepaired[b].reset(1);
       }
     }
 
     long bandCount() const { return bands; }
 
+    long lastRow() const { return height - 1; }
+
     bool anyFilled() const { return filledAny; }
 
-    bool work(const std::atomic<bool>* stop)
+    bool fill(const std::atomic<bool>* stop)
     {
       if (bands == 0)
       {
@@ -250,7 +253,18 @@ class HoleBands
         bandFilled[b].store(true);
         repairFilled();
       }
-      return waitFor(repaired, stop);
+      return true;
+    }
+
+    // Waits until the rows up to lastRow are final.
+    bool waitForRows(long lastRow, const std::atomic<bool>* stop)
+    {
+      if (bands == 0)
+      {
+        return true;
+      }
+      const long b = std::max(0l, std::min(bands - 1, (lastRow - 1) / bandRows));
+      return waitFor(bandRepaired[b], stop);
     }
 
   private:
@@ -280,7 +294,7 @@ class HoleBands
           {
             filledAny = filledCount > 0;
           }
-          repaired.add();
+          bandRepaired[b].add();
         }
         frontier.store(b, std::memory_order_relaxed);
         repairing.store(false);
@@ -428,12 +442,12 @@ class HoleBands
     std::vector<std::vector<FilledPixel>> filled;
     std::vector<std::vector<long>> guessed;
     gutil::CompletionCount copied;
-    gutil::CompletionCount repaired;
     std::atomic<long> next[2] = {{0}, {0}};
     // Bands filled, the first band not yet repaired and the claim of the
     // worker that repairs; the count of filled pixels and the result
     // belong to the claiming worker.
     std::unique_ptr<std::atomic<bool>[]> bandFilled;
+    std::unique_ptr<gutil::CompletionCount[]> bandRepaired;
     std::atomic<long> frontier{0};
     std::atomic<bool> repairing{false};
     long filledCount = 0;
@@ -453,7 +467,17 @@ long HoleFilling::bandCount() const
 
 bool HoleFilling::work(const std::atomic<bool>* stop)
 {
-  return bands->work(stop);
+  return bands->fill(stop) && bands->waitForRows(bands->lastRow(), stop);
+}
+
+bool HoleFilling::fill(const std::atomic<bool>* stop)
+{
+  return bands->fill(stop);
+}
+
+bool HoleFilling::waitForRows(long lastRow, const std::atomic<bool>* stop)
+{
+  return bands->waitForRows(lastRow, stop);
 }
 
 bool HoleFilling::anyFilled() const

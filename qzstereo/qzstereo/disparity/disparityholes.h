@@ -41,6 +41,12 @@ class HoleFilling
     // waited for the others (stop may be null).
     bool work(const std::atomic<bool>* stop);
 
+    // work() in two halves: fill() takes part in filling and returns when
+    // no band is left to take (all bands are final once every caller has
+    // returned); waitForRows() waits until the rows up to lastRow are final.
+    bool fill(const std::atomic<bool>* stop);
+    bool waitForRows(long lastRow, const std::atomic<bool>* stop);
+
     // After work: whether a pixel was filled.
     bool anyFilled() const;
 

@@ -29,8 +29,9 @@ namespace
 // A whole match on the worker threads, every item one worker: the cost
 // object's preparation when it can be shared, all passes, then the hole
 // filling and the speckle removal. Each step begins when every worker has
-// finished the one before; a worker that fails stops the others.
-class MatchOnWorkers : public gutil::ParallelFunction
+// finished the one before (a band of the speckle removal when the holes of
+// its rows are filled); a worker that fails stops the others.
+class MatchOnWorkers : public gutil::ParallelFunction, private qzimage::RowsReady
 {
   public:
 
@@ -70,14 +71,21 @@ class MatchOnWorkers : public gutil::ParallelFunction
         }
       }
       aggregateMatch(shared);
-      if (shared.abort.load() || !holes.work(&shared.abort))
+      if (shared.abort.load() || !holes.fill(&shared.abort))
       {
         return;
       }
+      // A band of the speckle removal begins as soon as the hole filling of
+      // its rows is final.
       if (speckles != nullptr)
       {
-        speckles->work(&shared.abort);
+        speckles->work(&shared.abort, this);
       }
+    }
+
+    bool waitForRows(long lastRow) override
+    {
+      return holes.waitForRows(lastRow, &shared.abort);
     }
 
     MatchShared& shared;
