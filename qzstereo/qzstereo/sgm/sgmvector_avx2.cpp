@@ -5,6 +5,8 @@
 
 #include <immintrin.h>
 
+#include <type_traits>
+
 namespace qzstereo
 {
 
@@ -510,46 +512,47 @@ RunKernel runKernelFor(bool unnormalised, bool pathWinners, bool sumWinner)
 
 }
 
-RunKernel runKernelAvx2(int D, bool unnormalised, bool pathWinners, bool sumWinner)
+namespace
+{
+
+// choose(std::integral_constant<int, chunks>) for the chunk count of D that
+// has kernels of its own (D = 16 * chunks), else for 0 (any D).
+template <class Choose>
+auto chooseChunks(int D, Choose choose)
 {
   switch (D)
   {
     case 16:
-      return runKernelFor<1>(unnormalised, pathWinners, sumWinner);
+      return choose(std::integral_constant<int, 1>());
     case 32:
-      return runKernelFor<2>(unnormalised, pathWinners, sumWinner);
+      return choose(std::integral_constant<int, 2>());
     case 48:
-      return runKernelFor<3>(unnormalised, pathWinners, sumWinner);
+      return choose(std::integral_constant<int, 3>());
     case 64:
-      return runKernelFor<4>(unnormalised, pathWinners, sumWinner);
+      return choose(std::integral_constant<int, 4>());
     case 128:
-      return runKernelFor<8>(unnormalised, pathWinners, sumWinner);
+      return choose(std::integral_constant<int, 8>());
     case 256:
-      return runKernelFor<16>(unnormalised, pathWinners, sumWinner);
+      return choose(std::integral_constant<int, 16>());
     default:
-      return runKernelFor<0>(unnormalised, pathWinners, sumWinner);
+      return choose(std::integral_constant<int, 0>());
   }
+}
+
+}
+
+RunKernel runKernelAvx2(int D, bool unnormalised, bool pathWinners, bool sumWinner)
+{
+  return chooseChunks(D, [&](auto chunks) {
+    return runKernelFor<decltype(chunks)::value>(unnormalised, pathWinners, sumWinner);
+  });
 }
 
 PixelKernel pixelKernelAvx2(int D, bool unnormalised, bool pathWinners, bool sumWinner)
 {
-  switch (D)
-  {
-    case 16:
-      return kernelFor<1>(unnormalised, pathWinners, sumWinner);
-    case 32:
-      return kernelFor<2>(unnormalised, pathWinners, sumWinner);
-    case 48:
-      return kernelFor<3>(unnormalised, pathWinners, sumWinner);
-    case 64:
-      return kernelFor<4>(unnormalised, pathWinners, sumWinner);
-    case 128:
-      return kernelFor<8>(unnormalised, pathWinners, sumWinner);
-    case 256:
-      return kernelFor<16>(unnormalised, pathWinners, sumWinner);
-    default:
-      return kernelFor<0>(unnormalised, pathWinners, sumWinner);
-  }
+  return chooseChunks(D, [&](auto chunks) {
+    return kernelFor<decltype(chunks)::value>(unnormalised, pathWinners, sumWinner);
+  });
 }
 
 void aggregatePixelUnsaturatedAvx2(const PixelPaths& p, bool pathWinners, bool sumWinner, PixelWinners& w)
