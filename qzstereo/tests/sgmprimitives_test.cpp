@@ -535,6 +535,61 @@ TEST(SgmPrimitives, LeftRightCheck)
   EXPECT_TRUE(isValidDisparity(result[0][0][2]));
 }
 
+// The right image's disparities as winner indices (every fourth byte or
+// 16-bit value, the others left to the forward winners) check a row like
+// the float row of minDisparity + index.
+TEST(SgmPrimitives, LeftRightCheckOfWinnerIndices)
+{
+  constexpr long width = 64;
+  sgmtest::SizedCost cost(width, 1);
+  std::mt19937 random(5);
+  for (int minDisparity : {-2, 0, 3})
+  {
+    for (int trial = 0; trial < 12; trial++)
+    {
+      SCOPED_TRACE(::testing::Message() << "minimum disparity " << minDisparity << " trial " << trial);
+      gimage::Image<float> plain(width, 1, 3), narrow(width, 1, 3), wide(width, 1, 3);
+      gimage::Image<float> right(width, 1, 1);
+      std::vector<unsigned char> bytes(4 * width);
+      std::vector<unsigned short> shorts(4 * width);
+      for (long x = 0; x < width; x++)
+      {
+        for (int k = 0; k < 4; k++)
+        {
+          bytes[4 * x + k] = static_cast<unsigned char>(random() % 32);
+          shorts[4 * x + k] = static_cast<unsigned short>(random() % 32);
+        }
+        shorts[4 * x] = bytes[4 * x];
+        right[0][0][x] = static_cast<float>(minDisparity + bytes[4 * x]);
+        // Disparities near the right row's, in quarter steps, some invalid.
+        const float d = random() % 9 == 0 ? std::numeric_limits<float>::infinity()
+                                          : static_cast<float>(minDisparity) + static_cast<float>(random() % 128) / 4.0f;
+        for (gimage::Image<float>* r : {&plain, &narrow, &wide})
+        {
+          (*r)[0][0][x] = d;
+          (*r)[1][0][x] = 0.75f;
+          (*r)[2][0][x] = 0.5f;
+        }
+      }
+      const int limit = minDisparity + 32;
+      checkLeftRightRow(cost, plain, 0, right, limit);
+      checkLeftRightRow(cost, narrow, 0, bytes.data(), 4, minDisparity, limit);
+      checkLeftRightRow(cost, wide, 0, shorts.data(), 4, minDisparity, limit);
+      int valid = 0;
+      for (long x = 0; x < width; x++)
+      {
+        valid += isValidDisparity(plain[0][0][x]) ? 1 : 0;
+        for (int c = 0; c < 3; c++)
+        {
+          ASSERT_EQ(plain[c][0][x], narrow[c][0][x]) << "column " << x << " plane " << c;
+          ASSERT_EQ(plain[c][0][x], wide[c][0][x]) << "column " << x << " plane " << c;
+        }
+      }
+      EXPECT_LT(valid, width);
+    }
+  }
+}
+
 TEST(SgmPrimitives, AlignedRowsOnlyGrow)
 {
   AlignedCostRow row;

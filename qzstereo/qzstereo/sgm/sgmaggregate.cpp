@@ -200,8 +200,7 @@ class PathRow
 
 // What a row of a band keeps from column to column: its horizontal path
 // (and its minimum, for unnormalised paths), its intensities and those of
-// the row before it, and with the right image as reference the right-image
-// disparities of the row.
+// the row before it.
 struct RowState
 {
   long y = 0;
@@ -209,7 +208,6 @@ struct RowState
   unsigned short horizontalMinimum = 0;
   unsigned short* current = nullptr;   // intensities of row y
   unsigned short* adjacent = nullptr;  // intensities of the row before in pass order
-  gimage::Image<float> rightRow;
 };
 
 // One pass over a band as a worker runs it: which image is the reference,
@@ -454,10 +452,6 @@ class BandPass
           RowState& r = rows[i];
           r.y = rowOf(k0 + i);
           loadIntensities(side, r.current, r.y);
-          if (side == 1 && completing)
-          {
-            r.rightRow.setSize(width, 1, 1);
-          }
         }
       }
 
@@ -478,7 +472,7 @@ class BandPass
         {
           for (long i = 0; i < n; i++)
           {
-            checkLeftRightRow(cost, *shared.result, rows[i].y, rows[i].rightRow, minDisparity + D);
+            checkRightRow(rows[i].y);
           }
         }
       }
@@ -637,10 +631,9 @@ class BandPass
       }
       else
       {
-        float* right = r.rightRow[0][0];
         for (long p = begin; p < end; p++)
         {
-          right[columnOf(p)] = static_cast<float>(minDisparity + runWinners[p - begin].sum);
+          storeRightWinner(columnOf(p), r.y, runWinners[p - begin].sum);
         }
       }
     }
@@ -715,6 +708,37 @@ class BandPass
       }
     }
 
+    // The winner of the right image's pixel (x, y) goes where the left
+    // image's forward winners of the pixel were: the left image's backward
+    // pass has read them before the right image's forward pass begins.
+    void storeRightWinner(long x, long y, int i)
+    {
+      const long j = 4 * (y * width + x);
+      if (shared.narrowWinners != nullptr)
+      {
+        shared.narrowWinners[j] = static_cast<unsigned char>(i);
+      }
+      else
+      {
+        shared.wideWinners[j] = static_cast<unsigned short>(i);
+      }
+    }
+
+    // The left-right check of the finished left result row y against the
+    // right image's winners of the row.
+    void checkRightRow(long y)
+    {
+      const long j = 4 * y * width;
+      if (shared.narrowWinners != nullptr)
+      {
+        checkLeftRightRow(cost, *shared.result, y, shared.narrowWinners + j, 4, minDisparity, minDisparity + D);
+      }
+      else
+      {
+        checkLeftRightRow(cost, *shared.result, y, shared.wideWinners + j, 4, minDisparity, minDisparity + D);
+      }
+    }
+
     // Disparity of (x, y) from its eight-path sum S with winner i and
     // minimum m (side 0), or the winner of the right image's pixel (side 1).
     void select(RowState& r, long x, const unsigned short* S, int h, int d, int v, int a, int i, unsigned short m)
@@ -737,7 +761,7 @@ class BandPass
       }
       else
       {
-        r.rightRow[0][0][x] = static_cast<float>(minDisparity + i);
+        storeRightWinner(x, r.y, i);
       }
     }
 

@@ -57,4 +57,12 @@ void selectDisparity(gimage::Image<float>& result, long x, long y, const unsigne
 void checkLeftRightRow(const MatchingCost& cost, gimage::Image<float>& result, long y,
                        const gimage::Image<float>& right, int limit);
 
+// The same with the right-image disparities of the row given as winner
+// indices: column x holds minDisparity + winners[x * stride] (bytes or 16-bit
+// values), the row as wide as the result.
+void checkLeftRightRow(const MatchingCost& cost, gimage::Image<float>& result, long y,
+                       const unsigned char* winners, long stride, int minDisparity, int limit);
+void checkLeftRightRow(const MatchingCost& cost, gimage::Image<float>& result, long y,
+                       const unsigned short* winners, long stride, int minDisparity, int limit);
+
 }

@@ -71,6 +71,8 @@ struct MatchShared
   CostSumRows* costSumRows = nullptr;
   // The four forward path winners of every pixel side by side (row y,
   // column x at 4 * (y * width + x)): bytes when D <= 256, else 16 bits.
+  // With the left-right check the right image's winner of the pixel
+  // replaces the first once the left image's backward pass is done.
   unsigned char* narrowWinners = nullptr;
   unsigned short* wideWinners = nullptr;
 
