@@ -22,6 +22,7 @@
 #include <gutil/thread.h>
 
 #include <algorithm>
+#include <chrono>
 #include <limits>
 #include <string>
 
@@ -183,7 +184,10 @@ SmallRegionRemoval::SmallRegionRemoval(gimage::Image<float>& r, float d, unsigne
 
 bool SmallRegionRemoval::waitFor(gutil::CompletionCount& phase, const std::atomic<bool>* stop)
 {
-  return phase.wait([stop] { return stop != nullptr && stop->load(std::memory_order_relaxed); });
+  // The phases are short: a wait spins through most of them rather than
+  // sleep and wake late.
+  return phase.wait([stop] { return stop != nullptr && stop->load(std::memory_order_relaxed); },
+                    std::chrono::microseconds(300));
 }
 
 bool SmallRegionRemoval::work(const std::atomic<bool>* stop, RowsReady* ready)

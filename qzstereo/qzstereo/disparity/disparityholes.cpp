@@ -19,6 +19,7 @@
 #include <gutil/thread.h>
 
 #include <algorithm>
+#include <chrono>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -271,7 +272,10 @@ class HoleBands
 
     static bool waitFor(gutil::CompletionCount& phase, const std::atomic<bool>* stop)
     {
-      return phase.wait([stop] { return stop != nullptr && stop->load(std::memory_order_relaxed); });
+      // The phases are short: a wait spins through most of them rather
+      // than sleep and wake late.
+      return phase.wait([stop] { return stop != nullptr && stop->load(std::memory_order_relaxed); },
+                        std::chrono::microseconds(300));
     }
 
     // Repairs, in band order, the filled bands from the first unrepaired

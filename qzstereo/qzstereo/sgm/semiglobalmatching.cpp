@@ -15,6 +15,7 @@
 #include <gutil/exception.h>
 #include <gutil/thread.h>
 
+#include <chrono>
 #include <climits>
 #include <cstring>
 #include <string>
@@ -65,7 +66,10 @@ class MatchOnWorkers : public gutil::ParallelFunction, private qzimage::RowsRead
       if (preparing != nullptr)
       {
         prepared.add(preparing->prepareShare());
-        if (!prepared.wait([this] { return shared.abort.load(std::memory_order_relaxed); }))
+        // The census rows take a few hundred microseconds: the wait spins
+        // through them rather than sleep and wake late.
+        if (!prepared.wait([this] { return shared.abort.load(std::memory_order_relaxed); },
+                           std::chrono::microseconds(300)))
         {
           return;
         }
