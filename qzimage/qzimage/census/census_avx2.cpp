@@ -7,6 +7,8 @@
 
 #include <immintrin.h>
 
+#include <algorithm>
+
 namespace qzimage
 {
 
@@ -107,14 +109,26 @@ void paddedCodes(unsigned int* census, const T* image, long width, long height, 
   // The window of the 16 pixels with their neighbours, 65535 outside.
   constexpr long columns = 16 + 6;
   unsigned short window[7][columns];
+  // Window column c is image column x0 - 3 + c: columns c0 ... c1 - 1 lie
+  // in the image.
+  const long c0 = std::min(columns, std::max(0l, 3 - x0));
+  const long c1 = std::max(c0, std::min(columns, width - x0 + 3));
   for (long r = 0; r < 7; r++)
   {
     const long v = y - 3 + r;
-    for (long c = 0; c < columns; c++)
+    unsigned short* w = window[r];
+    if (v < 0 || v >= height)
     {
-      const long u = x0 - 3 + c;
-      window[r][c] = v >= 0 && v < height && u >= 0 && u < width ? image[v * width + u] : 65535;
+      std::fill(w, w + columns, static_cast<unsigned short>(65535));
+      continue;
     }
+    const long start = v * width + x0 - 3;
+    std::fill(w, w + c0, static_cast<unsigned short>(65535));
+    for (long c = c0; c < c1; c++)
+    {
+      w[c] = image[start + c];
+    }
+    std::fill(w + c1, w + columns, static_cast<unsigned short>(65535));
   }
   unsigned int codes[16];
   codes16(codes, &window[3][3], columns);
