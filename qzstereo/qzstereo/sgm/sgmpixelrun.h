@@ -130,18 +130,31 @@ inline void runPixels(PixelRun& run, Kernel kernel, Penalties penalties)
     const unsigned short* const rowBefore = run.forward ? pen.before : pen.after;
     const unsigned short* const diagonalBefore = run.forward ? pen.adjacentBefore : pen.adjacentAfter;
     const unsigned short* const antiDiagonalAfter = run.forward ? pen.adjacentAfter : pen.adjacentBefore;
+    // Column x of the first position and the records of its pixel; each
+    // further position moves them by one column in pass order.
+    long x = run.forward ? q0 : width - 1 - q0;
+    const unsigned short* costs = run.costs + (x - run.costColumn) * D;
+    unsigned short* diagonal = run.diagonal + x * pathWords;
+    const unsigned short* diagonalBeforeColumn = run.diagonalBefore + x * pathWords;
+    unsigned short* vertical = run.vertical + x * pathWords;
+    unsigned short* antiDiagonal = run.antiDiagonal + x * pathWords;
+    unsigned short* sum = run.sums + x * run.sumWords;
+    unsigned short* completed = run.completedSums + (q0 - run.begin) * D;
+    PixelWinners* winners = run.winners + (q0 - run.begin);
+    const long pathStep = step * pathWords;
+    const long costStep = step * D;
+    const long sumStep = step * run.sumWords;
     for (long q = q0; q < q1; q++)
     {
-      const long x = run.forward ? q : width - 1 - q;
       const long l = x - xa;
-      p.costs = run.costs + (x - run.costColumn) * D;
-      p.out[1] = run.diagonal + x * pathWords;
-      p.out[2] = run.vertical + x * pathWords;
-      p.out[3] = run.antiDiagonal + x * pathWords;
+      p.costs = costs;
+      p.out[1] = diagonal;
+      p.out[2] = vertical;
+      p.out[3] = antiDiagonal;
       if (q > 0)
       {
         p.in[0] = run.horizontal;
-        p.in[1] = run.diagonalBefore + (x - step) * pathWords;
+        p.in[1] = diagonalBeforeColumn - pathStep;
         p.P2[0] = rowBefore[l];
         p.P2[1] = diagonalBefore[l];
         p.inMinimum[0] = horizontalMinimum;
@@ -156,12 +169,12 @@ inline void runPixels(PixelRun& run, Kernel kernel, Penalties penalties)
         p.inMinimum[0] = 0;
         p.inMinimum[1] = 0;
       }
-      p.in[2] = p.out[2];
+      p.in[2] = vertical;
       p.P2[2] = pen.adjacent[l];
-      p.inMinimum[2] = p.in[2][D];
+      p.inMinimum[2] = vertical[D];
       if (q + 1 < width)
       {
-        p.in[3] = run.antiDiagonal + (x + step) * pathWords;
+        p.in[3] = antiDiagonal + pathStep;
         p.P2[3] = antiDiagonalAfter[l];
         p.inMinimum[3] = p.in[3][D];
       }
@@ -171,16 +184,28 @@ inline void runPixels(PixelRun& run, Kernel kernel, Penalties penalties)
         p.P2[3] = 0;
         p.inMinimum[3] = 0;
       }
-      p.sum = run.sums + x * run.sumWords;
-      p.sumOut = run.completing ? run.completedSums + (q - run.begin) * D : run.sums + x * run.sumWords;
-      PixelWinners& w = run.winners[q - run.begin];
+      p.sum = sum;
+      p.sumOut = run.completing ? completed : sum;
+      PixelWinners& w = *winners;
       kernel(p, w);
       if (unnormalised)
       {
         horizontalMinimum = w.pathMinimum[0];
-        p.out[1][D] = w.pathMinimum[1];
-        p.out[2][D] = w.pathMinimum[2];
-        p.out[3][D] = w.pathMinimum[3];
+        diagonal[D] = w.pathMinimum[1];
+        vertical[D] = w.pathMinimum[2];
+        antiDiagonal[D] = w.pathMinimum[3];
+      }
+      if (q + 1 < q1)
+      {
+        x += step;
+        costs += costStep;
+        diagonal += pathStep;
+        diagonalBeforeColumn += pathStep;
+        vertical += pathStep;
+        antiDiagonal += pathStep;
+        sum += sumStep;
+        completed += D;
+        winners++;
       }
     }
   }
