@@ -551,8 +551,18 @@ class BandPass
     }
 
     // Positions begin ... end - 1 (pass order) of row k of the pass, with
-    // the costs of their columns computed first.
+    // the costs of their columns computed first, at most a tile at a time
+    // (the costs, sums and winners of a run are held for a tile).
     void runColumns(RowState& r, long k, long begin, long end)
+    {
+      for (long s = begin; s < end; s += tileColumns)
+      {
+        runTileColumns(r, k, s, std::min(end, s + tileColumns));
+      }
+    }
+
+    // runColumns of at most a tile.
+    void runTileColumns(RowState& r, long k, long begin, long end)
     {
       const long x0 = forward ? begin : width - end;
       const long x1 = forward ? end : width - begin;
