@@ -33,49 +33,36 @@ class FailingPreparation : public qzstereo::CensusMatchingCost
     std::atomic<int> shares{0};
 };
 
+// The larger pair has enough rows for several bands of every step after the
+// passes (hole filling and speckle removal run on the match's workers).
 TEST(SemiGlobalMatchingStress, RepeatedMatchesAgree)
 {
   sgmtest::ThreadCount keep;
-  const gimage::Image<unsigned char> left = sgmtest::randomDots(48, 40, 3);
-  const gimage::Image<unsigned char> right = sgmtest::shiftedRight(left, 6, 4);
-  qzstereo::CensusMatchingCost cost;
-  cost.setImages(left, right);
-
-  gutil::Thread::setMaxThreads(1);
-  gimage::Image<float> reference;
-  qzstereo::SemiGlobalMatching(28, 29).match(reference, cost, 0, 32, true, 4, 0, 0);
-
-  gutil::Thread::setMaxThreads(8);
-  qzstereo::SemiGlobalMatching sgm(28, 29);
-  for (int i = 0; i < 12; i++)
+  const struct
   {
-    gimage::Image<float> r;
-    sgm.match(r, cost, 0, 32, true, 4, 0, 0);
-    ASSERT_EQ(std::memcmp(r[0][0], reference[0][0], sizeof(float) * 48 * 40 * 3), 0) << "run " << i;
-  }
-}
-
-// Enough rows for several bands of every step after the passes (hole
-// filling and speckle removal run on the match's workers).
-TEST(SemiGlobalMatchingStress, RepeatedLargerMatchesWithSpecklesAgree)
-{
-  sgmtest::ThreadCount keep;
-  const gimage::Image<unsigned char> left = sgmtest::randomDots(150, 230, 7);
-  const gimage::Image<unsigned char> right = sgmtest::shiftedRight(left, 9, 8);
-  qzstereo::CensusMatchingCost cost;
-  cost.setImages(left, right);
-
-  gutil::Thread::setMaxThreads(1);
-  gimage::Image<float> reference;
-  qzstereo::SemiGlobalMatching(28, 29).match(reference, cost, 0, 32, true, 30, 0, 0);
-
-  gutil::Thread::setMaxThreads(8);
-  qzstereo::SemiGlobalMatching sgm(28, 29);
-  for (int i = 0; i < 4; i++)
+    long w, h;
+    int shift, minSegment, runs;
+  } cases[] = {{48, 40, 6, 4, 12}, {150, 230, 9, 30, 4}};
+  for (const auto& c : cases)
   {
-    gimage::Image<float> r;
-    sgm.match(r, cost, 0, 32, true, 30, 0, 0);
-    ASSERT_EQ(std::memcmp(r[0][0], reference[0][0], sizeof(float) * 150 * 230 * 3), 0) << "run " << i;
+    const gimage::Image<unsigned char> left = sgmtest::randomDots(c.w, c.h, 3);
+    const gimage::Image<unsigned char> right = sgmtest::shiftedRight(left, c.shift, 4);
+    qzstereo::CensusMatchingCost cost;
+    cost.setImages(left, right);
+
+    gutil::Thread::setMaxThreads(1);
+    gimage::Image<float> reference;
+    qzstereo::SemiGlobalMatching(28, 29).match(reference, cost, 0, 32, true, c.minSegment, 0, 0);
+
+    gutil::Thread::setMaxThreads(8);
+    qzstereo::SemiGlobalMatching sgm(28, 29);
+    for (int i = 0; i < c.runs; i++)
+    {
+      gimage::Image<float> r;
+      sgm.match(r, cost, 0, 32, true, c.minSegment, 0, 0);
+      ASSERT_EQ(std::memcmp(r[0][0], reference[0][0], sizeof(float) * c.w * c.h * 3), 0)
+        << c.w << "x" << c.h << " run " << i;
+    }
   }
 }
 
