@@ -66,6 +66,37 @@ TEST(SemiGlobalMatchingStress, RepeatedMatchesAgree)
   }
 }
 
+// Sizes with one band or a few, bands of one row, fewer rows than workers
+// and images narrower than a tile, on 2 ... 15 workers: the schedule's
+// band edges and phase changes in many arrangements, against one worker.
+TEST(SemiGlobalMatchingStress, OddSizesOnAnyWorkerCountAgreeWithOneWorker)
+{
+  sgmtest::ThreadCount keep;
+  const struct
+  {
+    long w, h;
+  } sizes[] = {{1, 1}, {2, 7}, {19, 3}, {37, 23}, {61, 9}, {9, 61}, {100, 2}, {129, 17}, {23, 130}};
+  for (const auto& size : sizes)
+  {
+    const unsigned int seed = static_cast<unsigned int>(size.w * 31 + size.h);
+    const gimage::Image<unsigned char> left = sgmtest::randomDots(size.w, size.h, seed);
+    const gimage::Image<unsigned char> right = sgmtest::shiftedRight(left, 3, seed + 1);
+    qzstereo::CensusMatchingCost cost;
+    cost.setImages(left, right);
+    gutil::Thread::setMaxThreads(1);
+    gimage::Image<float> reference;
+    qzstereo::SemiGlobalMatching(28, 29).match(reference, cost, -2, 32, true, 4, 0, 0);
+    for (int threads : {2, 3, 4, 7, 15})
+    {
+      gutil::Thread::setMaxThreads(threads);
+      gimage::Image<float> r;
+      qzstereo::SemiGlobalMatching(28, 29).match(r, cost, -2, 32, true, 4, 0, 0);
+      ASSERT_EQ(std::memcmp(r[0][0], reference[0][0], sizeof(float) * size.w * size.h * 3), 0)
+        << size.w << "x" << size.h << ", " << threads << " threads";
+    }
+  }
+}
+
 TEST(SemiGlobalMatchingStress, FailingPreparationReleasesTheOthers)
 {
   sgmtest::ThreadCount keep;
