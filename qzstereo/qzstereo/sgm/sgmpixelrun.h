@@ -1,8 +1,9 @@
 // A run of pixels of one row of an aggregation pass after its first row, in
 // one call: the pixel kernel of sgmvectorops.h for every pixel, with the
 // penalties, the path columns and the sums of each pixel found along the
-// way. Only the vector operation files include this header: each builds the
-// loop around its own kernels, so that the kernels are inlined.
+// way. The passes fill the run's record and call the kernel chosen for it;
+// the loop (runPixels) is built by each vector operation file around its
+// own kernels, so that they are inlined.
 #pragma once
 
 #include <qzstereo/sgm/sgmvectorops.h>
@@ -68,11 +69,11 @@ constexpr long runPenaltyColumns = 16;
 // there start anew).
 struct RunPenalties
 {
-  unsigned short before[runPenaltyColumns];       // (x - 1, y)
-  unsigned short after[runPenaltyColumns];        // (x + 1, y)
-  unsigned short adjacentBefore[runPenaltyColumns];  // (x - 1) in the row before
+  unsigned short before[runPenaltyColumns];          // x - 1 in the row
+  unsigned short after[runPenaltyColumns];           // x + 1 in the row
+  unsigned short adjacentBefore[runPenaltyColumns];  // x - 1 in the row before
   unsigned short adjacent[runPenaltyColumns];        // x in the row before
-  unsigned short adjacentAfter[runPenaltyColumns];   // (x + 1) in the row before
+  unsigned short adjacentAfter[runPenaltyColumns];   // x + 1 in the row before
 };
 
 namespace
