@@ -251,7 +251,9 @@ inline bool SmallRegionRemoval::similar(unsigned int a, unsigned int b) const
   return isSimilarValue(v[a], v[b], maxDiff);
 }
 
-// Links inside band b; its first row only to the left.
+// Links inside band b; its first row only to the left. The label of the
+// left neighbour is a root when the next pixel is visited (it is the root
+// its pixel was given), so it is carried instead of looked up.
 void SmallRegionRemoval::labelBand(long b)
 {
   const long y0 = b * bandRows;
@@ -259,25 +261,43 @@ void SmallRegionRemoval::labelBand(long b)
   const unsigned int w = static_cast<unsigned int>(width);
   unsigned int* p = parents;
   unsigned int i = static_cast<unsigned int>(y0) * w;
+  unsigned int left = i;
   p[i] = i;
   for (long x = 1; x < width; x++)
   {
     i++;
-    p[i] = similar(i, i - 1) ? findLabelRoot(p, i - 1) : i;
+    left = similar(i, i - 1) ? left : i;
+    p[i] = left;
   }
   for (long y = y0 + 1; y < y1; y++)
   {
     i = static_cast<unsigned int>(y) * w;
-    p[i] = similar(i, i - w) ? findLabelRoot(p, i - w) : i;
+    // Whether the left neighbour of i is joined to the pixel above it.
+    bool leftUp = similar(i, i - w);
+    left = leftUp ? findLabelRoot(p, i - w) : i;
+    p[i] = left;
     for (long x = 1; x < width; x++)
     {
       i++;
-      unsigned int t = similar(i, i - w) ? findLabelRoot(p, i - w) : i;
+      const bool up = similar(i, i - w);
+      unsigned int t;
       if (similar(i, i - 1))
       {
-        t = joinLabelRoots(p, i, t, findLabelRoot(p, i - 1));
+        t = left;
+        // The upper neighbour belongs with the left one already when the
+        // pixel above the left one is joined to both.
+        if (up && !(leftUp && similar(i - w, i - w - 1)))
+        {
+          t = joinLabelRoots(p, i, findLabelRoot(p, i - w), t);
+        }
+      }
+      else
+      {
+        t = up ? findLabelRoot(p, i - w) : i;
       }
       p[i] = t;
+      left = t;
+      leftUp = up;
     }
   }
 }
