@@ -343,12 +343,19 @@ void SmallRegionRemoval::flattenBand(long b)
   const unsigned int i0 = static_cast<unsigned int>(b * bandRows * width);
   const unsigned int i1 = static_cast<unsigned int>(std::min(height, (b + 1) * bandRows) * width);
   unsigned int* p = parents;
+  // Neighbours mostly point to the same entry: its root is looked up once.
+  unsigned int last = i0, root = i0;
   for (unsigned int i = i0; i < i1; i++)
   {
     const unsigned int v = __atomic_load_n(p + i, __ATOMIC_RELAXED);
     if (v != i)
     {
-      __atomic_store_n(p + i, sharedRoot(p, v), __ATOMIC_RELAXED);
+      if (v != last)
+      {
+        last = v;
+        root = sharedRoot(p, v);
+      }
+      __atomic_store_n(p + i, root, __ATOMIC_RELAXED);
     }
   }
 }
