@@ -205,7 +205,7 @@ class HoleBands
     HoleBands(gimage::Image<float>& r, long rows) :
       result(r), width(r.getWidth()), height(r.getHeight()), bandRows(rows),
       bands(height >= 3 && width >= 3 ? (height - 2 + rows - 1) / rows : 0),
-      copies(static_cast<size_t>(2 * width * bands)), filled(static_cast<size_t>(bands)),
+      copies(new float[static_cast<size_t>(2 * width * bands)]), filled(static_cast<size_t>(bands)),
       guessed(static_cast<size_t>(bands))
     {
       copied.reset(bands);
@@ -317,7 +317,7 @@ class HoleBands
     // row).
     float* savedRow(long b, long k)
     {
-      return copies.data() + (b * 2 + k) * width;
+      return copies.get() + (b * 2 + k) * width;
     }
 
     PlaneRow copiedRow(long b, long k)
@@ -442,7 +442,8 @@ class HoleBands
     gimage::Image<float>& result;
     const long width, height;
     const long bandRows, bands;
-    std::vector<float> copies;
+    // Written by the first phase before they are read (not cleared).
+    std::unique_ptr<float[]> copies;
     std::vector<std::vector<FilledPixel>> filled;
     std::vector<std::vector<long>> guessed;
     gutil::CompletionCount copied;
