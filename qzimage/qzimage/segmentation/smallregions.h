@@ -60,7 +60,7 @@ class SmallRegionRemoval
     // The number of bands, 0 when the work is not done in bands.
     long bandCount() const { return bands; }
 
-    // Bands of a result of `height` rows for `workers` threads.
+    // Rows per band of a result of `height` rows for `workers` threads.
     static long bandRowsFor(long height, int workers);
 
   private:
