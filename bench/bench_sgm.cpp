@@ -230,34 +230,49 @@ struct Figures
   bool ok = false;
 };
 
-// Disparities in pixels, NaN where invalid.
+// The outputs of a matcher kept from run to run, as a streaming
+// application keeps them.
+struct Outputs
+{
+  gimage::Image<float> result;
+  cv::Mat disparity;
+};
+
+// One match; ms gets the time of the matcher's own call (the images handed
+// over and matched), not of the conversion for the error figures. Returns
+// the disparities in pixels, NaN where invalid.
 cv::Mat runOnce(Matcher matcher, const StereoPair& pair, qzstereo::SemiGlobalMatching* sgm,
-                qzstereo::CensusMatchingCost* cost, cv::Ptr<cv::StereoSGBM>& sgbm)
+                qzstereo::CensusMatchingCost* cost, cv::Ptr<cv::StereoSGBM>& sgbm, Outputs& outputs,
+                double* ms = nullptr)
 {
   cv::Mat out(pair.left.rows, pair.left.cols, CV_32F);
+  const auto a = std::chrono::steady_clock::now();
   if (matcher == Matcher::qz)
   {
     cost->setImages(toImage(pair.left), toImage(pair.right));
-    gimage::Image<float> result;
-    sgm->match(result, *cost, 0, pair.disparities, true, 100, 0, 0);
-    for (int y = 0; y < out.rows; y++)
-    {
-      for (int x = 0; x < out.cols; x++)
-      {
-        const float d = result[0][y][x];
-        out.at<float>(y, x) = std::isfinite(d) ? d : std::numeric_limits<float>::quiet_NaN();
-      }
-    }
+    sgm->match(outputs.result, *cost, 0, pair.disparities, true, 100, 0, 0);
   }
   else
   {
-    cv::Mat disparity;
-    sgbm->compute(pair.left, pair.right, disparity);
-    for (int y = 0; y < out.rows; y++)
+    sgbm->compute(pair.left, pair.right, outputs.disparity);
+  }
+  const auto b = std::chrono::steady_clock::now();
+  if (ms != nullptr)
+  {
+    *ms = std::chrono::duration<double, std::milli>(b - a).count();
+  }
+  for (int y = 0; y < out.rows; y++)
+  {
+    for (int x = 0; x < out.cols; x++)
     {
-      for (int x = 0; x < out.cols; x++)
+      if (matcher == Matcher::qz)
       {
-        const short d = disparity.at<short>(y, x);
+        const float d = outputs.result[0][y][x];
+        out.at<float>(y, x) = std::isfinite(d) ? d : std::numeric_limits<float>::quiet_NaN();
+      }
+      else
+      {
+        const short d = outputs.disparity.at<short>(y, x);
         out.at<float>(y, x) = d < 0 ? std::numeric_limits<float>::quiet_NaN() : d / 16.0f;
       }
     }
@@ -278,14 +293,14 @@ Figures measure(Matcher matcher, const StereoPair& pair, int threads, int runs)
                                   matcher == Matcher::hh ? cv::StereoSGBM::MODE_HH : cv::StereoSGBM::MODE_SGBM_3WAY);
   }
 
-  cv::Mat disparity = runOnce(matcher, pair, &sgm, &cost, sgbm);  // warm-up
+  Outputs outputs;
+  cv::Mat disparity = runOnce(matcher, pair, &sgm, &cost, sgbm, outputs);  // warm-up
   std::vector<double> ms;
   for (int i = 0; i < runs; i++)
   {
-    const auto a = std::chrono::steady_clock::now();
-    disparity = runOnce(matcher, pair, &sgm, &cost, sgbm);
-    const auto b = std::chrono::steady_clock::now();
-    ms.push_back(std::chrono::duration<double, std::milli>(b - a).count());
+    double t = 0;
+    disparity = runOnce(matcher, pair, &sgm, &cost, sgbm, outputs, &t);
+    ms.push_back(t);
   }
   std::sort(ms.begin(), ms.end());
 
@@ -512,7 +527,8 @@ int callgrindFigure()
   qzstereo::SemiGlobalMatching sgm(28, 29);
   qzstereo::CensusMatchingCost cost;
   cv::Ptr<cv::StereoSGBM> none;
-  const cv::Mat d = runOnce(Matcher::qz, pair, &sgm, &cost, none);
+  Outputs outputs;
+  const cv::Mat d = runOnce(Matcher::qz, pair, &sgm, &cost, none, outputs);
   std::printf("320x240, 64 disparities, 1 thread: matched, disparity at the centre %.2f\n",
               d.at<float>(120, 160));
   return 0;
