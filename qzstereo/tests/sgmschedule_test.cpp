@@ -29,7 +29,8 @@ TEST(SgmSchedule, BandsSpreadTheRowsEvenlyOverTheWorkers)
       }
 
       // The bands cover the rows in order, differ by one row at most and
-      // hold about aggregationBandRows rows where there are enough rows.
+      // hold about the rows aimed at where there are enough rows.
+      const long target = threads > 1 ? qzstereo::aggregationBandRows : qzstereo::singleWorkerBandRows;
       EXPECT_EQ(shared.bandBegin(0), 0);
       EXPECT_EQ(shared.bandBegin(shared.bands), rows);
       long smallest = rows, largest = 0;
@@ -41,10 +42,10 @@ TEST(SgmSchedule, BandsSpreadTheRowsEvenlyOverTheWorkers)
       }
       EXPECT_GE(smallest, 1);
       EXPECT_LE(largest - smallest, 1);
-      if (rows >= qzstereo::aggregationBandRows * threads)
+      if (rows >= target * threads)
       {
-        EXPECT_LE(largest, 2 * qzstereo::aggregationBandRows);
-        EXPECT_GE(2 * smallest, qzstereo::aggregationBandRows);
+        EXPECT_LE(largest, 2 * target);
+        EXPECT_GE(2 * smallest, target);
       }
     }
   }

@@ -886,15 +886,15 @@ void runMatch(MatchShared& shared)
 
 long aggregationBands(long rows, int threads)
 {
-  const long target = aggregationBandRows;
   if (rows <= 0)
   {
     return 0;
   }
   if (threads <= 1)
   {
-    return (rows + target - 1) / target;
+    return (rows + singleWorkerBandRows - 1) / singleWorkerBandRows;
   }
+  const long target = aggregationBandRows;
   const long perWorker = std::max(1l, (rows + target * threads / 2) / (target * threads));
   return std::min(rows, perWorker * threads);
 }

@@ -25,8 +25,14 @@
 namespace qzstereo
 {
 
-// Rows per band that the matcher aims at.
-constexpr long aggregationBandRows = 8;
+// Rows per band that the matcher aims at on several workers, and on one.
+// A band follows the band before about two of its tiles behind, so every
+// pass fills and drains its workers in a time that grows with the rows of a
+// band, while the first row of every band reads the path vectors from
+// another worker's cache: 6 rows came out faster than 8 on 15 workers. On
+// one worker no band waits and the bands keep their 8 rows.
+constexpr long aggregationBandRows = 6;
+constexpr long singleWorkerBandRows = 8;
 
 // Columns of the diagonal path row of an image width: one row of width + 1
 // columns for the even image rows and one for the odd ones, so that a row
@@ -44,8 +50,9 @@ constexpr int pathColumnWords(int D)
 }
 
 // Number of bands of a pass over `rows` rows on `threads` workers: bands
-// of about aggregationBandRows rows, and on several workers a multiple of
-// their number, so that every worker gets the same share of every pass.
+// of about singleWorkerBandRows rows on one worker; on several, bands of
+// about aggregationBandRows rows and a multiple of the workers in number,
+// so that every worker gets the same share of every pass.
 long aggregationBands(long rows, int threads);
 
 // The row gradients of the penalty, then every pass of a match, on one of
