@@ -158,25 +158,29 @@ struct NibblePlanes
   alignas(32) unsigned char plane[8][planeCodes + 64];
 };
 
-// bits[v][i]: the number of bits of v XOR i, for nibbles v and i.
-struct NibbleBits
+// bits[b]: for a code byte b, the number of bits of (b & 15) XOR i in entry
+// i and of (b >> 4) XOR i in entry 16 + i, for nibbles i: the lookup tables
+// of both nibbles of b side by side, found by one index.
+struct ByteBits
 {
-  alignas(16) unsigned char bits[16][16];
+  alignas(32) unsigned char bits[256][32];
 
-  constexpr NibbleBits() : bits()
+  constexpr ByteBits() : bits()
   {
-    for (int v = 0; v < 16; v++)
+    for (int b = 0; b < 256; b++)
     {
       for (int i = 0; i < 16; i++)
       {
-        const int x = v ^ i;
-        bits[v][i] = static_cast<unsigned char>((x & 1) + ((x >> 1) & 1) + ((x >> 2) & 1) + ((x >> 3) & 1));
+        const int x = (b & 15) ^ i;
+        const int y = (b >> 4) ^ i;
+        bits[b][i] = static_cast<unsigned char>((x & 1) + ((x >> 1) & 1) + ((x >> 2) & 1) + ((x >> 3) & 1));
+        bits[b][16 + i] = static_cast<unsigned char>((y & 1) + ((y >> 1) & 1) + ((y >> 2) & 1) + ((y >> 3) & 1));
       }
     }
   }
 };
 
-constexpr NibbleBits nibblePairBits;
+constexpr ByteBits byteBits;
 
 // Entries at ... at + 31 of the planes, entry at + e from first[e * step].
 inline void planeChunk(NibblePlanes& planes, long at, const unsigned int* first, int step)
@@ -249,35 +253,42 @@ void buildPlanes(NibblePlanes& planes, const unsigned int* codes, long n, int st
   }
 }
 
+// Bits of the 32 entries from p on (p in plane 0) against the pixel whose
+// nibble tables are table[0 ... 7], one byte each.
+inline __m256i planeBits(const __m256i* table, const unsigned char* p)
+{
+  constexpr long next = planeCodes + 64;
+  const auto bits = [&](int q) {
+    return _mm256_shuffle_epi8(table[q], _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + q * next)));
+  };
+  const __m256i a = _mm256_add_epi8(_mm256_add_epi8(bits(0), bits(1)), _mm256_add_epi8(bits(2), bits(3)));
+  const __m256i b = _mm256_add_epi8(_mm256_add_epi8(bits(4), bits(5)), _mm256_add_epi8(bits(6), bits(7)));
+  return _mm256_add_epi8(a, b);
+}
+
 // Pixels i = 0 ... n - 1; pixel i's candidates start at entry first + i *
 // order (order +1 or -1).
 void planeCostRows(unsigned short* costs, const unsigned int* codes, const NibblePlanes& planes, long first,
                    int order, long n, int count)
 {
+  static_assert(sizeof(planes.plane[0]) == planeCodes + 64, "planes follow each other");
   for (long i = 0; i < n; i++, costs += count)
   {
     const unsigned int c = codes[i];
     __m256i table[8];
-#pragma GCC unroll 8
-    for (int q = 0; q < 8; q++)
+#pragma GCC unroll 4
+    for (int b = 0; b < 4; b++)
     {
-      table[q] = _mm256_broadcastsi128_si256(
-        _mm_load_si128(reinterpret_cast<const __m128i*>(nibblePairBits.bits[(c >> (4 * q)) & 15])));
+      const unsigned char* t = byteBits.bits[(c >> (8 * b)) & 255];
+      table[2 * b] = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(t)));
+      table[2 * b + 1] = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(t + 16)));
     }
-    const long s = first + i * order;
+    const unsigned char* p = planes.plane[0] + first + i * order;
     for (int k = 0; k < count; k += 32)
     {
-      __m256i bits[8];
-#pragma GCC unroll 8
-      for (int q = 0; q < 8; q++)
-      {
-        bits[q] = _mm256_shuffle_epi8(table[q],
-                                      _mm256_loadu_si256(reinterpret_cast<const __m256i*>(planes.plane[q] + s + k)));
-      }
-      const __m256i sum =
-        _mm256_add_epi8(_mm256_add_epi8(_mm256_add_epi8(bits[0], bits[1]), _mm256_add_epi8(bits[2], bits[3])),
-                        _mm256_add_epi8(_mm256_add_epi8(bits[4], bits[5]), _mm256_add_epi8(bits[6], bits[7])));
+      const __m256i sum = planeBits(table, p + k);
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(costs + k), _mm256_cvtepu8_epi16(_mm256_castsi256_si128(sum)));
+      // count is a multiple of 16.
       if (k + 16 < count)
       {
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(costs + k + 16),
@@ -327,7 +338,7 @@ void directCostRows(unsigned short* costs, const unsigned int* codes, const unsi
 void censusCostRowsAvx2(unsigned short* costs, const unsigned int* codes, const unsigned int* candidates, long n,
                         int count, int step)
 {
-  const bool inPlanes = count >= 128;
+  const bool inPlanes = count >= 64;
   const long group = (inPlanes ? planeCodes : splitCodes) - (count - 1);
   if (group < 16)
   {
