@@ -267,12 +267,15 @@ inline __m256i planeBits(const __m256i* table, const unsigned char* p)
 }
 
 // Pixels i = 0 ... n - 1; pixel i's candidates start at entry first + i *
-// order (order +1 or -1).
+// order (order +1 or -1). Runs of steps * 32 candidates take their steps
+// unrolled; steps 0 takes count from the argument.
+template <int steps>
 void planeCostRows(unsigned short* costs, const unsigned int* codes, const NibblePlanes& planes, long first,
                    int order, long n, int count)
 {
+  const int total = steps > 0 ? 32 * steps : count;
   static_assert(sizeof(planes.plane[0]) == planeCodes + 64, "planes follow each other");
-  for (long i = 0; i < n; i++, costs += count)
+  for (long i = 0; i < n; i++, costs += total)
   {
     const unsigned int c = codes[i];
     __m256i table[8];
@@ -284,12 +287,13 @@ void planeCostRows(unsigned short* costs, const unsigned int* codes, const Nibbl
       table[2 * b + 1] = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(t + 16)));
     }
     const unsigned char* p = planes.plane[0] + first + i * order;
-    for (int k = 0; k < count; k += 32)
+#pragma GCC unroll 4
+    for (int k = 0; k < total; k += 32)
     {
       const __m256i sum = planeBits(table, p + k);
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(costs + k), _mm256_cvtepu8_epi16(_mm256_castsi256_si128(sum)));
-      // count is a multiple of 16.
-      if (k + 16 < count)
+      // total is a multiple of 16.
+      if (k + 16 < total)
       {
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(costs + k + 16),
                             _mm256_cvtepu8_epi16(_mm256_extracti128_si256(sum, 1)));
@@ -333,7 +337,7 @@ void directCostRows(unsigned short* costs, const unsigned int* codes, const unsi
 // The candidates of neighbouring pixels overlap in all but one code, so the
 // candidates of a group of pixels are laid out once in the order the pixels
 // read them (reversed for step -1), and every pixel then only looks up: in
-// nibble planes, 32 candidates per step, from 128 candidates per pixel on,
+// nibble planes, 32 candidates per step, from 64 candidates per pixel on,
 // else split into low and high nibbles, 8 per step.
 void censusCostRowsAvx2(unsigned short* costs, const unsigned int* codes, const unsigned int* candidates, long n,
                         int count, int step)
@@ -358,7 +362,14 @@ void censusCostRowsAvx2(unsigned short* costs, const unsigned int* codes, const 
     {
       NibblePlanes planes;
       buildPlanes(planes, entries, span, step);
-      planeCostRows(costs + i0 * count, codes + i0, planes, first, step, m, count);
+      unsigned short* rows = costs + i0 * count;
+      switch (count)
+      {
+        case 64: planeCostRows<2>(rows, codes + i0, planes, first, step, m, count); break;
+        case 96: planeCostRows<3>(rows, codes + i0, planes, first, step, m, count); break;
+        case 128: planeCostRows<4>(rows, codes + i0, planes, first, step, m, count); break;
+        default: planeCostRows<0>(rows, codes + i0, planes, first, step, m, count); break;
+      }
     }
     else
     {
