@@ -183,7 +183,8 @@ struct ByteBits
 constexpr ByteBits byteBits;
 
 // Entries at ... at + 31 of the planes, entry at + e from first[e * step].
-inline void planeChunk(NibblePlanes& planes, long at, const unsigned int* first, int step)
+template <int step>
+inline void planeChunk(NibblePlanes& planes, long at, const unsigned int* first)
 {
   const __m256i nibble = _mm256_set1_epi8(0x0f);
   // Gathers byte b of the four codes of a half into 32-bit lane b, the codes
@@ -224,19 +225,20 @@ inline void planeChunk(NibblePlanes& planes, long at, const unsigned int* first,
   }
 }
 
-// Entries j = 0 ... n - 1 (n <= planeCodes) from codes[j * step]; the 32
-// bytes behind them are zero.
-void buildPlanes(NibblePlanes& planes, const unsigned int* codes, long n, int step)
+// Entries j = 0 ... n - 1 (n <= planeCodes) from codes[j * step]; when zero
+// is set, the 32 bytes behind them are cleared.
+template <int step>
+void buildPlanes(NibblePlanes& planes, const unsigned int* codes, long n, bool zero)
 {
   long j = 0;
   for (; j + 32 <= n; j += 32)
   {
-    planeChunk(planes, j, codes + j * step, step);
+    planeChunk<step>(planes, j, codes + j * step);
   }
   if (j < n && n >= 32)
   {
     // The last entries again with the 32 before them.
-    planeChunk(planes, n - 32, codes + (n - 32) * step, step);
+    planeChunk<step>(planes, n - 32, codes + (n - 32) * step);
   }
   else if (j < n)
   {
@@ -245,11 +247,14 @@ void buildPlanes(NibblePlanes& planes, const unsigned int* codes, long n, int st
     {
       rest[e] = codes[(j + e) * step];
     }
-    planeChunk(planes, j, rest, 1);
+    planeChunk<1>(planes, j, rest);
   }
-  for (int q = 0; q < 8; q++)
+  if (zero)
   {
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(planes.plane[q] + n), _mm256_setzero_si256());
+    for (int q = 0; q < 8; q++)
+    {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(planes.plane[q] + n), _mm256_setzero_si256());
+    }
   }
 }
 
@@ -275,28 +280,55 @@ void planeCostRows(unsigned short* costs, const unsigned int* codes, const Nibbl
 {
   const int total = steps > 0 ? 32 * steps : count;
   static_assert(sizeof(planes.plane[0]) == planeCodes + 64, "planes follow each other");
-  for (long i = 0; i < n; i++, costs += total)
+  static_assert(sizeof(byteBits.bits[0]) == 32, "tables of 32 bytes");
+  const unsigned char* bits = byteBits.bits[0];
+  // offsets[b][j]: where the tables of byte b of code i0 + j begin in bits.
+  alignas(32) unsigned int offsets[4][8];
+  for (long i0 = 0; i0 < n; i0 += 8)
   {
-    const unsigned int c = codes[i];
-    __m256i table[8];
-#pragma GCC unroll 4
-    for (int b = 0; b < 4; b++)
+    const long e = std::min(8L, n - i0);
+    if (e == 8)
     {
-      const unsigned char* t = byteBits.bits[(c >> (8 * b)) & 255];
-      table[2 * b] = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(t)));
-      table[2 * b + 1] = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(t + 16)));
+      const __m256i c = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(codes + i0));
+      const __m256i byte = _mm256_set1_epi32(255 * 32);
+      _mm256_store_si256(reinterpret_cast<__m256i*>(offsets[0]), _mm256_and_si256(_mm256_slli_epi32(c, 5), byte));
+      _mm256_store_si256(reinterpret_cast<__m256i*>(offsets[1]), _mm256_and_si256(_mm256_srli_epi32(c, 3), byte));
+      _mm256_store_si256(reinterpret_cast<__m256i*>(offsets[2]), _mm256_and_si256(_mm256_srli_epi32(c, 11), byte));
+      _mm256_store_si256(reinterpret_cast<__m256i*>(offsets[3]), _mm256_slli_epi32(_mm256_srli_epi32(c, 24), 5));
     }
-    const unsigned char* p = planes.plane[0] + first + i * order;
-#pragma GCC unroll 4
-    for (int k = 0; k < total; k += 32)
+    else
     {
-      const __m256i sum = planeBits(table, p + k);
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(costs + k), _mm256_cvtepu8_epi16(_mm256_castsi256_si128(sum)));
-      // total is a multiple of 16.
-      if (k + 16 < total)
+      for (long j = 0; j < e; j++)
       {
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(costs + k + 16),
-                            _mm256_cvtepu8_epi16(_mm256_extracti128_si256(sum, 1)));
+        for (int b = 0; b < 4; b++)
+        {
+          offsets[b][j] = ((codes[i0 + j] >> (8 * b)) & 255) * 32;
+        }
+      }
+    }
+    for (long j = 0; j < e; j++, costs += total)
+    {
+      __m256i table[8];
+#pragma GCC unroll 4
+      for (int b = 0; b < 4; b++)
+      {
+        const unsigned char* t = bits + offsets[b][j];
+        table[2 * b] = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(t)));
+        table[2 * b + 1] = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(t + 16)));
+      }
+      const unsigned char* p = planes.plane[0] + first + (i0 + j) * order;
+#pragma GCC unroll 4
+      for (int k = 0; k < total; k += 32)
+      {
+        const __m256i sum = planeBits(table, p + k);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(costs + k),
+                            _mm256_cvtepu8_epi16(_mm256_castsi256_si128(sum)));
+        // total is a multiple of 16.
+        if (k + 16 < total)
+        {
+          _mm256_storeu_si256(reinterpret_cast<__m256i*>(costs + k + 16),
+                              _mm256_cvtepu8_epi16(_mm256_extracti128_si256(sum, 1)));
+        }
       }
     }
   }
@@ -361,7 +393,17 @@ void censusCostRowsAvx2(unsigned short* costs, const unsigned int* codes, const 
     if (inPlanes)
     {
       NibblePlanes planes;
-      buildPlanes(planes, entries, span, step);
+      // Only a last half step of 16 reads behind the entries (into the half
+      // it does not store).
+      const bool zero = count % 32 != 0;
+      if (step > 0)
+      {
+        buildPlanes<1>(planes, entries, span, zero);
+      }
+      else
+      {
+        buildPlanes<-1>(planes, entries, span, zero);
+      }
       unsigned short* rows = costs + i0 * count;
       switch (count)
       {
