@@ -107,7 +107,7 @@ TEST(CensusMatchingCost, CostRowEqualsTheCostsOfEachPixel)
   {
     for (int m : {-50, -5, 0, 3, 20, 60})
     {
-      for (int count : {1, 16, 33, 48, 80})
+      for (int count : {1, 16, 33, 48, 64, 80, 128})
       {
         for (const auto& range : {std::make_pair(0L, 70L), std::make_pair(5L, 37L), std::make_pair(69L, 70L)})
         {

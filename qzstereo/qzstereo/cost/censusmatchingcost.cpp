@@ -81,6 +81,23 @@ void widenRow(unsigned short* target, const unsigned char* source, long n)
   }
 }
 
+// target[i] = value for i = 0 ... n - 1, four values per step.
+void fillCodes(unsigned int* target, long n, unsigned int value)
+{
+  long i = 0;
+#if defined(__SSE2__)
+  const __m128i v = _mm_set1_epi32(static_cast<int>(value));
+  for (; i + 4 <= n; i += 4)
+  {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(target + i), v);
+  }
+#endif
+  for (; i < n; i++)
+  {
+    target[i] = value;
+  }
+}
+
 CUstream_st* streamOf(CUstream_st** stream)
 {
   return stream != nullptr ? *stream : nullptr;
@@ -333,12 +350,12 @@ void CensusMatchingCost::getCostRow(int side, unsigned short* costs, long x0, lo
       unsigned int window[windowCodes];
       const long before = std::min(span, std::max(0l, -c0));
       const long inside = std::max(0l, std::min(span, w - c0) - before);
-      std::fill(window, window + before, row[0]);
+      fillCodes(window, before, row[0]);
       if (inside > 0)
       {
         std::copy(row + c0 + before, row + c0 + before + inside, window + before);
       }
-      std::fill(window + before + inside, window + span, row[w - 1]);
+      fillCodes(window + before + inside, span - before - inside, row[w - 1]);
       // Pixel i's first candidate (k = 0) is window[count - 1 + i] on the
       // left side and window[i] on the right.
       censusCostRowsAvx2(costs, codes + xr0, window + (side == 0 ? count - 1 : 0), n, count, step);
