@@ -245,13 +245,13 @@ TEST(CensusMatchingCost, VectorRowsEqualScalarRunsAcrossGroups)
   codes[2999] = 0xffffffffu;
   codes[3000] = 0u;
   // Runs of up to 48 costs split the nibbles of at most 1024 candidates at a
-  // time, longer ones lay out at most 512 in nibble planes (runs of 64, 96
-  // and 128 costs with their steps unrolled).
-  const std::pair<int, long> cases[] = {{16, 1},   {16, 1009}, {16, 1010}, {16, 2500}, {48, 977},  {48, 978},
-                                        {64, 1},   {64, 449},  {64, 450},  {64, 961},  {64, 962},  {80, 433},
-                                        {80, 434}, {96, 417},  {96, 418},  {128, 40},  {128, 385}, {128, 386},
-                                        {496, 17}, {496, 40},  {512, 3},   {1008, 17}, {1008, 40}, {1024, 3},
-                                        {1040, 20}};
+  // time, longer ones lay out at most 512 in nibble planes (runs of 64, 96,
+  // 128 and 256 costs with their steps unrolled).
+  const std::pair<int, long> cases[] = {{16, 1},    {16, 1009}, {16, 1010}, {16, 2500}, {48, 977},  {48, 978},
+                                        {64, 1},    {64, 449},  {64, 450},  {64, 961},  {64, 962},  {80, 433},
+                                        {80, 434},  {96, 417},  {96, 418},  {128, 40},  {128, 385}, {128, 386},
+                                        {256, 257}, {256, 258}, {496, 17},  {496, 40},  {512, 3},   {1008, 17},
+                                        {1008, 40}, {1024, 3},  {1040, 20}};
   for (const auto& c : cases)
   {
     const int count = c.first;

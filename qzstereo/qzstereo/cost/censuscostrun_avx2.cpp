@@ -317,7 +317,7 @@ void planeCostRows(unsigned short* costs, const unsigned int* codes, const Nibbl
         table[2 * b + 1] = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(t + 16)));
       }
       const unsigned char* p = planes.plane[0] + first + (i0 + j) * order;
-#pragma GCC unroll 4
+#pragma GCC unroll 8
       for (int k = 0; k < total; k += 32)
       {
         const __m256i sum = planeBits(table, p + k);
@@ -410,6 +410,7 @@ void censusCostRowsAvx2(unsigned short* costs, const unsigned int* codes, const 
         case 64: planeCostRows<2>(rows, codes + i0, planes, first, step, m, count); break;
         case 96: planeCostRows<3>(rows, codes + i0, planes, first, step, m, count); break;
         case 128: planeCostRows<4>(rows, codes + i0, planes, first, step, m, count); break;
+        case 256: planeCostRows<8>(rows, codes + i0, planes, first, step, m, count); break;
         default: planeCostRows<0>(rows, codes + i0, planes, first, step, m, count); break;
       }
     }
