@@ -369,12 +369,12 @@ void directCostRows(unsigned short* costs, const unsigned int* codes, const unsi
 // The candidates of neighbouring pixels overlap in all but one code, so the
 // candidates of a group of pixels are laid out once in the order the pixels
 // read them (reversed for step -1), and every pixel then only looks up: in
-// nibble planes, 32 candidates per step, from 64 candidates per pixel on,
-// else split into low and high nibbles, 8 per step.
+// nibble planes, 32 candidates per step, for runs of 32 and from 64
+// candidates per pixel on, else split into low and high nibbles, 8 per step.
 void censusCostRowsAvx2(unsigned short* costs, const unsigned int* codes, const unsigned int* candidates, long n,
                         int count, int step)
 {
-  const bool inPlanes = count >= 64;
+  const bool inPlanes = count == 32 || count >= 64;
   const long group = (inPlanes ? planeCodes : splitCodes) - (count - 1);
   if (group < 16)
   {
@@ -407,6 +407,7 @@ void censusCostRowsAvx2(unsigned short* costs, const unsigned int* codes, const 
       unsigned short* rows = costs + i0 * count;
       switch (count)
       {
+        case 32: planeCostRows<1>(rows, codes + i0, planes, first, step, m, count); break;
         case 64: planeCostRows<2>(rows, codes + i0, planes, first, step, m, count); break;
         case 96: planeCostRows<3>(rows, codes + i0, planes, first, step, m, count); break;
         case 128: planeCostRows<4>(rows, codes + i0, planes, first, step, m, count); break;
