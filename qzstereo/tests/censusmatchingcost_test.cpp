@@ -244,14 +244,15 @@ TEST(CensusMatchingCost, VectorRowsEqualScalarRunsAcrossGroups)
   }
   codes[2999] = 0xffffffffu;
   codes[3000] = 0u;
-  // Runs of 16 and 48 costs split the nibbles of at most 1024 candidates at
-  // a time, runs of 32 and of 64 on lay out at most 512 in nibble planes
-  // (runs of 32, 64, 96, 128 and 256 costs with their steps unrolled).
+  // Runs of 16 costs split the nibbles of at most 1024 candidates at a time,
+  // longer ones lay out at most 512 in nibble planes (runs of 32, 48, 64, 96,
+  // 128 and 256 costs with their steps unrolled).
   const std::pair<int, long> cases[] = {{16, 1},    {16, 1009}, {16, 1010}, {16, 2500}, {32, 481},  {32, 482},
-                                        {48, 977},  {48, 978},  {64, 1},    {64, 449},  {64, 450},  {64, 961},
-                                        {64, 962},  {80, 433},  {80, 434},  {96, 417},  {96, 418},  {128, 40},
-                                        {128, 385}, {128, 386}, {256, 257}, {256, 258}, {496, 17},  {496, 40},
-                                        {512, 3},   {1008, 17}, {1008, 40}, {1024, 3},  {1040, 20}};
+                                        {48, 465},  {48, 466},  {48, 977},  {48, 978},  {64, 1},    {64, 449},
+                                        {64, 450},  {64, 961},  {64, 962},  {80, 433},  {80, 434},  {96, 417},
+                                        {96, 418},  {128, 40},  {128, 385}, {128, 386}, {256, 257}, {256, 258},
+                                        {496, 17},  {496, 40},  {512, 3},   {1008, 17}, {1008, 40}, {1024, 3},
+                                        {1040, 20}};
   for (const auto& c : cases)
   {
     const int count = c.first;

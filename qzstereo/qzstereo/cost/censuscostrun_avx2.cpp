@@ -272,13 +272,13 @@ inline __m256i planeBits(const __m256i* table, const unsigned char* p)
 }
 
 // Pixels i = 0 ... n - 1; pixel i's candidates start at entry first + i *
-// order (order +1 or -1). Runs of steps * 32 candidates take their steps
-// unrolled; steps 0 takes count from the argument.
-template <int steps>
+// order (order +1 or -1). Runs of halves * 16 candidates take their steps
+// unrolled; halves 0 takes count from the argument.
+template <int halves>
 void planeCostRows(unsigned short* costs, const unsigned int* codes, const NibblePlanes& planes, long first,
                    int order, long n, int count)
 {
-  const int total = steps > 0 ? 32 * steps : count;
+  const int total = halves > 0 ? 16 * halves : count;
   static_assert(sizeof(planes.plane[0]) == planeCodes + 64, "planes follow each other");
   static_assert(sizeof(byteBits.bits[0]) == 32, "tables of 32 bytes");
   const unsigned char* bits = byteBits.bits[0];
@@ -369,12 +369,12 @@ void directCostRows(unsigned short* costs, const unsigned int* codes, const unsi
 // The candidates of neighbouring pixels overlap in all but one code, so the
 // candidates of a group of pixels are laid out once in the order the pixels
 // read them (reversed for step -1), and every pixel then only looks up: in
-// nibble planes, 32 candidates per step, for runs of 32 and from 64
-// candidates per pixel on, else split into low and high nibbles, 8 per step.
+// nibble planes, 32 candidates per step, from 32 candidates per pixel on,
+// else split into low and high nibbles, 8 per step.
 void censusCostRowsAvx2(unsigned short* costs, const unsigned int* codes, const unsigned int* candidates, long n,
                         int count, int step)
 {
-  const bool inPlanes = count == 32 || count >= 64;
+  const bool inPlanes = count >= 32;
   const long group = (inPlanes ? planeCodes : splitCodes) - (count - 1);
   if (group < 16)
   {
@@ -407,11 +407,12 @@ void censusCostRowsAvx2(unsigned short* costs, const unsigned int* codes, const 
       unsigned short* rows = costs + i0 * count;
       switch (count)
       {
-        case 32: planeCostRows<1>(rows, codes + i0, planes, first, step, m, count); break;
-        case 64: planeCostRows<2>(rows, codes + i0, planes, first, step, m, count); break;
-        case 96: planeCostRows<3>(rows, codes + i0, planes, first, step, m, count); break;
-        case 128: planeCostRows<4>(rows, codes + i0, planes, first, step, m, count); break;
-        case 256: planeCostRows<8>(rows, codes + i0, planes, first, step, m, count); break;
+        case 32: planeCostRows<2>(rows, codes + i0, planes, first, step, m, count); break;
+        case 48: planeCostRows<3>(rows, codes + i0, planes, first, step, m, count); break;
+        case 64: planeCostRows<4>(rows, codes + i0, planes, first, step, m, count); break;
+        case 96: planeCostRows<6>(rows, codes + i0, planes, first, step, m, count); break;
+        case 128: planeCostRows<8>(rows, codes + i0, planes, first, step, m, count); break;
+        case 256: planeCostRows<16>(rows, codes + i0, planes, first, step, m, count); break;
         default: planeCostRows<0>(rows, codes + i0, planes, first, step, m, count); break;
       }
     }
