@@ -338,6 +338,14 @@ void CensusMatchingCost::getCostRow(int side, unsigned short* costs, long x0, lo
     const long c0 = side == 0 ? xr0 - m - (count - 1) : xr0 + m;
     const long span = n + count - 1;
     const int step = side == 0 ? -1 : 1;
+    // The next run of this row, after the runs of the other rows in between,
+    // lies next to this one (right of it in a forward pass, left in a
+    // backward one): its codes are fetched into the cache meanwhile.
+    const long lastColumn = reference.getWidth() - 1;
+    __builtin_prefetch(codes + std::min(lastColumn, xr0 + n + 15));
+    __builtin_prefetch(codes + std::max(0l, xr0 - 16));
+    __builtin_prefetch(row + std::max(0l, std::min(w - 1, c0 + span + 15)));
+    __builtin_prefetch(row + std::max(0l, std::min(w - 1, c0 - 16)));
     if (c0 >= 0 && c0 + span <= w)
     {
       censusCostRowsAvx2(costs, codes + xr0, row + (side == 0 ? xr0 - m : xr0 + m), n, count, step);
