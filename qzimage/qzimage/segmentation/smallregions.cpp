@@ -190,6 +190,16 @@ bool SmallRegionRemoval::waitFor(gutil::CompletionCount& phase, const std::atomi
                     std::chrono::microseconds(300));
 }
 
+bool SmallRegionRemoval::runPhase(int k, void (SmallRegionRemoval::*step)(long), const std::atomic<bool>* stop)
+{
+  for (long b = next[k].fetch_add(1); b < bands; b = next[k].fetch_add(1))
+  {
+    (this->*step)(b);
+    done[k].add();
+  }
+  return waitFor(done[k], stop);
+}
+
 bool SmallRegionRemoval::work(const std::atomic<bool>* stop, RowsReady* ready)
 {
   if (bands == 0)
@@ -220,21 +230,7 @@ bool SmallRegionRemoval::work(const std::atomic<bool>* stop, RowsReady* ready)
   {
     return false;
   }
-  for (long b = next[1].fetch_add(1); b < bands; b = next[1].fetch_add(1))
-  {
-    flattenBand(b);
-    done[1].add();
-  }
-  if (!waitFor(done[1], stop))
-  {
-    return false;
-  }
-  for (long b = next[2].fetch_add(1); b < bands; b = next[2].fetch_add(1))
-  {
-    countBand(b);
-    done[2].add();
-  }
-  if (!waitFor(done[2], stop))
+  if (!runPhase(1, &SmallRegionRemoval::flattenBand, stop) || !runPhase(2, &SmallRegionRemoval::countBand, stop))
   {
     return false;
   }

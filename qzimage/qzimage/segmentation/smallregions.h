@@ -73,6 +73,8 @@ class SmallRegionRemoval
     void countBand(long b);
     void invalidateBand(long b);
     bool waitFor(gutil::CompletionCount& phase, const std::atomic<bool>* stop);
+    // Phase k: its bands as workers take them, then the wait for all of them.
+    bool runPhase(int k, void (SmallRegionRemoval::*step)(long), const std::atomic<bool>* stop);
 
     gimage::Image<float>& result;
     const float maxDiff;
