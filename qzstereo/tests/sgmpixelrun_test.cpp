@@ -18,8 +18,6 @@ using namespace qzstereo;
 namespace
 {
 
-constexpr long width = 53;
-
 // Everything a run reads and writes, for one of the two forms.
 struct RunData
 {
@@ -28,7 +26,8 @@ struct RunData
   std::vector<PixelWinners> winners;
   PixelRun run{};
 
-  RunData(int D, long begin, long end) : current(width), adjacent(width), penalties(256), winners(width)
+  RunData(long width, int D, long begin, long end)
+    : current(width), adjacent(width), penalties(256), winners(width)
   {
     for (AlignedCostRow* r : {&diagonal, &diagonalBefore, &vertical, &antiDiagonal})
     {
@@ -102,22 +101,28 @@ TEST(SgmPixelRun, VectorRunEqualsPlainRun)
   }
   std::mt19937 random(23);
   // Runs at the row's start, inside it, at its end and over the whole row
-  // (more than one group of penalties).
-  const long runs[][2] = {{0, 16}, {5, 21}, {30, 37}, {width - 16, width}, {0, width}};
+  // (more than one group of penalties), runs of one or two pixels at the
+  // row's ends and inside it; rows of one and two pixels, whose first
+  // pixel is also their last.
+  constexpr long w = 53;
+  const long runs[][3] = {{w, 0, 16},    {w, 5, 21},     {w, 30, 37},    {w, w - 16, w}, {w, 0, w}, {w, 0, 1},
+                          {w, 1, 2},     {w, 26, 28},    {w, w - 1, w},  {w, w - 2, w},  {1, 0, 1}, {2, 0, 2}};
   int trial = 0;
-  for (int D : {16, 64, 80})
+  // D with kernels of its own and one without.
+  for (int D : {16, 32, 48, 64, 128, 256, 80})
   {
     for (const auto& range : runs)
     {
+      const long width = range[0];
       for (int variant = 0; variant < 16; variant++, trial++)
       {
         const bool forward = variant % 2 == 0;
         const bool unnormalised = variant / 2 % 2 == 1;
         const bool pathWinners = variant / 4 % 2 == 1;
         const bool sumWinner = variant / 8 % 2 == 1;
-        SCOPED_TRACE(::testing::Message() << "D " << D << " run " << range[0] << " ... " << range[1] << " variant "
-                                          << variant);
-        RunData plain(D, range[0], range[1]), vector(D, range[0], range[1]);
+        SCOPED_TRACE(::testing::Message() << "D " << D << " width " << width << " run " << range[1] << " ... "
+                                          << range[2] << " variant " << variant);
+        RunData plain(width, D, range[1], range[2]), vector(width, D, range[1], range[2]);
         // Small scaled penalties keep unnormalised paths within their
         // bound; intensities of a small range give equal neighbours and
         // differences below 256, of the full range larger ones.
@@ -183,7 +188,7 @@ TEST(SgmPixelRun, VectorRunEqualsPlainRun)
         {
           ASSERT_EQ(plain.run.horizontalMinimum, vector.run.horizontalMinimum);
         }
-        for (long j = 0; j < range[1] - range[0]; j++)
+        for (long j = 0; j < range[2] - range[1]; j++)
         {
           const PixelWinners& a = plain.winners[j];
           const PixelWinners& b = vector.winners[j];

@@ -91,9 +91,12 @@ QZ_KERNEL_INLINE LaneMinimum stepChunks(const unsigned short* in, const unsigned
                               __m256i p2, Sink sink, __m256i inMinimum = _mm256_setzero_si256())
 {
   const int chunks = fixedChunks > 0 ? fixedChunks : runtimeChunks;
-  const __m256i last = _mm256_set1_epi16(static_cast<short>(in[16 * chunks - 1]));
+  // The missing neighbours of the first and last entries are taken as
+  // 65535: min(e, min(65535, f) + P1) = min(e, f + P1) = min(e, min(e, f) +
+  // P1), as e + P1 >= e.
+  const __m256i last = _mm256_set1_epi16(-1);
   __m256i current = load(in);
-  __m256i cross = _mm256_permute2x128_si256(_mm256_set1_epi16(static_cast<short>(in[0])), current, 0x21);
+  __m256i cross = _mm256_permute2x128_si256(last, current, 0x21);
   __m256i left = _mm256_alignr_epi8(current, cross, 14);
   LaneMinimum lanes{_mm256_set1_epi16(-1), _mm256_setzero_si256()};
   __m256i index = _mm256_setzero_si256();
@@ -128,7 +131,13 @@ QZ_KERNEL_INLINE LaneMinimum stepChunks(const unsigned short* in, const unsigned
       v = _mm256_adds_epu16(v, load(costs + 16 * k));
     }
     sink(k, v);
-    if (winner)
+    if (k == 0)
+    {
+      // Every lane meets its first entry in chunk 0.
+      lanes.minimum = v;
+      index = one;
+    }
+    else if (winner)
     {
       trackMinimum(lanes, v, index);
       index = _mm256_add_epi16(index, one);
@@ -475,11 +484,256 @@ void findRunPenaltiesAvx2(const PixelRun& run, long xa, long n, RunPenalties& r)
   storeUnaligned(r.adjacentAfter, dividePenalty(scaledP2, absoluteDifference(i0, loadUnaligned(a + 1))));
 }
 
+// Winners and minima of four paths at once from their lanes' running
+// minima and chunk numbers (the keys of reduceLanes): winner of path k in
+// entry k of winners, its minimum in word 2k + 1 of the returned keys.
+QZ_KERNEL_INLINE __m128i reduceFourLanes(const LaneMinimum (&lanes)[4], __m128i& winners)
+{
+  // ~(chunk | rank) of every lane, beside its minimum.
+  const __m256i notRank = _mm256_setr_epi16(-1, 0x7fff, -0x4001, 0x3fff, -0x2001, 0x5fff, -0x6001, 0x1fff, -0x1001,
+                                            0x6fff, -0x5001, 0x2fff, -0x3001, 0x4fff, -0x7001, 0x0fff);
+  __m256i keys[4];
+  for (int k = 0; k < 4; k++)
+  {
+    const __m256i key = _mm256_andnot_si256(lanes[k].chunk, notRank);
+    keys[k] = _mm256_min_epu32(_mm256_unpacklo_epi16(key, lanes[k].minimum),
+                               _mm256_unpackhi_epi16(key, lanes[k].minimum));
+  }
+  // Entries of paths 0 and 1, then 2 and 3, side by side, then all four.
+  const __m256i k01 = _mm256_min_epu32(_mm256_unpacklo_epi32(keys[0], keys[1]), _mm256_unpackhi_epi32(keys[0], keys[1]));
+  const __m256i k23 = _mm256_min_epu32(_mm256_unpacklo_epi32(keys[2], keys[3]), _mm256_unpackhi_epi32(keys[2], keys[3]));
+  const __m256i k0123 = _mm256_min_epu32(_mm256_unpacklo_epi64(k01, k23), _mm256_unpackhi_epi64(k01, k23));
+  const __m128i best = _mm_min_epu32(_mm256_castsi256_si128(k0123), _mm256_extracti128_si256(k0123, 1));
+  // won = ~best & 0xffff: chunk in its 12 low bits, rank above them.
+  const __m128i won = _mm_andnot_si128(best, _mm_set1_epi32(0xffff));
+  const __m128i laneOfRank = _mm_setr_epi8(0, 8, 4, 12, 2, 10, 6, 14, 1, 9, 5, 13, 3, 11, 7, 15);
+  const __m128i lane = _mm_shuffle_epi8(laneOfRank, _mm_srli_epi32(won, 12));
+  winners = _mm_or_si128(_mm_and_si128(_mm_slli_epi32(won, 4), _mm_set1_epi32(0xfff0)), lane);
+  return best;
+}
+
+// Minima of four paths at once from their lanes' running minima: that of
+// path k in word k of the result.
+QZ_KERNEL_INLINE __m128i minimumOfFour(const LaneMinimum (&lanes)[4])
+{
+  const __m256i m01 = _mm256_min_epu16(_mm256_unpacklo_epi16(lanes[0].minimum, lanes[1].minimum),
+                                       _mm256_unpackhi_epi16(lanes[0].minimum, lanes[1].minimum));
+  const __m256i m23 = _mm256_min_epu16(_mm256_unpacklo_epi16(lanes[2].minimum, lanes[3].minimum),
+                                       _mm256_unpackhi_epi16(lanes[2].minimum, lanes[3].minimum));
+  const __m256i m0123 = _mm256_min_epu16(_mm256_unpacklo_epi32(m01, m23), _mm256_unpackhi_epi32(m01, m23));
+  const __m128i m = _mm_min_epu16(_mm256_castsi256_si128(m0123), _mm256_extracti128_si256(m0123, 1));
+  return _mm_min_epu16(m, _mm_shuffle_epi32(m, 0x4e));
+}
+
+// The pixel kernel at position q of a run of the unnormalised form (column
+// x, penalties of column x at l, the horizontal input's minimum given),
+// for the positions 0 and width - 1 where paths start anew. Returns the
+// horizontal path's new minimum.
+template <int chunks, bool pathWinners, bool sumWinner>
+__attribute__((noinline)) unsigned short unnormalisedEdge(const PixelRun& run, const RunPenalties& pen, long q,
+                                                          long x, long l, unsigned short horizontalMinimum)
+{
+  constexpr int D = 16 * chunks;
+  const long step = run.forward ? 1 : -1;
+  const long pathWords = run.pathWords;
+  const long o = x * pathWords;
+  PixelPaths p;
+  p.D = D;
+  p.P1 = run.P1;
+  p.accumulate = run.completing;
+  p.costs = run.costs + (x - run.costColumn) * D;
+  p.out[0] = run.horizontal;
+  p.out[1] = run.diagonal + o;
+  p.out[2] = run.vertical + o;
+  p.out[3] = run.antiDiagonal + o;
+  const bool before = q > 0;
+  const bool after = q + 1 < run.width;
+  p.in[0] = before ? run.horizontal : run.zero;
+  p.in[1] = before ? run.diagonalBefore + o - step * pathWords : run.zero;
+  p.in[2] = p.out[2];
+  p.in[3] = after ? run.antiDiagonal + o + step * pathWords : run.zero;
+  p.P2[0] = before ? pen.before[l] : 0;
+  p.P2[1] = before ? pen.adjacentBefore[l] : 0;
+  p.P2[2] = pen.adjacent[l];
+  p.P2[3] = after ? pen.adjacentAfter[l] : 0;
+  p.inMinimum[0] = before ? horizontalMinimum : 0;
+  p.inMinimum[1] = before ? p.in[1][D] : 0;
+  p.inMinimum[2] = p.in[2][D];
+  p.inMinimum[3] = after ? p.in[3][D] : 0;
+  unsigned short* const sum = run.sums + x * run.sumWords;
+  p.sum = sum;
+  p.sumOut = run.completing ? run.completedSums + (q - run.begin) * D : sum;
+  PixelWinners& w = run.winners[q - run.begin];
+  unsaturatedChunks<chunks, pathWinners, sumWinner>(p, w);
+  p.out[1][D] = w.pathMinimum[1];
+  p.out[2][D] = w.pathMinimum[2];
+  p.out[3][D] = w.pathMinimum[3];
+  return w.pathMinimum[0];
+}
+
+// A run of the unnormalised kernel of D = 16 * chunks, the sums completed
+// where the sum's winner is asked for, with the pixel's steps inlined into
+// the loop: the path columns are found from one column offset, the minima
+// of the four paths and their winners are reduced together, and the
+// horizontal path's minimum stays in a register. The pixels at the row's
+// ends take the pixel kernel.
+template <int chunks, bool pathWinners, bool sumWinner>
+void runUnnormalised(PixelRun& run)
+{
+  constexpr int D = 16 * chunks;
+  constexpr bool accumulate = sumWinner;
+  const long width = run.width;
+  const bool forward = run.forward;
+  const long step = forward ? 1 : -1;
+  const long pathWords = run.pathWords;
+  const long pathStep = step * pathWords;
+  const long sumStep = step * run.sumWords;
+  const __m256i p1 = _mm256_set1_epi16(static_cast<short>(run.P1));
+  unsigned short* const horizontal = run.horizontal;
+  unsigned short horizontalMinimum = run.horizontalMinimum;
+  // The inputs of column x: the diagonal of the row before at the column
+  // before, the vertical at x, the anti-diagonal at the column after.
+  const unsigned short* const diagonalIn = run.diagonalBefore - pathStep;
+  unsigned short* const diagonal = run.diagonal;
+  unsigned short* const vertical = run.vertical;
+  unsigned short* const antiDiagonal = run.antiDiagonal;
+  const unsigned short* const antiDiagonalIn = run.antiDiagonal + pathStep;
+  RunPenalties pen;
+  for (long q0 = run.begin; q0 < run.end; q0 += runPenaltyColumns)
+  {
+    const long q1 = q0 + runPenaltyColumns < run.end ? q0 + runPenaltyColumns : run.end;
+    const long xa = forward ? q0 : width - q1;
+    findRunPenaltiesAvx2(run, xa, q1 - q0, pen);
+    if (!forward)
+    {
+      // The neighbours before and after in pass order, in before and
+      // adjacentBefore, and after and adjacentAfter.
+      const __m256i after = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pen.after));
+      const __m256i adjacentBefore = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pen.adjacentBefore));
+      const __m256i adjacentAfter = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pen.adjacentAfter));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(pen.before), after);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(pen.adjacentBefore), adjacentAfter);
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(pen.adjacentAfter), adjacentBefore);
+    }
+    long qa = q0;
+    if (qa == 0)
+    {
+      const long x = forward ? 0 : width - 1;
+      horizontalMinimum = unnormalisedEdge<chunks, pathWinners, sumWinner>(run, pen, 0, x, x - xa, horizontalMinimum);
+      qa++;
+    }
+    const long qb = q1 < width ? q1 : width - 1;
+    if (qa < qb)
+    {
+      const long x = forward ? qa : width - 1 - qa;
+      long l = x - xa;
+      long o = x * pathWords;
+      const unsigned short* costs = run.costs + (x - run.costColumn) * D;
+      unsigned short* sum = run.sums + x * run.sumWords;
+      unsigned short* completed = run.completedSums + (qa - run.begin) * D;
+      PixelWinners* w = run.winners + (qa - run.begin);
+      __m256i hm = _mm256_set1_epi16(static_cast<short>(horizontalMinimum));
+      for (long q = qa; q < qb; q++)
+      {
+        __m256i acc[chunks];
+        if (accumulate)
+        {
+#pragma GCC unroll 16
+          for (int k = 0; k < chunks; k++)
+          {
+            acc[k] = load(sum + 16 * k);
+          }
+        }
+        // The paths from the row before first: the horizontal one waits
+        // for the pixel before. Each input's minimum m goes into p2 =
+        // P2' + m.
+        LaneMinimum lanes[4];
+        const unsigned short* const in1 = diagonalIn + o;
+        const __m256i m1 = _mm256_set1_epi16(static_cast<short>(in1[D]));
+        const __m256i p21 = _mm256_add_epi16(_mm256_set1_epi16(static_cast<short>(pen.adjacentBefore[l])), m1);
+        lanes[1] = stepChunks<pathWinners, chunks, true, true>(in1, costs, chunks, p1, p21,
+                                                               StoreAndSum<!accumulate>{diagonal + o, acc}, m1);
+        unsigned short* const v = vertical + o;
+        const __m256i m2 = _mm256_set1_epi16(static_cast<short>(v[D]));
+        const __m256i p22 = _mm256_add_epi16(_mm256_set1_epi16(static_cast<short>(pen.adjacent[l])), m2);
+        lanes[2] = stepChunks<pathWinners, chunks, true, true>(v, costs, chunks, p1, p22, StoreAndSum<false>{v, acc}, m2);
+        const unsigned short* const in3 = antiDiagonalIn + o;
+        const __m256i m3 = _mm256_set1_epi16(static_cast<short>(in3[D]));
+        const __m256i p23 = _mm256_add_epi16(_mm256_set1_epi16(static_cast<short>(pen.adjacentAfter[l])), m3);
+        lanes[3] = stepChunks<pathWinners, chunks, true, true>(in3, costs, chunks, p1, p23,
+                                                               StoreAndSum<false>{antiDiagonal + o, acc}, m3);
+        const __m256i p20 = _mm256_add_epi16(_mm256_set1_epi16(static_cast<short>(pen.before[l])), hm);
+        lanes[0] = stepChunks<pathWinners, chunks, true>(horizontal, costs, chunks, p1, p20,
+                                                         StoreAndSum<false>{horizontal, acc}, hm);
+        // Minimum of path k in word k (pathWinners: 2k + 1) of minima.
+        __m128i minima;
+        if (pathWinners)
+        {
+          __m128i winners;
+          minima = reduceFourLanes(lanes, winners);
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(w->path), winners);
+          hm = _mm256_broadcastw_epi16(_mm_srli_epi32(minima, 16));
+        }
+        else
+        {
+          minima = minimumOfFour(lanes);
+          hm = _mm256_broadcastw_epi16(minima);
+        }
+        constexpr int word = pathWinners ? 2 : 1;
+        constexpr int first = pathWinners ? 1 : 0;
+        diagonal[o + D] = static_cast<unsigned short>(_mm_extract_epi16(minima, first + word));
+        v[D] = static_cast<unsigned short>(_mm_extract_epi16(minima, first + 2 * word));
+        antiDiagonal[o + D] = static_cast<unsigned short>(_mm_extract_epi16(minima, first + 3 * word));
+        unsigned short* const sumOut = accumulate ? completed : sum;
+        LaneMinimum sumLanes{_mm256_set1_epi16(-1), _mm256_setzero_si256()};
+#pragma GCC unroll 16
+        for (int k = 0; k < chunks; k++)
+        {
+          store(sumOut + 16 * k, acc[k]);
+          if (sumWinner)
+          {
+            trackMinimum(sumLanes, acc[k], _mm256_set1_epi16(static_cast<short>(k)));
+          }
+        }
+        if (sumWinner)
+        {
+          w->sum = reduceLanes(sumLanes.minimum, sumLanes.chunk, w->sumMinimum);
+        }
+        l += step;
+        o += pathStep;
+        costs += step * D;
+        sum += sumStep;
+        completed += D;
+        w++;
+      }
+      horizontalMinimum = static_cast<unsigned short>(_mm256_extract_epi16(hm, 0));
+    }
+    if (qb < q1 && qb >= qa)
+    {
+      const long x = forward ? qb : width - 1 - qb;
+      horizontalMinimum = unnormalisedEdge<chunks, pathWinners, sumWinner>(run, pen, qb, x, x - xa, horizontalMinimum);
+    }
+  }
+  run.horizontalMinimum = horizontalMinimum;
+}
+
 // A run of pixels with the kernel of D = 16 * fixedChunks inlined.
 template <int fixedChunks, bool unnormalised, bool pathWinners, bool sumWinner>
 void runChunks(PixelRun& run)
 {
-  if constexpr (unnormalised)
+  if constexpr (unnormalised && fixedChunks > 0)
+  {
+    // The sums are completed where their winner is asked for.
+    if (run.completing == sumWinner)
+    {
+      runUnnormalised<fixedChunks, pathWinners, sumWinner>(run);
+    }
+    else
+    {
+      runChunks<0, true, pathWinners, sumWinner>(run);
+    }
+  }
+  else if constexpr (unnormalised)
   {
     runPixels<true>(run, [](const PixelPaths& p, PixelWinners& w) {
       unsaturatedChunks<fixedChunks, pathWinners, sumWinner>(p, w);
