@@ -457,6 +457,41 @@ TEST(SgmPrimitives, Confidence)
   EXPECT_FLOAT_EQ(getConfidence(5, agree), 1.0f);
   EXPECT_FLOAT_EQ(getConfidence(5, none), 0.5f);
   EXPECT_FLOAT_EQ(getConfidence(5, half), 0.75f);
+
+  // The winners of the two passes apart (forward ones as bytes or 16-bit
+  // values) give the same as all eight together, around r = 0, inside, and
+  // at the top of the 16-bit range.
+  std::mt19937 random(5);
+  for (int trial = 0; trial < 600; trial++)
+  {
+    const bool wide = trial % 2 == 1;
+    const int top = wide ? 65535 : 255;
+    const int r = trial % 3 == 0 ? static_cast<int>(random() % 3) : (trial % 3 == 1 ? static_cast<int>(random() % (top + 1)) : top + 1 - static_cast<int>(random() % 3));
+    unsigned short all[8];
+    unsigned char narrow[4];
+    unsigned short words[4];
+    int backward[4];
+    for (int k = 0; k < 8; k++)
+    {
+      // Mostly near r, so that every count of agreeing winners occurs.
+      const int near = r - 2 + static_cast<int>(random() % 5);
+      const int w = random() % 3 != 0 ? near : static_cast<int>(random() % (top + 1));
+      all[k] = static_cast<unsigned short>(std::min(top, std::max(0, w)));
+    }
+    for (int k = 0; k < 4; k++)
+    {
+      narrow[k] = static_cast<unsigned char>(all[k]);
+      words[k] = all[k];
+      backward[k] = all[4 + k];
+    }
+    SCOPED_TRACE(::testing::Message() << "trial " << trial << " r " << r);
+    const float expected = getConfidence(r, all);
+    EXPECT_EQ(getConfidence(r, words, backward), expected);
+    if (!wide)
+    {
+      EXPECT_EQ(getConfidence(r, narrow, backward), expected);
+    }
+  }
 }
 
 TEST(SgmPrimitives, SelectDisparityWritesAllPlanes)

@@ -28,9 +28,14 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <typeinfo>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace qzstereo
 {
@@ -629,22 +634,68 @@ class BandPass
       r.horizontalMinimum = run.horizontalMinimum;
       if (!completing)
       {
-        for (long p = begin; p < end; p++)
+        if (side == 0)
         {
-          const PixelWinners& w = runWinners[p - begin];
-          storeWinners(columnOf(p), r.y, w.path[0], w.path[1], w.path[2], w.path[3]);
+          storeRunWinners(r, begin, end);
         }
       }
       else if (side == 0)
       {
         selectRun(r, begin, end);
       }
+      else if (shared.narrowWinners != nullptr)
+      {
+        storeRightWinners(r, begin, end, shared.narrowWinners);
+      }
       else
+      {
+        storeRightWinners(r, begin, end, shared.wideWinners);
+      }
+    }
+
+    // storeWinners of the path winners of the positions begin ... end - 1
+    // of a run.
+    void storeRunWinners(RowState& r, long begin, long end)
+    {
+      const long row = 4 * r.y * width;
+      if (shared.narrowWinners == nullptr)
       {
         for (long p = begin; p < end; p++)
         {
-          storeRightWinner(columnOf(p), r.y, runWinners[p - begin].sum);
+          const PixelWinners& w = runWinners[p - begin];
+          storeWinners(columnOf(p), r.y, w.path[0], w.path[1], w.path[2], w.path[3]);
         }
+        return;
+      }
+      unsigned char* const winners = shared.narrowWinners + row;
+      for (long p = begin; p < end; p++)
+      {
+        const int* const path = runWinners[p - begin].path;
+        unsigned char* const out = winners + 4 * columnOf(p);
+#if defined(__SSE2__)
+        // The winners are below 256.
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(path));
+        const __m128i words = _mm_packs_epi32(v, v);
+        const int bytes = _mm_cvtsi128_si32(_mm_packus_epi16(words, words));
+        std::memcpy(out, &bytes, 4);
+#else
+        for (int k = 0; k < 4; k++)
+        {
+          out[k] = static_cast<unsigned char>(path[k]);
+        }
+#endif
+      }
+    }
+
+    // storeRightWinner of the sum winners of the positions begin ... end - 1
+    // of a run, into the winners of the right image's rows.
+    template <class T>
+    void storeRightWinners(RowState& r, long begin, long end, T* winners)
+    {
+      T* const row = winners + 4 * r.y * width;
+      for (long p = begin; p < end; p++)
+      {
+        row[4 * columnOf(p)] = static_cast<T>(runWinners[p - begin].sum);
       }
     }
 
@@ -652,25 +703,33 @@ class BandPass
     // image from their completed sums and their eight path winners.
     void selectRun(RowState& r, long begin, long end)
     {
+      const long row = 4 * r.y * width;
+      if (shared.narrowWinners != nullptr)
+      {
+        selectRun(r, begin, end, shared.narrowWinners + row);
+      }
+      else
+      {
+        selectRun(r, begin, end, shared.wideWinners + row);
+      }
+    }
+
+    // selectRun with the forward path winners of the row's column x at
+    // forwardWinners + 4 * x.
+    template <class T>
+    void selectRun(RowState& r, long begin, long end, const T* forwardWinners)
+    {
       gimage::Image<float>& result = *shared.result;
       float* const disparity = result[0][r.y];
       float* const confidence = result[1][r.y];
       float* const error = result[2][r.y];
-      const long row = 4 * r.y * width;
       for (long p = begin; p < end; p++)
       {
         const long x = columnOf(p);
         const PixelWinners& w = runWinners[p - begin];
-        unsigned short winners[8];
-        const long j = row + 4 * x;
-        for (int k = 0; k < 4; k++)
-        {
-          winners[k] = shared.narrowWinners != nullptr ? shared.narrowWinners[j + k] : shared.wideWinners[j + k];
-          winners[4 + k] = static_cast<unsigned short>(w.path[k]);
-        }
         const float s = getSubPixelDisparity(runSums.column(p - begin), w.sum, w.sumMinimum, D);
         disparity[x] = static_cast<float>(minDisparity) + s;
-        confidence[x] = getConfidence(static_cast<int>(s + 0.5f), winners);
+        confidence[x] = getConfidence(static_cast<int>(s + 0.5f), forwardWinners + 4 * x, w.path);
         error[x] = 0.5f;
       }
     }

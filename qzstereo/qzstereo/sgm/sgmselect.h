@@ -7,6 +7,12 @@
 
 #include <gimage/image.h>
 
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace qzstereo
 {
 
@@ -44,6 +50,45 @@ inline float getConfidence(int r, const unsigned short* winners)
     n += diff >= -1 && diff <= 1 ? 1 : 0;
   }
   return 0.5f + 0.0625f * static_cast<float>(n);
+}
+
+// getConfidence of the eight winners a[0] ... a[3], b[0] ... b[3] (each at
+// most 65535).
+template <class T>
+inline float getConfidence(int r, const T* a, const int* b)
+{
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  __m128i wa;
+  if (sizeof(T) == 1)
+  {
+    int bytes;
+    std::memcpy(&bytes, a, 4);
+    wa = _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(bytes), zero), zero);
+  }
+  else
+  {
+    wa = _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(a)), zero);
+  }
+  const __m128i wb = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+  // Within 1 of r: r - 2 < w < r + 2; a lane holding -1 for each.
+  const __m128i low = _mm_set1_epi32(r - 2);
+  const __m128i high = _mm_set1_epi32(r + 2);
+  __m128i near = _mm_add_epi32(_mm_and_si128(_mm_cmpgt_epi32(wa, low), _mm_cmpgt_epi32(high, wa)),
+                               _mm_and_si128(_mm_cmpgt_epi32(wb, low), _mm_cmpgt_epi32(high, wb)));
+  near = _mm_add_epi32(near, _mm_shuffle_epi32(near, 0x4e));
+  near = _mm_add_epi32(near, _mm_shuffle_epi32(near, 0xb1));
+  const int n = -_mm_cvtsi128_si32(near);
+  return 0.5f + 0.0625f * static_cast<float>(n);
+#else
+  unsigned short winners[8];
+  for (int k = 0; k < 4; k++)
+  {
+    winners[k] = a[k];
+    winners[4 + k] = static_cast<unsigned short>(b[k]);
+  }
+  return getConfidence(r, winners);
+#endif
 }
 
 // Writes disparity minDisparity + sub-pixel position, the confidence of the

@@ -484,42 +484,58 @@ void findRunPenaltiesAvx2(const PixelRun& run, long xa, long n, RunPenalties& r)
   storeUnaligned(r.adjacentAfter, dividePenalty(scaledP2, absoluteDifference(i0, loadUnaligned(a + 1))));
 }
 
-// Winners and minima of four paths at once from their lanes' running
-// minima and chunk numbers (the keys of reduceLanes): winner of path k in
-// entry k of winners, its minimum in word 2k + 1 of the returned keys.
-QZ_KERNEL_INLINE __m128i reduceFourLanes(const LaneMinimum (&lanes)[4], __m128i& winners)
+// The keys of reduceLanes of the lanes' running minima and chunk numbers,
+// each pair of lanes reduced to the smaller key (8 keys).
+QZ_KERNEL_INLINE __m256i laneKeys(const LaneMinimum& lanes)
 {
   // ~(chunk | rank) of every lane, beside its minimum.
   const __m256i notRank = _mm256_setr_epi16(-1, 0x7fff, -0x4001, 0x3fff, -0x2001, 0x5fff, -0x6001, 0x1fff, -0x1001,
                                             0x6fff, -0x5001, 0x2fff, -0x3001, 0x4fff, -0x7001, 0x0fff);
-  __m256i keys[4];
-  for (int k = 0; k < 4; k++)
-  {
-    const __m256i key = _mm256_andnot_si256(lanes[k].chunk, notRank);
-    keys[k] = _mm256_min_epu32(_mm256_unpacklo_epi16(key, lanes[k].minimum),
-                               _mm256_unpackhi_epi16(key, lanes[k].minimum));
-  }
+  const __m256i key = _mm256_andnot_si256(lanes.chunk, notRank);
+  return _mm256_min_epu32(_mm256_unpacklo_epi16(key, lanes.minimum), _mm256_unpackhi_epi16(key, lanes.minimum));
+}
+
+// The winners of the smallest keys in every 32-bit entry of best.
+QZ_KERNEL_INLINE __m128i winnersOfKeys(__m128i best)
+{
+  // won = ~best & 0xffff: chunk in its 12 low bits, rank above them.
+  const __m128i won = _mm_andnot_si128(best, _mm_set1_epi32(0xffff));
+  const __m128i laneOfRank = _mm_setr_epi8(0, 8, 4, 12, 2, 10, 6, 14, 1, 9, 5, 13, 3, 11, 7, 15);
+  const __m128i lane = _mm_shuffle_epi8(laneOfRank, _mm_srli_epi32(won, 12));
+  return _mm_or_si128(_mm_and_si128(_mm_slli_epi32(won, 4), _mm_set1_epi32(0xfff0)), lane);
+}
+
+// Winners and minima of four paths at once from their laneKeys: winner of
+// path k in entry k of winners, its minimum in word 2k + 1 of the returned
+// keys.
+QZ_KERNEL_INLINE __m128i reduceFourKeys(const __m256i (&keys)[4], __m128i& winners)
+{
   // Entries of paths 0 and 1, then 2 and 3, side by side, then all four.
   const __m256i k01 = _mm256_min_epu32(_mm256_unpacklo_epi32(keys[0], keys[1]), _mm256_unpackhi_epi32(keys[0], keys[1]));
   const __m256i k23 = _mm256_min_epu32(_mm256_unpacklo_epi32(keys[2], keys[3]), _mm256_unpackhi_epi32(keys[2], keys[3]));
   const __m256i k0123 = _mm256_min_epu32(_mm256_unpacklo_epi64(k01, k23), _mm256_unpackhi_epi64(k01, k23));
   const __m128i best = _mm_min_epu32(_mm256_castsi256_si128(k0123), _mm256_extracti128_si256(k0123, 1));
-  // won = ~best & 0xffff: chunk in its 12 low bits, rank above them.
-  const __m128i won = _mm_andnot_si128(best, _mm_set1_epi32(0xffff));
-  const __m128i laneOfRank = _mm_setr_epi8(0, 8, 4, 12, 2, 10, 6, 14, 1, 9, 5, 13, 3, 11, 7, 15);
-  const __m128i lane = _mm_shuffle_epi8(laneOfRank, _mm_srli_epi32(won, 12));
-  winners = _mm_or_si128(_mm_and_si128(_mm_slli_epi32(won, 4), _mm_set1_epi32(0xfff0)), lane);
+  winners = winnersOfKeys(best);
   return best;
+}
+
+// reduceLanes with the winner decoded in vector registers.
+QZ_KERNEL_INLINE int reduceLaneKeys(const LaneMinimum& lanes, unsigned short& minimum)
+{
+  const __m256i keys = laneKeys(lanes);
+  __m128i k = _mm_min_epu32(_mm256_castsi256_si128(keys), _mm256_extracti128_si256(keys, 1));
+  k = _mm_min_epu32(k, _mm_shuffle_epi32(k, 0x4e));
+  k = _mm_min_epu32(k, _mm_shuffle_epi32(k, 0xb1));
+  minimum = static_cast<unsigned short>(_mm_extract_epi16(k, 1));
+  return _mm_cvtsi128_si32(winnersOfKeys(k));
 }
 
 // Minima of four paths at once from their lanes' running minima: that of
 // path k in word k of the result.
-QZ_KERNEL_INLINE __m128i minimumOfFour(const LaneMinimum (&lanes)[4])
+QZ_KERNEL_INLINE __m128i minimumOfFour(const __m256i (&lanes)[4])
 {
-  const __m256i m01 = _mm256_min_epu16(_mm256_unpacklo_epi16(lanes[0].minimum, lanes[1].minimum),
-                                       _mm256_unpackhi_epi16(lanes[0].minimum, lanes[1].minimum));
-  const __m256i m23 = _mm256_min_epu16(_mm256_unpacklo_epi16(lanes[2].minimum, lanes[3].minimum),
-                                       _mm256_unpackhi_epi16(lanes[2].minimum, lanes[3].minimum));
+  const __m256i m01 = _mm256_min_epu16(_mm256_unpacklo_epi16(lanes[0], lanes[1]), _mm256_unpackhi_epi16(lanes[0], lanes[1]));
+  const __m256i m23 = _mm256_min_epu16(_mm256_unpacklo_epi16(lanes[2], lanes[3]), _mm256_unpackhi_epi16(lanes[2], lanes[3]));
   const __m256i m0123 = _mm256_min_epu16(_mm256_unpacklo_epi32(m01, m23), _mm256_unpackhi_epi32(m01, m23));
   const __m128i m = _mm_min_epu16(_mm256_castsi256_si128(m0123), _mm256_extracti128_si256(m0123, 1));
   return _mm_min_epu16(m, _mm_shuffle_epi32(m, 0x4e));
@@ -647,36 +663,40 @@ void runUnnormalised(PixelRun& run)
         // The paths from the row before first: the horizontal one waits
         // for the pixel before. Each input's minimum m goes into p2 =
         // P2' + m.
-        LaneMinimum lanes[4];
+        // Each path's lanes reduced to one vector as soon as it is done:
+        // its keys (pathWinners) or its lanes' minima.
+        __m256i reduced[4];
+        auto reduce = [](const LaneMinimum& lanes) { return pathWinners ? laneKeys(lanes) : lanes.minimum; };
         const unsigned short* const in1 = diagonalIn + o;
         const __m256i m1 = _mm256_set1_epi16(static_cast<short>(in1[D]));
         const __m256i p21 = _mm256_add_epi16(_mm256_set1_epi16(static_cast<short>(pen.adjacentBefore[l])), m1);
-        lanes[1] = stepChunks<pathWinners, chunks, true, true>(in1, costs, chunks, p1, p21,
-                                                               StoreAndSum<!accumulate>{diagonal + o, acc}, m1);
+        reduced[1] = reduce(stepChunks<pathWinners, chunks, true, true>(in1, costs, chunks, p1, p21,
+                                                                        StoreAndSum<!accumulate>{diagonal + o, acc}, m1));
         unsigned short* const v = vertical + o;
         const __m256i m2 = _mm256_set1_epi16(static_cast<short>(v[D]));
         const __m256i p22 = _mm256_add_epi16(_mm256_set1_epi16(static_cast<short>(pen.adjacent[l])), m2);
-        lanes[2] = stepChunks<pathWinners, chunks, true, true>(v, costs, chunks, p1, p22, StoreAndSum<false>{v, acc}, m2);
+        reduced[2] =
+          reduce(stepChunks<pathWinners, chunks, true, true>(v, costs, chunks, p1, p22, StoreAndSum<false>{v, acc}, m2));
         const unsigned short* const in3 = antiDiagonalIn + o;
         const __m256i m3 = _mm256_set1_epi16(static_cast<short>(in3[D]));
         const __m256i p23 = _mm256_add_epi16(_mm256_set1_epi16(static_cast<short>(pen.adjacentAfter[l])), m3);
-        lanes[3] = stepChunks<pathWinners, chunks, true, true>(in3, costs, chunks, p1, p23,
-                                                               StoreAndSum<false>{antiDiagonal + o, acc}, m3);
+        reduced[3] = reduce(stepChunks<pathWinners, chunks, true, true>(in3, costs, chunks, p1, p23,
+                                                                        StoreAndSum<false>{antiDiagonal + o, acc}, m3));
         const __m256i p20 = _mm256_add_epi16(_mm256_set1_epi16(static_cast<short>(pen.before[l])), hm);
-        lanes[0] = stepChunks<pathWinners, chunks, true>(horizontal, costs, chunks, p1, p20,
-                                                         StoreAndSum<false>{horizontal, acc}, hm);
+        reduced[0] = reduce(stepChunks<pathWinners, chunks, true>(horizontal, costs, chunks, p1, p20,
+                                                                  StoreAndSum<false>{horizontal, acc}, hm));
         // Minimum of path k in word k (pathWinners: 2k + 1) of minima.
         __m128i minima;
         if (pathWinners)
         {
           __m128i winners;
-          minima = reduceFourLanes(lanes, winners);
+          minima = reduceFourKeys(reduced, winners);
           _mm_storeu_si128(reinterpret_cast<__m128i*>(w->path), winners);
           hm = _mm256_broadcastw_epi16(_mm_srli_epi32(minima, 16));
         }
         else
         {
-          minima = minimumOfFour(lanes);
+          minima = minimumOfFour(reduced);
           hm = _mm256_broadcastw_epi16(minima);
         }
         constexpr int word = pathWinners ? 2 : 1;
@@ -697,7 +717,7 @@ void runUnnormalised(PixelRun& run)
         }
         if (sumWinner)
         {
-          w->sum = reduceLanes(sumLanes.minimum, sumLanes.chunk, w->sumMinimum);
+          w->sum = reduceLaneKeys(sumLanes, w->sumMinimum);
         }
         l += step;
         o += pathStep;
