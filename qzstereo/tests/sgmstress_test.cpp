@@ -11,6 +11,8 @@
 #include <atomic>
 #include <cstring>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -95,6 +97,49 @@ TEST(SemiGlobalMatchingStress, OddSizesOnAnyWorkerCountAgreeWithOneWorker)
         << size.w << "x" << size.h << ", " << threads << " threads";
     }
   }
+}
+
+// Matches in several threads at once, each on every processing unit: far
+// more workers than processors wait for each other at band edges and
+// between phases, and every match still agrees with one worker.
+TEST(SemiGlobalMatchingStress, MatchesWithMoreWorkersThanProcessorsAgree)
+{
+  sgmtest::ThreadCount keep;
+  const gimage::Image<unsigned char> left = sgmtest::randomDots(120, 150, 11);
+  const gimage::Image<unsigned char> right = sgmtest::shiftedRight(left, 5, 12);
+  qzstereo::CensusMatchingCost reference;
+  reference.setImages(left, right);
+  gutil::Thread::setMaxThreads(1);
+  gimage::Image<float> expected;
+  qzstereo::SemiGlobalMatching(28, 29).match(expected, reference, 0, 32, true, 12, 0, 0);
+
+  gutil::Thread::setMaxThreads(0);
+  constexpr int callers = 4;
+  constexpr int rounds = 3;
+  std::atomic<int> mismatches{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < callers; t++)
+  {
+    threads.emplace_back([&] {
+      qzstereo::CensusMatchingCost cost;
+      cost.setImages(left, right);
+      qzstereo::SemiGlobalMatching sgm(28, 29);
+      for (int i = 0; i < rounds; i++)
+      {
+        gimage::Image<float> r;
+        sgm.match(r, cost, 0, 32, true, 12, 0, 0);
+        if (std::memcmp(r[0][0], expected[0][0], sizeof(float) * left.getWidth() * left.getHeight() * 3) != 0)
+        {
+          mismatches++;
+        }
+      }
+    });
+  }
+  for (std::thread& t : threads)
+  {
+    t.join();
+  }
+  EXPECT_EQ(mismatches.load(), 0);
 }
 
 TEST(SemiGlobalMatchingStress, FailingPreparationReleasesTheOthers)

@@ -4,10 +4,10 @@
 // it holds an unfinished piece.
 #pragma once
 
+#include <gutil/wakesignal.h>
+
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <mutex>
+#include <type_traits>
 
 namespace gutil
 {
@@ -34,50 +34,25 @@ class CompletionCount
     {
       if (done.fetch_add(n, std::memory_order_acq_rel) + n >= target)
       {
-        std::lock_guard<std::mutex> guard(lock);
-        wake.notify_all();
+        signal.notify();
       }
     }
 
     bool complete() const { return done.load(std::memory_order_acquire) >= target; }
 
     // Waits until all pieces are finished (true) or stop() returns true
-    // (false). A spin first (a short one, or for spin when that is given),
-    // then sleeps that look again at least every 200 microseconds (stop()
-    // may change without a wake-up).
-    template <class Stop>
-    bool wait(Stop stop, std::chrono::microseconds spin = std::chrono::microseconds(0))
+    // (false), through the phases of how (a sleeping wait looks at stop()
+    // again after how.recheck: nothing announces a stop).
+    template <class Stop, class = std::enable_if_t<std::is_invocable_r_v<bool, Stop&>>>
+    bool wait(Stop stop, const WaitPhases& how = operationWait)
     {
-      const auto until = std::chrono::steady_clock::now() + spin;
-      for (int i = 1;; i++)
-      {
-        if (complete())
-        {
-          return true;
-        }
-        if (stop())
-        {
-          return false;
-        }
-#if defined(__x86_64__) || defined(__i386__)
-        __builtin_ia32_pause();
-#endif
-        // The clock is read once every few spins.
-        if (i >= 512 && i % 64 == 0 && std::chrono::steady_clock::now() >= until)
-        {
-          break;
-        }
-      }
-      std::unique_lock<std::mutex> guard(lock);
-      while (!complete())
-      {
-        if (stop())
-        {
-          return false;
-        }
-        wake.wait_for(guard, std::chrono::microseconds(200));
-      }
-      return true;
+      return signal.wait(how, [this] { return complete(); }, stop);
+    }
+
+    // The same with a stop flag (none for null).
+    bool wait(const std::atomic<bool>* stop)
+    {
+      return wait([stop] { return stop != nullptr && stop->load(std::memory_order_relaxed); });
     }
 
     void wait()
@@ -89,8 +64,7 @@ class CompletionCount
 
     std::atomic<long> done{0};
     long target;
-    std::mutex lock;
-    std::condition_variable wake;
+    WakeSignal signal;
 };
 
 }

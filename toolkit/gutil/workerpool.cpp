@@ -1,6 +1,8 @@
 #include <gutil/workerpool.h>
 
-#include <condition_variable>
+#include <gutil/wakesignal.h>
+
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -24,39 +26,34 @@ class Remaining
 
     void finish()
     {
-      // Notified under the lock: the waiter may destroy this object as soon
-      // as it sees the count reach 0.
-      std::lock_guard<std::mutex> guard(lock);
-      if (--count == 0)
-      {
-        done.notify_all();
-      }
+      // Counted under the signal's lock: the waiter may destroy this object
+      // as soon as it has seen the count reach 0 and settled.
+      signal.publish([this] { count.fetch_sub(1, std::memory_order_acq_rel); });
     }
 
-    void wait()
+    void wait(const WaitPhases& how)
     {
-      std::unique_lock<std::mutex> guard(lock);
-      done.wait(guard, [this] { return count == 0; });
+      signal.wait(how, [this] { return count.load(std::memory_order_acquire) == 0; }, [] { return false; });
+      signal.settle();
     }
 
   private:
 
-    std::mutex lock;
-    std::condition_variable done;
-    int count;
+    WakeSignal signal;
+    std::atomic<int> count;
 };
 
 }
 
-// A thread that runs the shares handed to it, parked in between.
+// A thread that runs the shares handed to it, parked in between: awake for
+// a while after its share, then asleep until the next one or its end.
 struct WorkerPool::Worker final : ThreadFunction
 {
-  std::mutex lock;
-  std::condition_variable wake;
-  Share* share = nullptr;
+  WakeSignal signal;
+  std::atomic<Share*> share{nullptr};
   int index = 0;
   Remaining* remaining = nullptr;
-  bool stop = false;
+  std::atomic<bool> stop{false};
   Thread thread;
 
   void run() override;
@@ -64,23 +61,19 @@ struct WorkerPool::Worker final : ThreadFunction
   // Hands a share to the parked worker.
   void give(Share& s, int i, Remaining& r)
   {
-    // Notified under the lock: once the share is taken the worker may be
-    // parked again and ended by another thread.
-    std::lock_guard<std::mutex> guard(lock);
-    share = &s;
-    index = i;
-    remaining = &r;
-    wake.notify_one();
+    // Stored under the signal's lock: once the share is taken the worker
+    // may be parked again and ended by another thread (see end).
+    signal.publish([&] {
+      index = i;
+      remaining = &r;
+      share.store(&s, std::memory_order_release);
+    });
   }
 
   // Lets the parked worker's thread end and waits for it.
   void end()
   {
-    {
-      std::lock_guard<std::mutex> guard(lock);
-      stop = true;
-    }
-    wake.notify_one();
+    signal.publish([this] { stop.store(true, std::memory_order_release); });
     thread.join();
   }
 };
@@ -161,21 +154,17 @@ void WorkerPool::Worker::run()
 {
   for (;;)
   {
-    Share* s;
-    int i;
-    Remaining* r;
+    signal.wait(
+      announcedWait, [this] { return share.load(std::memory_order_acquire) != nullptr; },
+      [this] { return stop.load(std::memory_order_acquire); });
+    Share* s = share.load(std::memory_order_acquire);
+    if (s == nullptr)
     {
-      std::unique_lock<std::mutex> guard(lock);
-      wake.wait(guard, [this] { return share != nullptr || stop; });
-      if (share == nullptr)
-      {
-        return;
-      }
-      s = share;
-      i = index;
-      r = remaining;
-      share = nullptr;
+      return;
     }
+    const int i = index;
+    Remaining* r = remaining;
+    share.store(nullptr, std::memory_order_relaxed);
     s->run(i);
     // Parked before the operation learns that the share is done, so that
     // the operation's next call finds this worker free.
@@ -267,7 +256,13 @@ void WorkerPool::run(Share& share, int k)
   {
     taken[static_cast<size_t>(i)]->give(share, i, remaining);
   }
-  remaining.wait();
+  // The caller runs no share. With a worker on every processor, a caller
+  // that stayed awake would take a processor from one of them (measured,
+  // a match of 741x500 pixels, 64 disparities, on 15 workers and 15
+  // processors: 17 ms with a caller that spins and sleeps, 25 ms with one
+  // that yields), so it stays awake only while a processor is left for it.
+  constexpr WaitPhases spinThenSleep{announcedWait.spin, announcedWait.spin, announcedWait.recheck};
+  remaining.wait(k < Thread::getProcessingUnits() ? announcedWait : spinThenSleep);
 
   // Workers of a closed pool end after their share (see Worker::run).
   if (closed)

@@ -1,6 +1,9 @@
 // The threads that parallel operations run on: started when an operation
 // needs more than are free, then kept, each parked until the next operation
 // hands it a share, so that an operation does not pay for starting threads.
+// A parked thread stays awake for a while (see gutil::announcedWait), so
+// that an operation that follows soon after does not wait for threads to
+// wake up either, then sleeps.
 #pragma once
 
 #include <gutil/thread.h>
@@ -34,7 +37,8 @@ class WorkerPool
     };
     void run(Share& share, int k);
 
-    // Number of parked threads.
+    // Number of parked threads, awake or asleep: those that the next
+    // operation takes instead of starting threads.
     int parked();
 
     // Ends the parked threads (busy ones are parked again after their

@@ -21,6 +21,7 @@
 #include <pthread.h>
 #include <sched.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace
@@ -516,6 +517,42 @@ TEST_F(ThreadTest, RunParallelKeepsItsThreadsForTheNextOperation)
   {
     EXPECT_FALSE(std::binary_search(second.begin(), second.end(), id)) << "thread " << id << " did not end";
   }
+}
+
+// A child forked right after an operation, while the pool's threads are
+// still awake in the parent, has none of them: it starts its own threads,
+// and its operations run as in the parent.
+TEST_F(ThreadTest, ForkedChildStartsWithAnEmptyPool)
+{
+  if (gutil::Thread::getProcessingUnits() < 3)
+  {
+    GTEST_SKIP() << "needs three processing units";
+  }
+  gutil::Thread::setMaxThreads(3);
+  BarrierCounter before(3);
+  gutil::Thread::runParallel(before, 0, 99);
+  ASSERT_EQ(before.items, 100);
+  ASSERT_EQ(gutil::WorkerPool::get().parked(), 3);
+
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0)
+  {
+    alarm(30);  // a hang ends the child
+    int code = gutil::WorkerPool::get().parked() == 0 ? 0 : 2;
+    for (int round = 0; round < 3 && code == 0; round++)
+    {
+      BarrierCounter f(3);
+      gutil::Thread::runParallel(f, 0, 99);
+      code = f.items == 100 && gutil::WorkerPool::get().parked() == 3 ? 0 : 3;
+    }
+    _exit(code);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the child hung or crashed";
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  gutil::WorkerPool::get().endParked();
 }
 
 namespace

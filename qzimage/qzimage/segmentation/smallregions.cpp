@@ -22,7 +22,6 @@
 #include <gutil/thread.h>
 
 #include <algorithm>
-#include <chrono>
 #include <limits>
 #include <string>
 
@@ -182,14 +181,6 @@ SmallRegionRemoval::SmallRegionRemoval(gimage::Image<float>& r, float d, unsigne
   }
 }
 
-bool SmallRegionRemoval::waitFor(gutil::CompletionCount& phase, const std::atomic<bool>* stop)
-{
-  // The phases are short: a wait spins through most of them rather than
-  // sleep and wake late.
-  return phase.wait([stop] { return stop != nullptr && stop->load(std::memory_order_relaxed); },
-                    std::chrono::microseconds(300));
-}
-
 bool SmallRegionRemoval::runPhase(int k, void (SmallRegionRemoval::*step)(long), const std::atomic<bool>* stop)
 {
   for (long b = next[k].fetch_add(1); b < bands; b = next[k].fetch_add(1))
@@ -197,7 +188,7 @@ bool SmallRegionRemoval::runPhase(int k, void (SmallRegionRemoval::*step)(long),
     (this->*step)(b);
     done[k].add();
   }
-  return waitFor(done[k], stop);
+  return done[k].wait(stop);
 }
 
 bool SmallRegionRemoval::work(const std::atomic<bool>* stop, RowsReady* ready)
@@ -226,7 +217,7 @@ bool SmallRegionRemoval::work(const std::atomic<bool>* stop, RowsReady* ready)
     finishLabels(b);
     done[0].add();
   }
-  if (!waitFor(done[0], stop))
+  if (!done[0].wait(stop))
   {
     return false;
   }

@@ -72,7 +72,6 @@ class SmallRegionRemoval
     void flattenBand(long b);
     void countBand(long b);
     void invalidateBand(long b);
-    bool waitFor(gutil::CompletionCount& phase, const std::atomic<bool>* stop);
     // Phase k: its bands as workers take them, then the wait for all of them.
     bool runPhase(int k, void (SmallRegionRemoval::*step)(long), const std::atomic<bool>* stop);
 

@@ -19,7 +19,6 @@
 #include <gutil/thread.h>
 
 #include <algorithm>
-#include <chrono>
 #include <atomic>
 #include <cmath>
 #include <cstring>
@@ -243,7 +242,7 @@ class HoleBands
         }
         copied.add();
       }
-      if (!waitFor(copied, stop))
+      if (!copied.wait(stop))
       {
         return false;
       }
@@ -265,18 +264,10 @@ class HoleBands
         return true;
       }
       const long b = std::max(0l, std::min(bands - 1, (lastRow - 1) / bandRows));
-      return waitFor(bandRepaired[b], stop);
+      return bandRepaired[b].wait(stop);
     }
 
   private:
-
-    static bool waitFor(gutil::CompletionCount& phase, const std::atomic<bool>* stop)
-    {
-      // The phases are short: a wait spins through most of them rather
-      // than sleep and wake late.
-      return phase.wait([stop] { return stop != nullptr && stop->load(std::memory_order_relaxed); },
-                        std::chrono::microseconds(300));
-    }
 
     // Repairs, in band order, the filled bands from the first unrepaired
     // one on, unless another worker does that: it looks again for filled

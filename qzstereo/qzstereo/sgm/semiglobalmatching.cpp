@@ -15,7 +15,6 @@
 #include <gutil/exception.h>
 #include <gutil/thread.h>
 
-#include <chrono>
 #include <climits>
 #include <cstring>
 #include <string>
@@ -66,10 +65,7 @@ class MatchOnWorkers : public gutil::ParallelFunction, private qzimage::RowsRead
       if (preparing != nullptr)
       {
         prepared.add(preparing->prepareShare());
-        // The census rows take a few hundred microseconds: the wait spins
-        // through them rather than sleep and wake late.
-        if (!prepared.wait([this] { return shared.abort.load(std::memory_order_relaxed); },
-                           std::chrono::microseconds(300)))
+        if (!prepared.wait(&shared.abort))
         {
           return;
         }

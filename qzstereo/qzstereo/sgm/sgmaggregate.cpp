@@ -26,7 +26,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -45,13 +44,6 @@ namespace
 
 std::atomic<bool> vectorCodeAllowed{true};
 std::atomic<bool> unnormalisedPathsAllowed{true};
-
-inline void spinPause()
-{
-#if defined(__x86_64__) || defined(__i386__)
-  __builtin_ia32_pause();
-#endif
-}
 
 // The vector operations of one instruction set.
 template <int (*stepAddOp)(unsigned short*, const unsigned short*, const unsigned short*, int, unsigned short,
@@ -93,20 +85,6 @@ constexpr long syncColumns = tileColumns;
 // Rows of the penalty's gradient that a worker takes at once.
 constexpr long gradientRun = 8;
 
-// How long a wait spins before the thread sleeps, and the longest sleep
-// before it looks again (a wake-up can cross the announcement of the sleep,
-// and a failing worker does not wake anybody). Bands follow each other a
-// few tens of microseconds apart, and a band at the start of a phase waits
-// for up to about a millisecond until the bands before it are under way:
-// a sleeping worker wakes tens of microseconds late (more on a virtual
-// machine), and every band behind it inherits that delay, so a wait spins
-// for most of that time. The wait between phases spins longer still: every
-// worker but the last one waits there, and the next phase's bands start
-// as the workers come back.
-constexpr std::chrono::microseconds bandSpin(400);
-constexpr std::chrono::microseconds phaseSpin(1000);
-constexpr std::chrono::microseconds longestSleep(200);
-
 void checkAbort(const MatchShared& shared)
 {
   if (shared.abort.load(std::memory_order_relaxed))
@@ -118,54 +96,30 @@ void checkAbort(const MatchShared& shared)
 // Sets the count of a band's last row and wakes the waiting row if it sleeps.
 void publish(RowProgress& row, long posts)
 {
-  // Both sequentially consistent, like the waiter's announcement and its
-  // reading of the count after it: one of the two sees the other.
-  row.posts.store(posts, std::memory_order_seq_cst);
-  if (row.sleeping.load(std::memory_order_seq_cst))
-  {
-    std::lock_guard<std::mutex> guard(row.lock);
-    row.wake.notify_one();
-  }
+  row.posts.store(posts, std::memory_order_release);
+  row.signal.notify();
 }
 
 // Waits until the count of row r reaches need; known is the count as last
-// read.
+// read. Bands follow each other a few tens of microseconds apart, and a
+// band at the start of a phase waits for up to about a millisecond until
+// the bands before it are under way; a worker that slept would wake late
+// and delay every band behind it, so the wait stays awake (see
+// gutil::operationWait).
 __attribute__((noinline)) void waitFor(const MatchShared& shared, RowProgress& r, long need, long& known)
 {
-  known = r.posts.load(std::memory_order_acquire);
-  if (known >= need)
+  if (!r.signal.wait(
+        gutil::operationWait, [&] { return (known = r.posts.load(std::memory_order_acquire)) >= need; },
+        [&shared] { return shared.abort.load(std::memory_order_relaxed); }))
   {
-    return;
-  }
-  // The clock is read once every few spins.
-  const auto until = std::chrono::steady_clock::now() + bandSpin;
-  for (int i = 1; known < need; i++)
-  {
-    spinPause();
-    checkAbort(shared);
-    known = r.posts.load(std::memory_order_acquire);
-    if (i % 64 == 0 && std::chrono::steady_clock::now() >= until)
-    {
-      break;
-    }
-  }
-  if (known < need)
-  {
-    std::unique_lock<std::mutex> guard(r.lock);
-    r.sleeping.store(true, std::memory_order_seq_cst);
-    while ((known = r.posts.load(std::memory_order_seq_cst)) < need && !shared.abort.load())
-    {
-      r.wake.wait_for(guard, longestSleep);
-    }
-    r.sleeping.store(false, std::memory_order_relaxed);
-    checkAbort(shared);
+    throw PassAborted();
   }
 }
 
 // Waits until every piece of a phase is finished.
 void waitForPhase(MatchShared& shared, gutil::CompletionCount& phase)
 {
-  if (!phase.wait([&shared] { return shared.abort.load(std::memory_order_relaxed); }, phaseSpin))
+  if (!phase.wait(&shared.abort))
   {
     throw PassAborted();
   }

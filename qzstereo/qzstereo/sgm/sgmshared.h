@@ -9,10 +9,9 @@
 #include <gimage/image.h>
 
 #include <gutil/completioncount.h>
+#include <gutil/wakesignal.h>
 
 #include <atomic>
-#include <condition_variable>
-#include <mutex>
 
 namespace qzstereo
 {
@@ -20,14 +19,11 @@ namespace qzstereo
 // Progress of the last row of a band in a pass: the number of its columns
 // done, in pass order, offset by the pass so that the count of an earlier
 // pass never satisfies a later one. The first row of the next band reads it
-// without a lock and sleeps, announced by sleeping, only after a spin has
-// not seen the count it needs.
+// without a lock and sleeps on signal only after a long wait.
 struct alignas(64) RowProgress
 {
   std::atomic<long> posts{0};
-  alignas(64) std::atomic<bool> sleeping{false};
-  std::mutex lock;
-  std::condition_variable wake;
+  alignas(64) gutil::WakeSignal signal;
 };
 
 struct MatchShared
