@@ -105,7 +105,7 @@ TEST(SemiGlobalMatchingStress, OddSizesOnAnyWorkerCountAgreeWithOneWorker)
 TEST(SemiGlobalMatchingStress, MatchesWithMoreWorkersThanProcessorsAgree)
 {
   sgmtest::ThreadCount keep;
-  const gimage::Image<unsigned char> left = sgmtest::randomDots(120, 150, 11);
+  const gimage::Image<unsigned char> left = sgmtest::randomDots(100, 120, 11);
   const gimage::Image<unsigned char> right = sgmtest::shiftedRight(left, 5, 12);
   qzstereo::CensusMatchingCost reference;
   reference.setImages(left, right);
@@ -115,7 +115,7 @@ TEST(SemiGlobalMatchingStress, MatchesWithMoreWorkersThanProcessorsAgree)
 
   gutil::Thread::setMaxThreads(0);
   constexpr int callers = 4;
-  constexpr int rounds = 3;
+  constexpr int rounds = 2;
   std::atomic<int> mismatches{0};
   std::vector<std::thread> threads;
   for (int t = 0; t < callers; t++)

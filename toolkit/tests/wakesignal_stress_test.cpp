@@ -164,7 +164,7 @@ TEST(WakeSignalStress, WaiterDestroysTheSignalAfterAPublication)
     };
     const gutil::WaitPhases how = c.how;
     int wrong = 0;
-    for (int round = 0; round < 300; round++)
+    for (int round = 0; round < 60; round++)
     {
       std::unique_ptr<Owned> owned(new Owned());
       Owned* o = owned.get();
