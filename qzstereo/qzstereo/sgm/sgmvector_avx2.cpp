@@ -545,11 +545,11 @@ QZ_KERNEL_INLINE __m128i minimumOfFour(const __m256i (&lanes)[4])
 // x, penalties of column x at l, the horizontal input's minimum given),
 // for the positions 0 and width - 1 where paths start anew. Returns the
 // horizontal path's new minimum.
-template <int chunks, bool pathWinners, bool sumWinner>
+template <int fixedChunks, bool pathWinners, bool sumWinner>
 __attribute__((noinline)) unsigned short unnormalisedEdge(const PixelRun& run, const RunPenalties& pen, long q,
                                                           long x, long l, unsigned short horizontalMinimum)
 {
-  constexpr int D = 16 * chunks;
+  const int D = fixedChunks > 0 ? 16 * fixedChunks : run.D;
   const long step = run.forward ? 1 : -1;
   const long pathWords = run.pathWords;
   const long o = x * pathWords;
@@ -580,23 +580,24 @@ __attribute__((noinline)) unsigned short unnormalisedEdge(const PixelRun& run, c
   p.sum = sum;
   p.sumOut = run.completing ? run.completedSums + (q - run.begin) * D : sum;
   PixelWinners& w = run.winners[q - run.begin];
-  unsaturatedChunks<chunks, pathWinners, sumWinner>(p, w);
+  unsaturatedChunks<fixedChunks, pathWinners, sumWinner>(p, w);
   p.out[1][D] = w.pathMinimum[1];
   p.out[2][D] = w.pathMinimum[2];
   p.out[3][D] = w.pathMinimum[3];
   return w.pathMinimum[0];
 }
 
-// A run of the unnormalised kernel of D = 16 * chunks, the sums completed
-// where the sum's winner is asked for, with the pixel's steps inlined into
-// the loop: the path columns are found from one column offset, the minima
-// of the four paths and their winners are reduced together, and the
-// horizontal path's minimum stays in a register. The pixels at the row's
-// ends take the pixel kernel.
-template <int chunks, bool pathWinners, bool sumWinner>
+// A run of the unnormalised kernel of D = 16 * fixedChunks (0: any D), the
+// sums completed where the sum's winner is asked for, with the pixel's
+// steps inlined into the loop: the path columns are found from one column
+// offset, the minima of the four paths and their winners are reduced
+// together, and the horizontal path's minimum stays in a register. The
+// pixels at the row's ends take the pixel kernel.
+template <int fixedChunks, bool pathWinners, bool sumWinner>
 void runUnnormalised(PixelRun& run)
 {
-  constexpr int D = 16 * chunks;
+  const int chunks = fixedChunks > 0 ? fixedChunks : run.D / 16;
+  const int D = 16 * chunks;
   constexpr bool accumulate = sumWinner;
   const long width = run.width;
   const bool forward = run.forward;
@@ -635,7 +636,7 @@ void runUnnormalised(PixelRun& run)
     if (qa == 0)
     {
       const long x = forward ? 0 : width - 1;
-      horizontalMinimum = unnormalisedEdge<chunks, pathWinners, sumWinner>(run, pen, 0, x, x - xa, horizontalMinimum);
+      horizontalMinimum = unnormalisedEdge<fixedChunks, pathWinners, sumWinner>(run, pen, 0, x, x - xa, horizontalMinimum);
       qa++;
     }
     const long qb = q1 < width ? q1 : width - 1;
@@ -651,7 +652,11 @@ void runUnnormalised(PixelRun& run)
       __m256i hm = _mm256_set1_epi16(static_cast<short>(horizontalMinimum));
       for (long q = qa; q < qb; q++)
       {
-        __m256i acc[chunks];
+        // The sum in registers for a fixed count of chunks, else in its
+        // output.
+        unsigned short* const sumOut = accumulate ? completed : sum;
+        __m256i local[fixedChunks > 0 ? fixedChunks : 1];
+        __m256i* const acc = fixedChunks > 0 ? local : reinterpret_cast<__m256i*>(sumOut);
         if (accumulate)
         {
 #pragma GCC unroll 16
@@ -670,20 +675,20 @@ void runUnnormalised(PixelRun& run)
         const unsigned short* const in1 = diagonalIn + o;
         const __m256i m1 = _mm256_set1_epi16(static_cast<short>(in1[D]));
         const __m256i p21 = _mm256_add_epi16(_mm256_set1_epi16(static_cast<short>(pen.adjacentBefore[l])), m1);
-        reduced[1] = reduce(stepChunks<pathWinners, chunks, true, true>(in1, costs, chunks, p1, p21,
+        reduced[1] = reduce(stepChunks<pathWinners, fixedChunks, true, true>(in1, costs, chunks, p1, p21,
                                                                         StoreAndSum<!accumulate>{diagonal + o, acc}, m1));
         unsigned short* const v = vertical + o;
         const __m256i m2 = _mm256_set1_epi16(static_cast<short>(v[D]));
         const __m256i p22 = _mm256_add_epi16(_mm256_set1_epi16(static_cast<short>(pen.adjacent[l])), m2);
         reduced[2] =
-          reduce(stepChunks<pathWinners, chunks, true, true>(v, costs, chunks, p1, p22, StoreAndSum<false>{v, acc}, m2));
+          reduce(stepChunks<pathWinners, fixedChunks, true, true>(v, costs, chunks, p1, p22, StoreAndSum<false>{v, acc}, m2));
         const unsigned short* const in3 = antiDiagonalIn + o;
         const __m256i m3 = _mm256_set1_epi16(static_cast<short>(in3[D]));
         const __m256i p23 = _mm256_add_epi16(_mm256_set1_epi16(static_cast<short>(pen.adjacentAfter[l])), m3);
-        reduced[3] = reduce(stepChunks<pathWinners, chunks, true, true>(in3, costs, chunks, p1, p23,
+        reduced[3] = reduce(stepChunks<pathWinners, fixedChunks, true, true>(in3, costs, chunks, p1, p23,
                                                                         StoreAndSum<false>{antiDiagonal + o, acc}, m3));
         const __m256i p20 = _mm256_add_epi16(_mm256_set1_epi16(static_cast<short>(pen.before[l])), hm);
-        reduced[0] = reduce(stepChunks<pathWinners, chunks, true>(horizontal, costs, chunks, p1, p20,
+        reduced[0] = reduce(stepChunks<pathWinners, fixedChunks, true>(horizontal, costs, chunks, p1, p20,
                                                                   StoreAndSum<false>{horizontal, acc}, hm));
         // Minimum of path k in word k (pathWinners: 2k + 1) of minima.
         __m128i minima;
@@ -704,12 +709,14 @@ void runUnnormalised(PixelRun& run)
         diagonal[o + D] = static_cast<unsigned short>(_mm_extract_epi16(minima, first + word));
         v[D] = static_cast<unsigned short>(_mm_extract_epi16(minima, first + 2 * word));
         antiDiagonal[o + D] = static_cast<unsigned short>(_mm_extract_epi16(minima, first + 3 * word));
-        unsigned short* const sumOut = accumulate ? completed : sum;
         LaneMinimum sumLanes{_mm256_set1_epi16(-1), _mm256_setzero_si256()};
 #pragma GCC unroll 16
         for (int k = 0; k < chunks; k++)
         {
-          store(sumOut + 16 * k, acc[k]);
+          if (fixedChunks > 0)
+          {
+            store(sumOut + 16 * k, acc[k]);
+          }
           if (sumWinner)
           {
             trackMinimum(sumLanes, acc[k], _mm256_set1_epi16(static_cast<short>(k)));
@@ -731,17 +738,27 @@ void runUnnormalised(PixelRun& run)
     if (qb < q1 && qb >= qa)
     {
       const long x = forward ? qb : width - 1 - qb;
-      horizontalMinimum = unnormalisedEdge<chunks, pathWinners, sumWinner>(run, pen, qb, x, x - xa, horizontalMinimum);
+      horizontalMinimum = unnormalisedEdge<fixedChunks, pathWinners, sumWinner>(run, pen, qb, x, x - xa, horizontalMinimum);
     }
   }
   run.horizontalMinimum = horizontalMinimum;
+}
+
+// A run of pixels of the unnormalised form for any D, with sums completed
+// or not whatever the winners asked for.
+template <bool pathWinners, bool sumWinner>
+void runAnyUnnormalised(PixelRun& run)
+{
+  runPixels<true>(run, [](const PixelPaths& p, PixelWinners& w) {
+    unsaturatedChunks<0, pathWinners, sumWinner>(p, w);
+  }, findRunPenaltiesAvx2);
 }
 
 // A run of pixels with the kernel of D = 16 * fixedChunks inlined.
 template <int fixedChunks, bool unnormalised, bool pathWinners, bool sumWinner>
 void runChunks(PixelRun& run)
 {
-  if constexpr (unnormalised && fixedChunks > 0)
+  if constexpr (unnormalised)
   {
     // The sums are completed where their winner is asked for.
     if (run.completing == sumWinner)
@@ -750,14 +767,8 @@ void runChunks(PixelRun& run)
     }
     else
     {
-      runChunks<0, true, pathWinners, sumWinner>(run);
+      runAnyUnnormalised<pathWinners, sumWinner>(run);
     }
-  }
-  else if constexpr (unnormalised)
-  {
-    runPixels<true>(run, [](const PixelPaths& p, PixelWinners& w) {
-      unsaturatedChunks<fixedChunks, pathWinners, sumWinner>(p, w);
-    }, findRunPenaltiesAvx2);
   }
   else
   {
