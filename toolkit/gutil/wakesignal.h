@@ -36,11 +36,15 @@ struct WaitPhases
 // system held back needs to come back: on a busy virtual machine a thread
 // runs 2-7 ms late after a wake-up or a preemption (measured: 14 threads
 // started at once, the last one ran 2.6-6 ms later), and a match on all
-// workers takes 20-40 ms, so a worker that sleeps at a wait anywhere in it
+// workers takes 15-40 ms, so a worker that sleeps at a wait anywhere in it
 // costs more than the yielding (a processor kept busy, given away whenever
-// something else runs) over the whole match: 50 ms keeps the waits of one
-// match awake and lets a thread that waits far longer (an operation that
-// stopped in another thread) sleep.
+// something else runs) over the whole match. Measured on 15 processors of
+// such a machine, a match of 741x500 pixels, 64 disparities, on 15
+// workers, median of six runs of 11 with the host partly busy: awake 0
+// (sleep after the spin) 35 ms, 1 ms 17 ms, 5 ms 15.5 ms, 50 ms 15.0 ms
+// (slowest run 18 ms; 74 ms when the waits slept after 0.4-1 ms). 50 ms
+// keeps the waits of a match awake and still lets a thread that waits far
+// longer (an operation that stopped in another thread) sleep.
 constexpr WaitPhases operationWait{std::chrono::microseconds(50), std::chrono::microseconds(50000),
                                    std::chrono::microseconds(200)};
 

@@ -26,14 +26,17 @@ class Remaining
 
     void finish()
     {
-      // Counted under the signal's lock: the waiter may destroy this object
-      // as soon as it has seen the count reach 0 and settled.
-      signal.publish([this] { count.fetch_sub(1, std::memory_order_acq_rel); });
+      // Only the last share touches the signal, under its lock: the waiter
+      // may destroy this object as soon as it has seen done and settled.
+      if (count.fetch_sub(1, std::memory_order_acq_rel) == 1)
+      {
+        signal.publish([this] { done.store(true, std::memory_order_release); });
+      }
     }
 
     void wait(const WaitPhases& how)
     {
-      signal.wait(how, [this] { return count.load(std::memory_order_acquire) == 0; }, [] { return false; });
+      signal.wait(how, [this] { return done.load(std::memory_order_acquire); }, [] { return false; });
       signal.settle();
     }
 
@@ -41,6 +44,7 @@ class Remaining
 
     WakeSignal signal;
     std::atomic<int> count;
+    std::atomic<bool> done{false};
 };
 
 }
