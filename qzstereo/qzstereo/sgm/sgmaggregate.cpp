@@ -344,6 +344,14 @@ class BandPass
       {
         penaltyTable[diff] = adaptP2(0, static_cast<unsigned short>(diff), scaledP2);
       }
+      // The run kernel of each side, storing or completing the sums.
+      for (int s = 0; s < 2; s++)
+      {
+        for (int c = 0; c < 2; c++)
+        {
+          runKernels[s][c] = Ops::runKernel(D, unsaturated, s == 0, c == 1);
+        }
+      }
     }
 
     long rowOf(long k) const
@@ -584,7 +592,7 @@ class BandPass
       run.completing = completing;
       run.completedSums = runSums.column(0);
       run.winners = runWinners;
-      Ops::runKernel(D, unsaturated, side == 0, completing)(run);
+      runKernels[side][completing ? 1 : 0](run);
       r.horizontalMinimum = run.horizontalMinimum;
       if (!completing)
       {
@@ -867,6 +875,7 @@ class BandPass
     AlignedCostRow runSums;
     PixelWinners runWinners[tileColumns];
     PixelRun pixelRun;
+    RunKernel runKernels[2][2] = {};
     const CensusMatchingCost* census = nullptr;
     unsigned short penaltyTable[256];
 };
