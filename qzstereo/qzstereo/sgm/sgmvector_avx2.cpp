@@ -577,12 +577,12 @@ QZ_KERNEL_INLINE __m128i minimumOfFour(const __m256i (&lanes)[4])
 // The pixel kernel at position q of a run of the unnormalised form (column
 // x, penalties of column x at l, the horizontal input's minimum given),
 // for the positions 0 and width - 1 where paths start anew. Returns the
-// horizontal path's new minimum.
-template <int fixedChunks, bool pathWinners, bool sumWinner>
+// horizontal path's new minimum. (For any D: the edges are few.)
+template <bool pathWinners, bool sumWinner>
 __attribute__((noinline)) unsigned short unnormalisedEdge(const PixelRun& run, const RunPenalties& pen, long q,
                                                           long x, long l, unsigned short horizontalMinimum)
 {
-  const int D = fixedChunks > 0 ? 16 * fixedChunks : run.D;
+  const int D = run.D;
   const long step = run.forward ? 1 : -1;
   const long pathWords = run.pathWords;
   const long o = x * pathWords;
@@ -613,7 +613,7 @@ __attribute__((noinline)) unsigned short unnormalisedEdge(const PixelRun& run, c
   p.sum = sum;
   p.sumOut = run.completing ? run.completedSums + (q - run.begin) * D : sum;
   PixelWinners& w = run.winners[q - run.begin];
-  unsaturatedChunks<fixedChunks, pathWinners, sumWinner>(p, w);
+  unsaturatedChunks<0, pathWinners, sumWinner>(p, w);
   p.out[1][D] = w.pathMinimum[1];
   p.out[2][D] = w.pathMinimum[2];
   p.out[3][D] = w.pathMinimum[3];
@@ -669,7 +669,7 @@ void runUnnormalised(PixelRun& run)
     if (qa == 0)
     {
       const long x = forward ? 0 : width - 1;
-      horizontalMinimum = unnormalisedEdge<fixedChunks, pathWinners, sumWinner>(run, pen, 0, x, x - xa, horizontalMinimum);
+      horizontalMinimum = unnormalisedEdge<pathWinners, sumWinner>(run, pen, 0, x, x - xa, horizontalMinimum);
       qa++;
     }
     const long qb = q1 < width ? q1 : width - 1;
@@ -771,7 +771,7 @@ void runUnnormalised(PixelRun& run)
     if (qb < q1 && qb >= qa)
     {
       const long x = forward ? qb : width - 1 - qb;
-      horizontalMinimum = unnormalisedEdge<fixedChunks, pathWinners, sumWinner>(run, pen, qb, x, x - xa, horizontalMinimum);
+      horizontalMinimum = unnormalisedEdge<pathWinners, sumWinner>(run, pen, qb, x, x - xa, horizontalMinimum);
     }
   }
   run.horizontalMinimum = horizontalMinimum;
