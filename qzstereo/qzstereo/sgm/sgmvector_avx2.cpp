@@ -16,10 +16,8 @@ namespace
 // The helpers of the kernels stay inside them at every optimisation level.
 #if defined(__GNUC__)
 #define QZ_KERNEL_INLINE inline __attribute__((always_inline))
-#define QZ_KERNEL_LAMBDA __attribute__((always_inline))
 #else
 #define QZ_KERNEL_INLINE inline
-#define QZ_KERNEL_LAMBDA
 #endif
 
 QZ_KERNEL_INLINE __m256i load(const unsigned short* p)
@@ -103,14 +101,12 @@ QZ_KERNEL_INLINE LaneMinimum stepChunks(const unsigned short* in, const unsigned
   LaneMinimum lanes{_mm256_set1_epi16(-1), _mm256_setzero_si256()};
   __m256i index = _mm256_setzero_si256();
   const __m256i one = _mm256_set1_epi16(1);
-  // Chunk k, the first (k = 0) and the last (k = chunks - 1) told apart at
-  // compile time.
-  auto chunk = [&](int k, auto isFirst, auto isLast) QZ_KERNEL_LAMBDA {
-    constexpr bool first = decltype(isFirst)::value;
-    constexpr bool final = decltype(isLast)::value;
-    const __m256i next = !final ? load(in + 16 * (k + 1)) : last;
+#pragma GCC unroll 16
+  for (int k = 0; k < chunks; k++)
+  {
+    const __m256i next = k + 1 < chunks ? load(in + 16 * (k + 1)) : last;
     __m256i nextCross, right, nextLeft;
-    if (unalignedLoads && !final)
+    if (unalignedLoads && k + 1 < chunks)
     {
       right = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 16 * k + 1));
       nextLeft = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 16 * k + 15));
@@ -135,7 +131,7 @@ QZ_KERNEL_INLINE LaneMinimum stepChunks(const unsigned short* in, const unsigned
       v = _mm256_adds_epu16(v, load(costs + 16 * k));
     }
     sink(k, v);
-    if (first)
+    if (k == 0)
     {
       // Every lane meets its first entry in chunk 0.
       lanes.minimum = v;
@@ -153,36 +149,7 @@ QZ_KERNEL_INLINE LaneMinimum stepChunks(const unsigned short* in, const unsigned
     cross = nextCross;
     current = next;
     left = nextLeft;
-  };
-  using yes = std::true_type;
-  using no = std::false_type;
-  if (fixedChunks > 0)
-  {
-#pragma GCC unroll 16
-    for (int k = 0; k < chunks; k++)
-    {
-      if (k == 0)
-      {
-        k + 1 < chunks ? chunk(k, yes(), no()) : chunk(k, yes(), yes());
-      }
-      else
-      {
-        k + 1 < chunks ? chunk(k, no(), no()) : chunk(k, no(), yes());
-      }
-    }
-    return lanes;
   }
-  if (chunks == 1)
-  {
-    chunk(0, yes(), yes());
-    return lanes;
-  }
-  chunk(0, yes(), no());
-  for (int k = 1; k + 1 < chunks; k++)
-  {
-    chunk(k, no(), no());
-  }
-  chunk(chunks - 1, no(), yes());
   return lanes;
 }
 
