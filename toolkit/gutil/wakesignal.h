@@ -15,14 +15,16 @@
 #include <mutex>
 
 #include <sched.h>
+#include <sys/resource.h>
 
 namespace gutil
 {
 
 // How long a wait stays awake, counted from its start: it spins until
-// spin, yields until awake, then sleeps. A sleeping wait looks again at
-// least every recheck (for a stop that nobody announces); with recheck 0 it
-// sleeps until it is woken.
+// spin, yields until awake (or until its yields hand the processor to other
+// threads), then sleeps. A sleeping wait looks again at least every recheck
+// (for a stop that nobody announces); with recheck 0 it sleeps until it is
+// woken.
 struct WaitPhases
 {
   std::chrono::microseconds spin;
@@ -133,6 +135,16 @@ class WakeSignal
           break;
         }
       }
+      // A yield that handed the processor to another thread shows that
+      // this one is not alone on it: the other keeps it for a whole time
+      // slice (milliseconds) before the waiter looks again, so the waiter
+      // sleeps instead and leaves the processor to the others until it is
+      // woken (measured on a machine loaded by other processes, Motorcycle
+      // on 15 workers: 200-260 ms yielding on, 120-145 ms sleeping once
+      // switched out, 100-136 ms sleeping after a spin of 0.4-1 ms). A
+      // thread that is alone on its processor is never switched out by its
+      // yields; one that the host holds back is not switched out either.
+      const long switchesBefore = switchesOut();
       for (;;)
       {
         if (ready())
@@ -143,7 +155,7 @@ class WakeSignal
         {
           return false;
         }
-        if (Clock::now() - start >= how.awake)
+        if (Clock::now() - start >= how.awake || switchesOut() != switchesBefore)
         {
           break;
         }
@@ -153,6 +165,13 @@ class WakeSignal
     }
 
   private:
+
+    // Times the calling thread was switched out while it could have run on.
+    static long switchesOut()
+    {
+      rusage usage;
+      return getrusage(RUSAGE_THREAD, &usage) == 0 ? usage.ru_nivcsw : 0;
+    }
 
     template <class Ready, class Stop>
     bool sleep(const WaitPhases& how, Ready& ready, Stop& stop)

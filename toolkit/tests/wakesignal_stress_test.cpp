@@ -21,7 +21,9 @@ namespace
 using std::chrono::microseconds;
 
 // Waits that stay in one phase for as long as a test can take: spinning,
-// yielding, asleep looking again now and then, asleep until woken.
+// yielding (asleep, looking again now and then, once its yields hand the
+// processor to other threads), asleep looking again now and then, asleep
+// until woken.
 struct PhaseCase
 {
   const char* name;
@@ -32,7 +34,7 @@ constexpr microseconds forever(3600LL * 1000 * 1000);
 
 const PhaseCase phaseCases[] = {
   {"spinning", {forever, forever, microseconds(0)}},
-  {"yielding", {microseconds(0), forever, microseconds(0)}},
+  {"yielding", {microseconds(0), forever, microseconds(200)}},
   {"asleep, looking again", {microseconds(0), microseconds(0), microseconds(200)}},
   {"asleep until woken", {microseconds(0), microseconds(0), microseconds(0)}},
 };
