@@ -73,6 +73,28 @@ QZ_KERNEL_INLINE void trackMinimum(LaneMinimum& lanes, __m256i v, __m256i index)
   lanes.minimum = lower;
 }
 
+// The end of a pixel's sum: a sum held in registers (a fixed count of
+// chunks) is stored to sumOut, where a sum of any other D already is; with
+// sumWinner its lane minima are tracked on the way.
+template <int fixedChunks, bool sumWinner>
+QZ_KERNEL_INLINE LaneMinimum finishSum(unsigned short* sumOut, const __m256i* acc, int chunks)
+{
+  LaneMinimum sumLanes{_mm256_set1_epi16(-1), _mm256_setzero_si256()};
+#pragma GCC unroll 16
+  for (int k = 0; k < chunks; k++)
+  {
+    if (fixedChunks > 0)
+    {
+      store(sumOut + 16 * k, acc[k]);
+    }
+    if (sumWinner)
+    {
+      trackMinimum(sumLanes, acc[k], _mm256_set1_epi16(static_cast<short>(k)));
+    }
+  }
+  return sumLanes;
+}
+
 // step(in, P1, P2) + costs over the given number of 16-entry chunks; chunk k
 // of the result goes to sink(k, vector).
 // The neighbours of chunk k come from the 128-bit halves next to it: cross
@@ -386,19 +408,7 @@ QZ_KERNEL_INLINE void unsaturatedChunks(const PixelPaths& p, PixelWinners& w)
   unnormalisedPath<fixedChunks, pathWinners>(p, 1, chunks, p1, StoreAndSum<false>{p.out[1], acc}, w);
   unnormalisedPath<fixedChunks, pathWinners>(p, 2, chunks, p1, StoreAndSum<false>{p.out[2], acc}, w);
   unnormalisedPath<fixedChunks, pathWinners>(p, 3, chunks, p1, StoreAndSum<false>{p.out[3], acc}, w);
-  LaneMinimum sumLanes{_mm256_set1_epi16(-1), _mm256_setzero_si256()};
-#pragma GCC unroll 16
-  for (int k = 0; k < chunks; k++)
-  {
-    if (fixedChunks > 0)
-    {
-      store(sumOut + 16 * k, acc[k]);
-    }
-    if (sumWinner)
-    {
-      trackMinimum(sumLanes, acc[k], _mm256_set1_epi16(static_cast<short>(k)));
-    }
-  }
+  const LaneMinimum sumLanes = finishSum<fixedChunks, sumWinner>(sumOut, acc, chunks);
   if (sumWinner)
   {
     w.sum = reduceLanes(sumLanes.minimum, sumLanes.chunk, w.sumMinimum);
@@ -709,19 +719,7 @@ void runUnnormalised(PixelRun& run)
         diagonal[o + D] = static_cast<unsigned short>(_mm_extract_epi16(minima, first + word));
         v[D] = static_cast<unsigned short>(_mm_extract_epi16(minima, first + 2 * word));
         antiDiagonal[o + D] = static_cast<unsigned short>(_mm_extract_epi16(minima, first + 3 * word));
-        LaneMinimum sumLanes{_mm256_set1_epi16(-1), _mm256_setzero_si256()};
-#pragma GCC unroll 16
-        for (int k = 0; k < chunks; k++)
-        {
-          if (fixedChunks > 0)
-          {
-            store(sumOut + 16 * k, acc[k]);
-          }
-          if (sumWinner)
-          {
-            trackMinimum(sumLanes, acc[k], _mm256_set1_epi16(static_cast<short>(k)));
-          }
-        }
+        const LaneMinimum sumLanes = finishSum<fixedChunks, sumWinner>(sumOut, acc, chunks);
         if (sumWinner)
         {
           w->sum = reduceLaneKeys(sumLanes, w->sumMinimum);
