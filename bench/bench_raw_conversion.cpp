@@ -3,7 +3,7 @@
 //   bench_raw_conversion [repetitions]
 #include "benchtiming.h"
 
-#include <pipeline/records/raw_conversion.h>
+#include <records/raw_conversion.h>
 
 #include <cstdio>
 #include <cstdlib>

@@ -6,7 +6,7 @@
 #pragma once
 
 #include <registers/register_map_stereo.h>
-#include <pipeline/records/raw_image_pair.h>
+#include <records/raw_image_pair.h>
 
 #include <gentlcore/service/handle_ptr.h>
 #include <gimage/image.h>

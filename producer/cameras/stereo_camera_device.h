@@ -3,7 +3,7 @@
 #pragma once
 
 #include <cameras/device_tag_qzst.h>
-#include <pipeline/records/raw_image_pair.h>
+#include <records/raw_image_pair.h>
 
 #include <gentlcore/service/handle_ptr.h>
 #include <gutil/properties.h>

@@ -3,7 +3,7 @@
 // depth-error limits.
 #pragma once
 
-#include <pipeline/records/disparity_image.h>
+#include <records/disparity_image.h>
 
 #include <qzimage/segmentation/segmentation.h>
 

@@ -7,11 +7,11 @@
 #include <calibration/calibration.h>
 #include <cameras/stereo_camera_device.h>
 #include <pipeline/exposure/software_auto_exposure.h>
-#include <pipeline/records/bounded_queue.h>
-#include <pipeline/records/image_pool.h>
-#include <pipeline/records/listener_list.h>
-#include <pipeline/records/raw_image_pair.h>
-#include <pipeline/records/rectified_image_pair.h>
+#include <records/bounded_queue.h>
+#include <records/image_pool.h>
+#include <records/listener_list.h>
+#include <records/raw_image_pair.h>
+#include <records/rectified_image_pair.h>
 #include <registers/register_map_stereo.h>
 
 #include <gentlcore/service/handle_ptr.h>

@@ -5,9 +5,9 @@
 
 #include <pipeline/disparity_filter.h>
 #include <pipeline/listener_guard.h>
-#include <pipeline/records/bounded_queue.h>
-#include <pipeline/records/disparity_image.h>
-#include <pipeline/records/listener_list.h>
+#include <records/bounded_queue.h>
+#include <records/disparity_image.h>
+#include <records/listener_list.h>
 #include <pipeline/stereo_matcher.h>
 #include <registers/register_map_stereo.h>
 

@@ -3,8 +3,8 @@
 // double shot) into a disparity image.
 #pragma once
 
-#include <pipeline/records/disparity_image.h>
-#include <pipeline/records/rectified_image_pair.h>
+#include <records/disparity_image.h>
+#include <records/rectified_image_pair.h>
 
 #include <qzstereo/cost/censusmatchingcost.h>
 #include <qzstereo/sgm/stereomatching.h>

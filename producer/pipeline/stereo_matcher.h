@@ -6,11 +6,11 @@
 #pragma once
 
 #include <pipeline/listener_guard.h>
-#include <pipeline/records/bounded_queue.h>
-#include <pipeline/records/disparity_image.h>
-#include <pipeline/records/image_pool.h>
-#include <pipeline/records/listener_list.h>
-#include <pipeline/records/rectified_image_pair.h>
+#include <records/bounded_queue.h>
+#include <records/disparity_image.h>
+#include <records/image_pool.h>
+#include <records/listener_list.h>
+#include <records/rectified_image_pair.h>
 #include <pipeline/stereo_camera.h>
 #include <pipeline/stereo_match_step.h>
 #include <registers/register_map_stereo.h>

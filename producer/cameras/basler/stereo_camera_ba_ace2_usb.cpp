@@ -5,7 +5,7 @@
 
 #include <gentlcore/os/log.h>
 #include <gutil/exception.h>
-#include <pipeline/records/raw_image_pair.h>
+#include <records/raw_image_pair.h>
 #include <qzg/modules/buffer.h>
 #include <qzg/modules/device.h>
 #include <qzg/modules/stream.h>

@@ -7,7 +7,7 @@
 
 #include <cameras/basler/device_tag_ba_ace2_usb.h>
 #include <cameras/genicam/stereo_camera_genicam.h>
-#include <pipeline/records/image_pool.h>
+#include <records/image_pool.h>
 
 #include <qzg/nodes/features.h>
 

@@ -9,7 +9,7 @@
 #include <cameras/genicam/device_tag_genicam.h>
 #include <cameras/genicam/stereo_camera_genicam.h>
 
-#include <pipeline/records/image_pool.h>
+#include <records/image_pool.h>
 
 #include <qzg/nodes/features.h>
 

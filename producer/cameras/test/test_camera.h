@@ -4,7 +4,7 @@
 
 #include <cameras/stereo_camera_device.h>
 #include <cameras/test/test_device_tag.h>
-#include <pipeline/records/image_pool.h>
+#include <records/image_pool.h>
 
 #include <gimage/image.h>
 #include <gmath/camera/pinholecamera.h>

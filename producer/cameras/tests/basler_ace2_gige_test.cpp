@@ -7,7 +7,7 @@
 #include <cameras/basler/stereo_camera_ba_ace2_gige.h>
 
 #include <gutil/exception.h>
-#include <pipeline/records/raw_image_pair.h>
+#include <records/raw_image_pair.h>
 #include <qzg/modules/device.h>
 #include <qzg/nodes/file_access.h>
 

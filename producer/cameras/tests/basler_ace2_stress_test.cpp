@@ -8,7 +8,7 @@
 #include <cameras/basler/stereo_camera_ba_ace2_gige.h>
 #include <cameras/basler/stereo_camera_ba_ace2_usb.h>
 
-#include <pipeline/records/raw_image_pair.h>
+#include <records/raw_image_pair.h>
 
 #include <atomic>
 #include <thread>

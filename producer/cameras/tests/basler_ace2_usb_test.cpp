@@ -6,7 +6,7 @@
 #include <cameras/basler/device_tag_ba_ace2_usb.h>
 #include <cameras/basler/stereo_camera_ba_ace2_usb.h>
 
-#include <pipeline/records/raw_image_pair.h>
+#include <records/raw_image_pair.h>
 #include <qzg/modules/device.h>
 
 #include <cstdlib>

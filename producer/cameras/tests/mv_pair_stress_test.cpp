@@ -7,7 +7,7 @@
 #include <cameras/matrixvision/device_tag_mvbluecougar.h>
 #include <cameras/matrixvision/device_tag_mvbluefox.h>
 
-#include <pipeline/records/raw_image_pair.h>
+#include <records/raw_image_pair.h>
 
 #include <atomic>
 #include <thread>

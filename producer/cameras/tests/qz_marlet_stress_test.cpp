@@ -3,7 +3,7 @@
 // whole, and grabs go on after the last restart.
 #include "qz_marlet_fixture.h"
 
-#include <pipeline/records/raw_image_pair.h>
+#include <records/raw_image_pair.h>
 
 #include <gtest/gtest.h>
 

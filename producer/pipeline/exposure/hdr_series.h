@@ -2,7 +2,7 @@
 // of the cameras' sequencer, at most one per exposure time.
 #pragma once
 
-#include <pipeline/records/raw_image_pair.h>
+#include <records/raw_image_pair.h>
 
 #include <cstdint>
 #include <memory>

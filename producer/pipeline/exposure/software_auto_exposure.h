@@ -7,8 +7,8 @@
 #pragma once
 
 #include <pipeline/exposure/exposure_device.h>
-#include <pipeline/records/raw_image_pair.h>
-#include <pipeline/records/rectified_image_pair.h>
+#include <records/raw_image_pair.h>
+#include <records/rectified_image_pair.h>
 
 #include <atomic>
 #include <cstdint>

@@ -2,9 +2,9 @@
 // the depth stages.
 #pragma once
 
-#include <pipeline/records/disparity_image.h>
-#include <pipeline/records/raw_image_pair.h>
-#include <pipeline/records/rectified_image_pair.h>
+#include <records/disparity_image.h>
+#include <records/raw_image_pair.h>
+#include <records/rectified_image_pair.h>
 
 #include <cmath>
 #include <limits>

@@ -3,9 +3,9 @@
 // the cameras switch their exposure mode).
 #pragma once
 
-#include <pipeline/records/image_pool.h>
-#include <pipeline/records/listener_list.h>
-#include <pipeline/records/rectified_image_pair.h>
+#include <records/image_pool.h>
+#include <records/listener_list.h>
+#include <records/rectified_image_pair.h>
 
 #include <atomic>
 #include <condition_variable>

@@ -1,7 +1,7 @@
 // Pair images from buffers grabbed from the simulated camera producer.
 #include "stream_fixture.h"
 
-#include <pipeline/records/raw_image_pair.h>
+#include <records/raw_image_pair.h>
 
 #include <qzg/modules/buffer.h>
 

@@ -2,8 +2,8 @@
 // their exposure.
 #pragma once
 
-#include <pipeline/records/image_pool.h>
-#include <pipeline/records/raw_conversion.h>
+#include <records/image_pool.h>
+#include <records/raw_conversion.h>
 
 #include <cstdint>
 #include <memory>

@@ -1,8 +1,8 @@
 // Bounded concurrency checks of the queue and the listener lists, run under
 // the thread and address sanitizers.
-#include <pipeline/records/bounded_queue.h>
-#include <pipeline/records/listener_list.h>
-#include <pipeline/records/raw_image_pair.h>
+#include <records/bounded_queue.h>
+#include <records/listener_list.h>
+#include <records/raw_image_pair.h>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include <pipeline/records/raw_conversion.h>
+#include <records/raw_conversion.h>
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Disparity, confidence and error of one rectified pair.
 #pragma once
 
-#include <pipeline/records/rectified_image_pair.h>
+#include <records/rectified_image_pair.h>
 
 #include <gimage/image.h>
 

@@ -1,5 +1,5 @@
 // RGB8 and YCbCr to colour or grey.
-#include <pipeline/records/raw_conversion.h>
+#include <records/raw_conversion.h>
 
 #include <stdexcept>
 

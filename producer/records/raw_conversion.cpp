@@ -1,5 +1,5 @@
 // Choosing the conversion of a buffer part by its pixel format.
-#include <pipeline/records/raw_conversion.h>
+#include <records/raw_conversion.h>
 
 #include <algorithm>
 #include <climits>

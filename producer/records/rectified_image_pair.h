@@ -1,8 +1,8 @@
 // A rectified image pair with the camera model of the rectified images.
 #pragma once
 
-#include <pipeline/records/image_pool.h>
-#include <pipeline/records/raw_image_pair.h>
+#include <records/image_pool.h>
+#include <records/raw_image_pair.h>
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include <pipeline/records/disparity_image.h>
+#include <records/disparity_image.h>
 
 #include <utility>
 

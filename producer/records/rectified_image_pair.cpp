@@ -1,4 +1,4 @@
-#include <pipeline/records/rectified_image_pair.h>
+#include <records/rectified_image_pair.h>
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include <pipeline/records/listener_list.h>
+#include <records/listener_list.h>
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Bayer mosaics to colour (half and full size) and to grey.
-#include <pipeline/records/raw_conversion.h>
+#include <records/raw_conversion.h>
 
 #include <algorithm>
 #include <cstring>

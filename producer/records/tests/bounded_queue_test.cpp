@@ -1,4 +1,4 @@
-#include <pipeline/records/bounded_queue.h>
+#include <records/bounded_queue.h>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include <pipeline/records/raw_image_pair.h>
+#include <records/raw_image_pair.h>
 
 #include <gtest/gtest.h>
 
