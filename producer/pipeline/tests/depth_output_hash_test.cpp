@@ -1,0 +1,207 @@
+// The depth path's output for a generated pair stays what it is: at every
+// DepthQuality the disparity, confidence and error planes of the filtered
+// images that a StereoCamera on the test camera, the StereoMatcher and the
+// StereoFilter deliver have the hashes recorded here. Any change of the
+// matcher's or the filter's arithmetic, of the rectification or of the work
+// split over the threads that changes a single bit shows up as a different
+// hash (of the quality and the plane named in the message).
+#include "test_set_files.h"
+#include "testdir.h"
+
+#include <cameras/test/test_folder_scan.h>
+#include <pipeline/stereo_filter.h>
+#include <pipeline/stereo_matcher.h>
+#include <registers/register_map_stereo.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <string>
+#include <vector>
+
+using namespace GenTLCore;
+using namespace GenTLCore::qz_depth_engine;
+namespace Reg = StereoRegister;
+
+namespace {
+
+const int width = 1280, height = 960;
+
+// 64-bit FNV-1a, continued from h.
+uint64_t fnv1a(const void* data, size_t size, uint64_t h = 0xcbf29ce484222325ull)
+{
+  const auto* p = static_cast<const unsigned char*>(data);
+  for (size_t i = 0; i < size; ++i) {
+    h ^= p[i];
+    h *= 0x100000001b3ull;
+  }
+  return h;
+}
+
+// Noise of cells of the size, the same for every run and platform.
+unsigned cellNoise(int x, int y, int cell, unsigned seed)
+{
+  uint32_t v = static_cast<uint32_t>(x / cell) * 0x9e3779b1u ^ static_cast<uint32_t>(y / cell) * 0x85ebca77u ^ seed;
+  v ^= v >> 15;
+  v *= 0x2c1b3c6du;
+  v ^= v >> 12;
+  v *= 0x297a2d39u;
+  v ^= v >> 15;
+  return v & 0xff;
+}
+
+// Texture at coarse and fine scales, so that every DepthQuality sees
+// structure; a flat patch in the middle has none.
+unsigned char texture(int x, int y)
+{
+  if (x >= 560 && x < 720 && y >= 600 && y < 720)
+    return 128;
+  const unsigned v = (cellNoise(x, y, 2, 1) + 2 * cellNoise(x, y, 6, 2) + cellNoise(x, y, 20, 3)) / 4;
+  return static_cast<unsigned char>(v);
+}
+
+// A floor plane (disparity 30 at the top to 60 at the bottom) with a box in
+// front of it (disparity 110), so that the right image has occlusions, and a
+// few small spots only in the right image.
+void writeSet(const std::string& folder)
+{
+  std::vector<unsigned char> left(static_cast<size_t>(width) * height), right(left.size());
+  const int boxX0 = 300, boxX1 = 520, boxY0 = 200, boxY1 = 520, boxD = 110;
+  for (int y = 0; y < height; ++y) {
+    const int floorD = 30 + 30 * y / height;
+    for (int x = 0; x < width; ++x) {
+      left[static_cast<size_t>(y) * width + x] = texture(x, y);
+      const bool box = y >= boxY0 && y < boxY1 && x + boxD >= boxX0 && x + boxD < boxX1;
+      right[static_cast<size_t>(y) * width + x] = texture(x + (box ? boxD : floorD), y);
+    }
+  }
+  for (int i = 0; i < 12; ++i) {
+    const int cx = 80 + 97 * i, cy = 100 + 61 * i;
+    for (int y = cy; y < cy + 5; ++y)
+      for (int x = cx; x < cx + 5; ++x)
+        right[static_cast<size_t>(y) * width + x] = 255;
+  }
+  auto write = [](const std::string& path, const std::vector<unsigned char>& data) {
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream out(path, std::ios::binary);
+    out << "P5\n" << width << " " << height << "\n255\n";
+    out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+  };
+  write(folder + "/left.pgm", left);
+  write(folder + "/right.pgm", right);
+  qztest::writeText(folder + "/left_param.txt",
+                    "camera.A=[1000 0 640; 0 1000 480; 0 0 1]\ncamera.width=1280\ncamera.height=960\n"
+                    "camera.rho=125\ncamera.noise=2\n");
+}
+
+struct PlaneHashes
+{
+  long width = 0, height = 0;
+  uint64_t plane[3] = {0, 0, 0};
+};
+
+PlaneHashes hashPlanes(const DisparityImage& image)
+{
+  PlaneHashes h;
+  h.width = image.disparity.getWidth();
+  h.height = image.disparity.getHeight();
+  for (int p = 0; p < 3; ++p) {
+    uint64_t v = 0xcbf29ce484222325ull;
+    for (long y = 0; y < h.height; ++y)
+      v = fnv1a(&image.disparity[p][y][0], sizeof(float) * static_cast<size_t>(h.width), v);
+    h.plane[p] = v;
+  }
+  return h;
+}
+
+// The first images that the filter delivers at the quality, on a device
+// with its default features otherwise.
+std::vector<PlaneHashes> filteredImages(const std::string& sets, uint32_t quality, int count)
+{
+  std::mutex mutex;
+  std::condition_variable arrived;
+  std::vector<PlaneHashes> hashes;
+  auto tags = scanTestFolder(sets);
+  if (tags.size() != 1)
+    return hashes;
+  HandlePtr<RegisterMapStereo> map(new RegisterMapStereo);
+  HandlePtr<StereoCamera> camera(new StereoCamera(map, tags[0]->createDevice()));
+  HandlePtr<StereoMatcher> matcher(new StereoMatcher(map, camera));
+  HandlePtr<StereoFilter> filter(new StereoFilter(map, matcher));
+  filter->addListener([&](const std::shared_ptr<const DisparityImage>& image) {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (static_cast<int>(hashes.size()) < count)
+      hashes.push_back(hashPlanes(*image));
+    arrived.notify_all();
+  });
+  map->setUInt32(Reg::ComponentEnableReg, 0x1c, false);
+  map->setUInt32(Reg::DepthQualityReg, quality, false);
+  map->setFloat32(Reg::AcquisitionFrameRateReg, 25.0f, false);
+  map->setBool(Reg::AcqEnabledReg, true, false);
+  {
+    // Generous: sanitizer builds match a full-size pair in many seconds.
+    std::unique_lock<std::mutex> lock(mutex);
+    arrived.wait_for(lock, std::chrono::minutes(3), [&] { return static_cast<int>(hashes.size()) >= count; });
+  }
+  map->setBool(Reg::AcqEnabledReg, false, false);
+  camera->clearListeners();
+  matcher->clearListeners();
+  filter->clearListeners();
+  std::lock_guard<std::mutex> lock(mutex);
+  return hashes;
+}
+
+std::string hex(uint64_t v)
+{
+  char text[32];
+  std::snprintf(text, sizeof(text), "0x%016llx", static_cast<unsigned long long>(v));
+  return text;
+}
+
+struct Expected
+{
+  const char* name;
+  uint32_t quality;
+  long width, height;
+  uint64_t plane[3];
+};
+
+// Recorded from the depth path as it was when this test was written.
+const Expected expected[] = {
+    {"Full", 1, 1280, 960, {0x5bd134ae51470f89ull, 0x20df6c44ee5cabacull, 0x5f8d6cdf4eec5c35ull}},
+    {"High", 2, 640, 480, {0xffe6faca068dab43ull, 0xc2ed0678a244d8c3ull, 0xcc7ada1c65714e08ull}},
+    {"Medium", 4, 320, 240, {0x8fd13115499f2040ull, 0xe6a24a3522c05ebaull, 0x0f622ec6ee8d2468ull}},
+    {"Low", 6, 214, 160, {0xcfc9ed7a8cab14bcull, 0x0ea8c59c81bfe659ull, 0xc80125479b103675ull}},
+};
+
+const char* const planeNames[3] = {"disparity", "confidence", "error"};
+
+} // namespace
+
+TEST(DepthOutputHash, FilteredPlanesOfAGeneratedPairAreTheRecordedOnesAtEveryDepthQuality)
+{
+  TestDir dir;
+  writeSet(dir.path("sets/floor_and_box"));
+  for (const Expected& e : expected) {
+    SCOPED_TRACE(std::string("DepthQuality ") + e.name);
+    // Two images: the second one also shows that nothing carries over
+    // from one pair to the next.
+    const std::vector<PlaneHashes> images = filteredImages(dir.path("sets/"), e.quality, 2);
+    ASSERT_EQ(images.size(), 2u) << "DepthQuality " << e.name << ": the filter delivered too few images";
+    for (size_t i = 0; i < images.size(); ++i) {
+      const PlaneHashes& h = images[i];
+      ASSERT_EQ(h.width, e.width) << "DepthQuality " << e.name << ", image " << i << ": width";
+      ASSERT_EQ(h.height, e.height) << "DepthQuality " << e.name << ", image " << i << ": height";
+      for (int p = 0; p < 3; ++p)
+        EXPECT_EQ(hex(h.plane[p]), hex(e.plane[p]))
+            << "DepthQuality " << e.name << ", image " << i << ": the " << planeNames[p]
+            << " plane differs from the recorded one";
+    }
+  }
+}
