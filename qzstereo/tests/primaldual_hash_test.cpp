@@ -1,10 +1,14 @@
 // Hashes of the CPU primal-dual smoothing over a table of sizes, inputs and
 // settings. The expected values were taken from the smoother as it ran on
 // the calling thread alone: the smoothed image (and the energy log) must stay
-// bit for bit the same on any number of worker threads.
+// bit for bit the same on any number of worker threads, with the vector
+// passes and with the plain ones.
 #include "sgmtesthelpers.h"
 
 #include <qzimage_smoothing/image_smoothing_primal_dual_cpu.h>
+#include <qzimage_smoothing/primal_dual_rows.h>
+
+#include <qzimage/census/census.h>
 
 #include <gutil/thread.h>
 
@@ -193,6 +197,9 @@ const HashCase hashCases[] = {
   {19, 1, Input::special, true, 18, 0.7f, 0.4f, 2.0f, 0.0f, 0xec73365ea49f5b38ull},
   {29, 13, Input::extreme, true, 18, 0.7f, 0.4f, 2.0f, 0.0f, 0x0e8953616e52c250ull},
   {29, 13, Input::extreme, false, 18, 0.7f, 0.4f, 1e30f, 0.0f, 0x103f1556443522e6ull},
+  {300, 41, Input::special, true, 18, 0.7f, 0.4f, 2.0f, 0.0f, 0x20fa71454195474full},
+  {257, 35, Input::special, false, 30, 0.6f, 0.4f, 2.0f, 1e-4f, 0xe4c40f9edeeb2012ull},
+  {263, 29, Input::extreme, true, 18, 0.7f, 0.4f, 2.0f, 0.0f, 0xa6b5a64de8be0347ull},
   {29, 13, Input::extreme, true, 50, 0.7f, 0.4f, inf, 0.01f, 0x37fd00e06dd9ac6eull},
 };
 
@@ -207,9 +214,16 @@ TEST(PrimalDualHashes, ResultsStayBitIdentical)
 {
   sgmtest::ThreadCount keep;
   std::string mismatches;
-  for (int threads : {1, 3, 8})
+  struct Variant
   {
-    gutil::Thread::setMaxThreads(threads);
+    int threads;
+    bool vector;
+  };
+  const Variant variants[] = {{1, true}, {3, true}, {8, true}, {1, false}, {3, false}, {8, false}};
+  for (const Variant& v : variants)
+  {
+    gutil::Thread::setMaxThreads(v.threads);
+    qzimage_smoothing::setPrimalDualVectorCodeAllowed(v.vector);
     for (const HashCase& c : hashCases)
     {
       const std::uint64_t h = smoothHash(c);
@@ -217,12 +231,27 @@ TEST(PrimalDualHashes, ResultsStayBitIdentical)
       {
         char line[200];
         std::snprintf(line, sizeof(line), "  {%d, %d, Input::%s, %s, %d, %gf, %gf, %gf, %gf, 0x%016" PRIx64
-                      "ull},  // %d threads\n", c.width, c.height, inputName(c.input),
+                      "ull},  // %d threads, %s\n", c.width, c.height, inputName(c.input),
                       c.errorPlane ? "true" : "false", c.iterations, c.gamma, c.delta, c.threshold,
-                      c.minEnergyChange, h, threads);
+                      c.minEnergyChange, h, v.threads, v.vector ? "vector" : "plain");
         mismatches += line;
       }
     }
   }
+  qzimage_smoothing::setPrimalDualVectorCodeAllowed(true);
   EXPECT_TRUE(mismatches.empty()) << "results that differ:\n" << mismatches;
+}
+
+// The vector passes are compared with the plain ones above only where the
+// processor has AVX2.
+TEST(PrimalDualHashes, VectorPassesRunWhereTheProcessorHasThem)
+{
+  if (!qzimage::hasAvx2())
+  {
+    GTEST_SKIP() << "no AVX2";
+  }
+  EXPECT_TRUE(qzimage_smoothing::usePrimalDualVectorCode());
+  qzimage_smoothing::setPrimalDualVectorCodeAllowed(false);
+  EXPECT_FALSE(qzimage_smoothing::usePrimalDualVectorCode());
+  qzimage_smoothing::setPrimalDualVectorCodeAllowed(true);
 }
