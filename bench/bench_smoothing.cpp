@@ -98,6 +98,18 @@ std::uint64_t hashPlanes(const gimage::Image<float>& image)
   return h;
 }
 
+// The filter's working memory in either form filterDisparityImage has taken
+// (the segmentation object or the parents of the small-region removal), so
+// that the same program times the filter of an older tree too.
+struct FilterWork
+{
+  qzimage::SimpleSegmentation segmentation;
+  std::vector<unsigned int> parents;
+
+  operator qzimage::SimpleSegmentation&() { return segmentation; }
+  operator std::vector<unsigned int>&() { return parents; }
+};
+
 struct Figures
 {
   double smoothMs, filterMs;
@@ -133,10 +145,10 @@ Figures measure(const gimage::Image<float>& match, const gimage::Image<unsigned 
   image.noise = 6.0f;
   image.scale = 1;
   DisparityFilterSettings settings;
-  qzimage::SimpleSegmentation segmentation;
+  FilterWork work;
   f.filterMs = qzbench::median(true, repetitions, [&] {
     image.disparity = smoothed;
-    GenTLCore::qz_depth_engine::filterDisparityImage(image, settings, segmentation);
+    GenTLCore::qz_depth_engine::filterDisparityImage(image, settings, work);
   });
   f.filterHash = hashPlanes(image.disparity);
   return f;

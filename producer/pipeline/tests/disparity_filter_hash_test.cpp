@@ -18,6 +18,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <vector>
 
 using namespace qztest;
 
@@ -77,7 +78,7 @@ std::shared_ptr<DisparityImage> makeImage(const FilterCase& c)
   return image;
 }
 
-std::uint64_t filterHash(const FilterCase& c, qzimage::SimpleSegmentation& work)
+std::uint64_t filterHash(const FilterCase& c, std::vector<unsigned int>& work)
 {
   auto image = makeImage(c);
   DisparityFilterSettings s;
@@ -131,7 +132,7 @@ TEST(DisparityFilterHashes, ResultsStayBitIdentical)
   std::string mismatches;
   for (int threads : {1, 3, 8}) {
     gutil::Thread::setMaxThreads(threads);
-    qzimage::SimpleSegmentation work;
+    std::vector<unsigned int> work;
     for (const FilterCase& c : filterCases) {
       const std::uint64_t h = filterHash(c, work);
       if (h != c.expected) {

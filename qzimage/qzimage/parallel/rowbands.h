@@ -8,6 +8,13 @@
 namespace qzimage
 {
 
+// Rows a band needs for its work to outweigh handing it to a worker, for
+// passes of a few operations per pixel: about 2048 pixels.
+inline long minBandRows(long width)
+{
+  return std::max(1L, 2048L / std::max(1L, width));
+}
+
 // Number of bands forEachRowBand splits rows into: one per worker, each of at
 // least minRows rows (unless the image has fewer).
 inline long rowBandCount(long rows, long minRows)

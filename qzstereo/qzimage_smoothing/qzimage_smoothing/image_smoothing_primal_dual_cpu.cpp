@@ -3,7 +3,6 @@
 
 #include <qzimage/parallel/rowbands.h>
 
-#include <algorithm>
 #include <cmath>
 #include <iostream>
 #include <memory>
@@ -14,17 +13,11 @@ namespace qzimage_smoothing
 namespace
 {
 
-// Rows of a band: enough pixels that a band outweighs handing it to a worker.
-long minBandRows(int width)
-{
-  return std::max(1L, 2048L / std::max(1, width));
-}
-
 // Mean energy of the primal value x: the energy image on the workers, its sum
 // in double precision in index order.
 float meanEnergy(const PrimalDualImages& im, const float* x)
 {
-  qzimage::forEachRowBand(im.height, minBandRows(im.width),
+  qzimage::forEachRowBand(im.height, qzimage::minBandRows(im.width),
                           [&](long first, long end) { energyRows(im, x, first, end); });
   double sum = 0;
   for (long i = 0; i < im.n; i++)
@@ -79,7 +72,7 @@ bool ImageSmoothingPrimalDualCPU::smooth(const float* disparity, const float* er
   im.threshold = smoothingThreshold;
 
   const bool vector = usePrimalDualVectorCode();
-  const long bandRows = minBandRows(w);
+  const long bandRows = qzimage::minBandRows(w);
   qzimage::forEachRowBand(h, bandRows, [&](long first, long end) {
     vector ? preparePrimalDualRowsAvx2(im, first, end) : preparePrimalDualRows(im, first, end);
   });
