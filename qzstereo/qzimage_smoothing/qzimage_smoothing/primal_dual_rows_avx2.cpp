@@ -34,6 +34,16 @@ inline __m256 gradientComponents(__m256 v, __m256 r, __m256 threshold)
   return _mm256_blendv_ps(base, inside, _mm256_cmp_ps(magnitude, threshold, _CMP_LT_OQ));
 }
 
+// thresholdedGradient of eight pixels that all have a right neighbour; lower()
+// gives the lower neighbours and is called only when the row has them.
+template <class Lower>
+inline void thresholdedGradients(__m256 v, __m256 right, bool lowerRow, Lower lower, __m256 threshold, __m256& gx,
+                                 __m256& gy)
+{
+  gx = gradientComponents(v, right, threshold);
+  gy = lowerRow ? gradientComponents(v, lower(), threshold) : _mm256_set1_ps(primalDualEpsilon);
+}
+
 // preparedInput of eight disparities.
 inline __m256 preparedInputs(__m256 d)
 {
@@ -55,7 +65,6 @@ void preparePrimalDualRowsAvx2(const PrimalDualImages& im, long first, long end)
   const __m256 minError = _mm256_set1_ps(im.minError);
   const __m256 noErrorSquare = _mm256_set1_ps(im.minError * im.minError);
   const __m256 threshold = _mm256_set1_ps(im.threshold);
-  const __m256 epsilon = _mm256_set1_ps(primalDualEpsilon);
 
   for (long y = first; y < end; y++)
   {
@@ -79,10 +88,11 @@ void preparePrimalDualRowsAvx2(const PrimalDualImages& im, long first, long end)
       }
       _mm256_storeu_ps(im.lambda + i, _mm256_div_ps(_mm256_mul_ps(_mm256_loadu_ps(im.confidence + i), weight), square));
 
-      const __m256 right = preparedInputs(_mm256_loadu_ps(im.disparity + i + 1));
-      _mm256_storeu_ps(im.dual[0] + i, gradientComponents(f, right, threshold));
-      const __m256 gy =
-        lowerRow ? gradientComponents(f, preparedInputs(_mm256_loadu_ps(im.disparity + i + w)), threshold) : epsilon;
+      __m256 gx, gy;
+      thresholdedGradients(
+        f, preparedInputs(_mm256_loadu_ps(im.disparity + i + 1)), lowerRow,
+        [&] { return preparedInputs(_mm256_loadu_ps(im.disparity + i + w)); }, threshold, gx, gy);
+      _mm256_storeu_ps(im.dual[0] + i, gx);
       _mm256_storeu_ps(im.dual[0] + n + i, gy);
     }
     preparePrimalDualPixels(im, y, x, w);
@@ -105,7 +115,6 @@ void dualUpdateRowsAvx2(const PrimalDualImages& im, int cur, long first, long en
   const __m256 sigma = _mm256_set1_ps(im.sigma);
   const __m256 threshold = _mm256_set1_ps(im.threshold);
   const __m256 floor = _mm256_set1_ps(1.0f + im.sigma * im.delta);
-  const __m256 epsilon = _mm256_set1_ps(primalDualEpsilon);
 
   for (long y = first; y < end; y++)
   {
@@ -116,10 +125,10 @@ void dualUpdateRowsAvx2(const PrimalDualImages& im, int cur, long first, long en
     {
       const long i = y * w + x;
       const __m256 v = extrapolated(p + i, old + i, theta);
-      const __m256 right = extrapolated(p + i + 1, old + i + 1, theta);
-      const __m256 gx = gradientComponents(v, right, threshold);
-      const __m256 gy =
-        lowerRow ? gradientComponents(v, extrapolated(p + i + w, old + i + w, theta), threshold) : epsilon;
+      __m256 gx, gy;
+      thresholdedGradients(
+        v, extrapolated(p + i + 1, old + i + 1, theta), lowerRow,
+        [&] { return extrapolated(p + i + w, old + i + w, theta); }, threshold, gx, gy);
       const __m256 ph = _mm256_add_ps(_mm256_loadu_ps(dh + i), _mm256_mul_ps(sigma, gx));
       const __m256 pv = _mm256_add_ps(_mm256_loadu_ps(dv + i), _mm256_mul_ps(sigma, gy));
       const __m256 length = _mm256_sqrt_ps(_mm256_add_ps(_mm256_mul_ps(ph, ph), _mm256_mul_ps(pv, pv)));
