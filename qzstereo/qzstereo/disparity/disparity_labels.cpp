@@ -22,7 +22,9 @@ inline double intensityLimit(int c, double square)
   return std::trunc(3.0 * std::sqrt(c * square / 255.0));
 }
 
-// The limits of all 8-bit intensities at once.
+// The limits of all 8-bit intensities at once, as integers that compare
+// with an 8-bit difference as the truncated limit does: a limit above 255
+// or undefined is never exceeded.
 class IntensityLimits
 {
   public:
@@ -31,15 +33,16 @@ class IntensityLimits
     {
       for (int c = 0; c < 256; c++)
       {
-        limits[c] = intensityLimit(c, square);
+        const double limit = intensityLimit(c, square);
+        limits[c] = limit >= 0.0 && limit <= 255.0 ? static_cast<int>(limit) : 255;
       }
     }
 
-    double operator()(unsigned char c) const { return limits[c]; }
+    int operator()(unsigned char c) const { return limits[c]; }
 
   private:
 
-    double limits[256];
+    int limits[256];
 };
 
 // 16-bit intensities: the limit of every pixel on its own.
@@ -72,7 +75,7 @@ void labelIntensityRows(gimage::Image<unsigned int>& labels, const gimage::Image
       const long x0 = x > 0 ? x - 1 : 0;
       const long x1 = x + 1 < w ? x + 1 : w - 1;
       const int c = image[0][y][x];
-      const double limit = limitOf(image[0][y][x]);
+      const auto limit = limitOf(image[0][y][x]);
 
       bool isEdge = false;
       for (long k = y0; k <= y1 && !isEdge; k++)
