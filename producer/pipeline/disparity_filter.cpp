@@ -3,6 +3,9 @@
 #include <qzstereo/disparity/disparity_borders.h>
 #include <qzstereo/disparity/disparity_interpolate.h>
 
+#include <qzimage/parallel/rowbands.h>
+#include <qzimage/segmentation/smallregions.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -21,33 +24,35 @@ void applyDepthLimits(gimage::Image<float>& disparity, float fd, float baseline,
 {
   if (disparity.getDepth() < 3)
     return;
-  const long n = disparity.getWidth() * disparity.getHeight();
-  if (n <= 0)
+  const long w = disparity.getWidth();
+  if (w <= 0)
     return;
   float* d = disparity[0][0];
   float* c = disparity[1][0];
   float* e = disparity[2][0];
   const float tf = baseline * fd;
   const float inf = std::numeric_limits<float>::infinity();
-  for (long i = 0; i < n; ++i) {
-    const float di = d[i];
-    if (!std::isfinite(di))
-      continue;
-    bool invalid = !(c[i] >= minConf);
-    if (!invalid) {
-      const float z = tf / di;
-      invalid = z < zMin || z > zMax || (fd * e[i] * baseline) / (di * di) > maxDepthErr;
+  qzimage::forEachRowBand(disparity.getHeight(), qzimage::minBandRows(w), [&](long first, long end) {
+    for (long i = first * w; i < end * w; ++i) {
+      const float di = d[i];
+      if (!std::isfinite(di))
+        continue;
+      bool invalid = !(c[i] >= minConf);
+      if (!invalid) {
+        const float z = tf / di;
+        invalid = z < zMin || z > zMax || (fd * e[i] * baseline) / (di * di) > maxDepthErr;
+      }
+      if (invalid) {
+        d[i] = inf;
+        c[i] = 0.0f;
+        e[i] = 0.0f;
+      }
     }
-    if (invalid) {
-      d[i] = inf;
-      c[i] = 0.0f;
-      e[i] = 0.0f;
-    }
-  }
+  });
 }
 
 void filterDisparityImage(DisparityImage& image, const DisparityFilterSettings& settings,
-                          qzimage::SimpleSegmentation& segmentation)
+                          std::vector<unsigned int>& regionParents)
 {
   gimage::Image<float>& disparity = image.disparity;
   if (disparity.getWidth() == 0 || disparity.getHeight() == 0)
@@ -60,10 +65,8 @@ void filterDisparityImage(DisparityImage& image, const DisparityFilterSettings& 
 
   if (image.noise > 0.0f) {
     qzstereo::smoothDisparityBorders(disparity, image.left, image.noise);
-    if (m > 0) {
-      segmentation.segment(disparity, 1.0f, 0);
-      segmentation.invalidateSmallSegments(disparity, m);
-    }
+    if (m > 0)
+      qzimage::invalidateSmallRegions(disparity, 1.0f, m, regionParents);
   }
   if (settings.depthFill > 0)
     qzstereo::interpolateDisparity(qzstereo::interpolationSmooth, disparity, static_cast<double>(settings.depthFill),

@@ -5,9 +5,8 @@
 
 #include <records/disparity_image.h>
 
-#include <qzimage/segmentation/segmentation.h>
-
 #include <cstdint>
+#include <vector>
 
 namespace GenTLCore {
 namespace qz_depth_engine {
@@ -28,17 +27,19 @@ struct DisparityFilterSettings
 // full-size images).
 uint32_t minimumSegmentSize(int32_t depthSeg, int scale);
 
-// Filters the planes of image in place with the settings; segmentation is
-// the reusable segmentation object of the calling thread. An image without
-// pixels is left alone. Every invalidated pixel gets disparity +infinity,
-// confidence 0 and error 0.
+// Filters the planes of image in place with the settings, each step on the
+// worker threads; regionParents is the reusable working memory of the
+// removal of small segments (kept by the calling thread from image to
+// image). An image without pixels is left alone. Every invalidated pixel
+// gets disparity +infinity, confidence 0 and error 0.
 void filterDisparityImage(DisparityImage& image, const DisparityFilterSettings& settings,
-                          qzimage::SimpleSegmentation& segmentation);
+                          std::vector<unsigned int>& regionParents);
 
 // The limits alone: every pixel with a finite disparity d whose confidence
 // is not at least minConf, whose depth (t fd) / d lies outside [zMin, zMax]
 // or whose depth error (fd e t) / d² exceeds maxDepthErr is invalidated;
-// pixels with an infinite or undefined disparity keep their values.
+// pixels with an infinite or undefined disparity keep their values. Rows in
+// bands on the worker threads.
 void applyDepthLimits(gimage::Image<float>& disparity, float fd, float baseline, float minConf, float zMin,
                       float zMax, float maxDepthErr);
 

@@ -85,13 +85,14 @@ void StereoFilter::filterThread()
 {
   gutil::setCurrentThreadName("stereo_filter");
   QZ_TL_LOG(kLogTag, LOG_LEVEL_INFO, "Starting.");
-  qzimage::SimpleSegmentation segmentation;
+  // Working memory of the removal of small segments, kept from image to image.
+  std::vector<unsigned int> regionParents;
   while (running) {
     std::shared_ptr<DisparityImage> image = inputQueue.pop();
     if (!image)
       continue;
     try {
-      filterImage(*image, segmentation);
+      filterImage(*image, regionParents);
       listeners.publish(image);
     } catch (const std::exception& e) {
       // A failing step or listener ends this image only.
@@ -101,7 +102,7 @@ void StereoFilter::filterThread()
   QZ_TL_LOG(kLogTag, LOG_LEVEL_INFO, "Exiting stereo filter thread");
 }
 
-void StereoFilter::filterImage(DisparityImage& image, qzimage::SimpleSegmentation& segmentation)
+void StereoFilter::filterImage(DisparityImage& image, std::vector<unsigned int>& regionParents)
 {
   QZ_TL_LOG(kLogTag, LOG_LEVEL_TRACE, "Start filtering of disparity image: " << LogSeconds{timestampOf(image)});
   DisparityFilterSettings settings;
@@ -111,7 +112,7 @@ void StereoFilter::filterImage(DisparityImage& image, qzimage::SimpleSegmentatio
   settings.depthMinDepth = depthMinDepth;
   settings.depthMaxDepth = depthMaxDepth;
   settings.depthMaxDepthErr = depthMaxDepthErr;
-  filterDisparityImage(image, settings, segmentation);
+  filterDisparityImage(image, settings, regionParents);
   QZ_TL_LOG(kLogTag, LOG_LEVEL_TRACE, "Finished filtering of disparity image: " << LogSeconds{timestampOf(image)});
 }
 

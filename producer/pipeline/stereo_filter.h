@@ -52,7 +52,7 @@ public:
 
 private:
   void filterThread();
-  void filterImage(DisparityImage& image, qzimage::SimpleSegmentation& segmentation);
+  void filterImage(DisparityImage& image, std::vector<unsigned int>& regionParents);
 
   void addCallback(unsigned address, void (StereoFilter::*method)(RegisterMap*, unsigned));
   void onDepthFillChanged(RegisterMap* map, unsigned address);

@@ -290,7 +290,8 @@ TEST(FillDisparityHoles, HoleBelowAFilledHoleOfTheBandAbove)
 }
 
 // A result of fewer than three planes is refused before any pixel is read
-// or written (the missing planes lie outside the pixel memory).
+// or written (the missing planes lie outside the pixel memory), by the
+// function and by the filling that started workers share.
 TEST(FillDisparityHoles, FewerThanThreePlanesAreRejected)
 {
   for (int depth : {1, 2})
@@ -301,6 +302,13 @@ TEST(FillDisparityHoles, FewerThanThreePlanesAreRejected)
     r[0][2][1] = 4.0f;
     r[0][2][3] = 6.0f;
     EXPECT_THROW(fillDisparityHoles(r), gutil::InvalidArgumentException);
+    EXPECT_EQ(r[0][2][2], inf);
+    EXPECT_THROW(
+      {
+        HoleFilling filling(r, 16);
+        filling.work(nullptr);
+      },
+      gutil::InvalidArgumentException);
     EXPECT_EQ(r[0][2][2], inf);
   }
 }

@@ -44,9 +44,9 @@ DisparityFilterSettings noFill()
 
 TEST(DisparityFilter, SmallSegmentsGoOnlyWithANoiseLevel)
 {
-  qzimage::SimpleSegmentation segmentation;
+  std::vector<unsigned int> regionParents;
   auto withNoise = islandImage(2.0f);
-  filterDisparityImage(*withNoise, noFill(), segmentation);
+  filterDisparityImage(*withNoise, noFill(), regionParents);
   // The island (9 < 400 pixels) is removed; the ramp, whose neighbours
   // differ by 0.25 (at most 1.0), is one segment of disparities and stays.
   EXPECT_TRUE(isInvalid(*withNoise, 20, 15));
@@ -56,7 +56,7 @@ TEST(DisparityFilter, SmallSegmentsGoOnlyWithANoiseLevel)
   EXPECT_FLOAT_EQ(withNoise->disparity[1][0][0], 1.0f);
 
   auto noiseless = islandImage(0.0f);
-  filterDisparityImage(*noiseless, noFill(), segmentation);
+  filterDisparityImage(*noiseless, noFill(), regionParents);
   EXPECT_FLOAT_EQ(noiseless->disparity[0][15][20], 30.0f);
   EXPECT_FLOAT_EQ(noiseless->disparity[1][15][20], 1.0f);
 }
@@ -70,16 +70,16 @@ TEST(DisparityFilter, MinimumSegmentSizeCountsFullSizePixels)
   EXPECT_EQ(minimumSegmentSize(1, 4), 0u);
 
   // DepthSeg 1 at scale 4: no segment is removed.
-  qzimage::SimpleSegmentation segmentation;
+  std::vector<unsigned int> regionParents;
   auto image = islandImage(2.0f);
   image->scale = 4;
   image->pair = makeDisparity(1, 1, 0, 0, 0, 400.0f, 0.1f)->pair; // fd stays 100
   DisparityFilterSettings s = noFill();
   s.depthSeg = 1;
-  filterDisparityImage(*image, s, segmentation);
+  filterDisparityImage(*image, s, regionParents);
   EXPECT_FLOAT_EQ(image->disparity[0][15][20], 30.0f);
   s.depthSeg = 20; // 10 pixels: the island of 9 goes
-  filterDisparityImage(*image, s, segmentation);
+  filterDisparityImage(*image, s, regionParents);
   EXPECT_TRUE(isInvalid(*image, 20, 15));
 }
 
@@ -102,11 +102,11 @@ std::shared_ptr<DisparityImage> gapImage()
 
 TEST(DisparityFilter, GapsAreFilledWhenTheirBorderStepsByAtMostDepthFill)
 {
-  qzimage::SimpleSegmentation segmentation;
+  std::vector<unsigned int> regionParents;
   DisparityFilterSettings s;
   s.depthFill = 3;
   auto filled = gapImage();
-  filterDisparityImage(*filled, s, segmentation);
+  filterDisparityImage(*filled, s, regionParents);
   EXPECT_TRUE(std::isfinite(filled->disparity[0][14][19]));
   EXPECT_GE(filled->disparity[0][14][19], 10.0f);
   EXPECT_LE(filled->disparity[0][14][19], 12.5f);
@@ -116,32 +116,32 @@ TEST(DisparityFilter, GapsAreFilledWhenTheirBorderStepsByAtMostDepthFill)
   // DepthFill 2 is the tolerance, not the segment size (400 here): the gap stays.
   s.depthFill = 2;
   auto rough = gapImage();
-  filterDisparityImage(*rough, s, segmentation);
+  filterDisparityImage(*rough, s, regionParents);
   EXPECT_TRUE(isInvalid(*rough, 19, 14));
 
   s.depthFill = 0;
   auto off = gapImage();
-  filterDisparityImage(*off, s, segmentation);
+  filterDisparityImage(*off, s, regionParents);
   EXPECT_TRUE(isInvalid(*off, 19, 14));
 }
 
 TEST(DisparityFilter, FilledPixelsPassOnlyAConfidenceLimitUpToOneHalf)
 {
-  qzimage::SimpleSegmentation segmentation;
+  std::vector<unsigned int> regionParents;
   DisparityFilterSettings s;
   s.depthMinConf = 0.51f;
   auto image = gapImage();
-  filterDisparityImage(*image, s, segmentation);
+  filterDisparityImage(*image, s, regionParents);
   EXPECT_TRUE(isInvalid(*image, 19, 14));
   EXPECT_FLOAT_EQ(image->disparity[0][0][0], 10.0f); // confidence 1 passes
 }
 
 TEST(DisparityFilter, ImagesWithoutPixelsAreLeftAlone)
 {
-  qzimage::SimpleSegmentation segmentation;
+  std::vector<unsigned int> regionParents;
   auto image = makeDisparity(0, 0, 0, 0, 0);
   image->noise = 3.0f;
-  filterDisparityImage(*image, DisparityFilterSettings(), segmentation);
+  filterDisparityImage(*image, DisparityFilterSettings(), regionParents);
   EXPECT_EQ(image->disparity.getWidth(), 0);
 }
 
@@ -176,7 +176,7 @@ TEST(DisparityFilter, LimitsTurnEachDisparityIntoDepthAndDepthError)
       {"far depth error", 1.0f, 1.0f, 0.5f, 0.1f, 0.1f, 100, 0.1f, 0.5f, true},
       {"near depth error", 10.0f, 1.0f, 0.5f, 0.1f, 0.1f, 100, 0.1f, 0.5f, false},
   };
-  qzimage::SimpleSegmentation segmentation;
+  std::vector<unsigned int> regionParents;
   for (const LimitCase& k : cases) {
     auto image = makeDisparity(3, 2, k.d, k.c, k.e, 100.0f, k.baseline, 2);
     DisparityFilterSettings s;
@@ -185,7 +185,7 @@ TEST(DisparityFilter, LimitsTurnEachDisparityIntoDepthAndDepthError)
     s.depthMinDepth = k.minDepth;
     s.depthMaxDepth = k.maxDepth;
     s.depthMaxDepthErr = k.maxDepthErr;
-    filterDisparityImage(*image, s, segmentation);
+    filterDisparityImage(*image, s, regionParents);
     if (k.invalid) {
       EXPECT_TRUE(isInvalid(*image, 1, 1)) << k.name;
     } else {

@@ -1,4 +1,6 @@
-// Primal-dual disparity smoothing on the CPU, in the calling thread.
+// Primal-dual disparity smoothing on the CPU: every pass over the image in
+// bands of rows on the worker threads, with the AVX2 passes where the
+// processor has them.
 #pragma once
 
 #include <qzimage_smoothing/image_smoothing_primal_dual.h>

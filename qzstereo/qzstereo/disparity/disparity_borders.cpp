@@ -3,6 +3,8 @@
 #include <qzstereo/disparity/disparity_labels.h>
 #include <qzstereo/sgm/matchresult.h>
 
+#include <qzimage/parallel/rowbands.h>
+
 #include <gutil/barrier.h>
 #include <gutil/thread.h>
 
@@ -46,27 +48,31 @@ void scaleConfidenceByRegion(gimage::Image<float>& result, const gimage::Image<T
     }
   }
 
-  for (long y = 0; y < h; y++)
+  // Every pixel on its own: rows in bands on the worker threads.
+  qzimage::forEachRowBand(h, qzimage::minBandRows(w), [&](long first, long end)
   {
-    for (long x = 0; x < w; x++)
+    for (long y = first; y < end; y++)
     {
-      const unsigned int k = labels[0][y][x];
-      if (k == excludedLabel || !isValidDisparity(result[disparityPlane][y][x]))
+      for (long x = 0; x < w; x++)
       {
-        continue;
-      }
+        const unsigned int k = labels[0][y][x];
+        if (k == excludedLabel || !isValidDisparity(result[disparityPlane][y][x]))
+        {
+          continue;
+        }
 
-      const float c = static_cast<float>(valid[k]) * result[confidencePlane][y][x] / static_cast<float>(sizes[k]);
-      if (c < 0.5f)
-      {
-        invalidateMatch(result, x, y);
-      }
-      else
-      {
-        result[confidencePlane][y][x] = c;
+        const float c = static_cast<float>(valid[k]) * result[confidencePlane][y][x] / static_cast<float>(sizes[k]);
+        if (c < 0.5f)
+        {
+          invalidateMatch(result, x, y);
+        }
+        else
+        {
+          result[confidencePlane][y][x] = c;
+        }
       }
     }
-  }
+  });
 }
 
 struct Update

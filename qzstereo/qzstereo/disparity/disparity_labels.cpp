@@ -1,6 +1,7 @@
 #include <qzstereo/disparity/disparity_labels.h>
 
 #include <gutil/exception.h>
+#include <qzimage/parallel/rowbands.h>
 #include <qzimage/segmentation/labelforest.h>
 
 #include <cmath>
@@ -12,19 +13,60 @@ namespace qzstereo
 namespace
 {
 
-template <class T>
-void labelIntensity(gimage::Image<unsigned int>& labels, const gimage::Image<T>& image, int smoothValue,
-                    int edgeValue, double maxDiff)
+// The allowed deviation of a pixel of intensity c from its neighbours,
+// truncated; kept as a double so that huge or undefined strengths compare
+// without an integer overflow. The product is divided last: dividing
+// maxDiff^2 first rounds some thresholds of 16-bit values one lower.
+inline double intensityLimit(int c, double square)
+{
+  return std::trunc(3.0 * std::sqrt(c * square / 255.0));
+}
+
+// The limits of all 8-bit intensities at once, as integers that compare
+// with an 8-bit difference as the truncated limit does: a limit above 255
+// or undefined is never exceeded.
+class IntensityLimits
+{
+  public:
+
+    explicit IntensityLimits(double square)
+    {
+      for (int c = 0; c < 256; c++)
+      {
+        const double limit = intensityLimit(c, square);
+        limits[c] = limit >= 0.0 && limit <= 255.0 ? static_cast<int>(limit) : 255;
+      }
+    }
+
+    int operator()(unsigned char c) const { return limits[c]; }
+
+  private:
+
+    int limits[256];
+};
+
+// 16-bit intensities: the limit of every pixel on its own.
+class DirectLimits
+{
+  public:
+
+    explicit DirectLimits(double s) : square(s)
+    { }
+
+    double operator()(unsigned short c) const { return intensityLimit(c, square); }
+
+  private:
+
+    double square;
+};
+
+template <class T, class Limits>
+void labelIntensityRows(gimage::Image<unsigned int>& labels, const gimage::Image<T>& image, unsigned int smooth,
+                        unsigned int edge, const Limits& limitOf, long first, long end)
 {
   const long w = image.getWidth();
   const long h = image.getHeight();
-  labels.setSize(w, h, 1);
-
-  const unsigned int smooth = static_cast<unsigned int>(smoothValue);
-  const unsigned int edge = static_cast<unsigned int>(edgeValue);
-  const double square = maxDiff * maxDiff;
-
-  for (long y = 0; y < h; y++)
+  for (long y = first; y < end; y++)
   {
     const long y0 = y > 0 ? y - 1 : 0;
     const long y1 = y + 1 < h ? y + 1 : h - 1;
@@ -33,12 +75,7 @@ void labelIntensity(gimage::Image<unsigned int>& labels, const gimage::Image<T>&
       const long x0 = x > 0 ? x - 1 : 0;
       const long x1 = x + 1 < w ? x + 1 : w - 1;
       const int c = image[0][y][x];
-
-      // The allowed deviation, truncated; kept as a double so that huge or
-      // undefined strengths compare without an integer overflow.
-      // The product is divided last: dividing maxDiff^2 first rounds some
-      // thresholds of 16-bit values one lower.
-      const double limit = std::trunc(3.0 * std::sqrt(c * square / 255.0));
+      const auto limit = limitOf(image[0][y][x]);
 
       bool isEdge = false;
       for (long k = y0; k <= y1 && !isEdge; k++)
@@ -56,6 +93,19 @@ void labelIntensity(gimage::Image<unsigned int>& labels, const gimage::Image<T>&
       labels[0][y][x] = isEdge ? edge : smooth;
     }
   }
+}
+
+// Rows in bands on the worker threads; every pixel is independent.
+template <class T, class Limits>
+void labelIntensity(gimage::Image<unsigned int>& labels, const gimage::Image<T>& image, int smoothValue,
+                    int edgeValue, const Limits& limits)
+{
+  labels.setSize(image.getWidth(), image.getHeight(), 1);
+  const unsigned int smooth = static_cast<unsigned int>(smoothValue);
+  const unsigned int edge = static_cast<unsigned int>(edgeValue);
+  qzimage::forEachRowBand(image.getHeight(), qzimage::minBandRows(image.getWidth()), [&](long first, long end) {
+    labelIntensityRows(labels, image, smooth, edge, limits, first, end);
+  });
 }
 
 }
@@ -151,13 +201,13 @@ void resolveLabels(gimage::Image<unsigned int>& labels, std::vector<unsigned int
 void labelSimilarIntensity(gimage::Image<unsigned int>& labels, const gimage::Image<unsigned char>& image,
                            int smoothValue, int edgeValue, double maxDiff)
 {
-  labelIntensity(labels, image, smoothValue, edgeValue, maxDiff);
+  labelIntensity(labels, image, smoothValue, edgeValue, IntensityLimits(maxDiff * maxDiff));
 }
 
 void labelSimilarIntensity(gimage::Image<unsigned int>& labels, const gimage::Image<unsigned short>& image,
                            int smoothValue, int edgeValue, double maxDiff)
 {
-  labelIntensity(labels, image, smoothValue, edgeValue, maxDiff);
+  labelIntensity(labels, image, smoothValue, edgeValue, DirectLimits(maxDiff * maxDiff));
 }
 
 void labelInvalidAreas(gimage::Image<unsigned int>& labels, std::vector<unsigned int>& sizes,

@@ -451,8 +451,10 @@ class HoleBands
 };
 
 HoleFilling::HoleFilling(gimage::Image<float>& result, long bandRows)
-  : bands(new HoleBands(result, std::max(1l, bandRows)))
-{ }
+{
+  requireMatchResult(result, "HoleFilling");
+  bands.reset(new HoleBands(result, std::max(1l, bandRows)));
+}
 
 HoleFilling::~HoleFilling() = default;
 

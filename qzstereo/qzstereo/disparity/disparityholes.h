@@ -30,7 +30,8 @@ class HoleFilling
 {
   public:
 
-    // result must have at least three planes.
+    // A result with pixels but fewer than three planes throws
+    // gutil::InvalidArgumentException untouched.
     HoleFilling(gimage::Image<float>& result, long bandRows);
     ~HoleFilling();
 
