@@ -3,6 +3,8 @@
 #include <gutil/wakesignal.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -49,37 +51,36 @@ class Remaining
 
 }
 
-// A thread that runs the shares handed to it, parked in between: awake for
-// a while after its share, then asleep until the next one or its end.
+// A thread that runs the shares handed to it, parked in between: it spins a
+// little after its share, then sleeps on the pool's signal until the next
+// one or its end.
 struct WorkerPool::Worker final : ThreadFunction
 {
-  WakeSignal signal;
+  Worker();
+
   std::atomic<Share*> share{nullptr};
   int index = 0;
   Remaining* remaining = nullptr;
   std::atomic<bool> stop{false};
+  // The worker's group on the pool's signal: an operation wakes the groups
+  // of the workers it takes, all in one call.
+  const std::uint32_t bit;
   Thread thread;
 
   void run() override;
 
-  // Hands a share to the parked worker.
-  void give(Share& s, int i, Remaining& r)
+  // Hands a share to the parked worker, which may take it at once: once it
+  // is taken the worker may be parked again and ended by another thread
+  // (see end), so the caller touches the worker no more.
+  void hand(Share& s, int i, Remaining& r)
   {
-    // Stored under the signal's lock: once the share is taken the worker
-    // may be parked again and ended by another thread (see end).
-    signal.publish([&] {
-      index = i;
-      remaining = &r;
-      share.store(&s, std::memory_order_release);
-    });
+    index = i;
+    remaining = &r;
+    share.store(&s, std::memory_order_release);
   }
 
   // Lets the parked worker's thread end and waits for it.
-  void end()
-  {
-    signal.publish([this] { stop.store(true, std::memory_order_release); });
-    thread.join();
-  }
+  void end();
 };
 
 namespace
@@ -90,6 +91,8 @@ namespace
 // exit (see Reaper).
 struct Parking
 {
+  // What the parked workers sleep on.
+  WakeSignal signal;
   std::mutex lock;
   std::vector<WorkerPool::Worker*> workers;
   bool closed = false;
@@ -107,6 +110,7 @@ void forgetParkedAfterFork()
 {
   Parking& p = parking();
   new (&p.lock) std::mutex();
+  new (&p.signal) WakeSignal();
   p.workers.clear();
 }
 
@@ -152,15 +156,32 @@ bool park(WorkerPool::Worker* w)
   return true;
 }
 
+std::uint32_t nextWorkerBit()
+{
+  static std::atomic<unsigned> workers{0};
+  return 1u << (workers.fetch_add(1, std::memory_order_relaxed) % 32u);
+}
+
+}
+
+WorkerPool::Worker::Worker() : bit(nextWorkerBit())
+{ }
+
+void WorkerPool::Worker::end()
+{
+  stop.store(true, std::memory_order_release);
+  parking().signal.notify(bit);
+  thread.join();
 }
 
 void WorkerPool::Worker::run()
 {
+  WakeSignal& signal = parking().signal;
   for (;;)
   {
     signal.wait(
       announcedWait, [this] { return share.load(std::memory_order_acquire) != nullptr; },
-      [this] { return stop.load(std::memory_order_acquire); });
+      [this] { return stop.load(std::memory_order_acquire); }, bit);
     Share* s = share.load(std::memory_order_acquire);
     if (s == nullptr)
     {
@@ -256,17 +277,20 @@ void WorkerPool::run(Share& share, int k)
   }
 
   Remaining remaining(k);
+  std::uint32_t bits = 0;
   for (int i = 0; i < k; i++)
   {
-    taken[static_cast<size_t>(i)]->give(share, i, remaining);
+    Worker* w = taken[static_cast<size_t>(i)];
+    bits |= w->bit;
+    w->hand(share, i, remaining);
   }
+  // Every sleeping worker of the operation is woken at once.
+  p.signal.notify(bits);
   // The caller runs no share. With a worker on every processor, a caller
-  // that stayed awake would take a processor from one of them (measured,
-  // a match of 741x500 pixels, 64 disparities, on 15 workers and 15
-  // processors: 17 ms with a caller that spins and sleeps, 25 ms with one
-  // that yields), so it stays awake only while a processor is left for it.
-  constexpr WaitPhases spinThenSleep{announcedWait.spin, announcedWait.spin, announcedWait.recheck};
-  remaining.wait(k < Thread::getProcessingUnits() ? announcedWait : spinThenSleep);
+  // that spun would take a processor from one of them, so it spins only
+  // while a processor is left for it; the last share wakes it.
+  constexpr WaitPhases sleepAtOnce{std::chrono::microseconds(0), announcedWait.recheck};
+  remaining.wait(k < Thread::getProcessingUnits() ? announcedWait : sleepAtOnce);
 
   // Workers of a closed pool end after their share (see Worker::run).
   if (closed)

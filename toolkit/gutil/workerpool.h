@@ -1,9 +1,10 @@
 // The threads that parallel operations run on: started when an operation
 // needs more than are free, then kept, each parked until the next operation
 // hands it a share, so that an operation does not pay for starting threads.
-// A parked thread stays awake for a while (see gutil::announcedWait), so
-// that an operation that follows soon after does not wait for threads to
-// wake up either, then sleeps.
+// A parked thread spins for some tens of microseconds (see
+// gutil::announcedWait), so that an operation that follows at once finds it
+// running, then sleeps until an operation wakes it; an operation wakes all
+// the sleeping threads it takes at once.
 #pragma once
 
 #include <gutil/thread.h>

@@ -3,13 +3,17 @@
 #include <gutil/thread.h>
 #include <gutil/workerpool.h>
 
+#include "bounded_wait.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -315,4 +319,43 @@ TEST(ThreadStress, OperationsShareThePoolFromSeveralThreads)
   // Three callers with k workers each, each worker with at most k nested.
   EXPECT_LE(gutil::WorkerPool::get().parked(), 3 * k * (k + 1));
   gutil::Thread::setMaxThreads(0);
+}
+
+// Operations far enough apart that the parked threads are asleep when the
+// next one comes, some right after the parked threads were ended: every
+// operation wakes all the threads it takes (an operation whose thread
+// missed its wake-up never returns) and every item runs once.
+TEST(ThreadStress, SleepingParkedThreadsAreWokenByEveryOperation)
+{
+  const bool finished = threadtest::finishesWithin(std::chrono::milliseconds(60000), [] {
+    struct Count : gutil::ParallelFunction
+    {
+      std::atomic<long> sum{0};
+
+      void run(long start, long end, long step) override
+      {
+        for (long i = start; i <= end; i += step)
+        {
+          sum += i;
+        }
+      }
+    };
+    const long last = 4L * gutil::Thread::getMaxThreads();
+    for (int round = 0; round < 150; round++)
+    {
+      // Pauses beyond the threads' spin, and none now and then.
+      std::this_thread::sleep_for(std::chrono::microseconds(round % 5 == 0 ? 0 : 100 * (round % 7)));
+      Count f;
+      gutil::Thread::runParallel(f, 0, last);
+      if (f.sum != last * (last + 1) / 2)
+      {
+        ADD_FAILURE() << "round " << round << ": sum " << f.sum;
+      }
+      if (round % 25 == 24)
+      {
+        gutil::WorkerPool::get().endParked();
+      }
+    }
+  });
+  ASSERT_TRUE(finished) << "an operation did not return";
 }

@@ -1,7 +1,7 @@
 // Waits on another thread's progress, through each of their phases: a
-// spinning, a yielding and a sleeping waiter are released by what they wait
-// for and by a stop, and a waiter may destroy the signal once it has seen a
-// publication.
+// spinning and a sleeping waiter are released by what they wait for and by
+// a stop, a sleeping waiter by the notifications of its group, and a waiter
+// may destroy the signal once it has seen a publication.
 #include <gutil/wakesignal.h>
 
 #include "bounded_wait.h"
@@ -20,10 +20,9 @@ namespace
 
 using std::chrono::microseconds;
 
-// Waits that stay in one phase for as long as a test can take: spinning,
-// yielding (asleep, looking again now and then, once its yields hand the
-// processor to other threads), asleep looking again now and then, asleep
-// until woken.
+// Waits that stay in one phase for as long as a test can take (spinning,
+// asleep looking again now and then, asleep until woken) and the waits of
+// the workers (a short spin, then asleep).
 struct PhaseCase
 {
   const char* name;
@@ -33,10 +32,11 @@ struct PhaseCase
 constexpr microseconds forever(3600LL * 1000 * 1000);
 
 const PhaseCase phaseCases[] = {
-  {"spinning", {forever, forever, microseconds(0)}},
-  {"yielding", {microseconds(0), forever, microseconds(200)}},
-  {"asleep, looking again", {microseconds(0), microseconds(0), microseconds(200)}},
-  {"asleep until woken", {microseconds(0), microseconds(0), microseconds(0)}},
+  {"spinning", {forever, microseconds(0)}},
+  {"asleep, looking again", {microseconds(0), microseconds(200)}},
+  {"asleep until woken", {microseconds(0), microseconds(0)}},
+  {"an operation's wait", gutil::operationWait},
+  {"an announced wait", gutil::announcedWait},
 };
 
 constexpr std::chrono::milliseconds hangLimit(60000);
@@ -101,8 +101,8 @@ TEST(WakeSignalStress, EveryWaiterIsReleasedByEveryStepInEveryPhase)
 }
 
 // A stop ends a wait in every phase: one that nobody announces (a flag)
-// while the wait spins, yields or sleeps looking again, one announced
-// through the signal while it sleeps until woken.
+// while the wait spins or sleeps looking again, one announced through the
+// signal while it sleeps until woken.
 TEST(WakeSignalStress, StopEndsAWaitInEveryPhase)
 {
   for (const PhaseCase& c : phaseCases)
@@ -115,7 +115,7 @@ TEST(WakeSignalStress, StopEndsAWaitInEveryPhase)
       std::atomic<int> looks{0};
       std::atomic<int> result{-1};
     };
-    const bool announced = c.how.awake.count() == 0 && c.how.recheck.count() == 0;
+    const bool announced = c.how.spin < forever && c.how.recheck.count() == 0;
     for (int round = 0; round < 50; round++)
     {
       auto state = std::make_shared<State>();
@@ -131,7 +131,7 @@ TEST(WakeSignalStress, StopEndsAWaitInEveryPhase)
           state->result = ready ? 1 : 0;
         });
         // Early rounds stop at once, later ones once the waiter looked.
-        while (state->looks.load() < round % 3)
+        while (state->looks.load() < round % 2)
         {
           std::this_thread::yield();
         }
@@ -182,5 +182,66 @@ TEST(WakeSignalStress, WaiterDestroysTheSignalAfterAPublication)
       b.join();
     }
     EXPECT_EQ(wrong, 0);
+  }
+}
+
+// Waiters of several groups sleep on one signal, each until a step of its
+// own group; the stepping thread wakes only the group it advanced. A
+// waiter that its group's notification misses stays asleep for good; one
+// woken by another group's sleeps again.
+TEST(WakeSignalStress, EachGroupIsWokenByItsOwnNotifications)
+{
+  constexpr int groups = 3;
+  constexpr int perGroup = 2;
+  constexpr long steps = 1500;
+  struct State
+  {
+    gutil::WakeSignal signal;
+    std::atomic<long> step[groups] = {{0}, {0}, {0}};
+    std::atomic<int> wrong{0};
+  };
+  for (const gutil::WaitPhases how : {gutil::WaitPhases{microseconds(0), microseconds(0)}, gutil::announcedWait})
+  {
+    auto state = std::make_shared<State>();
+    const bool finished = threadtest::finishesWithin(hangLimit, [state, how] {
+      std::vector<std::thread> threads;
+      for (int g = 0; g < groups; g++)
+      {
+        for (int t = 0; t < perGroup; t++)
+        {
+          threads.emplace_back([state, how, g] {
+            // Groups share bits as the pool's workers do beyond 32.
+            const std::uint32_t bits = 1u << (g % 2);
+            for (long s = 1; s <= steps; s++)
+            {
+              if (!state->signal.wait(
+                    how, [&] { return state->step[g].load(std::memory_order_acquire) >= s; },
+                    [] { return false; }, bits))
+              {
+                state->wrong++;
+              }
+            }
+          });
+        }
+      }
+      for (long s = 1; s <= steps; s++)
+      {
+        for (int g = 0; g < groups; g++)
+        {
+          state->step[g].store(s, std::memory_order_release);
+          state->signal.notify(1u << (g % 2));
+        }
+        if (s % 32 == 0)
+        {
+          std::this_thread::sleep_for(microseconds(100));
+        }
+      }
+      for (std::thread& t : threads)
+      {
+        t.join();
+      }
+    });
+    ASSERT_TRUE(finished) << "a waiter was not woken by its group's notification";
+    EXPECT_EQ(state->wrong.load(), 0);
   }
 }

@@ -101,11 +101,9 @@ void publish(RowProgress& row, long posts)
 }
 
 // Waits until the count of row r reaches need; known is the count as last
-// read. Bands follow each other a few tens of microseconds apart, and a
-// band at the start of a phase waits for up to about a millisecond until
-// the bands before it are under way; a worker that slept would wake late
-// and delay every band behind it, so the wait stays awake (see
-// gutil::operationWait).
+// read. Bands follow each other a few tens of microseconds apart, which the
+// wait's spin covers; a band at the start of a phase, which waits until the
+// bands before it are under way, sleeps (see gutil::operationWait).
 __attribute__((noinline)) void waitFor(const MatchShared& shared, RowProgress& r, long need, long& known)
 {
   if (!r.signal.wait(
