@@ -5,44 +5,26 @@
 // matcher's or the filter's arithmetic, of the rectification or of the work
 // split over the threads that changes a single bit shows up as a different
 // hash (of the quality and the plane named in the message).
+#include "depth_output_hash.h"
 #include "test_set_files.h"
 #include "testdir.h"
 
 #include <cameras/test/test_folder_scan.h>
-#include <pipeline/stereo_filter.h>
-#include <pipeline/stereo_matcher.h>
-#include <registers/register_map_stereo.h>
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <string>
 #include <vector>
 
-using namespace GenTLCore;
 using namespace GenTLCore::qz_depth_engine;
-namespace Reg = StereoRegister;
+using namespace qztest;
 
 namespace {
 
 const int width = 1280, height = 960;
-
-// 64-bit FNV-1a, continued from h.
-uint64_t fnv1a(const void* data, size_t size, uint64_t h = 0xcbf29ce484222325ull)
-{
-  const auto* p = static_cast<const unsigned char*>(data);
-  for (size_t i = 0; i < size; ++i) {
-    h ^= p[i];
-    h *= 0x100000001b3ull;
-  }
-  return h;
-}
 
 // Noise of cells of the size, the same for every run and platform.
 unsigned cellNoise(int x, int y, int cell, unsigned seed)
@@ -100,70 +82,6 @@ void writeSet(const std::string& folder)
                     "camera.rho=125\ncamera.noise=2\n");
 }
 
-struct PlaneHashes
-{
-  long width = 0, height = 0;
-  uint64_t plane[3] = {0, 0, 0};
-};
-
-PlaneHashes hashPlanes(const DisparityImage& image)
-{
-  PlaneHashes h;
-  h.width = image.disparity.getWidth();
-  h.height = image.disparity.getHeight();
-  for (int p = 0; p < 3; ++p) {
-    uint64_t v = 0xcbf29ce484222325ull;
-    for (long y = 0; y < h.height; ++y)
-      v = fnv1a(&image.disparity[p][y][0], sizeof(float) * static_cast<size_t>(h.width), v);
-    h.plane[p] = v;
-  }
-  return h;
-}
-
-// The first images that the filter delivers at the quality, on a device
-// with its default features otherwise.
-std::vector<PlaneHashes> filteredImages(const std::string& sets, uint32_t quality, int count)
-{
-  std::mutex mutex;
-  std::condition_variable arrived;
-  std::vector<PlaneHashes> hashes;
-  auto tags = scanTestFolder(sets);
-  if (tags.size() != 1)
-    return hashes;
-  HandlePtr<RegisterMapStereo> map(new RegisterMapStereo);
-  HandlePtr<StereoCamera> camera(new StereoCamera(map, tags[0]->createDevice()));
-  HandlePtr<StereoMatcher> matcher(new StereoMatcher(map, camera));
-  HandlePtr<StereoFilter> filter(new StereoFilter(map, matcher));
-  filter->addListener([&](const std::shared_ptr<const DisparityImage>& image) {
-    std::lock_guard<std::mutex> lock(mutex);
-    if (static_cast<int>(hashes.size()) < count)
-      hashes.push_back(hashPlanes(*image));
-    arrived.notify_all();
-  });
-  map->setUInt32(Reg::ComponentEnableReg, 0x1c, false);
-  map->setUInt32(Reg::DepthQualityReg, quality, false);
-  map->setFloat32(Reg::AcquisitionFrameRateReg, 25.0f, false);
-  map->setBool(Reg::AcqEnabledReg, true, false);
-  {
-    // Generous: sanitizer builds match a full-size pair in many seconds.
-    std::unique_lock<std::mutex> lock(mutex);
-    arrived.wait_for(lock, std::chrono::minutes(3), [&] { return static_cast<int>(hashes.size()) >= count; });
-  }
-  map->setBool(Reg::AcqEnabledReg, false, false);
-  camera->clearListeners();
-  matcher->clearListeners();
-  filter->clearListeners();
-  std::lock_guard<std::mutex> lock(mutex);
-  return hashes;
-}
-
-std::string hex(uint64_t v)
-{
-  char text[32];
-  std::snprintf(text, sizeof(text), "0x%016llx", static_cast<unsigned long long>(v));
-  return text;
-}
-
 struct Expected
 {
   const char* name;
@@ -180,8 +98,6 @@ const Expected expected[] = {
     {"Low", 6, 214, 160, {0xcfc9ed7a8cab14bcull, 0x0ea8c59c81bfe659ull, 0xc80125479b103675ull}},
 };
 
-const char* const planeNames[3] = {"disparity", "confidence", "error"};
-
 } // namespace
 
 TEST(DepthOutputHash, FilteredPlanesOfAGeneratedPairAreTheRecordedOnesAtEveryDepthQuality)
@@ -189,18 +105,19 @@ TEST(DepthOutputHash, FilteredPlanesOfAGeneratedPairAreTheRecordedOnesAtEveryDep
   TestDir dir;
   writeSet(dir.path("sets/floor_and_box"));
   for (const Expected& e : expected) {
-    SCOPED_TRACE(std::string("DepthQuality ") + e.name);
+    const auto tags = scanTestFolder(dir.path("sets/"));
+    ASSERT_EQ(tags.size(), 1u);
     // Two images: the second one also shows that nothing carries over
     // from one pair to the next.
-    const std::vector<PlaneHashes> images = filteredImages(dir.path("sets/"), e.quality, 2);
+    const std::vector<PlaneHashes> images = filteredImageHashes(tags[0], e.quality, 2);
     ASSERT_EQ(images.size(), 2u) << "DepthQuality " << e.name << ": the filter delivered too few images";
     for (size_t i = 0; i < images.size(); ++i) {
       const PlaneHashes& h = images[i];
       ASSERT_EQ(h.width, e.width) << "DepthQuality " << e.name << ", image " << i << ": width";
       ASSERT_EQ(h.height, e.height) << "DepthQuality " << e.name << ", image " << i << ": height";
       for (int p = 0; p < 3; ++p)
-        EXPECT_EQ(hex(h.plane[p]), hex(e.plane[p]))
-            << "DepthQuality " << e.name << ", image " << i << ": the " << planeNames[p]
+        EXPECT_EQ(hashText(h.plane[p]), hashText(e.plane[p]))
+            << "DepthQuality " << e.name << ", image " << i << ": the " << planeName(p)
             << " plane differs from the recorded one";
     }
   }
