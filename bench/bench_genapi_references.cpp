@@ -2,7 +2,8 @@
 //   bench_genapi_references [chain length]
 // Reads every node of a chain of Integer nodes (each taking its value from the one before; the
 // nodes beyond the nesting bound fail), the end of a chain below the bound, and a formula with a
-// 54-level conditional chain of the kind frame grabbers' documents use.
+// 54-level conditional chain of the kind frame grabbers' documents use; polls a chain of the same
+// length whose nodes all have a polling time.
 #include "benchtiming.h"
 
 #include <GenApi/GenApi.h>
@@ -15,11 +16,12 @@
 namespace
 {
 
-std::string chainDocument(int n)
+std::string chainDocument(int n, const std::string& extra = "")
 {
-  std::string nodes = "<Integer Name=\"N0\"><Value>1</Value></Integer>";
+  std::string nodes = "<Integer Name=\"N0\">" + extra + "<Value>1</Value></Integer>";
   for (int i = 1; i < n; ++i)
-    nodes += "<Integer Name=\"N" + std::to_string(i) + "\"><pValue>N" + std::to_string(i - 1) + "</pValue></Integer>";
+    nodes += "<Integer Name=\"N" + std::to_string(i) + "\">" + extra + "<pValue>N" + std::to_string(i - 1) +
+             "</pValue></Integer>";
   return "<RegisterDescription>" + nodes + "</RegisterDescription>";
 }
 
@@ -76,5 +78,10 @@ int main(int argc, char** argv)
     for (int i = 0; i < 1000; ++i) k->GetValue();
   });
   std::printf("54-level conditional formula: %.2f us per read\n", condUs / 1000);
+
+  // Every node's time has come at each poll: the whole chain is invalidated.
+  GenApi::CNodeMapRef polled = load(chainDocument(n, "<PollingTime>10</PollingTime>"));
+  const double pollMs = qzbench::median(false, 3, [&] { polled._Poll(10); });
+  std::printf("poll of a chain of %d polled nodes: %.1f ms\n", n, pollMs);
   return 0;
 }

@@ -274,6 +274,12 @@ std::string readPNMToken(std::istream &in)
   while (!std::isspace(c) && c != '#')
   {
     word.push_back(static_cast<char>(c));
+
+    if (word.size() > maxPNMWord)
+    {
+      return word;
+    }
+
     c=in.get();
   }
 
@@ -294,7 +300,21 @@ long long readPNMHeader(const char *name, int &depth, long &maxval, float &scale
     in.exceptions(std::ios::failbit | std::ios::badbit | std::ios::eofbit);
     in.open(name, std::ios::in | std::ios::binary);
 
-    std::string magic=readPNMToken(in);
+    // every word of a header is short: a longer one ends the reading at once
+    auto word=[&in, name]()
+    {
+      std::string w=readPNMToken(in);
+
+      if (w.size() > maxPNMWord)
+      {
+        throw gutil::IOException("PNM header word longer than "+std::to_string(maxPNMWord)+
+                                 " characters in image "+name);
+      }
+
+      return w;
+    };
+
+    std::string magic=word();
 
     if (magic == "P5" || magic == "Pf")
     {
@@ -309,13 +329,13 @@ long long readPNMHeader(const char *name, int &depth, long &maxval, float &scale
       throw gutil::IOException("Unknown PNM image type '"+magic+"' of image "+name);
     }
 
-    width=std::strtol(readPNMToken(in).c_str(), 0, 10);
-    height=std::strtol(readPNMToken(in).c_str(), 0, 10);
+    width=std::strtol(word().c_str(), 0, 10);
+    height=std::strtol(word().c_str(), 0, 10);
 
     maxval=0;
     scale=0;
 
-    std::string v=readPNMToken(in);
+    std::string v=word();
 
     if (magic[1] == 'f' || magic[1] == 'F')
     {

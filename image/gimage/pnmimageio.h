@@ -3,6 +3,7 @@
 
 #include <gimage/basicimageio.h>
 
+#include <cstddef>
 #include <istream>
 #include <string>
 
@@ -44,7 +45,12 @@ class PNMImageIO : public BasicImageIO
     void save(const ImageFloat &image, const char *name) const override;
 };
 
-/** The next header word; comments starting with '#' are skipped. */
+/** The longest word of a PNM header that is read. */
+constexpr size_t maxPNMWord=256;
+
+/** The next header word; comments starting with '#' are skipped. A word
+    longer than maxPNMWord is returned with maxPNMWord+1 characters, the rest
+    is left in the stream. */
 std::string readPNMToken(std::istream &in);
 
 /** Reads and checks the header. Returns the position of the data. */

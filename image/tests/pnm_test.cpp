@@ -130,6 +130,35 @@ TEST(PNMTest, HeaderErrors)
   EXPECT_EQ("IO exception: Can only load PNM image (x.png)", loadMessage("x.png"));
 }
 
+TEST(PNMTest, HeaderWordsAreBounded)
+{
+  // The fault: a header word was read whole whatever its length, so a file
+  // without white space (a link to /dev/zero) grew it without end.
+  TestDir dir;
+  const std::string zeros(1<<20, '\0');
+  const std::string digits(300, '1');
+
+  const std::string cases[]=
+  {
+    zeros,                                        // the magic
+    "P5\n"+digits+" 2\n255\n"+bytes(8),             // the width
+    "P5 4 2 "+std::string(257, '2')+"\n"+bytes(8),     // the maximum value
+  };
+
+  for (const std::string &content : cases)
+  {
+    dir.write("w.pgm", content);
+    const std::string name=dir.path("w.pgm");
+    EXPECT_EQ("IO exception: PNM header word longer than 256 characters in image "+name, loadMessage(name));
+  }
+
+  // 256 characters are read, comments of any length are skipped
+  dir.write("ok.pgm", "P5 #"+zeros+"\n"+std::string(254, '0')+"4 2 255\n"+bytes(8));
+  ImageU8 img;
+  PNMImageIO().load(img, dir.path("ok.pgm").c_str(), 1, 0, 0, -1, -1);
+  EXPECT_EQ(4, img.getWidth());
+}
+
 TEST(PNMTest, RefusesTruncatedAndOversizedData)
 {
   TestDir dir;

@@ -81,6 +81,9 @@ bool convertBufferToImage(gimage::Image<unsigned char>& target, const RawBufferP
   const uint64_t W = part.width;
   const uint64_t H = combined ? part.height / 2 : part.height;
   const uint64_t P = part.xPadding;
+  // An image without pixels has no rows to convert into.
+  if (W == 0 || H == 0)
+    return false;
   uint64_t dataBytes = 0, stride = 0;
   if (!rowBytes(family, W, dataBytes) || __builtin_add_overflow(dataBytes, P, &stride))
     return false;

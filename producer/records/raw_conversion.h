@@ -32,11 +32,11 @@ struct RawBufferPart
 //
 // Returns false, leaving target untouched, when the format is none of
 // Mono8, the four Bayer formats, RGB8, YCbCr411_8 and YCbCr422_8 (qzg's PFNC
-// values), when the part holds fewer bytes than its rows need, when a
-// YCbCr width is not a multiple of 4 or a full-size Bayer colour image is
-// below 2 x 2. Throws std::invalid_argument for odd Bayer sizes where the
-// cells need even ones (and for an empty monochrome Bayer image); target may
-// then be partly written.
+// values), when the width or the height (of one image of a combined part) is
+// 0, when the part holds fewer bytes than its rows need, when a YCbCr width
+// is not a multiple of 4 or a full-size Bayer colour image is below 2 x 2.
+// Throws std::invalid_argument for odd Bayer sizes where the cells need even
+// ones; target may then be partly written.
 bool convertBufferToImage(gimage::Image<unsigned char>& target, const RawBufferPart& part, bool combined, bool top,
                           bool monochrome, int downscale);
 

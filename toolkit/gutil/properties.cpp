@@ -7,6 +7,47 @@
 namespace gutil
 {
 
+namespace
+{
+
+/* The longest line that is read; property lines are short, and a file
+   without line ends (or a device that never ends) is no property file. */
+const size_t maxLineBytes=1<<20;
+
+/* Reads one line up to a line feed, which is dropped, as std::getline
+   does; a line longer than maxLineBytes throws IOException. */
+void readLine(std::istream &in, std::string &line, const char *name)
+{
+  line.clear();
+
+  std::streambuf *buf=in.rdbuf();
+
+  for (;;)
+  {
+    const int c=buf->sbumpc();
+
+    if (c == std::char_traits<char>::eof())
+    {
+      in.setstate(line.empty() ? std::ios::eofbit | std::ios::failbit : std::ios::eofbit);
+      return;
+    }
+
+    if (c == '\n')
+    {
+      return;
+    }
+
+    if (line.size() == maxLineBytes)
+    {
+      throw IOException("Line longer than "+std::to_string(maxLineBytes)+" bytes in "+name);
+    }
+
+    line.push_back(static_cast<char>(c));
+  }
+}
+
+}
+
 void Properties::load(const char *name)
 {
   std::ifstream in(name);
@@ -34,7 +75,7 @@ void Properties::load(std::istream &in, const char *name)
 
     while (in.good())
     {
-      std::getline(in, line);
+      readLine(in, line, name);
       trim(line);
 
       size_t pos=line.find('#');

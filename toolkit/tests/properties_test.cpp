@@ -116,6 +116,26 @@ TEST(Properties, LoadFailures)
             messageOf([&] { p.load("/nonexistent/p.txt"); }));
 }
 
+TEST(Properties, LinesAreBounded)
+{
+  // The fault: a line was read whole whatever its length, so a file without
+  // line ends (a link to /dev/zero) grew the line without end.
+  const std::string longest(1<<20, 'v');
+
+  // 1 MiB of line is read; one byte more ends the reading with the entries before it.
+  Properties p=fromText("a=1\n"+longest.substr(2)+"=x\n");
+  EXPECT_EQ(2u, p.size());
+
+  Properties q;
+  std::istringstream in("a=1\nb="+longest+"\nc=3\n");
+  EXPECT_EQ("IO exception: Line longer than 1048576 bytes in mine", messageOf([&] { q.load(in, "mine"); }));
+  EXPECT_EQ(Map({{"a", "1"}}), static_cast<const Map &>(q));
+
+  // The same at the end of the stream without a line end.
+  std::istringstream last("k"+longest);
+  EXPECT_EQ("IO exception: Line longer than 1048576 bytes in stream", messageOf([&] { q.load(last); }));
+}
+
 TEST(Properties, SaveWritesSortedEntriesAfterComment)
 {
   Properties p;

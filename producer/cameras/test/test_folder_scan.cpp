@@ -6,6 +6,8 @@
 #include <gutil/file.h>
 
 #include <exception>
+#include <filesystem>
+#include <system_error>
 
 namespace GenTLCore {
 namespace qz_depth_engine {
@@ -52,6 +54,19 @@ void takeFirst(std::string& role, const std::string& path)
     role = path;
 }
 
+// The entries that are regular files, or links to them: a device, a FIFO or
+// a folder is never read (it may never end, or block the opening).
+std::set<std::string> regularFiles(const std::set<std::string>& entries)
+{
+  std::set<std::string> files;
+  for (const std::string& path : entries) {
+    std::error_code error;
+    if (std::filesystem::is_regular_file(path, error))
+      files.insert(path);
+  }
+  return files;
+}
+
 } // namespace
 
 TestImageSetFiles classifyTestSetFiles(const std::set<std::string>& files)
@@ -96,7 +111,7 @@ std::vector<HandlePtr<DeviceTagQZST>> scanTestFolder(const std::string& director
     } catch (const std::exception&) {
       continue; // a plain file or a folder that cannot be read
     }
-    const TestImageSetFiles set = classifyTestSetFiles(files);
+    const TestImageSetFiles set = classifyTestSetFiles(regularFiles(files));
     if (set.parameterFile.empty() || set.leftLow.empty() || set.rightLow.empty())
       continue;
     const std::string number = std::to_string(1000 + tags.size());

@@ -34,7 +34,8 @@ TestImageSetFiles classifyTestSetFiles(const std::set<std::string>& files);
 
 // One DeviceTagTest for every entry of the folder (which ends with "/") that
 // is a folder with a parameter file, a left and a right image, numbered from
-// 1000 in the byte order of the entries. The entries "." (the folder itself)
+// 1000 in the byte order of the entries. Only regular files (or links to
+// them) of a set folder take a role; devices and FIFOs are never opened. The entries "." (the folder itself)
 // and ".." (the one above) take part like any other. A folder that cannot be
 // listed gives no device; nothing is logged.
 std::vector<HandlePtr<DeviceTagQZST>> scanTestFolder(const std::string& directory);

@@ -8,7 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace GenTLCore;
 using namespace GenTLCore::qz_depth_engine;
@@ -143,6 +151,55 @@ TEST(TestInterface, IncompleteSetsAreNotOffered)
   qztest::writePnm(dir.path("sets/leftonly/left.pgm"), 8, 6);
   qztest::writeParameters(dir.path("sets/leftonly/left_param.txt"), 8, 6);
   EXPECT_TRUE(scan(dir).empty());
+}
+
+TEST(TestInterface, OnlyRegularFilesTakeARole)
+{
+  // The fault: any entry with a fitting name took its role and was opened, so
+  // a link to /dev/zero was read without end and a FIFO blocked the discovery.
+  TestDir dir;
+  namespace fs = std::filesystem;
+  qztest::writeSimpleSet(dir.path("elsewhere"));
+  // Links to regular files count.
+  fs::create_directories(dir.path("sets/linked"));
+  for (const char* file : {"left.pgm", "right.pgm", "left_param.txt"})
+    fs::create_symlink(dir.path(std::string("elsewhere/") + file), dir.path(std::string("sets/linked/") + file));
+  // A device in the place of the left image, of the parameter file, and a folder as the left image.
+  qztest::writeSimpleSet(dir.path("sets/device_image"));
+  fs::remove(dir.path("sets/device_image/left.pgm"));
+  fs::create_symlink("/dev/null", dir.path("sets/device_image/left.pgm"));
+  qztest::writeSimpleSet(dir.path("sets/device_param"));
+  fs::remove(dir.path("sets/device_param/left_param.txt"));
+  fs::create_symlink("/dev/null", dir.path("sets/device_param/left_param.txt"));
+  qztest::writeSimpleSet(dir.path("sets/folder_image"));
+  fs::remove(dir.path("sets/folder_image/left.pgm"));
+  fs::create_directories(dir.path("sets/folder_image/left.pgm"));
+  // A FIFO as the left image: opening it for reading would wait for a writer.
+  qztest::writeSimpleSet(dir.path("sets/fifo"));
+  fs::remove(dir.path("sets/fifo/left.pgm"));
+  const std::string fifo = dir.path("sets/fifo/left.png");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+
+  // A writer that sees every reader of the FIFO (and lets it go on at once).
+  std::atomic<bool> done{false}, opened{false};
+  std::thread writer([&] {
+    while (!done) {
+      const int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+      if (fd >= 0) {
+        opened = true;
+        close(fd);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  const auto devices = scan(dir);
+  done = true;
+  writer.join();
+
+  EXPECT_FALSE(opened);
+  ASSERT_EQ(devices.size(), 1u);
+  EXPECT_EQ(devices[0]->GetUserDefinedName(), "linked");
+  EXPECT_FALSE(devices[0]->IsInaccessible());
 }
 
 TEST(TestInterface, FolderItselfAndTheOneAboveTakePart)

@@ -107,6 +107,34 @@ TEST(RawConversion, UnknownFormatsAndUnusableSizesAreRefused)
   EXPECT_EQ(target[0][0][0], 5);
 }
 
+TEST(RawConversion, ImagesWithoutPixelsAreRefused)
+{
+  // The fault: a width of 0 made an image without rows, which the converters
+  // then wrote into.
+  std::vector<uint8_t> bytes(256, 9);
+  const uint64_t formats[] = {qzg::Mono8,  qzg::BayerRG8,   qzg::BayerGB8,
+                              qzg::RGB8,   qzg::YCbCr411_8, qzg::YCbCr422_8};
+  struct Size
+  {
+    uint64_t W, H;
+    bool combined;
+  };
+  const Size sizes[] = {{0, 4, false}, {4, 0, false}, {0, 0, false}, {0, 8, true}, {4, 1, true}};
+  for (uint64_t format : formats)
+    for (const Size& s : sizes)
+      for (bool monochrome : {false, true})
+        for (int downscale : {1, 2, 3}) {
+          gimage::Image<unsigned char> target(2, 2, 1);
+          target[0][0][0] = 5;
+          EXPECT_FALSE(convertBufferToImage(target, partOf(bytes, format, s.W, s.H, 1), s.combined, false, monochrome,
+                                            downscale))
+              << format << " " << s.W << "x" << s.H << " combined " << s.combined << " grey " << monochrome << " by "
+              << downscale;
+          EXPECT_EQ(target.getWidth(), 2);
+          EXPECT_EQ(target[0][0][0], 5);
+        }
+}
+
 TEST(RawConversion, RGB8ToColourAndGrey)
 {
   const std::vector<uint8_t> bytes = {255, 255, 255, 255, 0, 0, 0, 255, 0, 0, 0, 255, /*padding*/ 1, 2};

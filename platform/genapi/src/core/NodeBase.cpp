@@ -36,8 +36,7 @@ bool NodeBase::IsFeature() const {
 
 void NodeBase::InvalidateNode() {
     CallGuard guard(*this);
-    invalidateOwnCache();
-    notifyChanged();
+    invalidate(map_, {this}, true);
 }
 
 void NodeBase::ImposeAccessMode(EAccessMode mode) {
@@ -184,16 +183,27 @@ void NodeBase::addInvalidation(NodeBase* node) {
     if (std::find(affects_.begin(), affects_.end(), node) == affects_.end()) affects_.push_back(node);
 }
 
-void NodeBase::notifyChanged() {
-    map_.changed();
-    std::unordered_set<NodeBase*> seen{this};
-    std::vector<NodeBase*> queue(affects_.begin(), affects_.end());
+void NodeBase::notifyChanged() { invalidate(map_, {this}, false); }
+
+void NodeBase::invalidate(NodeMapImpl& map, const std::vector<NodeBase*>& nodes, bool themselves) {
+    map.changed();
+    // Every node is marked when it is first reached and visited once, however many of the nodes
+    // it depends on.
+    std::unordered_set<NodeBase*> reached(nodes.begin(), nodes.end());
+    std::vector<NodeBase*> queue;
+    auto reach = [&](const NodeBase* from) {
+        for (NodeBase* n : from->affects_)
+            if (reached.insert(n).second) queue.push_back(n);
+    };
+    for (NodeBase* n : nodes) {
+        if (themselves) n->invalidateOwnCache();
+        reach(n);
+    }
     while (!queue.empty()) {
         NodeBase* n = queue.back();
         queue.pop_back();
-        if (!seen.insert(n).second) continue;
         n->invalidateOwnCache();
-        queue.insert(queue.end(), n->affects_.begin(), n->affects_.end());
+        reach(n);
     }
 }
 

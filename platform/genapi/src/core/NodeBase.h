@@ -61,6 +61,9 @@ public:
     void addInvalidation(NodeBase* node);
     /// Invalidates every node that depends on this one, after a write.
     void notifyChanged();
+    /// Invalidates every node that depends on one of the nodes, and the nodes themselves when
+    /// asked: each node once, however many of them it depends on.
+    static void invalidate(NodeMapImpl& map, const std::vector<NodeBase*>& nodes, bool themselves);
 
     const std::string& name() const { return name_; }
     NodeMapImpl& map() const { return map_; }

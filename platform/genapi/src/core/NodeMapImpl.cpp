@@ -22,15 +22,19 @@ bool NodeMapImpl::Connect(IPort* port, const gcstring& portName) {
 
 void NodeMapImpl::Poll(int64_t elapsedTime) {
     std::lock_guard<std::recursive_mutex> lock(mutex_);
+    // The nodes whose time has come are invalidated together, so that a node that depends on
+    // many of them is visited once.
+    std::vector<NodeBase*> due;
     for (const auto& n : nodes_) {
         const int64_t period = n->GetPollingTime();
         if (period <= 0) continue;
         n->pollElapsed += elapsedTime;
         if (n->pollElapsed >= period) {
             n->pollElapsed = 0;
-            n->InvalidateNode();
+            due.push_back(n.get());
         }
     }
+    if (!due.empty()) NodeBase::invalidate(*this, due, true);
 }
 
 NodeBase* NodeMapImpl::add(std::unique_ptr<NodeBase> node) {

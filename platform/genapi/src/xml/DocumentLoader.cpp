@@ -36,6 +36,11 @@ std::unique_ptr<NodeMapImpl> loadDocument(const std::string& xml, const std::str
     if (std::string(root.name()) != "RegisterDescription")
         throw GenICam::RuntimeException(std::string("The description document has the root element '") + root.name() +
                                         "' instead of 'RegisterDescription'");
+    // The parser takes any number of elements at the top; a document has one (text around it is dropped).
+    for (pugi::xml_node other = root.next_sibling(); other; other = other.next_sibling())
+        if (other.type() == pugi::node_element)
+            throw GenICam::RuntimeException(std::string("The description document has a second root element '") +
+                                            other.name() + "' after 'RegisterDescription'");
     auto map = std::make_unique<NodeMapImpl>(deviceName);
     LoadContext ctx(*map);
     loadChildren(root, ctx, 0);
