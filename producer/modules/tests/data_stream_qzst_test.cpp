@@ -86,6 +86,17 @@ TEST_F(DataStreamTest, PayloadSizeIsWrittenToTheDeviceRegister)
   EXPECT_EQ(registers->getUInt32(StereoRegister::PayloadSizeReg), 500u + 7u * 48u);
 }
 
+TEST_F(DataStreamTest, ImagesTooLargeForA32BitPayloadSizeAreRefused)
+{
+  // A grey pair of 17536 x 17536 pixels: 14 bytes a pixel do not fit in 32 bits.
+  registers->setUInt32(StereoRegister::PayloadSizeReg, 0, true);
+  registers->setUInt32(StereoRegister::WidthMaxReg, 17536, true);
+  registers->setUInt32(StereoRegister::HeightMaxReg, 2 * 17536, true);
+  EXPECT_THROW(TestStream(StreamTagQZST::create("dev"), registers, HandlePtr<StereoCamera>(), HandlePtr<StereoFilter>()),
+               std::length_error);
+  EXPECT_EQ(registers->getUInt32(StereoRegister::PayloadSizeReg), 0u);
+}
+
 TEST_F(DataStreamTest, NewestConsumerBufferFirstAndAuxiliaryOnlyWhenNoneIsLeft)
 {
   registers->setUInt32(StereoRegister::ComponentEnableReg, ComponentIntensity, false);
