@@ -15,8 +15,9 @@ namespace qz_depth_engine {
 
 namespace {
 
-// The SHA-1 digest of a document, computed once.
-const std::vector<uint8_t>& digestOf(const std::string& (*document)())
+// The SHA-1 digest of a document, computed once. A copy, taken under the
+// lock: a later first request may move the stored digests.
+std::vector<uint8_t> digestOf(const std::string& (*document)())
 {
   static std::mutex mutex;
   static std::vector<std::pair<const std::string& (*)(), std::vector<uint8_t>>> digests;

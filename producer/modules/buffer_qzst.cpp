@@ -68,9 +68,19 @@ void GenTLBufferQZST::initBuffer()
 
 uint32_t GenTLBufferQZST::computePayloadSize(uint32_t widthMax, uint32_t heightMax, bool colour)
 {
-  const uint32_t a = widthMax * heightMax;
-  const uint32_t bytes = 4 * a + (colour ? 9 * a : 3 * a);
-  return 500 + ((bytes + 3) & ~3u);
+  // In 64 bits: the largest sizes of the registers overflow 32 bits by far
+  // less than that.
+  const uint64_t a = uint64_t{widthMax} * heightMax;
+  const uint64_t bytes = 4 * a + (colour ? 9 * a : 3 * a);
+  const uint64_t payload = 500 + ((bytes + 3) & ~uint64_t{3});
+  if (payload > std::numeric_limits<uint32_t>::max()) {
+    std::ostringstream out;
+    out << "Images of " << widthMax << " x " << heightMax << (colour ? " colour" : " grey")
+        << " pixels need a payload of " << payload << " bytes, more than the "
+        << std::numeric_limits<uint32_t>::max() << " bytes that a buffer of this device can have";
+    throw std::length_error(out.str());
+  }
+  return static_cast<uint32_t>(payload);
 }
 
 void GenTLBufferQZST::reset()

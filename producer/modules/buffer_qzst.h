@@ -60,6 +60,7 @@ public:
 
   void initBuffer();
   // 500 bytes of chunk area plus room for every component at full size.
+  // Throws std::length_error, naming the size, when that exceeds 32 bits.
   static uint32_t computePayloadSize(uint32_t widthMax, uint32_t heightMax, bool colour);
 
   // Prepares a new fill.

@@ -146,6 +146,18 @@ TEST_F(Streams, FailedAnnouncementIsUndone)
   EXPECT_NE(stream->grab(2000), nullptr);
 }
 
+TEST_F(Streams, FailedPayloadSizeReadUnlocksTheCamera)
+{
+  openStream("definesPayloadSize = 0\nshortRead = PayloadSize 0\n");
+  EXPECT_EQ(failure([&] { stream->startStreaming(); }), "CPort::Read(): Returned size is 0");
+  EXPECT_EQ(remoteInteger("TLParamsLocked"), 0);
+  GenApi::CIntegerPtr width = dev->getRemoteNodeMap()->_GetNode("Width");
+  ASSERT_TRUE(width.IsValid());
+  EXPECT_TRUE(GenApi::IsWritable(width));
+  EXPECT_EQ(count(path, "DSAllocAndAnnounceBuffer"), 0);
+  EXPECT_EQ(failure([&] { stream->grab(0); }), "Streaming::grab(): Streaming not started");
+}
+
 TEST_F(Streams, ClosingAStreamingStream)
 {
   openStream("");

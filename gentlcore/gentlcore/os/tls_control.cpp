@@ -70,14 +70,9 @@ bool TLSControl::Store(int32_t code, const std::string& text)
 
 bool TLSControl::SetLastError(int32_t code, const std::string& text)
 {
-  return SetLastError(code, text, LOG_LEVEL_ERROR);
-}
-
-bool TLSControl::SetLastError(int32_t code, const std::string& text, LogLevelValue logLevel)
-{
   if (g_shutdown.load())
     return false;
-  LogCallFailure(code, text, logLevel);
+  LogCallFailure(code, text);
   return Store(code, text);
 }
 
@@ -120,10 +115,10 @@ void TLSControl::ResetAll()
     *r = LastErrorRecord();
 }
 
-void TLSControl::LogCallFailure(int32_t code, const std::string& text, LogLevelValue logLevel)
+void TLSControl::LogCallFailure(int32_t code, const std::string& text)
 {
   if (code != 0)
-    QZ_TL_LOG("TLErr", logLevel,
+    QZ_TL_LOG("TLErr", LOG_LEVEL_ERROR,
               "GenTL interface call failure: " << ErrorCodeLogName(code) << ", " << text);
 }
 

@@ -1,7 +1,6 @@
 // The calling thread's last GenTL failure, as GCGetLastError reports it.
 #pragma once
 
-#include <gentlcore/os/log.h>
 #include <gentlcore/service/error_codes.h>
 #include <gentlcore/os/os_sync.h>
 #include <gentlcore/os/static_init.h>
@@ -28,15 +27,12 @@ public:
   // Logs the failure (tag "TLErr", level 2), then stores it as the calling
   // thread's record. False when nothing was stored (shut down, no memory).
   static bool SetLastError(int32_t code, const std::string& text);
-  // The same with the failure line written at `logLevel` instead: for an
-  // answer that a consumer expects and may ask for with every frame.
-  static bool SetLastError(int32_t code, const std::string& text, LogLevelValue logLevel);
   static bool SetLastErrorCode(int32_t code);
   // The calling thread's record, or {0, "No Error"}; false after shut-down.
   static bool GetLastError(LastErrorRecord& out);
   // Every thread's record back to {0, "No Error"}.
   static void ResetAll();
-  static void LogCallFailure(int32_t code, const std::string& text, LogLevelValue logLevel = LOG_LEVEL_ERROR);
+  static void LogCallFailure(int32_t code, const std::string& text);
   static void LogInternalFailure(bool unspecified, const std::string& detail);
 
   // From here on nothing is stored or read.
@@ -59,13 +55,6 @@ private:
 inline GC_ERROR RecordError(GC_ERROR code, const std::string& text)
 {
   TLSControl::SetLastError(code, text);
-  return code;
-}
-
-// The same, logged at `logLevel` (an expected answer, not a fault).
-inline GC_ERROR RecordError(GC_ERROR code, const std::string& text, LogLevelValue logLevel)
-{
-  TLSControl::SetLastError(code, text, logLevel);
   return code;
 }
 

@@ -22,11 +22,10 @@ GC_ERROR Traced(const char* name, In&& in, Call&& call, Out&& out) noexcept
     }
     const GC_ERROR rc = call();
     if (IsLogLevel(LOG_LEVEL_INFO)) {
-      // After a failure the outputs hold whatever the caller left there: only
-      // a successful call shows them.
+      // Shown whatever the result: after a failure they hold what the output
+      // arguments hold at that moment.
       TraceLine outputs;
-      if (rc == GC_ERR_SUCCESS)
-        out(outputs);
+      out(outputs);
       TLLogMessage line("TLCall", LOG_LEVEL_INFO);
       line << "...returned " << rc << " [" << ErrorCodeName(rc) << "]";
       if (!outputs.empty())

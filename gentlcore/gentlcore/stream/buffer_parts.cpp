@@ -70,12 +70,9 @@ GC_ERROR GenTLBuffer::GetCustomBufferPartInfo(uint32_t, BUFFER_PART_INFO_CMD, IN
 GC_ERROR GenTLBuffer::GetNumBufferParts(uint32_t* piNumParts)
 {
   ScopedLock<RecursiveMutex> lock(GetHandleMutex());
-  // A consumer may ask this of every frame: the expected "not multi-part"
-  // answer is logged at detail level, not as an error.
   if (!m_multiPart)
     return RecordError(GenTL::GC_ERR_NOT_IMPLEMENTED,
-                       "GetNumBufferParts: this transport layer implementation does not support multi-part payloads.",
-                       LOG_LEVEL_DEBUG);
+                       "GetNumBufferParts: this transport layer implementation does not support multi-part payloads.");
   if (!piNumParts)
     return RecordError(GenTL::GC_ERR_INVALID_PARAMETER, "GetNumBufferParts: invalid num_parts pointer");
   if (!HasDataToReport())
@@ -91,8 +88,7 @@ GC_ERROR GenTLBuffer::GetBufferPartInfo(uint32_t iPartIndex, BUFFER_PART_INFO_CM
   ScopedLock<RecursiveMutex> lock(GetHandleMutex());
   if (!m_multiPart)
     return RecordError(GenTL::GC_ERR_NOT_IMPLEMENTED,
-                       "GetBufferPartInfo: this transport layer implementation does not support multi-part payloads.",
-                       LOG_LEVEL_DEBUG);
+                       "GetBufferPartInfo: this transport layer implementation does not support multi-part payloads.");
   return GetBufferPartInfoUnlocked(iPartIndex, iInfoCmd, piType, pBuffer, piSize);
 }
 
@@ -163,8 +159,7 @@ GC_ERROR GenTLBuffer::GetBufferPartInfoStacked(DS_BUFFER_PART_INFO_STACKED* pInf
   if (!m_multiPart)
     return RecordError(GenTL::GC_ERR_NOT_IMPLEMENTED,
                        "GetBufferPartInfoStacked: this transport layer implementation does not support multi-part "
-                       "payloads.",
-                       LOG_LEVEL_DEBUG);
+                       "payloads.");
   if (!pInfoStacked)
     return RecordError(GenTL::GC_ERR_INVALID_PARAMETER, "GetBufferPartInfoStacked: invalid info_stacked pointer.");
   if (iNumInfos == 0)

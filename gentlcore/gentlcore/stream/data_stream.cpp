@@ -206,14 +206,17 @@ GC_ERROR GenTLDataStream::CheckAnnounceDuringAcquisition(bool composite, size_t 
 GC_ERROR GenTLDataStream::FinishAnnouncement(HandlePtr<GenTLBuffer> buffer, const char* origin, size_t count,
                                              uint64_t total, void* pPrivate, HandlePtr<GenTLBuffer>& out)
 {
+  // Recorded like every other failure, so that GCGetLastError does not show
+  // an earlier call's error.
+  const char* const outOfMemory = "AnnounceBuffer: the buffer could not be created (out of memory)";
   if (!buffer)
-    return GenTL::GC_ERR_OUT_OF_MEMORY;
+    return RecordError(GenTL::GC_ERR_OUT_OF_MEMORY, outOfMemory);
   try {
     buffer->InitializeOnce();
   } catch (const std::bad_alloc&) {
-    return GenTL::GC_ERR_OUT_OF_MEMORY;
+    return RecordError(GenTL::GC_ERR_OUT_OF_MEMORY, outOfMemory);
   } catch (const std::length_error&) {
-    return GenTL::GC_ERR_OUT_OF_MEMORY;
+    return RecordError(GenTL::GC_ERR_OUT_OF_MEMORY, outOfMemory);
   }
   if (m_acquisitionStarted) {
     ScopedLock<RecursiveMutex> bufferLock(buffer->GetHandleMutex());

@@ -49,6 +49,40 @@ TEST(BufferQZST, PayloadSizeHoldsEveryComponentAndTheChunkArea)
   EXPECT_EQ(GenTLBufferQZST::computePayloadSize(3, 1, false), 500u + 24u); // 21 rounded up to 4
 }
 
+TEST(BufferQZST, PayloadSizeThatDoesNotFitIn32BitsIsRefused)
+{
+  struct Case
+  {
+    uint32_t width, height;
+    bool colour;
+    uint64_t payload; // 0: refused
+  } cases[] = {
+    {1, 613566684, false, 500 + 7ull * 613566684}, // the largest grey size that fits
+    {1, 613566685, false, 0},                      // 2^32 exactly
+    {1, 330382060, true, 500 + 13ull * 330382060}, // the largest colour size
+    {1, 330382061, true, 0},
+    {17536, 2 * 17536, false, 0},   // a grey pair of 307.5 Mpx
+    {65536, 65536, false, 0},        // the pixel count alone wraps 32 bits
+    {0xFFFFFFFFu, 0xFFFFFFFFu, true, 0},
+  };
+  for (const Case& c : cases) {
+    if (c.payload != 0) {
+      EXPECT_EQ(GenTLBufferQZST::computePayloadSize(c.width, c.height, c.colour), c.payload) << c.height;
+      continue;
+    }
+    try {
+      GenTLBufferQZST::computePayloadSize(c.width, c.height, c.colour);
+      ADD_FAILURE() << c.width << " x " << c.height << " accepted";
+    } catch (const std::length_error& e) {
+      const std::string text = e.what();
+      EXPECT_EQ(text.rfind("Images of " + std::to_string(c.width) + " x " + std::to_string(c.height), 0), 0u)
+        << text;
+      EXPECT_NE(text.find("more than the 4294967295 bytes that a buffer of this device can have"), std::string::npos)
+        << text;
+    }
+  }
+}
+
 TEST(BufferQZST, CombinedIntensityStacksTheRightImageBelowTheLeft)
 {
   auto buffer = makeBuffer(4096);

@@ -232,8 +232,65 @@ TEST_F(CtiTest, ChunkModeAddsFrameScan3dAndImageInformation)
   SINGLE_CHUNK_DATA chunks[8] = {};
   size_t count = 8;
   ASSERT_EQ(p.DSGetBufferChunkData(ds, b, chunks, &count), GC_ERR_SUCCESS);
-  EXPECT_GE(count, 3u);
+  ASSERT_EQ(count, 4u);
+
+  // The records name the image data and the three information chunks, each
+  // inside the filled part of the buffer; the fields hold this frame's values.
+  uint8_t* base = nullptr;
+  size_t filled = 0;
+  uint64_t frameId = 0, timestamp = 0;
+  ASSERT_EQ(BufferInfo(b, BUFFER_INFO_BASE, base), GC_ERR_SUCCESS);
+  ASSERT_EQ(BufferInfo(b, BUFFER_INFO_SIZE_FILLED, filled), GC_ERR_SUCCESS);
+  ASSERT_EQ(BufferInfo(b, BUFFER_INFO_FRAMEID, frameId), GC_ERR_SUCCESS);
+  ASSERT_EQ(BufferInfo(b, BUFFER_INFO_TIMESTAMP, timestamp), GC_ERR_SUCCESS);
+  // Listed in any order: image data, frame, Scan3d and image information.
+  const uint64_t ids[] = {250, 1, 2, 3};
+  const size_t lengths[] = {kWidth * kHeight, 60, 44, 7 * 52};
+  const uint8_t* chunk[4] = {};
+  for (size_t k = 0; k < 4; ++k) {
+    for (size_t i = 0; i < count; ++i) {
+      if (chunks[i].ChunkID != ids[k])
+        continue;
+      EXPECT_EQ(chunk[k], nullptr) << "chunk " << ids[k] << " twice";
+      EXPECT_EQ(chunks[i].ChunkLength, lengths[k]) << ids[k];
+      ASSERT_LE(chunks[i].ChunkOffset + chunks[i].ChunkLength, filled) << ids[k];
+      chunk[k] = base + chunks[i].ChunkOffset;
+    }
+    ASSERT_NE(chunk[k], nullptr) << "no chunk " << ids[k];
+  }
+  EXPECT_EQ(chunk[0], base);
+  auto field = [](const uint8_t* at, size_t offset, auto value) {
+    std::memcpy(&value, at + offset, sizeof value);
+    return value;
+  };
+  EXPECT_EQ(field(chunk[1], 0x00, uint64_t()), frameId);
+  EXPECT_EQ(field(chunk[1], 0x08, uint64_t()), timestamp);
+  EXPECT_EQ(field(chunk[1], 0x18, int32_t()), 1); // the intensity component
+  EXPECT_EQ(field(chunk[2], 0x10, uint32_t()), 1u); // invalid data flag
+  // Image information of the intensity component: width, height, offsets, pixel format, purpose.
+  EXPECT_EQ(field(chunk[3], 0, int32_t()), kWidth);
+  EXPECT_EQ(field(chunk[3], 4, int32_t()), kHeight);
+  EXPECT_EQ(field(chunk[3], 8, int32_t()), 0);
+  EXPECT_EQ(field(chunk[3], 12, int32_t()), 0);
+  EXPECT_EQ(field(chunk[3], 16, uint32_t()), 0x01080001u); // Mono8
+  EXPECT_EQ(field(chunk[3], 40, int32_t()), 1);
   StopStream();
+}
+
+TEST_F(CtiTest, BufferTooLargeForMemoryRecordsItsOwnError)
+{
+  ASSERT_NO_FATAL_FAILURE(OpenStream());
+  BUFFER_HANDLE b = nullptr;
+  // A failure first, whose error the announcement must not leave behind.
+  EXPECT_EQ(p.DSAllocAndAnnounceBuffer(ds, 0, nullptr, &b), GC_ERR_BUFFER_TOO_SMALL);
+  EXPECT_EQ(p.DSAllocAndAnnounceBuffer(ds, SIZE_MAX / 2, nullptr, &b), GC_ERR_OUT_OF_MEMORY);
+  GC_ERROR code = 0;
+  char text[256] = {};
+  size_t size = sizeof text;
+  ASSERT_EQ(p.GCGetLastError(&code, text, &size), GC_ERR_SUCCESS);
+  EXPECT_EQ(code, GC_ERR_OUT_OF_MEMORY);
+  EXPECT_STREQ(text, "AnnounceBuffer: the buffer could not be created (out of memory)");
+  EXPECT_EQ(StreamInfo(STREAM_INFO_NUM_ANNOUNCED), 0u);
 }
 
 TEST_F(CtiTest, AcquisitionStopOfTheDeviceStopsTheImages)

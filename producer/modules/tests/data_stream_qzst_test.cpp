@@ -4,8 +4,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstring>
+#include <future>
 #include <memory>
+#include <new>
+#include <thread>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -23,6 +31,7 @@ public:
   using GenTLDataStreamQZST::StartStreaming;
   using GenTLDataStreamQZST::StopStreaming;
   using GenTLDataStreamQZST::WaitForFilledBuffer;
+  using GenTLDataStreamQZST::AbortWait;
 };
 
 class DataStreamTest : public ::testing::Test
@@ -75,6 +84,17 @@ protected:
 TEST_F(DataStreamTest, PayloadSizeIsWrittenToTheDeviceRegister)
 {
   EXPECT_EQ(registers->getUInt32(StereoRegister::PayloadSizeReg), 500u + 7u * 48u);
+}
+
+TEST_F(DataStreamTest, ImagesTooLargeForA32BitPayloadSizeAreRefused)
+{
+  // A grey pair of 17536 x 17536 pixels: 14 bytes a pixel do not fit in 32 bits.
+  registers->setUInt32(StereoRegister::PayloadSizeReg, 0, true);
+  registers->setUInt32(StereoRegister::WidthMaxReg, 17536, true);
+  registers->setUInt32(StereoRegister::HeightMaxReg, 2 * 17536, true);
+  EXPECT_THROW(TestStream(StreamTagQZST::create("dev"), registers, HandlePtr<StereoCamera>(), HandlePtr<StereoFilter>()),
+               std::length_error);
+  EXPECT_EQ(registers->getUInt32(StereoRegister::PayloadSizeReg), 0u);
 }
 
 TEST_F(DataStreamTest, NewestConsumerBufferFirstAndAuxiliaryOnlyWhenNoneIsLeft)
@@ -171,20 +191,49 @@ TEST_F(DataStreamTest, SingleComponentGivesEveryComponentOfAPairItsOwnBuffer)
 TEST_F(DataStreamTest, StopWakesTheWaitingThreadThroughTheNullEntry)
 {
   ASSERT_EQ(stream->StartStreaming(), GenTL::GC_ERR_SUCCESS);
+  std::promise<std::pair<int32_t, GenTLBuffer*>> result;
+  std::future<std::pair<int32_t, GenTLBuffer*>> done = result.get_future();
+  std::thread waiter([&] {
+    GenTLBuffer* out = reinterpret_cast<GenTLBuffer*>(uintptr_t{1});
+    const int32_t rc = stream->WaitForFilledBuffer(&out);
+    result.set_value({rc, out});
+  });
+  // Nothing is delivered: the thread waits until the stop wakes it.
+  EXPECT_EQ(done.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
   ASSERT_TRUE(stream->StopStreaming());
-  GenTLBuffer* out = nullptr;
-  EXPECT_EQ(stream->WaitForFilledBuffer(&out), EngineStopped);
-  EXPECT_EQ(out, nullptr);
+  stream->AbortWait();
+  if (done.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
+    ADD_FAILURE() << "the stop did not wake the waiting thread";
+    // It waits for ever: leave it and the stream behind.
+    waiter.detach();
+    stream.release();
+    return;
+  }
+  waiter.join();
+  const std::pair<int32_t, GenTLBuffer*> r = done.get();
+  EXPECT_EQ(r.first, EngineStopped);
+  EXPECT_EQ(r.second, nullptr);
 }
 
 TEST_F(DataStreamTest, RegisterWritesAfterTheStreamWentReachNoStream)
 {
   stream.reset();
-  // A callback left behind would run on the destroyed stream here.
+  // A stream in memory that stays after its destruction, filled with a
+  // pattern there: a callback left behind would write its fields into it.
+  using Storage = std::aligned_storage_t<sizeof(TestStream), alignof(TestStream)>;
+  std::unique_ptr<Storage> storage(new Storage);
+  auto* gone = new (storage.get()) TestStream(StreamTagQZST::create("dev"), registers, HandlePtr<StereoCamera>(),
+                                              HandlePtr<StereoFilter>());
+  gone->~TestStream();
+  unsigned char* bytes = reinterpret_cast<unsigned char*>(storage.get());
+  std::memset(bytes, 0x5A, sizeof(Storage));
   registers->setUInt32(StereoRegister::ComponentEnableReg, ComponentIntensity, false);
   registers->setBool(StereoRegister::ChunkModeActiveReg, true, false);
   registers->setUInt32(StereoRegister::IntensityPixelFormatReg, PixelFormatRGB8, false);
-  SUCCEED();
+  registers->setUInt32(StereoRegister::IntensityCombinedPixelFormatReg, PixelFormatRGB8, false);
+  registers->setUInt32(StereoRegister::AcquisitionAlternateFilterReg, 1, false);
+  registers->setUInt32(StereoRegister::AcquisitionMultiPartModeReg, 1, false);
+  EXPECT_TRUE(std::all_of(bytes, bytes + sizeof(Storage), [](unsigned char b) { return b == 0x5A; }));
 }
 
 TEST(DataStreamFilter, AlternateFilterFollowsOut1Only)

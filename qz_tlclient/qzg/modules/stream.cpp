@@ -133,12 +133,22 @@ void Stream::startStreaming(int32_t numImages, int32_t minBuffers)
   setParamsLocked(1);
 
   uint64_t payload = 0;
-  if (infoFlag(GenTL::STREAM_INFO_DEFINES_PAYLOADSIZE)) {
-    payload = infoNumber(GenTL::STREAM_INFO_PAYLOAD_SIZE);
-  } else if (nodemap) {
-    GenApi::CIntegerPtr size = nodemap->_GetNode("PayloadSize");
-    if (size.IsValid() && GenApi::IsReadable(size))
-      payload = static_cast<uint64_t>(size->GetValue());
+  try {
+    if (infoFlag(GenTL::STREAM_INFO_DEFINES_PAYLOADSIZE)) {
+      payload = infoNumber(GenTL::STREAM_INFO_PAYLOAD_SIZE);
+    } else if (nodemap) {
+      GenApi::CIntegerPtr size = nodemap->_GetNode("PayloadSize");
+      if (size.IsValid() && GenApi::IsReadable(size))
+        payload = static_cast<uint64_t>(size->GetValue());
+    }
+  } catch (...) {
+    // Nothing was announced yet: only the camera's parameters are unlocked
+    // again, and the read's failure is reported, not a failure of the unlock.
+    try {
+      setParamsLocked(0);
+    } catch (...) {
+    }
+    throw;
   }
 
   // At least one buffer: without any, the acquisition would start with nothing

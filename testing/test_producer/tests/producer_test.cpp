@@ -295,6 +295,13 @@ TEST(ProducerTraced, DISABLED_CallsAndFailuresAreLogged)
   EXPECT_EQ(p.DSGetBufferInfo(stream, buffer, BUFFER_INFO_SIZE_FILLED, &type, bytes, &size), GC_ERR_NOT_AVAILABLE);
   uint32_t parts = 0;
   EXPECT_EQ(p.DSGetNumBufferParts(stream, buffer, &parts), GC_ERR_NOT_IMPLEMENTED);
+  // A wait that times out: its outputs are shown all the same.
+  EVENT_HANDLE event = nullptr;
+  ASSERT_EQ(p.GCRegisterEvent(stream, EVENT_NEW_BUFFER, &event), GC_ERR_SUCCESS);
+  const uint8_t marks[4] = {0xde, 0xad, 0xbe, 0xef};
+  std::memcpy(bytes, marks, sizeof marks);
+  size = sizeof marks;
+  EXPECT_EQ(p.EventGetData(event, bytes, &size, 0), GC_ERR_TIMEOUT);
   ASSERT_EQ(p.GCCloseLib(), GC_ERR_SUCCESS);
 
   std::ifstream in(path);
@@ -306,11 +313,13 @@ TEST(ProducerTraced, DISABLED_CallsAndFailuresAreLogged)
            "] [qz_depth_engine]: TLCall: ...returned 0 [GC_ERR_SUCCESS]\n",
            "TLCall: ...returned -1004 [GC_ERR_RESOURCE_IN_USE]\n",
            "TLCall: Called GCGetInfo (iInfoCmd=0 [TL_INFO_ID], piType=0, pBuffer=0, piSize=0x",
-           "TLCall: ...returned -1006 [GC_ERR_INVALID_HANDLE]\n",
+           // Failed calls show their outputs as they are at the return.
+           "TLCall: ...returned -1006 [GC_ERR_INVALID_HANDLE], *piNumIfaces=0\n",
            "Stream: Announcing buffer (producer alloc'd), 1 segments, total size 64 bytes, user ptr 0, log-id qz_",
-           "TLCall: ...returned -1017 [GC_ERR_INVALID_INDEX]\n",
-           "TLCall: ...returned -1014 [GC_ERR_NOT_AVAILABLE]\n",
-           "TLCall: ...returned -1003 [GC_ERR_NOT_IMPLEMENTED]\n",
+           "TLCall: ...returned -1017 [GC_ERR_INVALID_INDEX], *phBuffer=0x1000\n",
+           "TLCall: ...returned -1014 [GC_ERR_NOT_AVAILABLE], *piType=32758 [Unknown]",
+           "TLCall: ...returned -1003 [GC_ERR_NOT_IMPLEMENTED], *piNumParts=0\n",
+           "TLCall: ...returned -1011 [GC_ERR_TIMEOUT], *pBuffer={ de ad be ef }, *piSize=4\n",
            ", iAddress=0xe0000008, *pBuffer={ 2a 00 00 00 } [42U, 42S], piSize=0x",
            "*pBuffer={ 2a 00 00 00 } [42U, 42S], *piSize=4\n",
            "*pBuffer={ ff ff ff ff } [4294967295U, -1S], *piSize=4\n",
@@ -340,8 +349,13 @@ TEST(ProducerTraced, DISABLED_CallsAndFailuresAreLogged)
            "Event: Failed to query thread priority parameters\n",
        })
     EXPECT_NE(log.find(expected), std::string::npos) << expected << "\n--- log ---\n" << log;
-  // Failed calls show no outputs; the not-multi-part answer is no error line at this level.
-  for (const std::string& unexpected : std::vector<std::string>{
-           "*phBuffer=0x1000", "32758", "user ptr 0x0,", "does not support multi-part payloads"})
-    EXPECT_EQ(log.find(unexpected), std::string::npos) << unexpected << "\n--- log ---\n" << log;
+  EXPECT_EQ(log.find("user ptr 0x0,"), std::string::npos) << log;
+  // The not-multi-part answer is a failure like any other: logged as an error.
+  const std::string notMultiPart = "GetNumBufferParts: this transport layer implementation does not support "
+                                   "multi-part payloads.\n";
+  const size_t end = log.find(notMultiPart);
+  ASSERT_NE(end, std::string::npos) << log;
+  const size_t begin = log.rfind('\n', end) + 1;
+  EXPECT_EQ(log.substr(begin, end - begin).rfind("[ERROR]\t[", 0), 0u) << log.substr(begin, end - begin);
+  EXPECT_NE(log.find("TLErr: GenTL interface call failure: GC_ERR_NOT_IMPLEMENTED, " + notMultiPart), std::string::npos);
 }

@@ -103,12 +103,13 @@ TEST_F(StreamBuffers, AnnouncementChecks)
   EXPECT_EQ(p.DSAnnounceBuffer(ds, ownBase + 10, 4, nullptr, &b), GC_ERR_RESOURCE_IN_USE);
   EXPECT_EQ(p.DSAllocAndAnnounceBuffer(ds, 0, nullptr, &b), GC_ERR_BUFFER_TOO_SMALL);
   ExpectLastError(GC_ERR_BUFFER_TOO_SMALL, "AnnounceBuffer: announcing zero-sized buffer/segment");
-  // Memory that cannot be had is out of memory, without a message of its own.
+  // Memory that cannot be had is out of memory, and the last error says so
+  // (not the previous call's failure).
   EXPECT_EQ(p.DSAllocAndAnnounceBuffer(ds, SIZE_MAX, nullptr, &b), GC_ERR_OUT_OF_MEMORY);
-  ExpectLastError(GC_ERR_BUFFER_TOO_SMALL, "AnnounceBuffer: announcing zero-sized buffer/segment");
+  ExpectLastError(GC_ERR_OUT_OF_MEMORY, "AnnounceBuffer: the buffer could not be created (out of memory)");
 
   // Composite: a null segment wins over an earlier zero size; a valid one the
-  // producer cannot make ends with -1021 and no message.
+  // producer cannot make ends with -1021.
   uint8_t s1[16], s2[16];
   void* segments[] = {s1, nullptr, s2};
   size_t sizes[] = {0, 16, 16};
@@ -120,8 +121,7 @@ TEST_F(StreamBuffers, AnnouncementChecks)
   void* valid[] = {s1, s2};
   size_t validSizes[] = {16, 16};
   EXPECT_EQ(p.DSAnnounceCompositeBuffer(ds, 2, valid, validSizes, nullptr, &b), GC_ERR_OUT_OF_MEMORY);
-  ExpectLastError(GC_ERR_RESOURCE_IN_USE,
-                  "AnnounceBuffer: attempt to announce composite buffer with mutually overlapping segments");
+  ExpectLastError(GC_ERR_OUT_OF_MEMORY, "AnnounceBuffer: the buffer could not be created (out of memory)");
 
   // DSGetBufferID follows the handle values; the index is checked first.
   const size_t count = StreamInfo<size_t>(STREAM_INFO_NUM_ANNOUNCED);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -235,28 +236,32 @@ TEST(ProducerTracedSweep, DISABLED_NullsZeroSizesAndTinyBuffers)
 #undef CALL
 
   // The trace shows each call, in order, with the result the caller got; a
-  // failed call shows no outputs.
+  // function's outputs are shown after every call, whatever its result.
   const std::vector<Call> traced = TracedCalls(ReadFile(path));
   ASSERT_EQ(traced.size(), calls.size());
+  std::map<std::string, bool> hasOutputs;
+  for (const Call& c : traced)
+    hasOutputs[c.name] = hasOutputs[c.name] || !c.outputs.empty();
+  size_t failedWithOutputs = 0;
   for (size_t i = 0; i < calls.size(); ++i) {
     SCOPED_TRACE("call " + std::to_string(i) + ": " + calls[i].name);
     EXPECT_EQ(traced[i].name, calls[i].name);
     EXPECT_EQ(traced[i].result, calls[i].result);
-    if (calls[i].result != GC_ERR_SUCCESS) {
-      EXPECT_EQ(traced[i].outputs, "") << "outputs of a failed call";
-    }
+    EXPECT_EQ(!traced[i].outputs.empty(), hasOutputs[traced[i].name]) << traced[i].outputs;
+    if (calls[i].result != GC_ERR_SUCCESS && !traced[i].outputs.empty())
+      ++failedWithOutputs;
   }
-  // The expected answer of a stream that is not multi-part is a detail, not an error.
+  EXPECT_GT(failedWithOutputs, 0u);
+  // The answer of a stream that is not multi-part is logged as an error like any other failure.
   const std::string log = ReadFile(path);
   const std::string notMultiPart = "] [qz_depth_engine]: TLErr: GenTL interface call failure: GC_ERR_NOT_IMPLEMENTED, "
                                    "GetNumBufferParts: this transport layer implementation does not support "
                                    "multi-part payloads.\n";
-  EXPECT_NE(log.find("[DEBUG]\t["), std::string::npos);
   size_t lines = 0;
   for (size_t at = log.find(notMultiPart); at != std::string::npos; at = log.find(notMultiPart, at + 1)) {
     ++lines;
     const size_t lineStart = log.rfind('\n', at) + 1;
-    EXPECT_EQ(log.compare(lineStart, 8, "[DEBUG]\t"), 0) << log.substr(lineStart, at - lineStart);
+    EXPECT_EQ(log.compare(lineStart, 8, "[ERROR]\t"), 0) << log.substr(lineStart, at - lineStart);
   }
   EXPECT_GT(lines, 0u);
 }
