@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <exception>
+#include <limits>
 #include <thread>
 
 namespace GenTLCore {
@@ -32,14 +33,17 @@ bool sameSize(const gimage::Image<unsigned char>& image, const gmath::PinholeCam
   return image.getWidth() == camera.getWidth() && image.getHeight() == camera.getHeight();
 }
 
-// Nanoseconds of one frame period. Rates below the device's minimum (also
-// 0, negative or NaN, which the frame-rate feature never offers) pace at the
-// minimum, so the period always fits the integer.
+// Nanoseconds of one frame period. A rate that is not positive (0, negative
+// or NaN, which the frame-rate feature never offers) paces at the device's
+// minimum; a rate so low that its period does not fit the integer waits the
+// longest period that does.
 uint64_t framePeriod(float rate)
 {
-  if (!(rate >= kMinFrameRate))
+  if (!(rate > 0.0f))
     rate = kMinFrameRate;
-  return static_cast<uint64_t>(1e9 / static_cast<double>(rate));
+  const double period = 1e9 / static_cast<double>(rate);
+  const double longest = static_cast<double>(std::numeric_limits<int64_t>::max());
+  return period < longest ? static_cast<uint64_t>(period) : static_cast<uint64_t>(longest);
 }
 
 } // namespace

@@ -210,6 +210,23 @@ TEST(TestCamera, PairsArePacedByTheFrameRate)
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(30));
 }
 
+// Rates below the frame-rate feature's minimum that reach the camera all
+// the same pace by themselves, as the camera reports them.
+TEST(TestCamera, RateBelowTheMinimumPacesByItself)
+{
+  TestDir dir;
+  writeLineSet(dir, 1);
+  auto device = openOnlySet(dir);
+  ASSERT_TRUE(device);
+  device->setFrameRate(2.0f);
+  float min = 0;
+  float max = 0;
+  EXPECT_FLOAT_EQ(device->getFrameRate(min, max), 2.0f);
+  auto first = device->grabImagePair();
+  auto second = device->grabImagePair();
+  EXPECT_GE(second->timestamp - first->timestamp, 499000000u); // 500 ms, within the clock's resolution
+}
+
 TEST(TestCamera, RateThatIsNotPositivePacesAtTheMinimum)
 {
   TestDir dir;
