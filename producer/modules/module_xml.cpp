@@ -15,11 +15,18 @@ const char* const streamXmlFileName = "Tarvello_depth_engine_Datastream_1_0_0_21
 
 namespace {
 
-std::string textOf(const uint8_t* bytes, size_t size) { return std::string(reinterpret_cast<const char*>(bytes), size); }
+std::string textOf(const uint8_t* bytes, size_t size)
+{
+  return std::string(reinterpret_cast<const char*>(bytes), size);
+}
 
 } // namespace
 
-std::string buildSystemXml(std::string text) { return text.append(textOf(kSystemDocument, kSystemDocumentSize)); }
+std::string buildSystemXml(std::string text)
+{
+  return text.append(textOf(kSystemDocument, kSystemDocumentSize));
+}
+
 std::string buildInterfaceXml(std::string text)
 {
   return text.append(textOf(kInterfaceDocument, kInterfaceDocumentSize));
