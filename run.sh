@@ -13,7 +13,8 @@ cmake --build "$dir" --parallel "$(nproc)"
 "$dir"/examples/qz_info
 
 # The main job: the producer streams depth from the test camera to a GenTL
-# consumer. The Motorcycle pair (Debian's python3-skimage) becomes a
+# consumer. The Motorcycle pair (Debian's python3-skimage, 20.7 MB; the
+# fetch also takes opencv-doc, 95.7 MB, for bench_sgm's Aloe pair) becomes a
 # test-camera image set; qz_depth_stream loads libqz_depth_engine.cti, opens
 # the device, enables intensity and disparity and writes a few multi-part
 # buffers as images (the disparity also in false colour).

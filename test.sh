@@ -3,6 +3,9 @@
 #   QZ_SANITIZE=address|thread  sanitizer build (own build folder)
 #   QZ_BUILD_DIR=<dir>          build folder (default build, build-asan, build-tsan)
 #   QZ_CTEST_ARGS="..."         extra arguments for ctest (for example "-L stress")
+#   QZ_CMAKE_ARGS="..."         extra arguments for cmake (for example
+#                               -DQZ_GENICAM_REFERENCE_DIR=<folder>: the tests that
+#                               read the GenICam reference files skip without it)
 set -euo pipefail
 cd "$(dirname "$0")"
 

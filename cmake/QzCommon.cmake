@@ -31,11 +31,44 @@ if(QZ_WITH_CUDA)
   add_compile_definitions(QZ_WITH_CUDA=1)
 endif()
 
-# Directory with the GenICam reference material beside the checkout (test data only).
-# A checkout elsewhere (a second worktree) names it with -DQZ_SHARED_DIR=<dir>.
-if(NOT DEFINED QZ_SHARED_DIR)
-  get_filename_component(QZ_SHARED_DIR ${CMAKE_SOURCE_DIR}/../shared ABSOLUTE)
+# The GenICam reference material that some tests read (the GenApi schemas for
+# xmllint, third-party description documents); it is not part of the tree.
+# Default: the folder ../shared/genicam beside the checkout when it exists.
+# Empty: the tests that need it are skipped.
+if(NOT DEFINED CACHE{QZ_GENICAM_REFERENCE_DIR})
+  get_filename_component(_qz_reference ${CMAKE_SOURCE_DIR}/../shared/genicam ABSOLUTE)
+  if(NOT IS_DIRECTORY ${_qz_reference})
+    set(_qz_reference "")
+  endif()
+  set(QZ_GENICAM_REFERENCE_DIR "${_qz_reference}" CACHE PATH
+      "Folder of the GenICam reference files the tests read (GenApi schemas, third-party documents); empty: those tests are skipped")
 endif()
+if(QZ_GENICAM_REFERENCE_DIR STREQUAL "")
+  message(STATUS "QZ_GENICAM_REFERENCE_DIR is empty: the tests that need the GenICam reference files are skipped")
+elseif(NOT IS_DIRECTORY "${QZ_GENICAM_REFERENCE_DIR}")
+  message(FATAL_ERROR "QZ_GENICAM_REFERENCE_DIR names no folder: '${QZ_GENICAM_REFERENCE_DIR}'")
+endif()
+
+# qz_use_genicam_reference(<target>)
+# Gives the target the reference folder as QZ_GENICAM_REFERENCE_DIR (a string,
+# empty when there is none).
+function(qz_use_genicam_reference target)
+  target_compile_definitions(${target} PRIVATE QZ_GENICAM_REFERENCE_DIR="${QZ_GENICAM_REFERENCE_DIR}")
+endfunction()
+
+# qz_add_schema_test(<test name> <document>)
+# Validates a description document against the GenApi 1.1 schema of the
+# reference folder; skipped when there is none.
+function(qz_add_schema_test test document)
+  if(QZ_GENICAM_REFERENCE_DIR STREQUAL "")
+    add_test(NAME ${test} COMMAND ${CMAKE_COMMAND} -E echo
+      "Skipped: needs GenApiSchema_Version_1_1.xsd; configure with -DQZ_GENICAM_REFERENCE_DIR=<folder>")
+    set_tests_properties(${test} PROPERTIES SKIP_REGULAR_EXPRESSION "^Skipped: ")
+  else()
+    add_test(NAME ${test}
+      COMMAND xmllint --noout --schema ${QZ_GENICAM_REFERENCE_DIR}/GenApiSchema_Version_1_1.xsd ${document})
+  endif()
+endfunction()
 
 # qz_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [ENVIRONMENT ...])
 # One GoogleTest executable; every test case becomes its own CTest entry.
@@ -45,7 +78,6 @@ function(qz_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
-  target_compile_definitions(${name} PRIVATE QZ_SHARED_DIR="${QZ_SHARED_DIR}")
   set(props TIMEOUT 600)
   if(T_LABELS)
     list(APPEND props LABELS "${T_LABELS}")

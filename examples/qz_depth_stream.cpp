@@ -1,8 +1,9 @@
 // Streams depth from the producer as any GenTL consumer would: loads the
 // producer, opens its first device, enables intensity and disparity in one
-// multi-part buffer, grabs a few buffers and writes their parts as images
-// (the disparity also in false colour), with the frame rate and the share
-// of valid disparities.
+// multi-part buffer, grabs a few buffers (keeping copies of their parts) and
+// then writes the parts as images (the disparity also in false colour), with
+// the frame rate of the grabbing, the sizes of the parts and the share of
+// valid disparities.
 //
 //   qz_depth_stream <producer.cti> <output folder> [buffers]
 #include <gimage/imageio.h>
@@ -15,6 +16,8 @@
 #include <exception>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -33,13 +36,33 @@ void falseColour(float t, unsigned char rgb[3])
   rgb[2] = static_cast<unsigned char>(255.0f * b);
 }
 
+// A copy of one image part of a grabbed buffer.
+struct Part
+{
+  long width = 0;
+  long height = 0;
+  uint64_t pixelFormat = 0;
+  std::vector<unsigned char> data;
+};
+
+Part copyPart(const qzg::Buffer& buffer, uint32_t part)
+{
+  Part copy;
+  copy.width = static_cast<long>(buffer.getWidth(part));
+  copy.height = static_cast<long>(buffer.getHeight(part));
+  copy.pixelFormat = buffer.getPixelFormat(part);
+  const auto* data = static_cast<const unsigned char*>(buffer.getBase(part));
+  copy.data.assign(data, data + buffer.getSize(part));
+  return copy;
+}
+
 // Writes the disparity part (1/16 pixels, 0 invalid) as a 16-bit image and in
 // false colour; returns the share of valid pixels.
-double writeDisparity(const qzg::Buffer& buffer, uint32_t part, const std::string& stem)
+double writeDisparity(const Part& part, const std::string& stem)
 {
-  const long w = static_cast<long>(buffer.getWidth(part));
-  const long h = static_cast<long>(buffer.getHeight(part));
-  const auto* data = static_cast<const unsigned char*>(buffer.getBase(part));
+  const long w = part.width;
+  const long h = part.height;
+  const unsigned char* data = part.data.data();
   gimage::ImageU16 raw(w, h, 1);
   long valid = 0;
   unsigned largest = 1;
@@ -67,13 +90,13 @@ double writeDisparity(const qzg::Buffer& buffer, uint32_t part, const std::strin
   return w * h > 0 ? static_cast<double>(valid) / static_cast<double>(w * h) : 0.0;
 }
 
-void writeIntensity(const qzg::Buffer& buffer, uint32_t part, const std::string& stem)
+void writeIntensity(const Part& part, const std::string& stem)
 {
-  const long w = static_cast<long>(buffer.getWidth(part));
-  const long h = static_cast<long>(buffer.getHeight(part));
-  const bool rgb = buffer.getPixelFormat(part) == 0x02180014;
+  const long w = part.width;
+  const long h = part.height;
+  const bool rgb = part.pixelFormat == 0x02180014;
   const int planes = rgb ? 3 : 1;
-  const auto* data = static_cast<const unsigned char*>(buffer.getBase(part));
+  const unsigned char* data = part.data.data();
   gimage::ImageU8 image(w, h, planes);
   for (long y = 0; y < h; ++y)
     for (long x = 0; x < w; ++x)
@@ -138,31 +161,36 @@ int main(int argc, char** argv)
     stream->startStreaming();
     qzg::callCommand(features, "AcquisitionStart", true);
 
-    int received = 0;
-    double validShare = 0.0;
+    // Only grabbing and copying are timed; the images are written afterwards.
+    struct Grabbed
+    {
+      Part intensity;
+      Part disparity;
+    };
+    std::vector<Grabbed> grabbed;
     auto first = std::chrono::steady_clock::now();
     auto last = first;
-    while (received < count) {
+    while (static_cast<int>(grabbed.size()) < count) {
       const qzg::Buffer* buffer = stream->grab(20000);
       if (!buffer)
         throw std::runtime_error("no buffer within 20 s");
       if (buffer->getIsIncomplete())
         continue;
       last = std::chrono::steady_clock::now();
-      if (received == 0)
+      if (grabbed.empty())
         first = last;
-      const std::string stem = output + "/frame" + std::to_string(received);
       const uint32_t parts = buffer->getNumberOfParts();
-      std::printf("buffer %d: frame %llu, %u parts\n", received, static_cast<unsigned long long>(buffer->getFrameID()),
-                  parts);
+      std::printf("buffer %zu: frame %llu, %u parts\n", grabbed.size(),
+                  static_cast<unsigned long long>(buffer->getFrameID()), parts);
+      Grabbed copy;
       for (uint32_t part = 0; part < parts; ++part) {
         const uint64_t purpose = buffer->getDataPurposeID(part);
         if (purpose == kPurposeIntensity)
-          writeIntensity(*buffer, part, stem);
+          copy.intensity = copyPart(*buffer, part);
         else if (purpose == kPurposeDisparity)
-          validShare = writeDisparity(*buffer, part, stem);
+          copy.disparity = copyPart(*buffer, part);
       }
-      ++received;
+      grabbed.push_back(std::move(copy));
     }
     qzg::callCommand(features, "AcquisitionStop", true);
     stream->stopStreaming();
@@ -171,8 +199,20 @@ int main(int argc, char** argv)
     system->close();
     qzg::System::clearSystems();
     const double seconds = std::chrono::duration<double>(last - first).count();
-    if (received > 1 && seconds > 0.0)
-      std::printf("frame rate: %.2f Hz\n", (received - 1) / seconds);
+    if (grabbed.size() > 1 && seconds > 0.0)
+      std::printf("frame rate: %.2f Hz (grabbing only)\n", static_cast<double>(grabbed.size() - 1) / seconds);
+    const Grabbed& sizes = grabbed.back();
+    std::printf("intensity: %ldx%ld, disparity: %ldx%ld\n", sizes.intensity.width, sizes.intensity.height,
+                sizes.disparity.width, sizes.disparity.height);
+
+    double validShare = 0.0;
+    for (size_t i = 0; i < grabbed.size(); ++i) {
+      const std::string stem = output + "/frame" + std::to_string(i);
+      if (!grabbed[i].intensity.data.empty())
+        writeIntensity(grabbed[i].intensity, stem);
+      if (!grabbed[i].disparity.data.empty())
+        validShare = writeDisparity(grabbed[i].disparity, stem);
+    }
     std::printf("valid disparities: %.1f %%\n", 100.0 * validShare);
     std::printf("images written to %s\n", output.c_str());
   } catch (const std::exception& ex) {

@@ -10,8 +10,6 @@
 
 namespace qztest {
 
-std::string readTextFile(const std::string& path);
-
 /// The value of a feature as text in one common form, or "error: ..." / "unreadable".
 struct Reading {
     bool ok = false;

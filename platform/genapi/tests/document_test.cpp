@@ -2,6 +2,7 @@
 // with broken input.
 
 #include "MemoryPort.h"
+#include "ReferenceFiles.h"
 #include "TestDocuments.h"
 
 #include <gtest/gtest.h>
@@ -11,19 +12,11 @@
 #include <cstdio>
 #include <fstream>
 #include <random>
-#include <sstream>
 #include <unistd.h>
 
 namespace {
 
 using namespace GenApi;
-
-std::string sharedFile(const char* name) {
-    std::ifstream in(std::string(QZ_SHARED_DIR) + "/genicam/" + name, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 /// A zip archive in memory with the given entries.
 std::string makeZip(const std::vector<std::pair<std::string, std::string>>& entries, bool deflate) {
@@ -85,8 +78,8 @@ std::string errorOf(F&& f) {
 TEST(Document, ZippedAndPlainFormsGiveTheSameNodeMap) {
     for (const char* file : {"thirdparty-fake-camera.xml", "thirdparty-genicam-test.xml"}) {
         SCOPED_TRACE(file);
-        const std::string xml = sharedFile(file);
-        ASSERT_FALSE(xml.empty());
+        std::string xml;
+        QZ_READ_REFERENCE_FILE(file, xml);
         CNodeMapFactory plain(ContentType_Xml, xml.data(), xml.size());
         const std::string expected = snapshot(CNodeMapRef(plain.CreateNodeMap()));
         EXPECT_GT(std::count(expected.begin(), expected.end(), '\n'), 50);
@@ -104,7 +97,8 @@ TEST(Document, ZippedAndPlainFormsGiveTheSameNodeMap) {
 }
 
 TEST(Document, FilesPlainAndZipped) {
-    const std::string xml = sharedFile("thirdparty-fake-camera.xml");
+    std::string xml;
+    QZ_READ_REFERENCE_FILE("thirdparty-fake-camera.xml", xml);
     // Names of this process only: several builds may run the suite at once.
     const std::string dir = ::testing::TempDir();
     const std::string tag = std::to_string(::getpid());
@@ -125,23 +119,42 @@ TEST(Document, FilesPlainAndZipped) {
     std::remove(zipPath.c_str());
 }
 
-TEST(Document, BrokenInputIsReportedByName) {
-    const std::string xml = sharedFile("thirdparty-fake-camera.xml");
+struct BrokenCase {
+    const char* what;
+    EContentType type;
+    std::string data;
+    const char* message;
+};
+
+void expectErrors(const std::vector<BrokenCase>& cases) {
+    for (const BrokenCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string message = errorOf([&] {
+            CNodeMapFactory factory(c.type, c.data.data(), c.data.size());
+            delete factory.CreateNodeMap();
+        });
+        EXPECT_NE(message.find(c.message), std::string::npos) << message;
+    }
+}
+
+TEST(Document, BrokenReferenceDocumentIsReportedByName) {
+    std::string xml;
+    QZ_READ_REFERENCE_FILE("thirdparty-fake-camera.xml", xml);
     const std::string zipped = makeZip({{"fake.xml", xml}}, true);
     std::string corrupt = zipped;
     corrupt[corrupt.size() / 2] = static_cast<char>(corrupt[corrupt.size() / 2] ^ 0x55);
-    struct Case {
-        const char* what;
-        EContentType type;
-        std::string data;
-        const char* message;
-    } cases[] = {
+    expectErrors({
         {"truncated zip", ContentType_ZippedXml, zipped.substr(0, zipped.size() / 2), "Invalid zipped description document"},
         {"corrupt zip", ContentType_ZippedXml, corrupt, "Invalid zipped description document"},
         {"no zip", ContentType_ZippedXml, xml, "Invalid zipped description document"},
+        {"malformed XML", ContentType_Xml, xml.substr(0, xml.size() / 2), "no valid XML"},
+    });
+}
+
+TEST(Document, BrokenInputIsReportedByName) {
+    expectErrors({
         {"empty zip data", ContentType_ZippedXml, "", "no data"},
         {"zip without XML", ContentType_ZippedXml, makeZip({{"a.txt", "x"}, {"b.txt", "y"}}, false), "no XML entry"},
-        {"malformed XML", ContentType_Xml, xml.substr(0, xml.size() / 2), "no valid XML"},
         {"other root", ContentType_Xml, "<Other/>", "instead of 'RegisterDescription'"},
         {"unknown reference", ContentType_Xml, qztest::document("<Integer Name=\"A\"><pValue>Nowhere</pValue></Integer>"),
          "refers to the node 'Nowhere'"},
@@ -159,22 +172,15 @@ TEST(Document, BrokenInputIsReportedByName) {
          qztest::document("<Integer Name=\"P\"><Value>1</Value></Integer>" + qztest::intReg("R", 0, "").replace(
                                                                                  qztest::intReg("R", 0, "").find("Device"), 6, "P")),
          "is not a port"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const std::string message = errorOf([&] {
-            CNodeMapFactory factory(c.type, c.data.data(), c.data.size());
-            delete factory.CreateNodeMap();
-        });
-        EXPECT_NE(message.find(c.message), std::string::npos) << message;
-    }
+    });
 }
 
 // Random and damaged documents give GenICam exceptions or node maps, never a crash; the node maps
 // that do load are read completely. Bounded to a few hundred inputs.
 TEST(Document, FuzzedInputGivesErrorsOnly) {
     std::mt19937 rng(20240601);
-    const std::string xml = sharedFile("thirdparty-genicam-test.xml");
+    std::string xml;
+    QZ_READ_REFERENCE_FILE("thirdparty-genicam-test.xml", xml);
     const std::string zipped = makeZip({{"doc.xml", xml}}, true);
     auto attempt = [](EContentType type, const std::string& data) {
         try {

@@ -1,6 +1,7 @@
 // Several threads on one node map: reads, writes, selector changes, polling and invalidation.
 
 #include "MemoryPort.h"
+#include "ReferenceFiles.h"
 #include "TestDocuments.h"
 
 #include <GenApi/GenApi.h>
@@ -8,8 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <fstream>
-#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -18,10 +17,8 @@ namespace {
 using namespace GenApi;
 
 TEST(NodeMapStress, ConcurrentAccessIsSerialised) {
-    std::ifstream in(std::string(QZ_SHARED_DIR) + "/genicam/thirdparty-fake-camera.xml", std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    const std::string xml = text.str();
+    std::string xml;
+    QZ_READ_REFERENCE_FILE("thirdparty-fake-camera.xml", xml);
     CNodeMapFactory factory(ContentType_Xml, xml.data(), xml.size());
     CNodeMapRef map(factory.CreateNodeMap());
     qztest::MemoryPort port(0x1000);

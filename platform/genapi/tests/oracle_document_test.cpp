@@ -12,6 +12,7 @@
 //    are converted through FormulaFrom.
 
 #include "OracleSupport.h"
+#include "ReferenceFiles.h"
 #include "TestDocuments.h"
 
 #include <gtest/gtest.h>
@@ -44,7 +45,9 @@ void fillPattern(std::vector<uint8_t>& bytes) {
 }
 
 void compareAll(const DocumentCase& c) {
-    TwoEngines engines(qztest::readTextFile(std::string(QZ_SHARED_DIR) + "/genicam/" + c.file), 0x10000);
+    std::string xml;
+    QZ_READ_REFERENCE_FILE(c.file, xml);
+    TwoEngines engines(xml, 0x10000);
     ASSERT_NE(engines.arv, nullptr);
     fillPattern(engines.port.bytes);
     for (auto& p : c.presets) engines.port.putBE(p.first, p.second, 4);

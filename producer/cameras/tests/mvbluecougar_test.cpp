@@ -64,8 +64,9 @@ TEST_F(MVBlueCougarTest, PairsFollowTheWiredCounters)
   for (int i = 0; i < 4; ++i) {
     std::shared_ptr<RawImagePair> pair = driver->grabImagePair();
     ASSERT_TRUE(pair) << logText();
-    if (i > 0)
+    if (i > 0) {
       EXPECT_GT(pair->timestamp, last);
+    }
     last = pair->timestamp;
     EXPECT_FLOAT_EQ(pair->exposureTime, 0.002f);
     EXPECT_FLOAT_EQ(pair->gain, 3.5f);

@@ -110,8 +110,9 @@ TEST_F(QZMarletTest, ChunkVariantsOfTheCamera)
       EXPECT_EQ(pair->lineSource, c.lineSource);
       EXPECT_EQ(pair->autoExposureAdapting, std::string(c.lines).find("Adapting") == std::string::npos);
     }
-    if (c.logged)
+    if (c.logged) {
       EXPECT_NE(log().find(c.logged), std::string::npos) << log();
+    }
     driver.reset();
     qzg::System::clearSystems();
     std::remove(logPath().c_str());

@@ -51,6 +51,10 @@ TEST(DepthStreamExample, WritesIntensityAndDisparityOfTheGeneratedPair)
   const long scale = kWidth / disparity.getWidth();
   ASSERT_EQ(disparity.getWidth() * scale, kWidth);
   EXPECT_EQ(disparity[0][disparity.getHeight() / 2][disparity.getWidth() / 2], 16 * kShift / scale);
+  const std::string sizes = "intensity: " + std::to_string(kWidth) + "x" + std::to_string(kHeight) +
+                            ", disparity: " + std::to_string(disparity.getWidth()) + "x" +
+                            std::to_string(disparity.getHeight()) + "\n";
+  EXPECT_NE(output.find(sizes), std::string::npos) << output;
   gimage::ImageU8 colour;
   gimage::getImageIO().load(colour, (out + "/frame2_disparity.png").c_str());
   EXPECT_EQ(colour.getDepth(), 3);

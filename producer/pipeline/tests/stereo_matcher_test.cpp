@@ -186,8 +186,9 @@ TEST_F(StereoMatcherAdmission, DoubleShotPairsAPatternExposureWithTheNextOneWith
     v.lineSource = 3;
     v.lineStatusAll = i % 2 == 0 ? 1 : 0;
     fed.push_back(feed(v));
-    if (i % 2 == 1)
+    if (i % 2 == 1) {
       ASSERT_TRUE(sink.waitForCount(i / 2 + 1));
+    }
   }
   EXPECT_EQ(sink.at(0)->pair, fed[0]);
   EXPECT_EQ(sink.at(1)->pair, fed[2]);

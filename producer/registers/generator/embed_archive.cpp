@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 #include <stdexcept>
@@ -18,16 +17,6 @@
 #include <vector>
 
 namespace {
-
-std::string readFile(const std::string& path)
-{
-  std::ifstream in(path, std::ios::binary);
-  if (!in)
-    throw std::runtime_error(path + ": cannot be read");
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 std::runtime_error zipFailure(const char* what, zip_error_t* error)
 {
@@ -93,13 +82,8 @@ std::string asSource(const std::string& bytes)
   out << "// Generated from the device's description document; do not edit.\n"
          "#include <registers/device_archive.h>\n\n"
          "namespace GenTLCore {\nnamespace qz_depth_engine {\n\n"
-         "alignas(8) const uint8_t kDeviceArchive[] = {";
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    if (i % 16 == 0)
-      out << "\n ";
-    out << ' ' << static_cast<unsigned>(static_cast<uint8_t>(bytes[i])) << ',';
-  }
-  out << "\n};\nconst uint32_t kDeviceArchiveSize = " << bytes.size()
+         "alignas(8) const uint8_t kDeviceArchive[] = {"
+      << qzgen::byteList(bytes) << "\n};\nconst uint32_t kDeviceArchiveSize = " << bytes.size()
       << "u;\n\n} // namespace qz_depth_engine\n} // namespace GenTLCore\n";
   return out.str();
 }
@@ -113,7 +97,7 @@ int main(int argc, char** argv)
     return 2;
   }
   try {
-    const std::string archive = zipDocument(readFile(argv[1]), argv[2]);
+    const std::string archive = zipDocument(qzgen::readFile(argv[1]), argv[2]);
     if (archive.size() > UINT32_MAX)
       throw std::runtime_error("archive too large");
     qzgen::writeIfChanged(argv[4], archive);
