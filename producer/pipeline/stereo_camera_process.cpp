@@ -82,8 +82,10 @@ void StereoCamera::processThread()
       if (!start.deviceAutoExposure && !exposureControl.checkSync(*raw))
         continue;
 
-      // HDR without a sequencer runs as Continuous.
-      const uint32_t exposureMode = hdr.effectiveMode(exposureControl.exposureAuto);
+      // HDR without a sequencer runs as Continuous, unless the cameras
+      // control their exposure (and their HDR) themselves.
+      const uint32_t requestedMode = exposureControl.exposureAuto;
+      const uint32_t exposureMode = start.deviceAutoExposure ? requestedMode : hdr.effectiveMode(requestedMode);
       if (!start.deviceAutoExposure && exposureMode == ExposureAutoHDR) {
         raw = hdr.seriesStep(exposureDevice, exposureControl, raw);
         if (!raw)

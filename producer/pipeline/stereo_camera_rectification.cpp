@@ -7,9 +7,11 @@
 #include <gutil/command.h>
 #include <qzstereo/geometry/rectifyplanar.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <exception>
 #include <sstream>
+#include <stdexcept>
 
 namespace GenTLCore {
 namespace qz_depth_engine {
@@ -36,6 +38,26 @@ bool alreadyRectified(const gmath::PinholeCamera& left, const gmath::PinholeCame
   return sameMatrix(left.getA(), right.getA()) && !left.getDistortion() && !right.getDistortion() &&
          sameMatrix(left.getR(), right.getR()) && left.getT()[0] < right.getT()[0] &&
          left.getT()[1] == right.getT()[1] && left.getT()[2] == right.getT()[2];
+}
+
+bool positiveAndFinite(double value) { return std::isfinite(value) && value > 0; }
+
+// Focal lengths the matcher can turn into a depth range.
+void checkFocalLengths(const gmath::PinholeCamera& left, const gmath::PinholeCamera& right)
+{
+  for (const gmath::PinholeCamera* camera : {&left, &right})
+    if (!positiveAndFinite(camera->getA()[0][0]) || !positiveAndFinite(camera->getA()[1][1]))
+      throw std::invalid_argument("Focal length must be positive and finite");
+}
+
+// The camera of the rectified images: without a positive, finite focal
+// length and baseline no depth can be computed.
+void checkRectifiedCamera(const RectificationParameters& parameters)
+{
+  if (!positiveAndFinite(parameters.focalLength))
+    throw std::invalid_argument("Focal length must be positive and finite");
+  if (!positiveAndFinite(parameters.baseline))
+    throw std::invalid_argument("Baseline must be positive and finite");
 }
 
 void buildWarpings(const gmath::PinholeCamera& left, const gmath::PinholeCamera& right, Rectification& result)
@@ -100,11 +122,13 @@ Rectification buildRectification(const gutil::Properties& calibration, unsigned 
       QZ_TL_LOG(kLogTag, LOG_LEVEL_ERROR, "Right camera: " << right.getWidth() << "x" << right.getHeight());
       return result;
     }
+    checkFocalLengths(left, right);
     if (alreadyRectified(left, right)) {
-      QZ_TL_LOG(kLogTag, LOG_LEVEL_INFO, "Images are already rectified");
-      result.imagesAlreadyRectified = true;
       result.parameters.baseline = static_cast<float>(right.getT()[0] - left.getT()[0]);
       result.parameters.focalLength = static_cast<float>((left.getA()[0][0] + left.getA()[1][1]) / 2);
+      checkRectifiedCamera(result.parameters);
+      QZ_TL_LOG(kLogTag, LOG_LEVEL_INFO, "Images are already rectified");
+      result.imagesAlreadyRectified = true;
       return result;
     }
     QZ_TL_LOG(kLogTag, LOG_LEVEL_INFO, "Initializing rectification objects");
@@ -115,6 +139,7 @@ Rectification buildRectification(const gutil::Properties& calibration, unsigned 
         throw;
       buildWarpings(left, right, result);
     }
+    checkRectifiedCamera(result.parameters);
   } catch (const std::exception& e) {
     QZ_TL_LOG(kLogTag, LOG_LEVEL_ERROR, "Calibration is invalid: " << e.what());
     result.imagesAlreadyRectified = false;

@@ -1,6 +1,8 @@
 // Construction, register mirrors and the software trigger of the matcher.
 #include <pipeline/stereo_matcher.h>
 
+#include <pipeline/matcher_memory_limit.h>
+
 #include <gentlcore/os/log.h>
 
 #include <chrono>
@@ -36,12 +38,9 @@ StereoMatcher::StereoMatcher(const HandlePtr<RegisterMapStereo>& map, const Hand
   controlOut1 = false;
   clearAccumulation();
 
-  const char* limit = std::getenv("QZ_SGM_MAXMEM");
-  if (limit) {
-    const uint64_t bytes = parseMatcherMemoryLimit(limit);
-    if (bytes != 0)
-      sgm.setLimits(0, static_cast<unsigned long>(bytes), false);
-  }
+  const uint64_t memoryLimit = matcherMemoryLimit(std::getenv("QZ_SGM_MAXMEM"));
+  if (memoryLimit != 0)
+    sgm.setLimits(0, static_cast<unsigned long>(memoryLimit), false);
 
   try {
     addCallback(StereoRegister::ComponentEnableReg, &StereoMatcher::onComponentEnableChanged);

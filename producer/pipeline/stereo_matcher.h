@@ -36,7 +36,8 @@ class StereoMatcher
 {
 public:
   // Registers the depth callbacks, starts the thread and listens to the
-  // camera's rectified pairs. Throws std::invalid_argument or
+  // camera's rectified pairs. The matcher's memory is limited by
+  // QZ_SGM_MAXMEM, or without it by half the physical memory. Throws std::invalid_argument or
   // std::out_of_range for an unusable QZ_SGM_MAXMEM and the register map's
   // std::invalid_argument for a missing register.
   StereoMatcher(const HandlePtr<RegisterMapStereo>& registerMap, const HandlePtr<StereoCamera>& stereoCamera);

@@ -8,8 +8,10 @@
 #include <time.h>
 
 #include <chrono>
+#include <cmath>
 #include <exception>
 #include <limits>
+#include <string>
 #include <thread>
 
 namespace GenTLCore {
@@ -26,6 +28,14 @@ const int kMaxFrameRate = 25;
 void loadImage(gimage::Image<unsigned char>& image, const std::string& file)
 {
   gimage::getImageIO().load(image, file.c_str(), 1, 0, 0, -1, -1);
+}
+
+// Whether the parameters hold a key of the camera with this number.
+bool hasCameraKeys(const gutil::Properties& parameters, int number)
+{
+  const std::string prefix = "camera." + std::to_string(number) + ".";
+  const auto it = parameters.lower_bound(prefix);
+  return it != parameters.end() && it->first.compare(0, prefix.size(), prefix) == 0;
 }
 
 bool sameSize(const gimage::Image<unsigned char>& image, const gmath::PinholeCamera& camera)
@@ -81,6 +91,10 @@ StereoCameraTest::StereoCameraTest(const DeviceTagTest& tag, const std::string& 
     throw gutil::IOException(sizeError);
   if (leftHigh.getDepth() != rightHigh.getDepth())
     throw gutil::IOException(planeError);
+  // Grey+alpha and other images whose planes are neither grey nor colour.
+  if (leftLow.getDepth() != 1 && leftLow.getDepth() != 3)
+    throw gutil::IOException("Images must have 1 (monochrome) or 3 (color) planes, not " +
+                             std::to_string(leftLow.getDepth()) + ": " + name);
 }
 
 StereoCameraTest::~StereoCameraTest() = default;
@@ -95,14 +109,29 @@ void StereoCameraTest::loadParameters(const std::string& parameterFile, gmath::P
     left = gmath::PinholeCamera(parameters, 0);
     right = gmath::PinholeCamera(parameters, 1);
   } catch (const std::exception&) {
-    gmath::PinholeCamera camera(parameters, -1);
+    // A file with numbered cameras reports their error, not that the keys
+    // of one camera without a number are missing.
+    const std::exception_ptr numbered = std::current_exception();
+    gmath::PinholeCamera camera;
+    try {
+      camera = gmath::PinholeCamera(parameters, -1);
+    } catch (const std::exception&) {
+      if (hasCameraKeys(parameters, 0) || hasCameraKeys(parameters, 1))
+        std::rethrow_exception(numbered);
+      throw;
+    }
     if (!(camera.getRho() > 0))
       throw gutil::IOException("rho undefined in camera parameters: " + parameterFile);
     camera.setR(gmath::SMatrix<double, 3, 3>());
     camera.setT(gmath::SVector<double, 3>(0, 0, 0));
     left = camera;
+    // Without a usable focal length there is no baseline: both cameras stay
+    // in one place, and the calibration is refused as invalid when it is
+    // applied (the device opens without one).
     const gmath::SMatrix<double, 3, 3>& A = camera.getA();
-    camera.setT(gmath::SVector<double, 3>(camera.getRho() / ((A[0][0] + A[1][1]) / 2), 0, 0));
+    const double focalLength = (A[0][0] + A[1][1]) / 2;
+    if (std::isfinite(focalLength) && focalLength > 0)
+      camera.setT(gmath::SVector<double, 3>(camera.getRho() / focalLength, 0, 0));
     right = camera;
   }
   parameters.getValue("camera.exposure_time", exposure, "0.005");

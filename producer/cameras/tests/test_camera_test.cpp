@@ -5,6 +5,8 @@
 #include "test_support.h"
 #include "testdir.h"
 
+#include <gimage/imageio.h>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -118,6 +120,75 @@ TEST(TestCamera, UnnumberedCameraNeedsRho)
   } catch (const gutil::IOException& ex) {
     EXPECT_EQ(std::string(ex.what()), "IO exception: rho undefined in camera parameters: " + file);
   }
+}
+
+// One camera without a number whose focal length gives no baseline: the
+// right camera stays beside the left one (the calibration is refused when
+// the device applies it) instead of getting an infinite translation.
+TEST(TestCamera, UnnumberedCameraWithoutAFocalLengthGetsNoBaseline)
+{
+  TestDir dir;
+  const std::string file = dir.path("p_param.txt");
+  for (const char* f : {"0", "-1080"}) {
+    SCOPED_TRACE(f);
+    qztest::writeText(file, std::string("camera.A=[") + f + " 0 4; 0 " + f +
+                                " 3; 0 0 1]\ncamera.width=8\ncamera.height=6\ncamera.rho=108\n");
+    gmath::PinholeCamera left, right;
+    float e, g, gm, n;
+    StereoCameraTest::loadParameters(file, left, right, e, g, gm, n);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(left.getT()[i], 0.0);
+      EXPECT_EQ(right.getT()[i], 0.0);
+    }
+  }
+}
+
+// A file of numbered cameras with a value that cannot be read reports that
+// value, not the missing keys of a camera without a number.
+TEST(TestCamera, FormatErrorOfNumberedCamerasIsReported)
+{
+  TestDir dir;
+  const std::string file = dir.path("p_param.txt");
+  for (const char* a : {"garbage", "[nan 0 4; 0 nan 3; 0 0 1]"}) {
+    SCOPED_TRACE(a);
+    qztest::writeParameters(file, 8, 6);
+    // The first line of a key wins: the bad value goes before the others.
+    qztest::writeText(file, std::string("camera.0.A=") + a + "\n" + dir.read("p_param.txt"));
+    gmath::PinholeCamera left, right;
+    float e, g, gm, n;
+    try {
+      StereoCameraTest::loadParameters(file, left, right, e, g, gm, n);
+      FAIL() << "no exception";
+    } catch (const std::exception& ex) {
+      const std::string text = ex.what();
+      EXPECT_NE(text.find("camera.0.A"), std::string::npos) << text;
+      EXPECT_EQ(text.find("camera.A"), std::string::npos) << text;
+    }
+  }
+}
+
+// Images of two planes (grey and alpha) are neither monochrome nor colour:
+// opening the set fails, and the log says why.
+TEST(TestCamera, GreyAlphaImagesAreRefusedWhenTheDeviceOpens)
+{
+  TestDir dir;
+  qztest::writeGreyAlphaPng(dir.path("sets/s/left.png"), 8, 6, 0);
+  qztest::writeGreyAlphaPng(dir.path("sets/s/right.png"), 8, 6, 100);
+  qztest::writeParameters(dir.path("sets/s/left_param.txt"), 8, 6);
+  long w = 0, h = 0;
+  int planes = 0;
+  gimage::getImageIO().loadHeader(dir.path("sets/s/left.png").c_str(), w, h, planes);
+  if (planes != 2)
+    GTEST_SKIP() << "this build reads grey+alpha PNG files as " << planes << " plane(s)";
+  const std::string log = dir.path("log.txt");
+  {
+    qztest::ScopedLogger logger("2", log.c_str());
+    EXPECT_FALSE(openOnlySet(dir));
+  }
+  EXPECT_NE(dir.read("log.txt").find("TestCamera: IO exception: Images must have 1 (monochrome) or 3 (color) "
+                                     "planes, not 2: s"),
+            std::string::npos)
+      << dir.read("log.txt");
 }
 
 TEST(TestCamera, DriverFailsWhenTheSetChangedAfterDiscovery)

@@ -67,8 +67,21 @@ int countPairs(PairSink& sink, bool waitImages)
                                         }));
 }
 
+// A pair of cameras that run their own exposure control and HDR mode.
+class DeviceHdrDevice : public FakeStereoDevice
+{
+public:
+  std::atomic<int> exposureAuto{1};
+
+  bool isAutoExposureSupported() override { return true; }
+  bool isHdrSupported() override { return true; }
+  int getExposureAuto() override { return exposureAuto; }
+  void setExposureAuto(int value) override { exposureAuto = value; }
+};
+
 using StereoCameraExposure = PipelineTest;
 using StereoCameraHdr = PipelineTestOf<SequencerDevice>;
+using StereoCameraDeviceHdr = PipelineTestOf<DeviceHdrDevice>;
 
 } // namespace
 
@@ -102,6 +115,21 @@ TEST_F(StereoCameraExposure, HdrWithoutASequencerRunsAsContinuous)
   EXPECT_FALSE(map->getBool(Reg::ExposureAutoHDRAvailableReg));
   EXPECT_EQ(0, countPairs(sink, true));
   EXPECT_EQ(1, log.count("WARN", "HDR exposure mode is not available for these cameras, using Continuous instead"));
+}
+
+TEST_F(StereoCameraDeviceHdr, HdrOfCamerasThatControlTheirExposureRunsWithoutAWarning)
+{
+  LogFile log("3");
+  open();
+  EXPECT_TRUE(map->getBool(Reg::ExposureAutoHDRAvailableReg));
+  map->setUInt32(Reg::ExposureAutoReg, GenTLCore::qz_depth_engine::ExposureAutoHDR, false);
+  EXPECT_EQ(4, fake->exposureAuto);
+  fake->setFallback(Fallback::Pair);
+  start();
+  ASSERT_TRUE(FakeStereoDevice::waitFor([&] { return countPairs(sink, false) >= 5; }));
+  EXPECT_EQ(0, countPairs(sink, true));
+  EXPECT_EQ(4, fake->exposureAuto);
+  EXPECT_EQ(0, log.count("WARN", "HDR exposure mode is not available for these cameras, using Continuous instead"));
 }
 
 TEST_F(StereoCameraHdr, SeriesAreFusedAndTheSwitchesShowWaitImages)

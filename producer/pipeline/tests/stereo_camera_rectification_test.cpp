@@ -23,6 +23,24 @@ protected:
   }
 };
 
+// The calibration with the focal lengths fx = fy of the left and the right camera replaced.
+gutil::Properties withFocalLengths(gutil::Properties c, const std::string& left, const std::string& right)
+{
+  for (int id = 0; id < 2; ++id) {
+    const std::string key = "camera." + std::to_string(id) + ".A";
+    std::string a;
+    c.getString(key.c_str(), a);
+    // "[f 0 u; 0 f v; 0 0 1]": the first and the fifth number.
+    std::istringstream in(a.substr(1));
+    std::string f1, zero1, u, zero2, f2, rest;
+    in >> f1 >> zero1 >> u >> zero2 >> f2;
+    std::getline(in, rest);
+    const std::string& f = id == 0 ? left : right;
+    c.putString(key.c_str(), "[" + f + " " + zero1 + " " + u + " " + zero2 + " " + f + rest);
+  }
+  return c;
+}
+
 } // namespace
 
 TEST_F(RectificationSetup, PairWithoutCalibration)
@@ -49,6 +67,41 @@ TEST_F(RectificationSetup, CalibrationOfAnotherImageSize)
   EXPECT_EQ(log.count("ERROR", "Left camera: 1280x960"), 1);
   EXPECT_EQ(log.count("ERROR", "Right camera: 1280x960"), 1);
   EXPECT_FALSE(map->getBool(Reg::QzCalibrationAvailableReg));
+}
+
+// A calibration whose focal lengths give no depth range is not applied:
+// the device streams without rectified images, so no pair reaches the
+// matcher, and the log says why.
+TEST_F(RectificationSetup, CalibrationWithoutAPositiveFocalLengthIsInvalid)
+{
+  struct Case
+  {
+    const char* what;
+    gutil::Properties calibration;
+  };
+  const Case cases[] = {
+      {"zero, rectified already", withFocalLengths(rectifiedCalibration(8, 6), "0", "0")},
+      {"negative, rectified already", withFocalLengths(rectifiedCalibration(8, 6), "-100", "-100")},
+      {"negative, warped", withFocalLengths(warpedCalibration(8, 6), "-100", "-110")},
+      {"zero on the right, warped", withFocalLengths(warpedCalibration(8, 6), "100", "0")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LogFile log("2");
+    map = HandlePtr<RegisterMapStereo>(new RegisterMapStereo);
+    fake->calibration = c.calibration;
+    open();
+    EXPECT_EQ(log.count("ERROR", "Calibration is invalid: Focal length must be positive and finite"), 1)
+        << log.text();
+    EXPECT_FALSE(map->getBool(Reg::QzCalibrationAvailableReg));
+    EXPECT_EQ(map->getFileContent(), "");
+    EXPECT_FLOAT_EQ(map->getFloat32(Reg::BaselineReg), 0.0f);
+    streamOnDemand();
+    auto pair = onePair();
+    ASSERT_TRUE(pair);
+    EXPECT_EQ(pair->left->getWidth(), 0);
+    close();
+  }
 }
 
 TEST_F(RectificationSetup, StoredCalibrationIsAppliedAndOffered)
@@ -146,6 +199,8 @@ TEST_F(RectificationSetup, RejectedCalibrationKeepsTheOneInUse)
        "Error when storing calibration data: IO exception: Format <key>=<value> expected: garbage"},
       {"store", asText(warpedCalibration(8, 6)), true,
        "Error when storing calibration data: camera file cannot be written"},
+      {"focal length", asText(withFocalLengths(rectifiedCalibration(8, 6), "0", "0")), false,
+       "Calibration is invalid: Focal length must be positive and finite"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -53,3 +53,25 @@ TEST(TestCameraStream, ImageSetIsStreamedAsRectifiedPairs)
   const auto& pairs = sink.pairs;
   EXPECT_GE(pairs[1]->raw->timestamp - pairs[0]->raw->timestamp, 9000000u);
 }
+
+// A set whose focal length gives no depth range opens without a calibration
+// (so that depth pairs never reach the matcher), and the log says why.
+TEST(TestCameraStream, SetWithoutAPositiveFocalLengthOpensWithoutCalibration)
+{
+  TestDir dir;
+  qztest::writePnm(dir.path("sets/s/left.pgm"), 16, 12, 1, 0);
+  qztest::writePnm(dir.path("sets/s/right.pgm"), 16, 12, 1, 100);
+  qztest::writeText(dir.path("sets/s/left_param.txt"),
+                    "camera.A=[0 0 8; 0 0 6; 0 0 1]\ncamera.width=16\ncamera.height=12\ncamera.rho=10\n");
+  auto tags = scanTestFolder(dir.path("sets/"));
+  ASSERT_EQ(tags.size(), 1u);
+  HandlePtr<StereoCameraDevice> device = tags[0]->createDevice();
+  ASSERT_TRUE(device);
+  HandlePtr<RegisterMapStereo> map(new RegisterMapStereo);
+  LogFile log("2");
+  StereoCamera camera(map, device);
+  EXPECT_FALSE(map->getBool(Reg::QzCalibrationAvailableReg));
+  EXPECT_FLOAT_EQ(map->getFloat32(Reg::BaselineReg), 0.0f);
+  EXPECT_EQ(log.count("ERROR", "Calibration is invalid: Focal length must be positive and finite"), 1)
+      << log.text();
+}
