@@ -1,16 +1,21 @@
 // Reduced region loads against a full load followed by downscaleImage:
-// time and peak memory of each way, every way in a child process of its own.
+// time and peak memory of each way, every way in a child process of its own;
+// then loads of a small JPEG whose header declares 65000 x 65000 pixels,
+// which fail.
 //
 //   bench_image_region [width height]   (default 8000 x 6000)
 
 #include <gimage/image.h>
+#include <gimage/imageio.h>
 #include <gimage/jpegimageio.h>
 #include <gimage/pnmimageio.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 
 #include <sys/resource.h>
@@ -119,8 +124,41 @@ int main(int argc, char **argv)
     gimage::ImageU8 r=gimage::downscaleImage(img, 8);
   });
 
+  // The frame header of a small file made to declare 65000 x 65000 pixels.
+  const std::string huge=std::string(dir)+"/huge.jpg";
+  gimage::JPEGImageIO().save(pattern(256, 64, 1), huge.c_str());
+  std::string data;
+  {
+    std::ifstream in(huge, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    data=s.str();
+  }
+  const size_t sof=data.find("\xFF\xC0");
+  for (size_t i : {sof+5, sof+7})
+  {
+    data[i]=static_cast<char>(65000>>8);
+    data[i+1]=static_cast<char>(65000&0xFF);
+  }
+  std::ofstream(huge, std::ios::binary) << data;
+
+  std::printf("JPEG of %zu bytes declaring 65000 x 65000 (the loads fail)\n", data.size());
+
+  measure("  JPEG handler, ds 2", [&]
+  {
+    gimage::ImageU8 img;
+    gimage::JPEGImageIO().load(img, huge.c_str(), 2, 0, 0, -1, -1);
+  });
+
+  measure("  registry, region of 64 columns", [&]
+  {
+    gimage::ImageU8 img;
+    gimage::getImageIO().load(img, huge.c_str(), 1, 0, 0, 64, -1);
+  });
+
   std::remove(pgm.c_str());
   std::remove(jpg.c_str());
+  std::remove(huge.c_str());
   rmdir(dir);
 
   return 0;

@@ -1,6 +1,7 @@
 #include <gimage/gdalimageio.h>
 #include <gimage/imagename.h>
 #include <gimage/loadlimit.h>
+#include <gimage/regionload.h>
 
 #include <gutil/exception.h>
 #include <gutil/file.h>
@@ -14,8 +15,10 @@
 #include <atomic>
 #include <cfloat>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <sstream>
+#include <string>
 
 namespace gimage
 {
@@ -111,6 +114,57 @@ GDALDatasetH openOrThrow(const char *name)
 
   return ds;
 }
+
+/*
+  Watches the reading of a load on this thread: libjpeg's warnings (data
+  that ends early or is corrupt) become GDAL failures, so that the read
+  stops at once, and every failure that GDAL reports is counted, also one
+  after which a read returns success (the rest of the raster filled in).
+  The messages go on as through the process-wide handler.
+*/
+class ReadWatch
+{
+  public:
+
+    ReadWatch()
+    {
+      const char *v=CPLGetThreadLocalConfigOption(jpegOption, nullptr);
+      hadOption=v != nullptr;
+      if (hadOption) previousOption=v;
+      CPLSetThreadLocalConfigOption(jpegOption, "TRUE");
+      CPLPushErrorHandlerEx(record, this);
+    }
+
+    ~ReadWatch()
+    {
+      CPLPopErrorHandler();
+      CPLSetThreadLocalConfigOption(jpegOption, hadOption ? previousOption.c_str() : nullptr);
+    }
+
+    ReadWatch(const ReadWatch &)=delete;
+    ReadWatch &operator=(const ReadWatch &)=delete;
+
+    /** Whether the read failed by its result or by a reported failure. */
+    bool failed(CPLErr result) const { return result >= CE_Failure || failures > 0; }
+
+  private:
+
+    static void CPL_STDCALL record(CPLErr cls, CPLErrorNum num, const char *msg)
+    {
+      if (cls >= CE_Failure)
+      {
+        static_cast<ReadWatch *>(CPLGetErrorHandlerUserData())->failures++;
+      }
+
+      gdalErrorHandler(static_cast<int>(cls), static_cast<int>(num), msg);
+    }
+
+    static constexpr const char *jpegOption="GDAL_ERROR_ON_LIBJPEG_WARNING";
+
+    bool hadOption;
+    std::string previousOption;
+    int failures=0;
+};
 
 /* Window of the file and place in the image along one axis. */
 struct Window
@@ -228,19 +282,25 @@ template<class T> void loadGDAL(Image<T> &image, const char *name, int ds, long 
                           imageBytes(overlap ? wx.count : 0, overlap ? wy.count : 0, 1,
                                      table != 0 ? sizeof(short) : sizeof(T))), name);
 
+  /* Only what the window does not reach is cleared: the rest is written as
+     it is read, so that memory is committed for data only. */
   image.setSize(std::max(w, 0L), std::max(h, 0L), depth);
-  image.clear();
 
   if (!overlap)
   {
+    image.clear();
     return;     // the region does not overlap the file
   }
 
+  clearOutside(image, wx.imageStart, wy.imageStart, wx.count, wy.count);
+
+  ReadWatch watch;
+
   if (table != 0)
   {
-    std::vector<short> index(count);
+    std::unique_ptr<short[]> index(new short[count]);
 
-    if (readWindow(GDALGetRasterBand(dh, 1), wx, wy, index.data(), GDT_Int16, 2) >= CE_Failure)
+    if (watch.failed(readWindow(GDALGetRasterBand(dh, 1), wx, wy, index.get(), GDT_Int16, 2)))
     {
       throw gutil::IOException(std::string("Cannot read raster band 1 of image (")+name+
                                ") with color table");
@@ -251,13 +311,12 @@ template<class T> void loadGDAL(Image<T> &image, const char *name, int ds, long 
       for (long i=0; i<wx.count; i++)
       {
         const int k=index[static_cast<size_t>(j)*wx.count+i];
+        const bool known=k >= 0 && k < entries;
 
-        if (k >= 0 && k < entries)
+        for (int d=0; d<3; d++)
         {
-          for (int d=0; d<3; d++)
-          {
-            image[d][wy.imageStart+j][wx.imageStart+i]=static_cast<T>(colors[4*k+d]);
-          }
+          image[d][wy.imageStart+j][wx.imageStart+i]=known ? static_cast<T>(colors[4*k+d]) :
+            PixelTraits<T>::invalid();
         }
       }
     }
@@ -265,7 +324,7 @@ template<class T> void loadGDAL(Image<T> &image, const char *name, int ds, long 
     return;
   }
 
-  std::vector<T> buf(count);
+  std::unique_ptr<T[]> buf(new T[count]);
   int plane=0;
 
   for (int i=1; i<=n; i++)
@@ -277,7 +336,7 @@ template<class T> void loadGDAL(Image<T> &image, const char *name, int ds, long 
       continue;
     }
 
-    if (readWindow(band, wx, wy, buf.data(), PixelType<T>::type(), sizeof(T)) >= CE_Failure)
+    if (watch.failed(readWindow(band, wx, wy, buf.get(), PixelType<T>::type(), sizeof(T))))
     {
       std::ostringstream s;
       s << "Cannot read raster band " << i-1 << " of image (" << name << ")";
@@ -286,8 +345,8 @@ template<class T> void loadGDAL(Image<T> &image, const char *name, int ds, long 
 
     for (long j=0; j<wy.count; j++)
     {
-      std::copy(buf.begin()+static_cast<size_t>(j)*wx.count,
-                buf.begin()+static_cast<size_t>(j+1)*wx.count,
+      std::copy(buf.get()+static_cast<size_t>(j)*wx.count,
+                buf.get()+static_cast<size_t>(j+1)*wx.count,
                 image[plane][wy.imageStart+j]+wx.imageStart);
     }
 

@@ -14,6 +14,9 @@ namespace gimage
   UInt32, Int32 and Float32 load as planes; a single band with a colour
   table loads as three planes. A file whose value range exceeds the pixel
   type is refused. Reduction and regions are read by GDAL with averaging.
+  A read fails when GDAL reports a failure while it reads, also one after
+  which GDAL fills the rest in; libjpeg's warnings about data that ends
+  early or is corrupt count as such failures.
 
   GDAL's drivers and the error handler gdalErrorHandler are registered for
   the whole process when the first instance is created; they stay

@@ -34,6 +34,41 @@ template<class T, class S> void copyValues(Image<T> &target, const Image<S> &sou
   }
 }
 
+/**
+  Sets the pixels of image outside the rectangle of w x h pixels at column
+  x0, row y0 (in all planes) to the invalid value; the pixels inside are left
+  alone. A load clears only what it does not write, so that memory of a large
+  target is committed as the data is read, not before.
+*/
+template<class T> void clearOutside(Image<T> &image, long x0, long y0, long w, long h)
+{
+  const long W=image.getWidth();
+  const long H=image.getHeight();
+  const long c0=std::min(std::max(x0, 0L), W);
+  const long c1=std::max(c0, std::min(x0+std::max(w, 0L), W));
+  const long r0=std::min(std::max(y0, 0L), H);
+  const long r1=std::max(r0, std::min(y0+std::max(h, 0L), H));
+  const T v=PixelTraits<T>::invalid();
+
+  for (int d=0; d<image.getDepth(); d++)
+  {
+    for (long y=0; y<H; y++)
+    {
+      T *row=image[d][y];
+
+      if (y < r0 || y >= r1)
+      {
+        std::fill(row, row+W, v);
+      }
+      else
+      {
+        std::fill(row, row+c0, v);
+        std::fill(row+c1, row+W, v);
+      }
+    }
+  }
+}
+
 /** Rounding of integer block means. */
 enum class BlockMean { Truncate, Round };
 
@@ -70,7 +105,9 @@ unsigned long long regionLoadBytes(long W0, long H0, int depth, int ds, long w, 
 /**
   Loads a region of a source raster of W0 x H0 pixels with depth planes into
   image, with the load arguments ds, x, y, w, h of BasicImageIO. The image
-  is sized and cleared first. The source is read through
+  is sized first, and the pixels that no source pixel reaches are cleared;
+  the others are written as their rows are read (after a failure, those
+  not reached keep what their memory held). The source is read through
 
     row(long r, long c0, long nc, S *samples)
 
@@ -101,7 +138,6 @@ void loadRegion(Image<T> &image, long W0, long H0, int depth, int ds, long x, lo
   h=regionExtent(H0, ds, h);
 
   image.setSize(w, h, depth);
-  image.clear();
 
   if (w == 0 || h == 0 || depth == 0)
   {
@@ -110,6 +146,7 @@ void loadRegion(Image<T> &image, long W0, long H0, int depth, int ds, long x, lo
 
   if (D == 1 && x == 0 && y == 0 && w == W0 && h == H0)
   {
+    // every pixel is written
     std::vector<S> buf(static_cast<size_t>(W0)*depth);
 
     for (long r=0; r<H0; r++)
@@ -133,26 +170,26 @@ void loadRegion(Image<T> &image, long W0, long H0, int depth, int ds, long x, lo
   const long tx0=std::max(0L, -x);
   const long ty0=std::max(0L, -y);
 
-  if (tx0 >= w || ty0 >= h)
-  {
-    return;
-  }
-
   const long c0=D*(x+tx0);
   const long nc=std::min(W0, D*(x+w))-c0;
 
-  if (nc <= 0)
+  if (tx0 >= w || ty0 >= h || nc <= 0)
   {
+    image.clear();
     return;
   }
 
+  // the target rows whose blocks start inside the source, and the columns
   const long ntx=(nc+D-1)/D;
+  const long ty1=std::min(h, (H0+D-1)/D-y);
+
+  clearOutside(image, tx0, ty0, ntx, ty1-ty0);
 
   std::vector<S> buf(static_cast<size_t>(nc)*depth);
   std::vector<S> sum(static_cast<size_t>(ntx)*depth);
   std::vector<long> count(static_cast<size_t>(ntx)*depth);
 
-  for (long ty=ty0; ty < h && D*(y+ty) < H0; ty++)
+  for (long ty=ty0; ty < ty1; ty++)
   {
     std::fill(sum.begin(), sum.end(), S(0));
     std::fill(count.begin(), count.end(), 0L);
@@ -204,6 +241,10 @@ void loadRegion(Image<T> &image, long W0, long H0, int depth, int ds, long x, lo
           }
 
           image[d][ty][tx0+t]=static_cast<T>(v);
+        }
+        else
+        {
+          image[d][ty][tx0+t]=PixelTraits<T>::invalid();   // no valid sample in the block
         }
       }
     }

@@ -1,4 +1,7 @@
 #include "testdir.h"
+#if QZ_IMAGE_WITH_JPEG
+#include "truncated_jpeg.h"
+#endif
 
 #include <gimage/gdalimageio.h>
 #include <gimage/imageio.h>
@@ -78,6 +81,41 @@ void writeMixed(const TestDir &dir, const std::string &name)
 double ramp(int b, int x, int y)
 {
   return b*50+y*8+x;
+}
+
+/* 197 bytes of a little-endian TIFF with one 1-bit palette band of 65535 x 225
+   pixels whose strip has no data, and whose next directory lies far behind the
+   end of the file (GDAL reports that when it looks for overviews). */
+std::string tinyPaletteTiff()
+{
+  std::string t("II*\0\x08\0\0\0", 8);
+  auto put16=[&t](unsigned v) { t.push_back(static_cast<char>(v&0xFF)); t.push_back(static_cast<char>(v>>8)); };
+  auto put32=[&](unsigned v) { put16(v&0xFFFF); put16(v>>16); };
+  auto entry=[&](unsigned tag, unsigned type, unsigned count, unsigned value)
+  {
+    put16(tag);
+    put16(type);
+    put32(count);
+    if (type == 3 && count == 1) { put16(value); put16(0); } else put32(value);
+  };
+
+  const unsigned colorMap=8+2+11*12+4;
+  put16(11);
+  entry(256, 3, 1, 65535);      // width
+  entry(257, 3, 1, 225);        // height
+  entry(258, 3, 1, 1);          // bits per sample
+  entry(259, 3, 1, 1);          // no compression
+  entry(262, 3, 1, 3);          // palette
+  entry(273, 4, 1, 0);          // strip offset
+  entry(277, 3, 1, 1);          // samples per pixel
+  entry(278, 3, 1, 225);        // rows per strip
+  entry(279, 4, 1, 0);          // strip byte count
+  entry(284, 3, 1, 1);          // planar configuration
+  entry(320, 3, 6, colorMap);   // colour map
+  put32(0x7FFFFF00);            // next directory
+  for (unsigned v : {0u, 65535u, 0u, 65535u, 0u, 65535u}) put16(v);
+  t.resize(197, '\x25');
+  return t;
 }
 
 }
@@ -201,6 +239,78 @@ TEST(GDALTest, BandsAndRegions)
   io.load(f, rgba.c_str(), 1, 20, 0, 4, 2);
   ASSERT_EQ(4, f.getWidth());
   EXPECT_TRUE(std::isinf(f[0][1][3]));
+}
+
+TEST(GDALTest, TruncatedDataFailsOnEveryPath)
+{
+  // The fault: GDAL reported the end of the data and its read errors, but
+  // the reads returned success with the rest of the raster filled in.
+  TestDir dir;
+  GDALImageIO io;
+  struct Case { std::string name; std::vector<std::vector<long>> loads; };  // ds, x, y, w, h
+  std::vector<Case> cases;
+
+#if QZ_IMAGE_WITH_JPEG
+  cases.push_back({writeTruncatedJpeg(dir, "cut.jpg"),
+                   {{1, 0, 0, -1, -1}, {2, 0, 0, -1, -1}, {1, 0, 0, 64, -1}, {3, 5, 10, 20, 30}}});
+  long w, h;
+  int d;
+  io.loadHeader(cases.back().name.c_str(), w, h, d);
+  ASSERT_EQ(64296, h);
+#endif
+
+  // GDAL looks for overviews of the reduced reads only
+  dir.write("tiny.tif", tinyPaletteTiff());
+  cases.push_back({dir.path("tiny.tif"), {{2, 100, 0, 64, -1}}});
+
+  for (const Case &c : cases)
+  {
+    for (const std::vector<long> &l : c.loads)
+    {
+      SCOPED_TRACE(c.name+" ds "+std::to_string(l[0])+" w "+std::to_string(l[3]));
+      const int ds=static_cast<int>(l[0]);
+      const char *name=c.name.c_str();
+      ImageU8 a;
+      ImageU16 b;
+      ImageFloat f;
+      EXPECT_THROW(io.load(a, name, ds, l[1], l[2], l[3], l[4]), gutil::IOException);
+      EXPECT_THROW(io.load(b, name, ds, l[1], l[2], l[3], l[4]), gutil::IOException);
+      EXPECT_THROW(io.load(f, name, ds, l[1], l[2], l[3], l[4]), gutil::IOException);
+      EXPECT_THROW(getImageIO().load(a, name, ds, l[1], l[2], l[3], l[4]), gutil::IOException);
+    }
+  }
+}
+
+TEST(GDALTest, OnlyPixelsOutsideTheFileAreCleared)
+{
+  // A target that already has the size keeps its memory: what the load
+  // writes, and what it clears, shows in it.
+  TestDir dir;
+  GDALImageIO io;
+  std::string rgba=dir.path("rgba.tif");
+  writeTiff(rgba, 8, 3, {GDT_Byte, GDT_Byte, GDT_Byte, GDT_Byte}, ramp);
+
+  std::vector<unsigned char> memory(12*5*4, 77);
+  ImageU8 img;
+  img.wrap(memory.data(), 12, 5, 4);
+  io.load(img, rgba.c_str(), 1, -2, -1, 12, 5);
+
+  for (int b=0; b<4; b++)
+    for (long y=0; y<5; y++)
+      for (long x=0; x<12; x++)
+      {
+        const bool inside=x >= 2 && x < 10 && y >= 1 && y < 4;
+        EXPECT_EQ(inside ? ramp(b, x-2, y-1) : 0, img[b][y][x]) << b << " " << x << " " << y;
+      }
+
+#if QZ_IMAGE_WITH_JPEG
+  // A load that fails has cleared nothing that the data would have filled.
+  const std::string cut=writeTruncatedJpeg(dir, "cut.jpg");
+  std::vector<unsigned char> large(239*64296, 77);
+  img.wrap(large.data(), 239, 64296, 1);
+  EXPECT_THROW(getImageIO().load(img, cut.c_str(), 1, 0, 0, -1, -1), gutil::IOException);
+  EXPECT_EQ(77, img[0][64295][238]);
+#endif
 }
 
 TEST(GDALTest, MixedBandTypes)

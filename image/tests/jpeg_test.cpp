@@ -1,4 +1,5 @@
 #include "testdir.h"
+#include "truncated_jpeg.h"
 
 #include <gimage/jpegimageio.h>
 
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 using namespace gimage;
 
@@ -164,4 +166,29 @@ TEST(JPEGTest, CorruptFilesThrow)
             message([&] { io.load(img, missing.c_str(), 1, 0, 0, -1, -1); }));
   EXPECT_EQ("IO exception: Can only load JPG image (x.png)",
             message([&] { io.load(img, "x.png", 1, 0, 0, -1, -1); }));
+}
+
+TEST(JPEGTest, TruncatedDataFailsWithoutClearingTheTarget)
+{
+  // A small file that declares a large image fails before the target is
+  // cleared: its memory is committed only as far as data is decoded.
+  TestDir dir;
+  JPEGImageIO io;
+  const std::string name=writeTruncatedJpeg(dir, "cut.jpg");
+
+  const long loads[][5]={{1, 0, 0, -1, -1}, {2, 0, 0, -1, -1}, {1, 0, 0, 64, -1}, {3, 5, 10, 20, 30}};
+
+  for (const auto &l : loads)
+  {
+    ImageU8 img;
+    EXPECT_EQ("IO exception: Cannot read JPG file ("+name+")",
+              message([&] { io.load(img, name.c_str(), static_cast<int>(l[0]), l[1], l[2], l[3], l[4]); }))
+      << l[0] << " " << l[3];
+  }
+
+  std::vector<unsigned char> memory(239*64296, 77);
+  ImageU8 img;
+  img.wrap(memory.data(), 239, 64296, 1);
+  EXPECT_THROW(io.load(img, name.c_str(), 1, 0, 0, -1, -1), gutil::IOException);
+  EXPECT_EQ(77, img[0][64295][238]);
 }
