@@ -49,6 +49,7 @@ bool ImageSmoothingPrimalDualCPU::smooth(const float* disparity, const float* er
     throw std::bad_array_new_length();
   }
   std::unique_ptr<float[]> work(new float[8 * n]);
+  PrimalDualBands bands(w, h);
   PrimalDualImages im;
   im.disparity = disparity;
   im.error = error;
@@ -93,11 +94,11 @@ bool ImageSmoothingPrimalDualCPU::smooth(const float* disparity, const float* er
     if (!evaluate)
     {
       // Nothing to test between the iterations: all of them at once.
-      iteratePrimalDual(im, count, iterations - count, vector);
+      bands.iterate(im, count, iterations - count, vector);
       count = iterations;
       break;
     }
-    iteratePrimalDual(im, count, 1, vector);
+    bands.iterate(im, count, 1, vector);
     const float e = meanEnergy(im, im.primal[(count & 1) ^ 1]);
     rel = 1.0f - e / previousEnergy;
     previousEnergy = e;

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 
 namespace qzimage_smoothing
 {
@@ -104,27 +103,27 @@ class BandBlock
 
 }
 
-void iteratePrimalDual(const PrimalDualImages& im, int count, int iterations, bool vector)
+PrimalDualBands::PrimalDualBands(int width, int height) :
+  bands(qzimage::rowBandCount(height, qzimage::minBandRows(width))),
+  // k rows on either side of the smallest band at most, so that the work
+  // done twice stays below that of the bands themselves.
+  most(bands > 1 ? std::max(1L, std::min(blockIterations, height / bands)) : 0),
+  // Six floats per pixel of a band and its rows around: two primal and two
+  // dual buffers.
+  bandFloats(bands > 1 ? (height / bands + 1 + 2 * most) * width * 6 : 0),
+  memory(bands > 1 ? new float[static_cast<size_t>(bandFloats * bands)] : nullptr)
+{ }
+
+void PrimalDualBands::iterate(const PrimalDualImages& im, int count, int iterations, bool vector)
 {
-  const long h = im.height;
-  const long w = im.width;
-  const long bands = qzimage::rowBandCount(h, qzimage::minBandRows(w));
-  if (bands <= 1 || iterations <= 0)
+  if (bands <= 1)
   {
     for (int j = 0; j < iterations; j++)
     {
-      updatePasses(im, vector, (count + j) & 1, 0, h, 0, h);
+      updatePasses(im, vector, (count + j) & 1, 0, im.height, 0, im.height);
     }
     return;
   }
-
-  // k rows on either side of the smallest band at most, so that the work
-  // done twice stays below that of the bands themselves.
-  const long most = std::max(1L, std::min(blockIterations, h / bands));
-  // Six floats per pixel of a band and its rows around: two primal and two
-  // dual buffers.
-  const long bandFloats = (h / bands + 1 + 2 * most) * w * 6;
-  std::unique_ptr<float[]> memory(new float[static_cast<size_t>(bandFloats * bands)]);
 
   for (int done = 0; done < iterations;)
   {

@@ -3,12 +3,13 @@
 
 #include <qzimage_smoothing/primal_dual_rows.h>
 
+#include <memory>
+
 namespace qzimage_smoothing
 {
 
-// Runs `iterations` dual and primal updates on im (whose update passes work
-// on the whole image, firstRow 0), the first one with the buffers of
-// iteration `count`; vector chooses the AVX2 passes.
+// Runs dual and primal updates of an image of width x height pixels on the
+// worker threads.
 //
 // The rows are split into one band per worker. To meet the other workers
 // only every few iterations instead of twice in each one, a band takes a
@@ -19,6 +20,22 @@ namespace qzimage_smoothing
 // bands have computed, writes its own rows back. Every pixel is computed by
 // the same pixel rules from the same values as in a pass over the whole
 // image, so the result is the same for any number of bands.
-void iteratePrimalDual(const PrimalDualImages& im, int count, int iterations, bool vector);
+class PrimalDualBands
+{
+  public:
+
+    // Takes the bands' memory (std::bad_alloc when it is not there).
+    PrimalDualBands(int width, int height);
+
+    // Runs `iterations` updates on im (of the size given, firstRow 0), the
+    // first one with the buffers of iteration `count`; vector chooses the
+    // AVX2 passes.
+    void iterate(const PrimalDualImages& im, int count, int iterations, bool vector);
+
+  private:
+
+    long bands, most, bandFloats;
+    std::unique_ptr<float[]> memory;
+};
 
 }
