@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <random>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -180,4 +182,97 @@ TEST(InvalidAreas, BorderPairsAndBorderTouch)
   const std::vector<std::tuple<unsigned int, long, long>> expected = {
     {0, 1, 1}, {0, 1, 1}, {1, 3, 0}, {1, 2, 1}, {1, 4, 1}, {1, 2, 2}, {1, 4, 1}, {1, 3, 3}, {1, 4, 3}};
   EXPECT_EQ(expected, pairs);
+}
+
+namespace
+{
+
+struct IntensityCase
+{
+  long width, height;
+  bool sixteen;
+  double maxDiff;
+  unsigned long long expected;
+};
+
+// Stripes of rising intensity with noise on them.
+template <class T>
+gimage::Image<T> stripes(long w, long h, int step, int noise, unsigned int seed)
+{
+  std::mt19937 random(seed);
+  gimage::Image<T> image(w, h, 1);
+  for (long y = 0; y < h; y++)
+  {
+    for (long x = 0; x < w; x++)
+    {
+      image[0][y][x] = static_cast<T>((x / 7) * step + static_cast<int>(random() % noise));
+    }
+  }
+  return image;
+}
+
+unsigned long long intensityLabelHash(const IntensityCase& c)
+{
+  const unsigned int seed = static_cast<unsigned int>(c.width * 3 + c.height);
+  gimage::Image<unsigned int> labels;
+  if (c.sixteen)
+  {
+    qzstereo::labelSimilarIntensity(labels, stripes<unsigned short>(c.width, c.height, 600, 900, seed), 0, -1,
+                                    c.maxDiff);
+  }
+  else
+  {
+    qzstereo::labelSimilarIntensity(labels, stripes<unsigned char>(c.width, c.height, 13, 40, seed), 0, -1,
+                                    c.maxDiff);
+  }
+  unsigned long long h = 1469598103934665603ull;
+  for (long y = 0; y < c.height; y++)
+  {
+    for (long x = 0; x < c.width; x++)
+    {
+      h = (h ^ labels[0][y][x]) * 1099511628211ull;
+    }
+  }
+  return h;
+}
+
+}
+
+// Hashes of the labels of noisy 8- and 16-bit images over sizes and maximum
+// differences, taken from the labelling that compared every neighbour of
+// every pixel on the calling thread; the labelling in row bands must give
+// the same on any number of worker threads.
+TEST(LabelSimilarIntensity, LabelsStayBitIdentical)
+{
+  const IntensityCase cases[] = {
+    {1, 1, false, 6.0, 0x44bd2bd473ccf799ull},
+    {1, 17, false, 6.0, 0xdae546bd48d96877ull},
+    {23, 1, false, 6.0, 0xa00dd66d0efa8797ull},
+    {61, 37, false, 6.0, 0x1304ffb380b597a8ull},
+    {61, 37, false, 0.0, 0x8bf65a53decf82e4ull},
+    {61, 37, false, 40.0, 0xe2fb596738cd90e2ull},
+    {61, 37, false, 1e300, 0x1e2eba1601ea20d9ull},
+    {61, 37, false, -3.0, 0x8bf65a53decf82e4ull},
+    {200, 90, false, 2.5, 0x6e392de2ab5f4492ull},
+    {61, 37, true, 6.0, 0x8bf65a53decf82e4ull},
+    {61, 37, true, 300.0, 0x199c21b181985c42ull},
+    {200, 90, true, 1e-3, 0x635628d1282fbcf3ull},
+  };
+  std::string mismatches;
+  for (int threads : {1, 3, 8})
+  {
+    WorkerThreads keep(threads);
+    for (const IntensityCase& c : cases)
+    {
+      const unsigned long long h = intensityLabelHash(c);
+      if (h != c.expected)
+      {
+        char line[120];
+        std::snprintf(line, sizeof(line), "    {%ld, %ld, %s, %g, 0x%016llxull},  // %d threads\n", c.width,
+                      c.height, c.sixteen ? "true" : "false", c.maxDiff, h, threads);
+        mismatches += line;
+      }
+    }
+  }
+  EXPECT_TRUE(mismatches.empty()) << "labels that differ:\n" << mismatches;
 }

@@ -27,19 +27,25 @@ inline long rowBandCount(long rows, long minRows)
   return std::max(1, gutil::Thread::getWorkerCount(0, most - 1));
 }
 
-// Calls step(first, end) for the bands of rows [first, end) that together
-// cover the rows 0 ... rows - 1, on the workers of gutil::Thread::runParallel
-// (see rowBandCount). All bands have returned when the call returns; the first
-// exception that escaped a band is thrown then.
-template <class Step>
-void forEachRowBand(long rows, long minRows, Step&& step)
+// First row of band b of the bands of rows (band b has the rows up to the
+// first row of band b + 1).
+inline long bandFirstRow(long b, long rows, long bands)
 {
-  const long bands = rowBandCount(rows, minRows);
+  return b * rows / bands;
+}
+
+// Calls step(b) for the bands b = 0 ... bands - 1 on the workers of
+// gutil::Thread::runParallel (one band in the calling thread). All have
+// returned when the call returns; the first exception that escaped a band is
+// thrown then.
+template <class Step>
+void forEachBand(long bands, Step&& step)
+{
   if (bands <= 1)
   {
-    if (rows > 0)
+    if (bands == 1)
     {
-      step(0L, rows);
+      step(0L);
     }
     return;
   }
@@ -48,25 +54,33 @@ void forEachRowBand(long rows, long minRows, Step&& step)
   {
     public:
 
-      Bands(long r, long b, Step& s) : rows(r), bands(b), step(s)
+      explicit Bands(Step& s) : step(s)
       { }
 
       void run(long first, long last, long stride) override
       {
         for (long b = first; b <= last; b += stride)
         {
-          step(b * rows / bands, (b + 1) * rows / bands);
+          step(b);
         }
       }
 
     private:
 
-      long rows, bands;
       Step& step;
   };
 
-  Bands f(rows, bands, step);
+  Bands f(step);
   gutil::Thread::runParallel(f, 0, bands - 1);
+}
+
+// Calls step(first, end) for the bands of rows [first, end) that together
+// cover the rows 0 ... rows - 1 (see rowBandCount), as forEachBand.
+template <class Step>
+void forEachRowBand(long rows, long minRows, Step&& step)
+{
+  const long bands = rowBandCount(rows, minRows);
+  forEachBand(bands, [&](long b) { step(bandFirstRow(b, rows, bands), bandFirstRow(b + 1, rows, bands)); });
 }
 
 }

@@ -1,5 +1,5 @@
 #include <qzimage_smoothing/image_smoothing_primal_dual_cpu.h>
-#include <qzimage_smoothing/primal_dual_rows.h>
+#include <qzimage_smoothing/primal_dual_bands.h>
 
 #include <qzimage/parallel/rowbands.h>
 
@@ -49,6 +49,7 @@ bool ImageSmoothingPrimalDualCPU::smooth(const float* disparity, const float* er
     throw std::bad_array_new_length();
   }
   std::unique_ptr<float[]> work(new float[8 * n]);
+  PrimalDualBands bands(w, h);
   PrimalDualImages im;
   im.disparity = disparity;
   im.error = error;
@@ -63,6 +64,7 @@ bool ImageSmoothingPrimalDualCPU::smooth(const float* disparity, const float* er
   im.width = w;
   im.height = h;
   im.n = n;
+  im.firstRow = 0;
   im.minError = minError;
   im.gamma = gamma;
   im.theta = theta;
@@ -89,19 +91,17 @@ bool ImageSmoothingPrimalDualCPU::smooth(const float* disparity, const float* er
   int count = 0;
   while (count < iterations && !(rel >= 0 && rel < minEnergyChange) && !std::isnan(rel))
   {
-    const int cur = count & 1;
-    qzimage::forEachRowBand(h, bandRows, [&](long first, long end) {
-      vector ? dualUpdateRowsAvx2(im, cur, first, end) : dualUpdateRows(im, cur, first, end);
-    });
-    qzimage::forEachRowBand(h, bandRows, [&](long first, long end) {
-      vector ? primalUpdateRowsAvx2(im, cur, first, end) : primalUpdateRows(im, cur, first, end);
-    });
-    if (evaluate)
+    if (!evaluate)
     {
-      const float e = meanEnergy(im, im.primal[cur ^ 1]);
-      rel = 1.0f - e / previousEnergy;
-      previousEnergy = e;
+      // Nothing to test between the iterations: all of them at once.
+      bands.iterate(im, count, iterations - count, vector);
+      count = iterations;
+      break;
     }
+    bands.iterate(im, count, 1, vector);
+    const float e = meanEnergy(im, im.primal[(count & 1) ^ 1]);
+    rel = 1.0f - e / previousEnergy;
+    previousEnergy = e;
     count++;
   }
 

@@ -17,8 +17,9 @@ class ImageSmoothingPrimalDualCPU : public IImageSmoothingPrimalDual
 
     bool init() override;
 
-    // Allocates 8 * width * height floats for the call; exhausted memory
-    // throws std::bad_alloc before out is written.
+    // Allocates 8 * width * height floats for the call and, on several
+    // worker threads, about 6 more per pixel for the bands (primal_dual_bands.h);
+    // exhausted memory throws std::bad_alloc before out is written.
     bool smooth(const float* disparity, const float* error, const float* confidence, float* out, int width,
                 int height, std::vector<int>* list) override;
 };

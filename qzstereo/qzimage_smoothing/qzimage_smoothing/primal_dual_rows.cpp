@@ -52,7 +52,7 @@ void dualUpdateRows(const PrimalDualImages& im, int cur, long first, long end)
   {
     for (int x = 0; x < w; x++)
     {
-      const int i = static_cast<int>(y) * w + x;
+      const int i = static_cast<int>(y - im.firstRow) * w + x;
       dualUpdate(im.primal[cur], im.primal[next], im.dual[cur], im.dual[next], i, x, static_cast<int>(y), w,
                  im.height, static_cast<int>(im.n), im.theta, im.sigma, im.delta, im.threshold);
     }
@@ -67,7 +67,7 @@ void primalUpdateRows(const PrimalDualImages& im, int cur, long first, long end)
   {
     for (int x = 0; x < w; x++)
     {
-      const int i = static_cast<int>(y) * w + x;
+      const int i = static_cast<int>(y - im.firstRow) * w + x;
       im.primal[next][i] = primalUpdate(im.primal[cur], im.dual[next], im.f, im.lambda, i, x, static_cast<int>(y),
                                         w, static_cast<int>(im.n), im.tau);
     }

@@ -123,7 +123,7 @@ void dualUpdateRowsAvx2(const PrimalDualImages& im, int cur, long first, long en
     // Every pixel of a group has its right neighbour.
     for (; x + 8 < w; x += 8)
     {
-      const long i = y * w + x;
+      const long i = (y - im.firstRow) * w + x;
       const __m256 v = extrapolated(p + i, old + i, theta);
       __m256 gx, gy;
       thresholdedGradients(
@@ -139,7 +139,7 @@ void dualUpdateRowsAvx2(const PrimalDualImages& im, int cur, long first, long en
     }
     for (; x < w; x++)
     {
-      const int i = static_cast<int>(y) * w + x;
+      const int i = static_cast<int>(y - im.firstRow) * w + x;
       dualUpdate(p, old, im.dual[cur], im.dual[next], i, x, static_cast<int>(y), w, h, static_cast<int>(n),
                  im.theta, im.sigma, im.delta, im.threshold);
     }
@@ -163,7 +163,7 @@ void primalUpdateRowsAvx2(const PrimalDualImages& im, int cur, long first, long 
   for (long y = first; y < end; y++)
   {
     const bool upperRow = y >= 1;
-    const long row = y * w;
+    const long row = (y - im.firstRow) * w;
     out[row] = primalUpdate(p, im.dual[next], im.f, im.lambda, static_cast<int>(row), 0, static_cast<int>(y), w,
                             static_cast<int>(n), im.tau);
     int x = 1;

@@ -4,8 +4,8 @@
 #include <qzimage/parallel/rowbands.h>
 #include <qzimage/segmentation/labelforest.h>
 
+#include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 namespace qzstereo
 {
@@ -60,37 +60,37 @@ class DirectLimits
     double square;
 };
 
+// A pixel differs from a neighbour of its 3 x 3 window (clamped at the
+// image borders) by more than its limit exactly when the window's largest
+// or smallest value does.
 template <class T, class Limits>
 void labelIntensityRows(gimage::Image<unsigned int>& labels, const gimage::Image<T>& image, unsigned int smooth,
                         unsigned int edge, const Limits& limitOf, long first, long end)
 {
   const long w = image.getWidth();
   const long h = image.getHeight();
+  std::vector<T> columnMax(static_cast<size_t>(w)), columnMin(static_cast<size_t>(w));
   for (long y = first; y < end; y++)
   {
-    const long y0 = y > 0 ? y - 1 : 0;
-    const long y1 = y + 1 < h ? y + 1 : h - 1;
+    const T* above = image[0][y > 0 ? y - 1 : 0];
+    const T* row = image[0][y];
+    const T* below = image[0][y + 1 < h ? y + 1 : h - 1];
+    for (long x = 0; x < w; x++)
+    {
+      columnMax[x] = std::max(std::max(above[x], row[x]), below[x]);
+      columnMin[x] = std::min(std::min(above[x], row[x]), below[x]);
+    }
+
+    unsigned int* out = labels[0][y];
     for (long x = 0; x < w; x++)
     {
       const long x0 = x > 0 ? x - 1 : 0;
       const long x1 = x + 1 < w ? x + 1 : w - 1;
-      const int c = image[0][y][x];
-      const auto limit = limitOf(image[0][y][x]);
-
-      bool isEdge = false;
-      for (long k = y0; k <= y1 && !isEdge; k++)
-      {
-        for (long i = x0; i <= x1; i++)
-        {
-          if (std::abs(static_cast<int>(image[0][k][i]) - c) > limit)
-          {
-            isEdge = true;
-            break;
-          }
-        }
-      }
-
-      labels[0][y][x] = isEdge ? edge : smooth;
+      const int high = std::max(std::max(columnMax[x0], columnMax[x]), columnMax[x1]);
+      const int low = std::min(std::min(columnMin[x0], columnMin[x]), columnMin[x1]);
+      const int c = row[x];
+      const auto limit = limitOf(row[x]);
+      out[x] = high - c > limit || c - low > limit ? edge : smooth;
     }
   }
 }
