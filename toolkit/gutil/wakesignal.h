@@ -32,8 +32,11 @@ struct WaitPhases
 };
 
 // Waits between threads that work on one operation: a spin of some tens of
-// microseconds, then asleep until woken, looking at the stop now and then.
-constexpr WaitPhases operationWait{std::chrono::microseconds(50), std::chrono::microseconds(200)};
+// microseconds, then asleep until woken. The stop of an operation is a
+// worker's failure, which nobody announces: a sleeping wait looks at it
+// every millisecond, seldom enough that a wait for a thread that the
+// system holds back does not keep its processor busy with wake-ups.
+constexpr WaitPhases operationWait{std::chrono::microseconds(50), std::chrono::microseconds(1000)};
 
 // Waits whose every wake-up is announced (a stop too): the same spin, then
 // asleep until woken. An idle pool thread waits so for its next share.

@@ -93,11 +93,20 @@ void checkAbort(const MatchShared& shared)
   }
 }
 
-// Sets the count of a band's last row and wakes the waiting row if it sleeps.
+// Sets the count of a band's last row and wakes the waiting row if it
+// sleeps and the count is what it waits for: a row asleep at the start of a
+// phase is not woken by every tile of the band before it.
 void publish(RowProgress& row, long posts)
 {
   row.posts.store(posts, std::memory_order_release);
-  row.signal.notify();
+  // The counts that the waiting row asks for only grow and each is met
+  // before it asks for the next: a count read here that is not the latest
+  // one is already met, so the wake-up is only left out for a count that
+  // this one does not meet.
+  if (posts >= row.wanted.load(std::memory_order_relaxed))
+  {
+    row.signal.notify();
+  }
 }
 
 // Waits until the count of row r reaches need; known is the count as last
@@ -106,6 +115,7 @@ void publish(RowProgress& row, long posts)
 // bands before it are under way, sleeps (see gutil::operationWait).
 __attribute__((noinline)) void waitFor(const MatchShared& shared, RowProgress& r, long need, long& known)
 {
+  r.wanted.store(need, std::memory_order_relaxed);
   if (!r.signal.wait(
         gutil::operationWait, [&] { return (known = r.posts.load(std::memory_order_acquire)) >= need; },
         [&shared] { return shared.abort.load(std::memory_order_relaxed); }))

@@ -19,11 +19,13 @@ namespace qzstereo
 // Progress of the last row of a band in a pass: the number of its columns
 // done, in pass order, offset by the pass so that the count of an earlier
 // pass never satisfies a later one. The first row of the next band reads it
-// without a lock and sleeps on signal only after a long wait.
+// without a lock and sleeps on signal only after a spin; wanted is the count
+// it waits for, so that only the count that meets it wakes it.
 struct alignas(64) RowProgress
 {
   std::atomic<long> posts{0};
-  alignas(64) gutil::WakeSignal signal;
+  alignas(64) std::atomic<long> wanted{0};
+  gutil::WakeSignal signal;
 };
 
 struct MatchShared
