@@ -262,11 +262,11 @@ AloneResult runAlone(const HandlePtr<DeviceTagQZST>& tag, const std::string& log
 {
   TraceLog log(logPath);
   AloneResult r;
+  std::mutex mutex;
+  std::condition_variable arrived;
+  int count = 0;
   {
     DepthPath path(tag, quality, 25.0f);
-    std::mutex mutex;
-    std::condition_variable arrived;
-    int count = 0;
     path.filter->addListener([&](const std::shared_ptr<const DisparityImage>&) {
       std::lock_guard<std::mutex> lock(mutex);
       ++count;
