@@ -8,7 +8,7 @@
 //       --ours runs only this matcher
 //   bench_sgm <data folder> --profile T [--runs N] [pair ...]   only this
 //       matcher on T threads in this process (for a profiler), the median
-//       time of each pair
+//       time and the processor time per match of each pair
 //   bench_sgm --callgrind    one 320 x 240 match over 64 disparities on one
 //       thread, for instruction counts under valgrind --tool=callgrind
 #include <qzstereo/cost/censusmatchingcost.h>
