@@ -2,28 +2,50 @@
 // camera, the StereoMatcher and the StereoFilter, with a listener on the
 // filter as the data stream would have. For 1280 x 960 pairs at DepthQuality
 // High and Full it prints the disparity images per second that reach the
-// listener, the latency from the camera timestamp (the host clock of the
-// test camera) to the listener (median and 95th percentile), and the pairs
-// dropped by each queue (raw pairs, match requests, disparity images; a
-// request still being matched when the cameras stop counts as neither).
+// listener, the process's processor time per delivered image, the latency
+// from the camera timestamp (the host clock of the test camera) to the
+// listener (median and 95th percentile), and the pairs dropped by each queue
+// (raw pairs, match requests, disparity images; a request still being
+// matched when the cameras stop counts as neither).
+//
+// Beside it, on the same pair at High: the matcher and the filter alone (one
+// pair handed over as soon as the last one is filtered), the same pairs
+// through an OpenCV pipeline (where OpenCV is present) before and after
+// ours, and the processor time of the process with the device open and
+// acquisition stopped. Then the output of the Motorcycle test set (in the
+// folder of QZ_SGM_TEST_INTERFACE_DIR, else test-camera beside the bench
+// folder) against the one recorded before the depth path was made faster.
+// The last lines are the summary "depth-rate <figure> <value>", the first
+// frame rate's figures.
 //   bench_depth_path [seconds per case] [frame rate ...]
+#include "benchtiming.h"
+#include "depth_path_motorcycle.h"
+#include "depth_path_set.h"
+#ifdef QZ_BENCH_WITH_OPENCV
+#include "depth_path_opencv.h"
+#endif
+
 #include <cameras/test/test_folder_scan.h>
+#include <pipeline/disparity_filter.h>
 #include <pipeline/stereo_filter.h>
 #include <pipeline/stereo_matcher.h>
 #include <registers/register_map_stereo.h>
 
 #include <gentlcore/modules/branding.h>
 #include <gentlcore/os/log.h>
+#include <gutil/thread.h>
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
 #include <chrono>
+#include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
-#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -37,6 +59,8 @@ namespace Reg = StereoRegister;
 namespace
 {
 
+constexpr uint32_t kHigh = 2, kFull = 1;
+
 struct BenchBranding : DefaultBranding
 {
   std::string GetLogLevelEnvVarName() const override { return "QZ_DEPTH_ENGINE_LEVEL"; }
@@ -48,46 +72,6 @@ uint64_t realTimeNs()
   return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
                                    std::chrono::system_clock::now().time_since_epoch())
                                    .count());
-}
-
-void writeGrey(const std::string& path, int w, int h, const std::vector<unsigned char>& data)
-{
-  std::ofstream out(path, std::ios::binary);
-  out << "P5\n" << w << " " << h << "\n255\n";
-  out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
-}
-
-// A textured 1280 x 960 set: the right image is the left one moved by a
-// disparity of 40 pixels at the top to 80 at the bottom (a floor plane),
-// f 1000 pixels, baseline 0.125 m.
-void writeSet(const std::string& folder)
-{
-  const int w = 1280, h = 960;
-  std::filesystem::create_directories(folder);
-  std::mt19937 rng(11);
-  std::vector<float> noise(static_cast<size_t>(w + 100) * h);
-  for (auto& v : noise) v = static_cast<float>(rng() % 256);
-  std::vector<unsigned char> left(static_cast<size_t>(w) * h), right(left.size());
-  auto texture = [&](int x, int y) {
-    // a smoothed random pattern, so that census and SGM see structure
-    float s = 0;
-    for (int k = 0; k < 3; ++k) s += noise[static_cast<size_t>(y) * (w + 100) + x + k];
-    return static_cast<unsigned char>(s / 3);
-  };
-  for (int y = 0; y < h; ++y)
-  {
-    const int d = 40 + 40 * y / h;
-    for (int x = 0; x < w; ++x)
-    {
-      left[static_cast<size_t>(y) * w + x] = texture(x, y);
-      right[static_cast<size_t>(y) * w + x] = texture(std::min(x + d, w + 96), y);
-    }
-  }
-  writeGrey(folder + "/left.pgm", w, h, left);
-  writeGrey(folder + "/right.pgm", w, h, right);
-  std::ofstream param(folder + "/left_param.txt");
-  param << "camera.A=[1000 0 640; 0 1000 480; 0 0 1]\ncamera.width=1280\ncamera.height=960\ncamera.rho=125\n"
-           "camera.noise=2\n";
 }
 
 int countLines(const std::string& text, const std::string& what)
@@ -105,85 +89,249 @@ double percentile(std::vector<double> v, double p)
   return v[i];
 }
 
+// The producer's trace log in a file while the object lives; finish() ends
+// it and returns the text.
+class TraceLog
+{
+public:
+  explicit TraceLog(std::string file) : path(std::move(file))
+  {
+    std::remove(path.c_str());
+    setenv("QZ_DEPTH_ENGINE_LEVEL", "6", 1);
+    setenv("QZ_DEPTH_ENGINE_LOG", path.c_str(), 1);
+    StaticInitContext context;
+    context.branding = HandlePtr<GenTLBranding>(new BenchBranding);
+    LoggerInit::Instance()->Init(context);
+  }
+  ~TraceLog() { finish(); }
+
+  std::string finish()
+  {
+    if (done) return "";
+    done = true;
+    LoggerInit::Instance()->Deinit();
+    std::stringstream text;
+    text << std::ifstream(path).rdbuf();
+    std::remove(path.c_str());
+    return text.str();
+  }
+
+private:
+  std::string path;
+  bool done = false;
+};
+
+// The disparity range "<first>-<end>" of the matcher's first finished match.
+bool matchedRange(const std::string& log, int& first, int& end)
+{
+  const size_t at = log.find("Finished matching of image pair: ");
+  if (at == std::string::npos) return false;
+  const size_t close = log.find(" pixel)", at);
+  const size_t open = log.rfind("; ", close);
+  return close != std::string::npos && open != std::string::npos && open > at &&
+         std::sscanf(log.c_str() + open + 2, "%d-%d", &first, &end) == 2;
+}
+
+// The depth path of the device: camera, matcher and filter, all three depth
+// components enabled, the device's default features otherwise.
+struct DepthPath
+{
+  HandlePtr<RegisterMapStereo> map{new RegisterMapStereo};
+  HandlePtr<StereoCamera> camera;
+  HandlePtr<StereoMatcher> matcher;
+  HandlePtr<StereoFilter> filter;
+  std::atomic<int> handedToFilter{0}, filtered{0};
+
+  DepthPath(const HandlePtr<DeviceTagQZST>& tag, uint32_t quality, float frameRate)
+  {
+    camera = HandlePtr<StereoCamera>(new StereoCamera(map, tag->createDevice()));
+    matcher = HandlePtr<StereoMatcher>(new StereoMatcher(map, camera));
+    filter = HandlePtr<StereoFilter>(new StereoFilter(map, matcher));
+    matcher->addListener([this](const std::shared_ptr<DisparityImage>&) { ++handedToFilter; });
+    filter->addListener([this](const std::shared_ptr<const DisparityImage>&) { ++filtered; });
+    map->setUInt32(Reg::ComponentEnableReg, 0x1c, false);
+    map->setUInt32(Reg::DepthQualityReg, quality, false);
+    map->setFloat32(Reg::AcquisitionFrameRateReg, frameRate, false);
+  }
+  ~DepthPath()
+  {
+    camera->clearListeners();
+    matcher->clearListeners();
+    filter->clearListeners();
+  }
+
+  void start() { map->setBool(Reg::AcqEnabledReg, true, false); }
+  // Stops the cameras and lets the request being matched reach the filter.
+  void stop()
+  {
+    map->setBool(Reg::AcqEnabledReg, false, false);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    for (int i = 0; i < 200 && filtered != handedToFilter; ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+};
+
 struct Result
 {
-  double imagesPerSecond = 0;
+  double imagesPerSecond = 0, cpuMsPerImage = 0;
   double medianMs = 0, p95Ms = 0;
   int grabbed = 0, processed = 0, matched = 0, handedToFilter = 0, filtered = 0, delivered = 0;
 };
 
-Result runCase(const std::string& setsFolder, const std::string& logPath, uint32_t quality, float frameRate,
+Result runCase(const HandlePtr<DeviceTagQZST>& tag, const std::string& logPath, uint32_t quality, float frameRate,
                double seconds)
 {
-  std::remove(logPath.c_str());
-  setenv("QZ_DEPTH_ENGINE_LEVEL", "6", 1);
-  setenv("QZ_DEPTH_ENGINE_LOG", logPath.c_str(), 1);
-  StaticInitContext context;
-  context.branding = HandlePtr<GenTLBranding>(new BenchBranding);
-  LoggerInit::Instance()->Init(context);
-
+  TraceLog log(logPath);
   Result r;
-  std::atomic<int> handedToFilter{0};
   std::mutex mutex;
   std::vector<double> latencies;
   std::atomic<bool> measuring{false};
-  std::atomic<int> delivered{0};
+  int delivered = 0;
   {
-    auto tags = scanTestFolder(setsFolder);
-    if (tags.empty())
-    {
-      std::fprintf(stderr, "no test set in %s\n", setsFolder.c_str());
-      std::exit(1);
-    }
-    HandlePtr<RegisterMapStereo> map(new RegisterMapStereo);
-    HandlePtr<StereoCamera> camera(new StereoCamera(map, tags[0]->createDevice()));
-    HandlePtr<StereoMatcher> matcher(new StereoMatcher(map, camera));
-    HandlePtr<StereoFilter> filter(new StereoFilter(map, matcher));
-    std::atomic<int> filtered{0};
-    matcher->addListener([&](const std::shared_ptr<DisparityImage>&) { ++handedToFilter; });
-    filter->addListener([&](const std::shared_ptr<const DisparityImage>& image) {
-      ++filtered;
+    DepthPath path(tag, quality, frameRate);
+    path.filter->addListener([&](const std::shared_ptr<const DisparityImage>& image) {
       if (!measuring || image->disparity.getWidth() == 0) return;
       const double ms = static_cast<double>(realTimeNs() - image->pair->raw->timestamp) / 1e6;
       std::lock_guard<std::mutex> lock(mutex);
       latencies.push_back(ms);
       ++delivered;
     });
-    map->setUInt32(Reg::ComponentEnableReg, 0x1c, false);
-    map->setUInt32(Reg::DepthQualityReg, quality, false);
-    map->setFloat32(Reg::AcquisitionFrameRateReg, frameRate, false);
-    map->setBool(Reg::AcqEnabledReg, true, false);
+    path.start();
     std::this_thread::sleep_for(std::chrono::seconds(2)); // warm-up: buffers, pools, caches
+    const double cpu = qzbench::processCpuSeconds();
     measuring = true;
     const auto start = std::chrono::steady_clock::now();
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     measuring = false;
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    r.imagesPerSecond = delivered / elapsed;
-    map->setBool(Reg::AcqEnabledReg, false, false);
-    // Drain: the request being matched when the cameras stopped reaches the filter.
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    for (int i = 0; i < 200 && filtered != handedToFilter; ++i)
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    camera->clearListeners();
-    matcher->clearListeners();
-    filter->clearListeners();
+    const double cpuSeconds = qzbench::processCpuSeconds() - cpu;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      r.imagesPerSecond = delivered / elapsed;
+      r.cpuMsPerImage = delivered > 0 ? cpuSeconds * 1e3 / delivered : 0.0;
+      r.delivered = delivered;
+    }
+    path.stop();
+    r.handedToFilter = path.handedToFilter;
   }
-  LoggerInit::Instance()->Deinit();
-  std::stringstream text;
-  text << std::ifstream(logPath).rdbuf();
-  const std::string log = text.str();
-  r.grabbed = countLines(log, "Grabbed image ts=");
-  r.processed = countLines(log, "Started working on raw images ts=");
-  r.matched = countLines(log, "Start matching of image pair: ");
-  r.filtered = countLines(log, "Start filtering of disparity image: ");
+  const std::string text = log.finish();
+  r.grabbed = countLines(text, "Grabbed image ts=");
+  r.processed = countLines(text, "Started working on raw images ts=");
+  r.matched = countLines(text, "Start matching of image pair: ");
+  r.filtered = countLines(text, "Start filtering of disparity image: ");
   r.medianMs = percentile(latencies, 0.5);
   r.p95Ms = percentile(latencies, 0.95);
-  r.delivered = delivered;
-  r.handedToFilter = handedToFilter;
-  std::remove(logPath.c_str());
   return r;
 }
+
+// The first rectified pair of the camera.
+std::shared_ptr<const RectifiedImagePair> firstPair(const HandlePtr<DeviceTagQZST>& tag, uint32_t quality,
+                                                    float frameRate)
+{
+  std::mutex mutex;
+  std::condition_variable arrived;
+  std::shared_ptr<const RectifiedImagePair> first;
+  DepthPath path(tag, quality, frameRate);
+  path.camera->addListener([&](const std::shared_ptr<const RectifiedImagePair>& pair) {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!first) first = pair;
+    arrived.notify_all();
+  });
+  path.start();
+  {
+    std::unique_lock<std::mutex> lock(mutex);
+    arrived.wait_for(lock, std::chrono::seconds(30), [&] { return first != nullptr; });
+  }
+  path.stop();
+  std::lock_guard<std::mutex> lock(mutex);
+  return first;
+}
+
+struct AloneResult
+{
+  int images = 0;
+  double wallMsPerImage = 0, cpuMsPerImage = 0;
+  int firstDisparity = 0, endDisparity = 0;  // the matched range, at the matching scale
+  bool rangeKnown = false;
+};
+
+// The matcher and the filter on the pair, the next copy handed over as soon
+// as the last one is filtered; the camera is open but not acquiring.
+AloneResult runAlone(const HandlePtr<DeviceTagQZST>& tag, const std::string& logPath,
+                     const std::shared_ptr<const RectifiedImagePair>& pair, uint32_t quality, double seconds)
+{
+  TraceLog log(logPath);
+  AloneResult r;
+  std::mutex mutex;
+  std::condition_variable arrived;
+  int count = 0;
+  {
+    DepthPath path(tag, quality, 25.0f);
+    path.filter->addListener([&](const std::shared_ptr<const DisparityImage>&) {
+      std::lock_guard<std::mutex> lock(mutex);
+      ++count;
+      arrived.notify_all();
+    });
+    auto once = [&] {
+      std::unique_lock<std::mutex> lock(mutex);
+      const int before = count;
+      lock.unlock();
+      path.matcher->addImagePair(pair);
+      lock.lock();
+      return arrived.wait_for(lock, std::chrono::seconds(30), [&] { return count > before; });
+    };
+    for (int i = 0; i < 3; ++i)
+      if (!once()) return r; // warm-up
+    const double cpu = qzbench::processCpuSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    double elapsed = 0;
+    while (elapsed < seconds && once()) {
+      ++r.images;
+      elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    if (r.images > 0) {
+      r.wallMsPerImage = elapsed * 1e3 / r.images;
+      r.cpuMsPerImage = (qzbench::processCpuSeconds() - cpu) * 1e3 / r.images;
+    }
+  }
+  r.rangeKnown = matchedRange(log.finish(), r.firstDisparity, r.endDisparity);
+  return r;
+}
+
+// Percent of one core that the process uses with the device open and
+// acquisition stopped (after a short acquisition at High).
+double idleCpuPercent(const HandlePtr<DeviceTagQZST>& tag, float frameRate, double seconds)
+{
+  DepthPath path(tag, kHigh, frameRate);
+  path.start();
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  path.stop();
+  // A request that was being matched when the cameras stopped counts as
+  // neither handed over nor filtered: wait until nothing reaches the
+  // filter for a while.
+  for (int handed = -1, i = 0; i < 20 && (handed != path.handedToFilter || path.filtered != handed); ++i)
+  {
+    handed = path.handedToFilter;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  }
+  const double cpu = qzbench::processCpuSeconds();
+  const auto start = std::chrono::steady_clock::now();
+  std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+  const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return 100.0 * (qzbench::processCpuSeconds() - cpu) / elapsed;
+}
+
+std::string testCameraFolder(const char* program)
+{
+  const char* folder = std::getenv("QZ_SGM_TEST_INTERFACE_DIR");
+  if (folder && *folder) return folder;
+  std::error_code error;
+  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) self = std::filesystem::absolute(program, error);
+  return (self.parent_path().parent_path() / "test-camera").string();
+}
+
+const char* qualityName(uint32_t quality) { return quality == kHigh ? "High" : "Full"; }
 
 }
 
@@ -196,20 +344,111 @@ int main(int argc, char** argv)
 
   const std::string base =
       (std::filesystem::temp_directory_path() / ("bench_depth_path_" + std::to_string(getpid()))).string();
-  writeSet(base + "/sets/plane");
-  std::printf("1280 x 960 mono pairs, disparities 40 ... 80 at full size; %.0f s per case\n", seconds);
-  std::printf("%-8s %8s %10s %10s %10s   %-28s\n", "quality", "rate/Hz", "images/s", "median ms", "p95 ms",
-              "drops raw / match / filter");
-  for (float rate : rates)
+  const std::string logPath = base + "/log.txt";
+  [[maybe_unused]] const qzbench::GreyPair grey = qzbench::writeDepthPathSet(base + "/sets/plane");
+  const auto tags = scanTestFolder(base + "/sets/");
+  if (tags.empty())
   {
-    for (uint32_t quality : {2u, 1u})
+    std::fprintf(stderr, "no test set in %s/sets/\n", base.c_str());
+    return 1;
+  }
+  std::printf("1280 x 960 mono pairs, disparities 40 ... 80 at full size; %.0f s per case; cpu: processor time "
+              "of the process\n",
+              seconds);
+
+  // The matcher and the filter alone on the pair of the camera at High.
+  const auto pair = firstPair(tags[0], kHigh, rates[0]);
+  const AloneResult alone = pair ? runAlone(tags[0], logPath, pair, kHigh, seconds) : AloneResult();
+  std::printf("matcher and filter alone, High: %d images, %.1f ms wall, %.1f ms cpu per image", alone.images,
+              alone.wallMsPerImage, alone.cpuMsPerImage);
+  if (alone.rangeKnown) std::printf(", disparities %d ... %d", alone.firstDisparity, alone.endDisparity);
+  std::printf("\n");
+
+#ifdef QZ_BENCH_WITH_OPENCV
+  std::unique_ptr<qzbench::OpenCvDepthPath> peer;
+  if (alone.rangeKnown)
+  {
+    qzbench::OpenCvSettings settings;
+    settings.scale = static_cast<int>(kHigh);
+    settings.minDisparity = alone.firstDisparity;
+    settings.disparities = alone.endDisparity - alone.firstDisparity;
+    HandlePtr<RegisterMapStereo> map(new RegisterMapStereo);
+    settings.speckleSize =
+        static_cast<int>(minimumSegmentSize(static_cast<int32_t>(map->getUInt32(Reg::DepthSegReg)), settings.scale));
+    try
     {
-      const Result r = runCase(base + "/sets/", base + "/log.txt", quality, rate, seconds);
-      std::printf("%-8s %8.0f %10.2f %10.1f %10.1f   %d / %d / %d  (of %d grabbed)\n",
-                  quality == 2 ? "High" : "Full", rate, r.imagesPerSecond, r.medianMs, r.p95Ms,
-                  r.grabbed - r.processed, r.processed - r.matched, r.handedToFilter - r.filtered, r.grabbed);
+      peer.reset(new qzbench::OpenCvDepthPath(grey, tags[0]->createDevice()->getCalibration(), settings));
+    }
+    catch (const std::exception& e)
+    {
+      std::printf("OpenCV pipeline: cannot be set up: %s\n", e.what());
     }
   }
+  if (peer)
+  {
+    std::printf("OpenCV pipeline at High: cv::remap of both images, cv::resize to 1/%d, StereoSGBM MODE_SGBM_3WAY "
+                "(disparities %d ... %d) on %d threads, filterSpeckles (%d pixels)\n",
+                peer->settings().scale, peer->settings().minDisparity,
+                peer->settings().minDisparity + peer->disparityCount(),
+                gutil::Thread::getProcessingUnits(), peer->settings().speckleSize);
+  }
+  std::vector<qzbench::OpenCvFigures> peerBefore;
+  if (peer)
+    for (float rate : rates) peerBefore.push_back(peer->run(seconds, rate));
+#else
+  std::printf("OpenCV pipeline: not built (no OpenCV)\n");
+#endif
+
+  std::printf("%-8s %8s %10s %10s %10s %10s   %-28s\n", "quality", "rate/Hz", "images/s", "cpu ms", "median ms",
+              "p95 ms", "drops raw / match / filter");
+  std::vector<Result> high, full;
+  for (float rate : rates)
+  {
+    for (uint32_t quality : {kHigh, kFull})
+    {
+      const Result r = runCase(tags[0], logPath, quality, rate, seconds);
+      std::printf("%-8s %8.0f %10.2f %10.1f %10.1f %10.1f   %d / %d / %d  (of %d grabbed)\n", qualityName(quality),
+                  rate, r.imagesPerSecond, r.cpuMsPerImage, r.medianMs, r.p95Ms, r.grabbed - r.processed,
+                  r.processed - r.matched, r.handedToFilter - r.filtered, r.grabbed);
+      std::fflush(stdout);
+      (quality == kHigh ? high : full).push_back(r);
+    }
+  }
+
+  double versusOpenCv = std::nan("");
+#ifdef QZ_BENCH_WITH_OPENCV
+  if (peer)
+  {
+    std::printf("%-8s %8s %10s %10s %10s %10s %10s\n", "OpenCV", "rate/Hz", "images/s", "cpu ms", "valid %",
+                "ours/cv", "cpu ours/cv");
+    for (size_t i = 0; i < rates.size(); ++i)
+    {
+      const qzbench::OpenCvFigures after = peer->run(seconds, rates[i]);
+      const qzbench::OpenCvFigures* const both[] = {&peerBefore[i], &after};
+      for (const qzbench::OpenCvFigures* f : both)
+        std::printf("%-8s %8.0f %10.2f %10.1f %10.1f %10.2f %10.2f   (%s ours)\n", "High", rates[i],
+                    f->imagesPerSecond, f->cpuMsPerImage, f->validPercent, high[i].imagesPerSecond / f->imagesPerSecond,
+                    high[i].cpuMsPerImage / f->cpuMsPerImage, f == &after ? "after" : "before");
+      std::fflush(stdout);
+      if (i == 0)
+        versusOpenCv = high[0].imagesPerSecond / (0.5 * (peerBefore[0].imagesPerSecond + after.imagesPerSecond));
+    }
+    peer.reset();
+  }
+#endif
+
+  const double idle = idleCpuPercent(tags[0], rates[0], seconds);
+  std::printf("device open, acquisition stopped: %.2f %% of one core over %.0f s\n", idle, seconds);
+
+  qzbench::compareMotorcycle(testCameraFolder(argv[0]));
   std::filesystem::remove_all(base);
+
+  std::printf("depth-rate High images/s %.2f\n", high[0].imagesPerSecond);
+  std::printf("depth-rate High median ms %.1f\n", high[0].medianMs);
+  std::printf("depth-rate Full images/s %.2f\n", full[0].imagesPerSecond);
+  std::printf("depth-rate High vs OpenCV %.2f\n", versusOpenCv);
+  std::printf("depth-rate High cpu per image vs alone %.2f\n",
+              alone.cpuMsPerImage > 0 ? high[0].cpuMsPerImage / alone.cpuMsPerImage : std::nan(""));
+  std::printf("depth-rate idle cpu percent %.2f\n", idle);
   return 0;
 }

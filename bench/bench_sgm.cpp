@@ -8,7 +8,7 @@
 //       --ours runs only this matcher
 //   bench_sgm <data folder> --profile T [--runs N] [pair ...]   only this
 //       matcher on T threads in this process (for a profiler), the median
-//       time of each pair
+//       time and the processor time per match of each pair
 //   bench_sgm --callgrind    one 320 x 240 match over 64 disparities on one
 //       thread, for instruction counts under valgrind --tool=callgrind
 #include <qzstereo/cost/censusmatchingcost.h>
@@ -512,12 +512,15 @@ void printGoals()
   }
 }
 
-// Our matcher only, in this process, for a sampling profiler.
+// Our matcher only, in this process, for a sampling profiler; the
+// processor time of the process per match includes the warm-up's.
 void profilePair(const StereoPair& pair, int threads, int runs)
 {
+  const double cpu = qzbench::processCpuSeconds();
   const Figures f = measure(Matcher::qz, pair, threads, runs);
-  std::printf("%s, %d disparities, %d threads: median %.1f ms of %d runs\n", pair.name.c_str(), pair.disparities,
-              threads, f.medianMs, runs);
+  const double cpuMs = (qzbench::processCpuSeconds() - cpu) * 1e3 / (runs + 1);
+  std::printf("%s, %d disparities, %d threads: median %.1f ms, cpu %.1f ms per match of %d runs\n", pair.name.c_str(),
+              pair.disparities, threads, f.medianMs, cpuMs, runs);
 }
 
 int callgrindFigure()
@@ -544,7 +547,9 @@ int main(int argc, char** argv)
   }
   if (argc < 2)
   {
-    std::fprintf(stderr, "usage: bench_sgm <data folder> [--runs N] [--ours] [pair ...] | --callgrind\n");
+    std::fprintf(stderr,
+                 "usage: bench_sgm <data folder> [--runs N] [--ours] [pair ...] | <data folder> --profile T "
+                 "[--runs N] [pair ...] | --callgrind\n");
     return 2;
   }
 

@@ -1,10 +1,12 @@
 #ifndef QZ_BENCH_TIMING_H
 #define QZ_BENCH_TIMING_H
 
-// Median wall-clock time of repeated runs, for the timing programs.
+// Median wall-clock time of repeated runs and the processor time of the
+// process, for the timing programs.
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <vector>
 
 namespace qzbench
@@ -28,6 +30,14 @@ double median(bool warmUp, int repetitions, Op op)
   }
   std::sort(t.begin(), t.end());
   return t[t.size() / 2];
+}
+
+// Processor time of all threads of the process so far, in seconds.
+inline double processCpuSeconds()
+{
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
 }
 
 }

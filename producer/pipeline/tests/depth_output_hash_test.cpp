@@ -77,9 +77,13 @@ void writeSet(const std::string& folder)
   };
   write(folder + "/left.pgm", left);
   write(folder + "/right.pgm", right);
+  // The right camera's principal point lies 3.5 pixels off the left one's:
+  // the right image is warped by the rectification.
   qztest::writeText(folder + "/left_param.txt",
-                    "camera.A=[1000 0 640; 0 1000 480; 0 0 1]\ncamera.width=1280\ncamera.height=960\n"
-                    "camera.rho=125\ncamera.noise=2\n");
+                    "camera.0.A=[1000 0 640; 0 1000 480; 0 0 1]\ncamera.0.width=1280\ncamera.0.height=960\n"
+                    "camera.0.T=[0 0 0]\n"
+                    "camera.1.A=[1000 0 643.5; 0 1000 480; 0 0 1]\ncamera.1.width=1280\ncamera.1.height=960\n"
+                    "camera.1.T=[0.125 0 0]\ncamera.noise=2\n");
 }
 
 struct Expected
@@ -92,10 +96,10 @@ struct Expected
 
 // Recorded from the depth path as it was when this test was written.
 const Expected expected[] = {
-    {"Full", 1, 1280, 960, {0x5bd134ae51470f89ull, 0x20df6c44ee5cabacull, 0x5f8d6cdf4eec5c35ull}},
-    {"High", 2, 640, 480, {0xffe6faca068dab43ull, 0xc2ed0678a244d8c3ull, 0xcc7ada1c65714e08ull}},
-    {"Medium", 4, 320, 240, {0x8fd13115499f2040ull, 0xe6a24a3522c05ebaull, 0x0f622ec6ee8d2468ull}},
-    {"Low", 6, 214, 160, {0xcfc9ed7a8cab14bcull, 0x0ea8c59c81bfe659ull, 0xc80125479b103675ull}},
+    {"Full", 1, 1280, 960, {0x283488cc5bc96b9bull, 0x9a2dac66285b1979ull, 0x7fe0ff51d72c9f15ull}},
+    {"High", 2, 640, 480, {0xb4e22146540327f3ull, 0x5efb1d930712f133ull, 0x5801a4ed4b1b6005ull}},
+    {"Medium", 4, 320, 240, {0x3752ebef948df5a9ull, 0xd44ea5167a69b3cdull, 0x12d0a95ffff69345ull}},
+    {"Low", 6, 214, 160, {0x9db59752b73d61deull, 0x4d76dfdc8ead4fbdull, 0x284949bd8539f8d5ull}},
 };
 
 } // namespace
