@@ -56,12 +56,15 @@ protected:
 
   // A copy of the simulated producer in the test's folder (or below it). A
   // copy once loaded stays mapped and is never written again.
-  std::string install(const std::string& name)
+  std::string install(const std::string& name) { return installCopy(QZ_SIMCAM_CTI, name); }
+
+  // The same for any producer file.
+  std::string installCopy(const char* file, const std::string& name)
   {
     const std::string path = dir + "/" + name;
     if (std::ifstream(path).good())
       return path;
-    std::ifstream in(QZ_SIMCAM_CTI, std::ios::binary);
+    std::ifstream in(file, std::ios::binary);
     std::ofstream out(path, std::ios::binary);
     out << in.rdbuf();
     return path;

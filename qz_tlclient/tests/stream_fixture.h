@@ -14,7 +14,7 @@ protected:
   void openStream(const std::string& cameraLines, const std::string& producerLines = "")
   {
     writeConfig("[producer]\n" + producerLines + "[interface if0]\n[camera cam0]\n" + cameraLines);
-    path = useProducer();
+    path = installProducers();
     dev = device("cam0");
     ASSERT_NE(dev, nullptr);
     dev->open(qzg::Device::CONTROL);
@@ -24,6 +24,10 @@ protected:
     stream->open();
     resetCounts(path);
   }
+
+  // Makes the producers of the test the ones on the search path; returns the
+  // simulated producer's copy.
+  virtual std::string installProducers() { return useProducer(); }
 
   // The features a camera without the standard set needs to stream.
   static std::string bareCamera(const std::string& without)

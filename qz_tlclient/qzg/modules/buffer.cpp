@@ -11,6 +11,7 @@
 
 #include <GenApi/NodeMapRef.h>
 
+#include <algorithm>
 #include <exception>
 #include <type_traits>
 #include <vector>
@@ -68,21 +69,30 @@ void Buffer::setHandle(GenTL::BUFFER_HANDLE handle)
 
 void Buffer::attach()
 {
+  // What the producer says about the data is bounded by the buffer: nothing
+  // outside it is ever read.
   uint8_t* base = infoValue<uint8_t*>(GenTL::BUFFER_INFO_BASE);
-  const size_t filled = infoValue<size_t>(GenTL::BUFFER_INFO_SIZE_FILLED);
+  const size_t size = infoValue<size_t>(GenTL::BUFFER_INFO_SIZE);
+  const size_t filled = std::min(infoValue<size_t>(GenTL::BUFFER_INFO_SIZE_FILLED), size);
   if (!m_genericAdapter) {
     m_adapter->AttachBuffer(base, static_cast<int64_t>(filled));
     return;
   }
   // No layout can be read from the bytes of other transport layers: the
-  // producer lists the chunks.
+  // producer lists the chunks; a chunk that does not lie inside the buffer is
+  // left out.
   std::vector<GenApi::SingleChunkData_t> chunks;
   size_t count = 0;
   if (m_gentl->DSGetBufferChunkData(stream(), m_handle, nullptr, &count) == GenTL::GC_ERR_SUCCESS && count > 0) {
     std::vector<GenTL::SINGLE_CHUNK_DATA> records(count);
     if (m_gentl->DSGetBufferChunkData(stream(), m_handle, records.data(), &count) == GenTL::GC_ERR_SUCCESS)
-      for (size_t i = 0; i < count && i < records.size(); ++i)
-        chunks.push_back({records[i].ChunkID, records[i].ChunkOffset, records[i].ChunkLength});
+      for (size_t i = 0; i < count && i < records.size(); ++i) {
+        const GenTL::SINGLE_CHUNK_DATA& r = records[i];
+        const bool inside = r.ChunkOffset >= 0 && static_cast<uint64_t>(r.ChunkOffset) <= size &&
+                            r.ChunkLength <= size - static_cast<uint64_t>(r.ChunkOffset);
+        if (inside)
+          chunks.push_back({r.ChunkID, r.ChunkOffset, r.ChunkLength});
+      }
   }
   static_cast<GenApi::CChunkAdapterGeneric&>(*m_adapter)
     .AttachBuffer(base, chunks.data(), static_cast<int64_t>(chunks.size()));

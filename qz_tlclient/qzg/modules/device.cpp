@@ -175,11 +175,14 @@ std::shared_ptr<GenApi::CNodeMapRef> Device::getRemoteNodeMap(const char* file)
 
 std::vector<std::shared_ptr<Stream>> Device::getStreams()
 {
-  std::lock_guard<std::mutex> lock(m_mutex);
+  // Declared before the lock, so that they go after it is released: the last
+  // reference to a stream that is no longer listed may be one of these, and a
+  // streaming stream stops the camera through this device as it goes.
   std::vector<std::shared_ptr<Stream>> result;
+  std::vector<std::shared_ptr<Stream>> alive;
+  std::lock_guard<std::mutex> lock(m_mutex);
   if (!m_handle)
     return result;
-  std::vector<std::shared_ptr<Stream>> alive;
   for (const std::weak_ptr<Stream>& w : m_streams)
     if (std::shared_ptr<Stream> s = w.lock())
       alive.push_back(s);

@@ -89,11 +89,14 @@ std::shared_ptr<GenApi::CNodeMapRef> Interface::getNodeMap()
 
 std::vector<std::shared_ptr<Device>> Interface::getDevices()
 {
-  std::lock_guard<std::mutex> lock(m_mutex);
+  // Declared before the lock, so that they go after it is released: the last
+  // reference to a device that is no longer listed may be one of these, and
+  // an open device closes its interface as it goes.
   std::vector<std::shared_ptr<Device>> result;
+  std::vector<std::shared_ptr<Device>> alive;
+  std::lock_guard<std::mutex> lock(m_mutex);
   if (!m_handle)
     return result;
-  std::vector<std::shared_ptr<Device>> alive;
   for (const std::weak_ptr<Device>& w : m_devices)
     if (std::shared_ptr<Device> d = w.lock())
       alive.push_back(d);

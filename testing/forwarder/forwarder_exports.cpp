@@ -1,0 +1,192 @@
+// The exported GenTL functions: each forwards to the vendor's producer, loaded
+// at the first call; the listings, the chunk records and the filled size pass
+// through the faults that the tests set.
+#include "forwarder_faults.h"
+
+#include <GenTL/GenTL.h>
+
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+namespace {
+
+struct Target
+{
+#define QZ_FORWARD_MEMBER(name, params, args) GenTL::P##name m##name = nullptr;
+  QZ_GENTL_FUNCTIONS(QZ_FORWARD_MEMBER)
+#undef QZ_FORWARD_MEMBER
+};
+
+// The producer that QZ_FORWARD_TARGET names; it stays loaded. Without it every
+// function is missing and answers GC_ERR_NOT_INITIALIZED.
+const Target& target()
+{
+  static Target t;
+  static std::once_flag once;
+  std::call_once(once, [] {
+    const char* path = std::getenv("QZ_FORWARD_TARGET");
+    void* library = path ? dlopen(path, RTLD_NOW | RTLD_LOCAL) : nullptr;
+    if (!library)
+      return;
+#define QZ_FORWARD_RESOLVE(name, params, args) t.m##name = reinterpret_cast<GenTL::P##name>(dlsym(library, #name));
+    QZ_GENTL_FUNCTIONS(QZ_FORWARD_RESOLVE)
+#undef QZ_FORWARD_RESOLVE
+  });
+  return t;
+}
+
+// Walks a listing of `count` entries: `visible` counts those not hidden and
+// `real` is the listing's index of visible entry `wanted` (count when none).
+template <class IdOf>
+void walk(uint32_t count, IdOf&& idOf, uint32_t wanted, uint32_t& visible, uint32_t& real)
+{
+  visible = 0;
+  real = count;
+  for (uint32_t i = 0; i < count; ++i) {
+    char id[512] = {};
+    size_t size = sizeof id - 1;
+    if (idOf(i, id, &size) == GenTL::GC_ERR_SUCCESS && qzforward::isHidden(id))
+      continue;
+    if (visible == wanted)
+      real = i;
+    ++visible;
+  }
+}
+
+} // namespace
+
+// The functions with faults of their own get other names in the generated list.
+#define IFGetNumDevices IFGetNumDevices_unused
+#define IFGetDeviceID IFGetDeviceID_unused
+#define IFUpdateDeviceList IFUpdateDeviceList_unused
+#define DevGetNumDataStreams DevGetNumDataStreams_unused
+#define DevGetDataStreamID DevGetDataStreamID_unused
+#define DSGetBufferInfo DSGetBufferInfo_unused
+#define DSGetBufferChunkData DSGetBufferChunkData_unused
+#define QZ_FORWARD_FUNCTION(name, params, args) \
+  GC_IMPORT_EXPORT GC_ERROR GC_CALLTYPE name params \
+  { \
+    const Target& t = target(); \
+    return t.m##name ? t.m##name args : GC_ERR_NOT_INITIALIZED; \
+  }
+
+#pragma GCC diagnostic ignored "-Wunused-parameter"
+
+extern "C" {
+namespace GenTL {
+QZ_GENTL_FUNCTIONS(QZ_FORWARD_FUNCTION)
+}
+}
+#undef QZ_FORWARD_FUNCTION
+#undef IFGetNumDevices
+#undef IFGetDeviceID
+#undef IFUpdateDeviceList
+#undef DevGetNumDataStreams
+#undef DevGetDataStreamID
+#undef DSGetBufferInfo
+#undef DSGetBufferChunkData
+
+extern "C" {
+namespace GenTL {
+
+GC_IMPORT_EXPORT GC_ERROR GC_CALLTYPE IFUpdateDeviceList(IF_HANDLE hIface, bool8_t* pbChanged, uint64_t iTimeout)
+{
+  qzforward::runHook("IFUpdateDeviceList");
+  return target().mIFUpdateDeviceList(hIface, pbChanged, iTimeout);
+}
+
+GC_IMPORT_EXPORT GC_ERROR GC_CALLTYPE IFGetNumDevices(IF_HANDLE hIface, uint32_t* piNumDevices)
+{
+  const Target& t = target();
+  if (!piNumDevices)
+    return t.mIFGetNumDevices(hIface, piNumDevices);
+  uint32_t count = 0;
+  const GC_ERROR rc = t.mIFGetNumDevices(hIface, &count);
+  if (rc != GC_ERR_SUCCESS)
+    return rc;
+  uint32_t real = 0;
+  walk(count, [&](uint32_t i, char* id, size_t* size) { return t.mIFGetDeviceID(hIface, i, id, size); }, 0,
+       *piNumDevices, real);
+  return rc;
+}
+
+GC_IMPORT_EXPORT GC_ERROR GC_CALLTYPE IFGetDeviceID(IF_HANDLE hIface, uint32_t iIndex, char* sIDeviceID,
+                                                    size_t* piSize)
+{
+  const Target& t = target();
+  uint32_t count = 0;
+  const GC_ERROR rc = t.mIFGetNumDevices(hIface, &count);
+  if (rc != GC_ERR_SUCCESS)
+    return rc;
+  uint32_t visible = 0, real = 0;
+  walk(count, [&](uint32_t i, char* id, size_t* size) { return t.mIFGetDeviceID(hIface, i, id, size); }, iIndex,
+       visible, real);
+  return real < count ? t.mIFGetDeviceID(hIface, real, sIDeviceID, piSize) : GC_ERR_INVALID_INDEX;
+}
+
+GC_IMPORT_EXPORT GC_ERROR GC_CALLTYPE DevGetNumDataStreams(DEV_HANDLE hDevice, uint32_t* piNumDataStreams)
+{
+  qzforward::runHook("DevGetNumDataStreams");
+  const Target& t = target();
+  if (!piNumDataStreams)
+    return t.mDevGetNumDataStreams(hDevice, piNumDataStreams);
+  uint32_t count = 0;
+  const GC_ERROR rc = t.mDevGetNumDataStreams(hDevice, &count);
+  if (rc != GC_ERR_SUCCESS)
+    return rc;
+  uint32_t real = 0;
+  walk(count, [&](uint32_t i, char* id, size_t* size) { return t.mDevGetDataStreamID(hDevice, i, id, size); }, 0,
+       *piNumDataStreams, real);
+  return rc;
+}
+
+GC_IMPORT_EXPORT GC_ERROR GC_CALLTYPE DevGetDataStreamID(DEV_HANDLE hDevice, uint32_t iIndex, char* sDataStreamID,
+                                                         size_t* piSize)
+{
+  const Target& t = target();
+  uint32_t count = 0;
+  const GC_ERROR rc = t.mDevGetNumDataStreams(hDevice, &count);
+  if (rc != GC_ERR_SUCCESS)
+    return rc;
+  uint32_t visible = 0, real = 0;
+  walk(count, [&](uint32_t i, char* id, size_t* size) { return t.mDevGetDataStreamID(hDevice, i, id, size); },
+       iIndex, visible, real);
+  return real < count ? t.mDevGetDataStreamID(hDevice, real, sDataStreamID, piSize) : GC_ERR_INVALID_INDEX;
+}
+
+GC_IMPORT_EXPORT GC_ERROR GC_CALLTYPE DSGetBufferInfo(DS_HANDLE hDataStream, BUFFER_HANDLE hBuffer,
+                                                      BUFFER_INFO_CMD iInfoCmd, INFO_DATATYPE* piType, void* pBuffer,
+                                                      size_t* piSize)
+{
+  const GC_ERROR rc = target().mDSGetBufferInfo(hDataStream, hBuffer, iInfoCmd, piType, pBuffer, piSize);
+  if (rc == GC_ERR_SUCCESS && iInfoCmd == BUFFER_INFO_SIZE_FILLED && pBuffer && piSize && *piSize >= sizeof(size_t)) {
+    size_t filled = 0;
+    std::memcpy(&filled, pBuffer, sizeof filled);
+    filled += static_cast<size_t>(qzforward::setting("filledExtra"));
+    std::memcpy(pBuffer, &filled, sizeof filled);
+  }
+  return rc;
+}
+
+GC_IMPORT_EXPORT GC_ERROR GC_CALLTYPE DSGetBufferChunkData(DS_HANDLE hDataStream, BUFFER_HANDLE hBuffer,
+                                                           SINGLE_CHUNK_DATA* pChunkData, size_t* piNumChunks)
+{
+  const GC_ERROR rc = target().mDSGetBufferChunkData(hDataStream, hBuffer, pChunkData, piNumChunks);
+  if (rc != GC_ERR_SUCCESS || !pChunkData || !piNumChunks)
+    return rc;
+  const auto shift = static_cast<uint64_t>(qzforward::setting("chunkOffset"));
+  const auto length = static_cast<size_t>(qzforward::setting("chunkLength"));
+  for (size_t i = 0; i < *piNumChunks; ++i) {
+    pChunkData[i].ChunkOffset = static_cast<ptrdiff_t>(static_cast<uint64_t>(pChunkData[i].ChunkOffset) + shift);
+    if (length != 0)
+      pChunkData[i].ChunkLength = length;
+  }
+  return rc;
+}
+
+} // namespace GenTL
+}
