@@ -26,12 +26,11 @@ const char* const kCalibration = "camera.0.A=[1460 0 320; 0 1460 240; 0 0 1]\nca
 class BaslerGigETest : public qztest::BaslerPairTest
 {
 protected:
-  // A pair "stereo" of the model; the left camera's counter counts ended
-  // exposures (one behind the right camera's triggers).
+  // A pair "stereo" of the model.
   void makePair(const std::string& model = kColour, const std::string& leftLines = std::string(),
                 const std::string& rightLines = std::string())
   {
-    makeBaslerPair("GEV", model, "ace2gige", "counterOffset = -1\n" + leftLines, rightLines);
+    makeBaslerPair("GEV", model, "ace2gige", leftLines, rightLines);
   }
 
   std::unique_ptr<StereoCameraBAAce2GigE> open(bool monochromeOnly = false)
@@ -128,13 +127,19 @@ TEST_F(BaslerGigETest, AFailedStoreThrowsAndKeepsTheCalibration)
   EXPECT_TRUE(driver->getCalibration().empty());
 }
 
-// The frame rate follows "ResultingFrameRate" in whole frames; a camera that
-// reports less than one frame per second still gets a usable rate.
+// The frame rate follows "ResultingFrameRate" in whole frames, whatever
+// limits the camera (its sensor, its exposure time, its payload at the link
+// throughput limit); a camera that runs at less than one frame per second
+// still gets a usable rate.
 TEST_F(BaslerGigETest, FrameRateIsTheWholeResultingRateAndAtLeastOne)
 {
-  for (const auto& c : std::vector<std::pair<const char*, float>>{{"23.7", 23.0f}, {"0", 1.0f}, {"0.4", 1.0f}}) {
+  const std::vector<std::pair<const char*, float>> cases = {{"frameInterval = 42.19\n", 23.0f},
+                                                            {"value.ExposureTime = 500000\n", 2.0f},
+                                                            {"value.DeviceLinkThroughputLimit = 1000000\n", 3.0f},
+                                                            {"frameInterval = 2500\n", 1.0f}};
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.first);
-    makePair(kColour, std::string("value.ResultingFrameRate = ") + c.first + "\n");
+    makePair(kColour, c.first);
     auto driver = open();
     EXPECT_EQ(driver->getMaxFrameRate(), c.second);
     float lo = 0;

@@ -47,7 +47,7 @@ protected:
 
 TEST_F(BaslerStressTest, GigEGrabsWhileLineSourcesAndExposureChange)
 {
-  makeBaslerPair("GEV", "a2A2448-23gcBAS", "ace2gige", "counterOffset = -1\nvalue.Width = 32\nvalue.Height = 16\n",
+  makeBaslerPair("GEV", "a2A2448-23gcBAS", "ace2gige", "value.Width = 32\nvalue.Height = 16\n",
                  "value.Width = 32\nvalue.Height = 16\n");
   DeviceTagBAAce2GigE tag(left, right, "", false);
   StereoCameraBAAce2GigE driver(tag, left, right, false);
