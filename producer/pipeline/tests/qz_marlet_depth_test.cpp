@@ -2,22 +2,17 @@
 // the camera as it comes, with its first output high during every exposure,
 // gives disparity images.
 #include "depth_fixture.h"
-#include "qz_marlet_fixture.h"
+#include "qz_marlet_pipeline_fixture.h"
 
 using namespace qztest;
 
 namespace {
 
-using QZMarletDepth = qzmarlettest::QZMarletTest;
+using QZMarletDepth = QZMarletPipelineTest;
 
 TEST_F(QZMarletDepth, TheCameraAsItComesStreamsDisparityImages)
 {
-  useCamera("21.04.0", "value.Width = 32|32|0|0|0\nvalue.Height = 24|48|0|0|0\nvalue.Scan3dFocalLength = 40\n"
-                       "value.Scan3dPrincipalPointU = 16\nvalue.Scan3dPrincipalPointV = 12\n"
-                       "value.Scan3dBaseline = 0.1\nvalue.ExposureTime = 8000\n");
-  std::shared_ptr<GenTLCore::qz_depth_engine::DeviceTagQZMarlet> t = tag();
-  ASSERT_TRUE(t);
-  HandlePtr<StereoCameraDevice> device = t->createDevice();
+  HandlePtr<StereoCameraDevice> device = openCamera();
   ASSERT_TRUE(device);
   HandlePtr<RegisterMapStereo> map(new RegisterMapStereo);
   DisparitySink sink;
