@@ -37,14 +37,21 @@ const char* const kAce2Common[] = {
   "selector=LineSelector",
   "LineStatusAll integer RO value=0",
   "ChunkGainSelector enum RW value=All entries=All",
+  // Each chunk that "ChunkSelector" offers comes in a chunk of its own, sent
+  // while its "ChunkEnable" is on.
+  "ChunkTimestamp integer RO chunk=4e0015",
+  "ChunkExposureTime float RO chunk=4e0012",
+  "ChunkGain float RO chunk=4e0013",
+  "ChunkLineStatusAll integer RO chunk=4e0014",
 };
 
-// GigE: output lines, counters and the timer of the wiring, PTP, throughput.
+// GigE: output lines, counters and the timer of the wiring (camera_io.cpp),
+// PTP, throughput; the resulting frame rate is the one the camera runs at.
 const char* const kAce2GigE[] = {
   "DeviceLinkSpeed integer RO value=1000000000",
   "DeviceLinkThroughputLimitMode enum RW value=Off entries=Off,On",
   "DeviceLinkThroughputLimit integer RW value=125000000 min=1000000 max=125000000",
-  "ResultingFrameRate float RO value=23.7",
+  "ResultingFrameRate float RO volatile=1",
   "UserOutputSelector enum RW value=UserOutput1 entries=UserOutput1,UserOutput2",
   "UserOutputValue boolean RW value=0 selector=UserOutputSelector",
   "CounterSelector enum RW value=Counter1 entries=Counter1,Counter2",
@@ -71,17 +78,16 @@ const char* const kAce2GigE[] = {
   "ChunkSelector enum RW value=Timestamp entries=CounterValue,ExposureTime,Gain,LineStatusAll,Timestamp",
   "ChunkEnable boolean RW value=0 selector=ChunkSelector",
   "ChunkCounterSelector enum RW value=Counter1 entries=Counter1,Counter2",
-  "ChunkCounterValue integer RO chunk=4e0001 selector=ChunkCounterSelector",
-  "ChunkLineStatusAll integer RO chunk=4e0001",
+  "ChunkCounterValue integer RO chunk=4e0011 selector=ChunkCounterSelector",
 };
 
-// USB: no counters or outputs; the trigger arrives on line 1 of both.
+// USB: no counters or outputs; the trigger arrives on line 1 of both from
+// outside, which the simulation does not wire: its cameras run free.
 const char* const kAce2USB[] = {
   "DeviceLinkSpeed integer RO value=400000000",
   "ChunkModeActive boolean RW value=0",
   "ChunkSelector enum RW value=Timestamp entries=Timestamp,LineStatusAll,ExposureTime,Gain",
   "ChunkEnable boolean RW value=0 selector=ChunkSelector",
-  "ChunkLineStatusAll integer RO chunk=4e0001",
 };
 
 template <size_t N>

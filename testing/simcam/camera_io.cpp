@@ -1,9 +1,11 @@
 // The I/O of a simulated camera, bound to the feature names of the MATRIX
-// VISION cameras: counters that count exposure starts and ends or edges on
-// "Line4" and end at their duration, a timer started by a counter's end,
-// logic gates, output lines with their sources and inverters, a sequencer
-// that cycles its sets' exposure times, software and line triggers, the
-// timestamp latch, and the chunk values of every frame.
+// VISION and the Basler ace 2 GigE cameras: counters that count exposure
+// starts and ends (or the edges of "ExposureActive") or edges on the wired
+// input line and end at their duration, a timer started by a counter's end,
+// logic gates, output lines with their sources and inverters, input lines
+// (a line in "LineMode" "Output" hears no pulse), a sequencer that cycles
+// its sets' exposure times, software and line triggers, the timestamp latch,
+// and the chunk values of every frame.
 //
 // One frame runs in this order: the trigger edge (counted when the pulse
 // arrives), the counter values are latched for the chunk data, the exposure
@@ -100,14 +102,20 @@ std::vector<int64_t> CameraModel::CounterValues() const
   return values;
 }
 
-void CameraModel::CountEvent(const std::string& event)
+void CameraModel::CountEdge(const std::string& signal, bool rising)
 {
   const PlacedFeature* selector = m_layout.Find("CounterSelector");
   if (!selector || !m_layout.Find("CounterValue"))
     return;
   std::vector<std::string> ended;
   for (const EnumEntrySpec& counter : selector->spec.entries) {
-    if (EntryAt("CounterEventSource", counter.value) != event)
+    const std::string source = EntryAt("CounterEventSource", counter.value);
+    const std::string activation = EntryAt("CounterEventActivation", counter.value);
+    const bool edge = activation == "AnyEdge" || activation == (rising ? "RisingEdge" : "FallingEdge") ||
+                      (activation.empty() && rising);
+    const bool counts = (signal == "ExposureActive" && source == (rising ? "ExposureStart" : "ExposureEnd")) ||
+                        (source == signal && edge);
+    if (!counts)
       continue;
     int64_t value = IntAt("CounterValue", counter.value) + 1;
     const int64_t duration = IntAt("CounterDuration", counter.value);
@@ -123,9 +131,15 @@ void CameraModel::CountEvent(const std::string& event)
       m_timerActive = true;
 }
 
+bool CameraModel::HearsPulses(const std::string& line) const
+{
+  const int64_t slot = EntryValue("LineSelector", line);
+  return !m_layout.Find("LineMode") || (slot >= 0 && EntryAt("LineMode", slot) == "Input");
+}
+
 bool CameraModel::LineLevel(const std::string& source, bool timerActive) const
 {
-  if (source == "UserOutput0" || source == "UserOutput1")
+  if (source.compare(0, 10, "UserOutput") == 0)
     return IntAt("UserOutputValue", EntryValue("UserOutputSelector", source)) != 0;
   if (source == "ExposureActive")
     return true;
@@ -169,28 +183,32 @@ CameraModel::FrameIo CameraModel::RunFrameIo(const Trigger* trigger, double& pul
 
   io.counters = trigger && !trigger->counters.empty() ? trigger->counters : CounterValues();
   m_timerActive = false;
-  CountEvent("ExposureStart");
+  CountEdge("ExposureActive", true);
 
   const PlacedFeature* lines = m_layout.Find("LineSelector");
   for (size_t i = 0; lines && i < lines->spec.entries.size(); ++i) {
     const EnumEntrySpec& line = lines->spec.entries[i];
     if (line.name.compare(0, 4, "Line") != 0)
       continue;
-    const int number = std::atoi(line.name.c_str() + 4);
+    // The MATRIX VISION cameras' inputs are their lines from "Line4" on;
+    // an ace 2 line is what its "LineMode" says.
+    const std::string mode = EntryAt("LineMode", line.value);
+    const bool input = mode.empty() ? std::atoi(line.name.c_str() + 4) >= 4 : mode == "Input";
     bool level = false;
-    if (number >= 4) {
-      level = line.name == "Line4" && trigger && trigger->pulseUs > 0;
+    if (input) {
+      level = line.name == m_wiredInput && trigger && trigger->pulseUs > 0;
     } else {
       const std::string source = EntryAt("LineSource", line.value);
       level = LineLevel(source, m_timerActive) != (IntAt("LineInverter", line.value) != 0);
-      if (line.name == "Line0" && level && Pulses(source))
+      if (line.name == m_wiredOutput && level && Pulses(source))
         pulseUs = io.exposureUs;
     }
-    if (level && number < 32)
-      io.lineStatus |= 1u << number;
+    // "LineStatusAll" has one bit per line in the selector's order.
+    if (level && i < 32)
+      io.lineStatus |= 1u << i;
   }
 
-  CountEvent("ExposureEnd");
+  CountEdge("ExposureActive", false);
   if (set && set->advancesAtExposureEnd)
     m_sequencerSet = set->next;
   return io;
@@ -199,8 +217,11 @@ CameraModel::FrameIo CameraModel::RunFrameIo(const Trigger* trigger, double& pul
 void CameraModel::OnPulse(double widthUs)
 {
   std::lock_guard<std::mutex> lock(m_mutex);
-  CountEvent("Line4");
-  if (!m_acquiring || CurrentEntry("TriggerMode") != "On" || CurrentEntry("TriggerSource") != "Line4")
+  if (!HearsPulses(m_wiredInput))
+    return;
+  CountEdge(m_wiredInput, true);
+  CountEdge(m_wiredInput, false);
+  if (!m_acquiring || CurrentEntry("TriggerMode") != "On" || CurrentEntry("TriggerSource") != m_wiredInput)
     return;
   Trigger t;
   t.pulseUs = widthUs;
@@ -215,6 +236,12 @@ bool CameraModel::Triggered()
 {
   std::lock_guard<std::mutex> lock(m_mutex);
   return m_ioModel && CurrentEntry("TriggerMode") == "On";
+}
+
+bool CameraModel::HasTrigger()
+{
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return !m_triggers.empty();
 }
 
 bool CameraModel::TakeTrigger(Trigger& trigger)
@@ -253,11 +280,19 @@ void CameraModel::RunIoCommand(const std::string& name)
 {
   Count("command:" + name);
   if (name == "AcquisitionStart") {
+    // The MATRIX VISION counters reset at "AcquisitionStart", the ace 2
+    // counters at the rising edge of "AcquisitionActive".
     const PlacedFeature* selector = m_layout.Find("CounterSelector");
-    for (size_t i = 0; selector && i < selector->spec.entries.size(); ++i)
-      if (EntryAt("CounterResetSource", selector->spec.entries[i].value) == "AcquisitionStart")
-        SetIntAt("CounterValue", selector->spec.entries[i].value, 0);
+    for (size_t i = 0; selector && i < selector->spec.entries.size(); ++i) {
+      const int64_t counter = selector->spec.entries[i].value;
+      const std::string reset = EntryAt("CounterResetSource", counter);
+      if (reset == "AcquisitionStart" ||
+          (reset == "AcquisitionActive" && EntryAt("CounterResetActivation", counter) != "FallingEdge"))
+        SetIntAt("CounterValue", counter, 0);
+    }
     m_sequencerRunning = false;
+  } else if (name == "CounterReset") {
+    SetIntAt("CounterValue", -1, 0);
   } else if (name == "TimestampLatch") {
     if (m_spec.latchDelayMs)
       std::this_thread::sleep_for(std::chrono::milliseconds(m_spec.latchDelayMs));
@@ -291,11 +326,33 @@ void CameraModel::CountWrite(const PlacedFeature& p)
   Count("set:" + p.spec.name + "=" + text);
 }
 
+uint32_t CameraModel::LineStatusOfSources(uint64_t frame) const
+{
+  // A camera without the I/O model drives its lines from their sources
+  // alone: high while its exposure is active, for every second exposure,
+  // constantly or by a user output.
+  const PlacedFeature* lines = m_layout.Find("LineSelector");
+  if (!lines || !m_layout.Find("LineSource"))
+    return static_cast<uint32_t>(CurrentInt("LineStatusAll"));
+  uint32_t status = 0;
+  for (size_t i = 0; i < lines->spec.entries.size() && i < 32; ++i) {
+    const std::string source = EntryAt("LineSource", lines->spec.entries[i].value);
+    const bool level = source == "High" || source == "ExposureActive" ||
+                       (source == "ExposureAlternateActive" && frame % 2 == 0) ||
+                       (source.compare(0, 10, "UserOutput") == 0 && LineLevel(source, false));
+    if (level)
+      status |= 1u << i;
+  }
+  return status;
+}
+
 std::vector<std::vector<uint64_t>> CameraModel::ChunkValuesUnlocked(uint64_t frame, uint64_t timestamp,
                                                                     const FrameIo& io)
 {
   std::vector<std::vector<uint64_t>> values;
   for (const auto& chunk : m_layout.Chunks()) {
+    if (!ChunkSent(chunk.first))
+      continue;
     std::vector<uint64_t> v(chunk.second / 8, 0);
     for (const PlacedFeature& p : m_layout.Features()) {
       if (p.spec.chunkId != chunk.first)
@@ -318,6 +375,8 @@ std::vector<std::vector<uint64_t>> CameraModel::ChunkValuesUnlocked(uint64_t fra
             number += static_cast<double>(m_spec.counterOffset);
         } else if (source == "LineStatusAll" && io.known) {
           number = io.lineStatus;
+        } else if (source == "LineStatusAll") {
+          number = LineStatusOfSources(frame);
         } else if (source == "ExposureTime" && io.known) {
           number = io.exposureUs;
         } else if (s && !s->IsChunk() && s->spec.kind == FeatureKind::Float) {

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <map>
 #include <stdexcept>
+#include <thread>
 
 namespace simcam {
 namespace {
@@ -60,8 +61,17 @@ CameraModel::CameraModel(const CameraSpec& spec)
   m_documentName = !m_spec.xmlName.empty() ? m_spec.xmlName : (m_spec.zipped ? "SimCam.zip" : "SimCam.xml");
   m_document = m_spec.zipped ? ZipOne("SimCam.xml", m_xml) : m_xml;
   m_memory.assign(m_layout.Size(), 0);
-  for (const std::string& set : m_spec.featureSets)
-    m_ioModel = m_ioModel || set == "mvbluecougar" || set == "matrixvision";
+  for (const std::string& set : m_spec.featureSets) {
+    if (set == "mvbluecougar" || set == "matrixvision") {
+      m_ioModel = true;
+      m_wiredOutput = "Line0";
+      m_wiredInput = "Line4";
+    } else if (set == "ace2gige") {
+      m_ioModel = true;
+      m_wiredOutput = "Line2";
+      m_wiredInput = "Line2";
+    }
+  }
   for (const auto& kv : m_spec.values)
     if (!m_layout.Find(kv.first))
       throw std::runtime_error("simcam: a value for an unknown feature: " + kv.first);
@@ -200,7 +210,8 @@ FrameGeometry CameraModel::GeometryUnlocked() const
     g.parts.push_back(pg);
   }
   for (const auto& c : m_layout.Chunks())
-    g.chunks.emplace_back(c.first, c.second);
+    if (ChunkSent(c.first))
+      g.chunks.emplace_back(c.first, c.second);
   g.bigEndianChunks = m_spec.tlType == "GEV";
   return g;
 }
@@ -209,6 +220,45 @@ FrameGeometry CameraModel::Geometry()
 {
   std::lock_guard<std::mutex> lock(m_mutex);
   return GeometryUnlocked();
+}
+
+bool CameraModel::ChunkSent(uint32_t id) const
+{
+  const PlacedFeature* selector = m_layout.Find("ChunkSelector");
+  if (!selector || !m_layout.Find("ChunkEnable"))
+    return true;
+  for (const PlacedFeature& p : m_layout.Features()) {
+    if (p.spec.chunkId != id)
+      continue;
+    const std::string entry = p.spec.name.compare(0, 5, "Chunk") == 0 ? p.spec.name.substr(5) : p.spec.name;
+    const int64_t slot = EntryValue("ChunkSelector", entry);
+    if (slot < 0 || IntAt("ChunkEnable", slot) != 0)
+      return true;
+  }
+  return false;
+}
+
+uint64_t CameraModel::FramePeriodNsUnlocked() const
+{
+  double period = m_spec.frameIntervalMs * 1e6;
+  if (m_layout.Find("AcquisitionFrameRate")) {
+    const double rate = FloatAt("AcquisitionFrameRate", -1);
+    if ((!m_layout.Find("AcquisitionFrameRateEnable") || CurrentInt("AcquisitionFrameRateEnable") != 0) && rate > 0)
+      period = std::max(period, 1e9 / rate);
+    period = std::max(period, FloatAt("ExposureTime", -1) * 1e3);
+    const int64_t limit = CurrentInt("DeviceLinkThroughputLimit");
+    if (CurrentEntry("DeviceLinkThroughputLimitMode") == "On" && limit > 0)
+      period = std::max(period, static_cast<double>(MakeFrameLayout(GeometryUnlocked()).total) * 1e9 /
+                                  static_cast<double>(limit));
+  }
+  // Periods beyond a day are a camera that has stopped for the test's life.
+  return static_cast<uint64_t>(std::min(period, 86400e9));
+}
+
+uint64_t CameraModel::FramePeriodNs()
+{
+  std::lock_guard<std::mutex> lock(m_mutex);
+  return FramePeriodNsUnlocked();
 }
 
 void CameraModel::CounterChunk(const PlacedFeature& p, uint64_t frame, std::vector<uint64_t>& values) const
@@ -232,6 +282,8 @@ void CameraModel::Refresh(const PlacedFeature& p)
 {
   if (p.spec.name == "PayloadSize")
     WriteInt(p, 0, static_cast<int64_t>(MakeFrameLayout(GeometryUnlocked()).total));
+  if (p.spec.name == "ResultingFrameRate")
+    WriteFloat(p, 0, 1e9 / static_cast<double>(std::max<uint64_t>(1, FramePeriodNsUnlocked())));
   if (p.spec.name == "FileSize") {
     auto lie = m_spec.fileFaults.find("lieSize");
     auto file = m_files.find(CurrentEntry("FileSelector"));
@@ -368,6 +420,7 @@ GC_ERROR CameraModel::Write(uint64_t address, const void* buffer, size_t* size)
 {
   std::vector<std::string> executed;
   std::function<void(const std::string&)> listener;
+  uint32_t delayMs = 0;
   {
     std::lock_guard<std::mutex> lock(m_mutex);
     const size_t n = *size;
@@ -405,10 +458,18 @@ GC_ERROR CameraModel::Write(uint64_t address, const void* buffer, size_t* size)
         WriteInt(*m_layout.Find("TimestampLatchValue"), 0, static_cast<int64_t>(ClockNow()));
       RunIoCommand(p->spec.name);
     }
-    for (const PlacedFeature* p : touched)
+    for (const PlacedFeature* p : touched) {
       CountWrite(*p);
+      auto delay = m_spec.writeDelaysMs.find(p->spec.name);
+      if (delay != m_spec.writeDelaysMs.end())
+        delayMs = std::max(delayMs, delay->second);
+    }
     listener = m_commandListener;
   }
+  // The camera acts on the write at once and answers late; it goes on
+  // exposing meanwhile.
+  if (delayMs)
+    std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
   if (listener)
     for (const std::string& name : executed)
       listener(name);
@@ -461,6 +522,7 @@ double CameraModel::GetFloat(const std::string& name)
   const PlacedFeature* p = m_layout.Find(name);
   if (!p || p->IsChunk() || p->spec.kind != FeatureKind::Float)
     return 0;
+  Refresh(*p);
   double v = 0;
   std::memcpy(&v, &m_memory[p->address + Slot(*p) * p->slotSize], sizeof v);
   return v;

@@ -53,6 +53,14 @@ public:
   // The frames the current settings give.
   FrameGeometry Geometry();
 
+  // Nanoseconds from one frame of the free-running camera to the next: its
+  // frameInterval, and for a camera with "AcquisitionFrameRate" no less than
+  // the period of that rate (while "AcquisitionFrameRateEnable", where the
+  // camera has it, is on), of its exposure time and of its payload at its
+  // link throughput limit (while "DeviceLinkThroughputLimitMode" is "On").
+  // "ResultingFrameRate" reports the rate of this period.
+  uint64_t FramePeriodNs();
+
   // A frame start that a camera in trigger mode waits for: a software
   // trigger, or a pulse on its input line from a wired camera, whose width
   // is the exposure time when the camera exposes for the trigger width.
@@ -64,11 +72,14 @@ public:
   // TriggerMode is On (cameras with the I/O model only): frames start at
   // triggers instead of running free.
   bool Triggered();
+  bool HasTrigger();
   bool TakeTrigger(Trigger& trigger);
   // Exposes frame `frame` (of `trigger`, or free-running when null): counts
   // the frame's counter events, runs the sequencer, sends the pulses of its
-  // output line "Line0" to the cameras wired to it (triggeredBy), and gives
-  // the chunk values of the frame in the layout's chunk order.
+  // wired output line ("Line0" of a MATRIX VISION camera, "Line2" of an ace
+  // 2 GigE camera) to the cameras wired to it (triggeredBy), and gives the
+  // chunk values of the frame in the layout's chunk order: the values of the
+  // chunks it sends (see Geometry).
   std::vector<std::vector<uint64_t>> ExposeFrame(uint64_t frame, uint64_t timestamp, const Trigger* trigger);
   // The chunk values of a frame from the camera's features alone.
   std::vector<std::vector<uint64_t>> ChunkValues(uint64_t frame, uint64_t timestamp);
@@ -112,7 +123,9 @@ private:
   };
   void RunIoCommand(const std::string& name);
   FrameIo RunFrameIo(const Trigger* trigger, double& pulseUs);
-  void CountEvent(const std::string& event);
+  // Counts an edge of "ExposureActive" or of an input line.
+  void CountEdge(const std::string& signal, bool rising);
+  bool HearsPulses(const std::string& line) const;
   std::vector<int64_t> CounterValues() const;
   bool LineLevel(const std::string& source, bool timerActive) const;
   void OnPulse(double widthUs);
@@ -124,6 +137,11 @@ private:
   std::vector<std::vector<uint64_t>> ChunkValuesUnlocked(uint64_t frame, uint64_t timestamp, const FrameIo& io);
   void CountWrite(const PlacedFeature& p);
   FrameGeometry GeometryUnlocked() const;
+  uint64_t FramePeriodNsUnlocked() const;
+  // A chunk is sent unless each of its features is an entry of
+  // "ChunkSelector" whose "ChunkEnable" is off.
+  bool ChunkSent(uint32_t id) const;
+  uint32_t LineStatusOfSources(uint64_t frame) const;
 
   CameraSpec m_spec;
   RegisterLayout m_layout;
@@ -149,8 +167,11 @@ private:
   std::map<int64_t, SequencerSet> m_sequencerSets;
   bool m_sequencerRunning = false;
   bool m_timerActive = false;
-  // The cameras of the MATRIX VISION feature sets run the I/O model.
+  // The cameras of the MATRIX VISION and ace 2 GigE feature sets run the I/O
+  // model; the line a wired camera's pulse leaves and the one it arrives on.
   bool m_ioModel = false;
+  std::string m_wiredOutput;
+  std::string m_wiredInput;
   int64_t m_sequencerSet = 0;
 };
 

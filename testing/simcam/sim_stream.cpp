@@ -199,7 +199,7 @@ protected:
     m_streaming = true;
     m_aborted = false;
     m_frame = 0;
-    m_nextFrame = std::chrono::steady_clock::now();
+    m_running = false;
     return GenTL::GC_ERR_SUCCESS;
   }
   bool StopStreaming() override
@@ -222,46 +222,95 @@ protected:
     m_held.push_back(buffer);
     m_cv.notify_all();
   }
+  // The camera exposes at its frame period from its acquisition start (or at
+  // each trigger in trigger mode), whether a buffer waits or not; a frame
+  // that finds none is lost. It fills the consumer's buffers in the order
+  // they were queued and an auxiliary buffer only when none is queued; a
+  // frame caught that way goes into the next user buffer queued, or, when the
+  // next frame comes first, to the buffer handling as it is.
   int32_t WaitForFilledBuffer(GenTLBuffer** out) override
   {
-    const auto interval = std::chrono::milliseconds(m_model->Spec().frameIntervalMs);
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
       if (m_aborted)
         return GenTLCore::EngineStopped;
+      if (m_caught) {
+        if (GenTLBuffer* user = Take(false)) {
+          GenTLBuffer* caught = m_caught;
+          m_caught = nullptr;
+          m_held.push_back(caught);
+          lock.unlock();
+          user->CopyDataFrom(*caught);
+          *out = user;
+          return GenTLCore::EngineBufferFilled;
+        }
+      }
       const auto now = std::chrono::steady_clock::now();
+      const bool acquiring = m_streaming && m_model->IsAcquiring();
+      if (!acquiring)
+        m_running = false;
+      else if (!m_running) {
+        m_running = true;
+        m_start = now;
+        m_nextFrame = now;
+      }
       // A camera in trigger mode exposes at each trigger, any other runs
-      // free at its frame interval.
+      // free at its frame period.
       const bool triggered = m_model->Triggered();
+      const bool due = acquiring && (triggered ? m_model->HasTrigger() : now >= m_nextFrame);
+      if (due && m_caught) {
+        *out = m_caught;
+        m_caught = nullptr;
+        return GenTLCore::EngineBufferFilled;
+      }
       CameraModel::Trigger trigger;
-      if (m_streaming && !m_held.empty() && m_model->IsAcquiring() &&
-          (triggered ? m_model->TakeTrigger(trigger) : now >= m_nextFrame)) {
-        GenTLBuffer* buffer = m_held.front();
-        m_held.pop_front();
+      if (due && (!triggered || m_model->TakeTrigger(trigger))) {
+        auto exposed = now;
+        if (!triggered) {
+          // The frames run on a fixed grid; slots that went by unseen (a
+          // stalled host) are skipped rather than caught up.
+          const auto period = std::chrono::nanoseconds(m_model->FramePeriodNs());
+          exposed = m_nextFrame;
+          if (now - exposed >= period)
+            exposed += (now - exposed) / period * period;
+          m_nextFrame = exposed + period;
+        }
         const uint64_t frame = ++m_frame;
-        m_nextFrame = now + interval;
+        const uint64_t sinceStart =
+          static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(exposed - m_start).count());
+        GenTLBuffer* buffer = Take(false);
+        if (!buffer)
+          buffer = Take(true);
         lock.unlock();
-        Fill(static_cast<SimBuffer*>(buffer), frame, triggered ? &trigger : nullptr);
+        const CameraModel::Trigger* by = triggered ? &trigger : nullptr;
+        if (!buffer) {
+          m_model->ExposeFrame(frame, Timestamp(frame, sinceStart), by);
+          lock.lock();
+          continue;
+        }
+        Fill(static_cast<SimBuffer*>(buffer), frame, sinceStart, by);
         const std::vector<uint64_t>& dropped = m_model->Spec().dropFrames;
-        if (std::find(dropped.begin(), dropped.end(), frame) == dropped.end()) {
+        const bool lost = std::find(dropped.begin(), dropped.end(), frame) != dropped.end();
+        if (!lost && !buffer->IsAuxiliary()) {
           *out = buffer;
           return GenTLCore::EngineBufferFilled;
         }
         lock.lock();
-        m_held.push_front(buffer);
+        if (lost)
+          m_held.push_front(buffer);
+        else
+          m_caught = buffer;
         continue;
       }
       // New buffers and stops wake the wait. The camera's start command and
       // triggers do not, so a camera that does not acquire yet or waits for
-      // triggers is looked at again soon instead of a whole frame interval
+      // triggers is looked at again soon instead of a whole frame period
       // later.
-      const std::chrono::steady_clock::duration poll = std::chrono::milliseconds(1);
-      if (triggered || !m_model->IsAcquiring())
+      const auto poll = std::chrono::milliseconds(1);
+      if (triggered || !acquiring)
         m_cv.wait_for(lock, poll);
-      else if (m_streaming && !m_held.empty())
-        m_cv.wait_until(lock, std::max(m_nextFrame, now + poll));
       else
-        m_cv.wait_for(lock, std::max<std::chrono::steady_clock::duration>(interval, poll));
+        m_cv.wait_until(lock, std::max(m_nextFrame, now + std::chrono::microseconds(50)));
     }
   }
   void CollectEngineBuffers(std::vector<GenTLBuffer*>& out) override
@@ -269,6 +318,9 @@ protected:
     std::lock_guard<std::mutex> lock(m_mutex);
     out.insert(out.end(), m_held.begin(), m_held.end());
     m_held.clear();
+    if (m_caught)
+      out.push_back(m_caught);
+    m_caught = nullptr;
   }
   uint64_t GetEngineCounter(int which) override
   {
@@ -279,14 +331,38 @@ protected:
   void OnStreamClose() override {}
 
 private:
-  void Fill(SimBuffer* buffer, uint64_t frame, const CameraModel::Trigger* trigger)
+  // The oldest held buffer of the kind; null when none is held.
+  GenTLBuffer* Take(bool auxiliary)
+  {
+    for (auto it = m_held.begin(); it != m_held.end(); ++it)
+      if ((*it)->IsAuxiliary() == auxiliary) {
+        GenTLBuffer* buffer = *it;
+        m_held.erase(it);
+        return buffer;
+      }
+    return nullptr;
+  }
+
+  // The timestamp of a frame exposed `sinceStart` ns after the camera's
+  // acquisition start, in the camera's ticks: a camera of a simulated pair
+  // stamps its frames with its own clock, others with their time since the
+  // start, or frame by frame with the configured step.
+  uint64_t Timestamp(uint64_t frame, uint64_t sinceStart) const
+  {
+    const CameraSpec& spec = m_model->Spec();
+    if (spec.hostClock)
+      return m_model->ClockNow() + static_cast<uint64_t>(spec.timestampSkew);
+    if (spec.timestampStep)
+      return spec.timestampStart + (frame - 1) * spec.timestampStep;
+    const uint64_t f = spec.timestampFrequency ? spec.timestampFrequency : 1000000000ull;
+    return spec.timestampStart + sinceStart / 1000000000ull * f + sinceStart % 1000000000ull * f / 1000000000ull;
+  }
+
+  void Fill(SimBuffer* buffer, uint64_t frame, uint64_t sinceStart, const CameraModel::Trigger* trigger)
   {
     const CameraSpec& spec = m_model->Spec();
     const FrameGeometry geometry = m_model->Geometry();
-    const uint64_t step = spec.timestampStep ? spec.timestampStep : std::max<uint64_t>(1, spec.timestampFrequency / 100);
-    // A camera of a simulated pair stamps its frames with its own clock.
-    const uint64_t timestamp = spec.hostClock ? m_model->ClockNow() + static_cast<uint64_t>(spec.timestampSkew)
-                                              : spec.timestampStart + (frame - 1) * step;
+    const uint64_t timestamp = Timestamp(frame, sinceStart);
     FrameInfo info;
     info.layout = MakeFrameLayout(geometry);
     info.offsetX = geometry.offsetX;
@@ -315,9 +391,12 @@ private:
   std::mutex m_mutex;
   std::condition_variable m_cv;
   std::deque<GenTLBuffer*> m_held;
+  GenTLBuffer* m_caught = nullptr; // an auxiliary buffer holding a frame
   bool m_streaming = false;
   bool m_aborted = false;
+  bool m_running = false; // the camera acquires since m_start
   uint64_t m_frame = 0;
+  std::chrono::steady_clock::time_point m_start;
   std::chrono::steady_clock::time_point m_nextFrame;
 };
 

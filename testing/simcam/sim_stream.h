@@ -1,6 +1,7 @@
 // The data stream of a simulated camera: while the stream acquires and the
-// camera was started with AcquisitionStart, it fills the oldest buffer it
-// holds every frame interval with the next deterministic frame.
+// camera was started with AcquisitionStart, the camera exposes a frame every
+// frame period (or at every trigger) and fills the oldest queued user buffer
+// with the next deterministic frame, an auxiliary buffer when none is queued.
 #pragma once
 
 #include <gentlcore/service/handle_ptr.h>

@@ -36,6 +36,18 @@ int64_t ParseNumber(const std::string& text, const std::string& where)
   throw std::runtime_error("simcam: not a number in '" + where + "': " + text);
 }
 
+double ParseDecimal(const std::string& text, const std::string& where)
+{
+  try {
+    size_t used = 0;
+    const double v = std::stod(text, &used);
+    if (used == text.size())
+      return v;
+  } catch (const std::exception&) {
+  }
+  throw std::runtime_error("simcam: not a number in '" + where + "': " + text);
+}
+
 int32_t ParseAccessFlag(const std::string& text, const std::string& where)
 {
   if (text == "readonly")
@@ -90,14 +102,15 @@ bool ParseWiringKey(CameraSpec& c, const std::string& key, const std::string& va
     for (const std::string& w : SplitWords(value))
       c.dropFrames.push_back(static_cast<uint64_t>(ParseNumber(w, where)));
   } else if (key == "gainOffset") {
-    try {
-      c.gainOffset = std::stod(value);
-    } catch (const std::exception&) {
-      throw std::runtime_error("simcam: not a number in '" + where + "': " + value);
-    }
+    c.gainOffset = ParseDecimal(value, where);
   } else if (key == "latchDelay")
     c.latchDelayMs = static_cast<uint32_t>(ParseNumber(value, where));
-  else
+  else if (key == "writeDelay") {
+    const std::vector<std::string> words = SplitWords(value);
+    if (words.size() != 2)
+      throw std::runtime_error("simcam: a feature and its delay expected: " + where);
+    c.writeDelaysMs[words[0]] = static_cast<uint32_t>(ParseNumber(words[1], where));
+  } else
     return false;
   return true;
 }
@@ -179,8 +192,11 @@ void SetCameraKey(CameraSpec& c, const std::string& key, const std::string& valu
     c.definesPayloadSize = ParseNumber(value, where) != 0;
   else if (key == "bufAnnounceMin")
     c.bufAnnounceMin = static_cast<uint64_t>(ParseNumber(value, where));
-  else if (key == "frameInterval")
-    c.frameIntervalMs = static_cast<uint32_t>(ParseNumber(value, where));
+  else if (key == "frameInterval") {
+    c.frameIntervalMs = ParseDecimal(value, where);
+    if (!(c.frameIntervalMs > 0))
+      throw std::runtime_error("simcam: a frame interval is positive: " + where);
+  }
   else if (key == "timestampStart")
     c.timestampStart = static_cast<uint64_t>(ParseNumber(value, where));
   else if (key == "timestampStep")

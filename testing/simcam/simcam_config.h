@@ -37,8 +37,12 @@
 //                         chunk, chunkonly or multipart), parts (multipart:
 //                         <format>[:<width>x<height>] ...), definesPayloadSize
 //                         (0 or 1, default 1), bufAnnounceMin, frameInterval
-//                         (ms between frames, default 2), timestampStart and
-//                         timestampStep (ticks), timestampNs (0: the buffers
+//                         (ms between frames, default 2, fractions allowed; a
+//                         camera with "AcquisitionFrameRate" runs no faster,
+//                         paced by its rate, see CameraModel::FramePeriodNs),
+//                         timestampStart and timestampStep (ticks; without a
+//                         step the timestamps are the camera's time since its
+//                         acquisition start), timestampNs (0: the buffers
 //                         report no nanoseconds), incompleteEvery (every n-th
 //                         frame arrives incomplete)
 //   wiring keys of a camera (the camera pairs' simulation): clock (frame: the
@@ -50,10 +54,13 @@
 //                         number in ChunkCounterValue)
 //                         triggeredBy = <ID> (input "Line4" of a MATRIX
 //                         VISION camera is wired to output "Line0" of that
-//                         camera), dropFrames = <n> ... (those frames of its
-//                         stream are exposed but never delivered), gainOffset
-//                         = <dB> (added to the chunk gain), latchDelay = <ms>
-//                         (TimestampLatch takes that long)
+//                         camera, input "Line2" of a Basler ace 2 GigE camera
+//                         to output "Line2"), dropFrames = <n> ... (those
+//                         frames of its stream are exposed but never
+//                         delivered), gainOffset = <dB> (added to the chunk
+//                         gain), latchDelay = <ms> (TimestampLatch takes that
+//                         long), writeDelay = <feature> <ms> (a write of that
+//                         feature returns that long after it took effect)
 // Any section may say "only = <file name> ..." to count only for the copies of
 // the producer with those file names, so that two copies can differ.
 // Without a file: one interface "simif0" with one camera "simcam0".
@@ -115,7 +122,7 @@ struct CameraSpec
   std::vector<std::string> parts{"Mono8", "Confidence8"};
   bool definesPayloadSize = true;
   uint64_t bufAnnounceMin = 1;
-  uint32_t frameIntervalMs = 2;
+  double frameIntervalMs = 2;
   uint64_t timestampStart = 0;
   uint64_t timestampStep = 0; // 0: a hundredth of a second
   bool timestampNs = true;
@@ -129,6 +136,7 @@ struct CameraSpec
   std::vector<uint64_t> dropFrames;
   double gainOffset = 0;
   uint32_t latchDelayMs = 0;
+  std::map<std::string, uint32_t> writeDelaysMs;
 };
 
 struct ProducerSpec

@@ -169,8 +169,7 @@ StereoCameraBAAce2GigE::StereoCameraBAAce2GigE(const DeviceTagBAAce2GigE& tag,
       setI(rightNodeMap, "DeviceLinkThroughputLimit", static_cast<int64_t>(host / 2));
     }
 
-    setB(leftNodeMap, "AcquisitionFrameRateEnable", true);
-    resetFrameRate();
+    resetFrameRate(true);
     updateSensorTypeName();
   } catch (...) {
     // The cameras are not kept open by a driver that does not exist.
@@ -186,9 +185,12 @@ StereoCameraBAAce2GigE::~StereoCameraBAAce2GigE()
   releaseCameras(kTag, leftStream, rightStream, leftDevice, rightDevice);
 }
 
-void StereoCameraBAAce2GigE::resetFrameRate()
+void StereoCameraBAAce2GigE::resetFrameRate(bool enableRate)
 {
+  // Read before the camera's own rate setting takes effect and limits it.
   maxFrameRate = wholeFrameRate(getF(leftNodeMap, "ResultingFrameRate"));
+  if (enableRate)
+    setB(leftNodeMap, "AcquisitionFrameRateEnable", true);
   setF(leftNodeMap, "AcquisitionFrameRate", maxFrameRate);
   frameRate = static_cast<float>(getF(leftNodeMap, "AcquisitionFrameRate"));
 }

@@ -97,8 +97,9 @@ public:
   float getMaxFrameRate() const { return maxFrameRate; }
 
 private:
-  // maxFrameRate from "ResultingFrameRate", the left camera's rate set to it.
-  void resetFrameRate();
+  // maxFrameRate from "ResultingFrameRate", the left camera's rate set to it
+  // (and first switched on when `enableRate`).
+  void resetFrameRate(bool enableRate = false);
   void updateSensorTypeName();
   std::shared_ptr<RawImagePair> grabLocked();
 

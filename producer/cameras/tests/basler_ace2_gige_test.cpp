@@ -11,7 +11,10 @@
 #include <qzg/modules/device.h>
 #include <qzg/nodes/file_access.h>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -26,12 +29,11 @@ const char* const kCalibration = "camera.0.A=[1460 0 320; 0 1460 240; 0 0 1]\nca
 class BaslerGigETest : public qztest::BaslerPairTest
 {
 protected:
-  // A pair "stereo" of the model; the left camera's counter counts ended
-  // exposures (one behind the right camera's triggers).
+  // A pair "stereo" of the model.
   void makePair(const std::string& model = kColour, const std::string& leftLines = std::string(),
                 const std::string& rightLines = std::string())
   {
-    makeBaslerPair("GEV", model, "ace2gige", "counterOffset = -1\n" + leftLines, rightLines);
+    makeBaslerPair("GEV", model, "ace2gige", leftLines, rightLines);
   }
 
   std::unique_ptr<StereoCameraBAAce2GigE> open(bool monochromeOnly = false)
@@ -128,13 +130,19 @@ TEST_F(BaslerGigETest, AFailedStoreThrowsAndKeepsTheCalibration)
   EXPECT_TRUE(driver->getCalibration().empty());
 }
 
-// The frame rate follows "ResultingFrameRate" in whole frames; a camera that
-// reports less than one frame per second still gets a usable rate.
+// The frame rate follows "ResultingFrameRate" in whole frames, whatever
+// limits the camera (its sensor, its exposure time, its payload at the link
+// throughput limit); a camera that runs at less than one frame per second
+// still gets a usable rate.
 TEST_F(BaslerGigETest, FrameRateIsTheWholeResultingRateAndAtLeastOne)
 {
-  for (const auto& c : std::vector<std::pair<const char*, float>>{{"23.7", 23.0f}, {"0", 1.0f}, {"0.4", 1.0f}}) {
+  const std::vector<std::pair<const char*, float>> cases = {{"frameInterval = 42.19\n", 23.0f},
+                                                            {"value.ExposureTime = 500000\n", 2.0f},
+                                                            {"value.DeviceLinkThroughputLimit = 1000000\n", 3.0f},
+                                                            {"frameInterval = 2500\n", 1.0f}};
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.first);
-    makePair(kColour, std::string("value.ResultingFrameRate = ") + c.first + "\n");
+    makePair(kColour, c.first);
     auto driver = open();
     EXPECT_EQ(driver->getMaxFrameRate(), c.second);
     float lo = 0;
@@ -175,6 +183,103 @@ TEST_F(BaslerGigETest, PairsMatchingCountersAndRestartsWhenTheRightCameraIsAhead
   EXPECT_EQ(driver->grabImagePair(), nullptr);
   EXPECT_EQ(log.count("BAAce2GigE", "ERROR", "Left buffer has frame counter "), 1) << log.text();
   EXPECT_NE(log.text().find("and right buffer has frame counter 10"), std::string::npos);
+}
+
+// The pair works only as the driver wires it: a left camera that drives no
+// pulse out of line 2, a right camera that waits for its trigger elsewhere or
+// sends no frame counter gives no pair.
+struct SetUpChange
+{
+  const char* what;
+  bool onLeft;
+  std::vector<std::pair<const char*, const char*>> enums;
+  std::vector<std::pair<const char*, bool>> flags;
+};
+
+void PrintTo(const SetUpChange& c, std::ostream* out) { *out << c.what; }
+
+class BaslerGigESetUpTest : public BaslerGigETest, public ::testing::WithParamInterface<SetUpChange>
+{
+};
+
+TEST_P(BaslerGigESetUpTest, ACameraSetUpOtherwiseAfterTheDriverGivesNoPairs)
+{
+  const SetUpChange& c = GetParam();
+  makePair(kColour, "value.Width = 64\nvalue.Height = 48\n", "value.Width = 64\nvalue.Height = 48\n");
+  auto driver = open();
+  // Set up by the driver, the pair delivers.
+  ASSERT_TRUE(driver->startStreaming());
+  ASSERT_NE(grabPair(*driver), nullptr);
+  const qzg::NodeMapPtr nodes = (c.onLeft ? left : right)->getRemoteNodeMap();
+  for (const auto& e : c.enums)
+    qzg::setEnum(nodes, e.first, e.second, true);
+  for (const auto& f : c.flags)
+    qzg::setBoolean(nodes, f.first, f.second, true);
+  ASSERT_TRUE(driver->startStreaming());
+  // A right camera without images keeps each grab waiting for a second.
+  EXPECT_EQ(grabPair(*driver, 2), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+  Changes, BaslerGigESetUpTest,
+  ::testing::Values(SetUpChange{"LeftLineTwoLow", true, {{"LineSelector", "Line2"}, {"LineSource", "UserOutput1"}}, {}},
+                    SetUpChange{"RightTriggerOnLineOne", false, {{"TriggerSource", "Line1"}}, {}},
+                    SetUpChange{"RightLineTwoAnOutput", false, {{"LineSelector", "Line2"}, {"LineMode", "Output"}}, {}},
+                    SetUpChange{"RightCounterChunkOff", false, {{"ChunkSelector", "CounterValue"}}, {{"ChunkEnable", false}}}),
+  [](const ::testing::TestParamInfo<SetUpChange>& info) { return std::string(info.param.what); });
+
+// The left camera's live frame counter brackets an output switch: pairs
+// exposed while the camera takes its time to switch are dropped.
+TEST_F(BaslerGigETest, PairsExposedDuringAnOutputSwitchAreDropped)
+{
+  qztest::DriverLog log("5");
+  makePair(kColour, "value.Width = 64\nvalue.Height = 48\nwriteDelay = LineSource 40\n",
+           "value.Width = 64\nvalue.Height = 48\n");
+  auto driver = open();
+  driver->setFrameRate(100.0f);
+  ASSERT_TRUE(driver->startStreaming());
+  std::atomic<bool> done{false};
+  std::atomic<int> pairs{0};
+  std::thread grabber([&] {
+    while (!done)
+      if (driver->grabImagePair())
+        ++pairs;
+  });
+  for (int source = 1; source <= 3; ++source) {
+    driver->setLineSource(0, source);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  done = true;
+  grabber.join();
+  EXPECT_GE(log.count("BAAce2GigE", "DEBUG", "Image skipped, due to output mode switch"), 1) << log.text();
+  EXPECT_GT(pairs.load(), 0);
+  std::shared_ptr<RawImagePair> pair = grabPair(*driver);
+  ASSERT_NE(pair, nullptr);
+  EXPECT_EQ(pair->lineSource, 3u);
+}
+
+// The camera runs at the rate it is given, its resulting rate says so, and
+// its timestamps advance by one period per frame.
+TEST_F(BaslerGigETest, FramesComeAtTheFrameRateWithTimestampsOnePeriodApart)
+{
+  makePair(kColour, "value.Width = 64\nvalue.Height = 48\nvalue.ExposureTime = 1000\n",
+           "value.Width = 64\nvalue.Height = 48\n");
+  auto driver = open();
+  driver->setFrameRate(20.0f);
+  EXPECT_DOUBLE_EQ(qzg::getFloat(left->getRemoteNodeMap(), "ResultingFrameRate", nullptr, nullptr, true), 20.0);
+  ASSERT_TRUE(driver->startStreaming());
+  std::shared_ptr<RawImagePair> first = grabPair(*driver);
+  ASSERT_NE(first, nullptr);
+  const auto start = std::chrono::steady_clock::now();
+  uint64_t last = first->timestamp;
+  const int periods = 5;
+  for (int i = 0; i < periods; ++i) {
+    std::shared_ptr<RawImagePair> pair = grabPair(*driver);
+    ASSERT_NE(pair, nullptr);
+    EXPECT_EQ(pair->timestamp - last, 50000000u);
+    last = pair->timestamp;
+  }
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(periods * 50 - 10));
 }
 
 TEST_F(BaslerGigETest, GainsMustAgreeWithinAHundredthOfADecibel)

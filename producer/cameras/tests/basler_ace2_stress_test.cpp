@@ -47,7 +47,7 @@ protected:
 
 TEST_F(BaslerStressTest, GigEGrabsWhileLineSourcesAndExposureChange)
 {
-  makeBaslerPair("GEV", "a2A2448-23gcBAS", "ace2gige", "counterOffset = -1\nvalue.Width = 32\nvalue.Height = 16\n",
+  makeBaslerPair("GEV", "a2A2448-23gcBAS", "ace2gige", "value.Width = 32\nvalue.Height = 16\n",
                  "value.Width = 32\nvalue.Height = 16\n");
   DeviceTagBAAce2GigE tag(left, right, "", false);
   StereoCameraBAAce2GigE driver(tag, left, right, false);
@@ -85,6 +85,28 @@ TEST_F(BaslerStressTest, USBGrabsWhileColourModeChangesAndStreamingRestarts)
   }
   unsetenv("QZ_DEPTH_ENGINE_CONFIG_DIR");
   rmdir(folder);
+}
+
+// A consumer that keeps up with the cameras gets every pair: no restart, no
+// frame lost between two pairs.
+TEST_F(BaslerStressTest, GigEDeliversEveryPairToAConsumerThatKeepsUp)
+{
+  qztest::DriverLog log("5");
+  const std::string lines = "value.Width = 32\nvalue.Height = 16\nvalue.ExposureTime = 1000\n";
+  makeBaslerPair("GEV", "a2A2448-23gcBAS", "ace2gige", lines, lines);
+  DeviceTagBAAce2GigE tag(left, right, "", false);
+  StereoCameraBAAce2GigE driver(tag, left, right, false);
+  driver.setFrameRate(100.0f);
+  ASSERT_TRUE(driver.startStreaming());
+  const int grabs = 250;
+  int pairs = 0;
+  for (int i = 0; i < grabs; ++i)
+    if (driver.grabImagePair())
+      ++pairs;
+  driver.stopStreaming();
+  EXPECT_EQ(pairs, grabs);
+  EXPECT_EQ(log.count("BAAce2GigE", "ERROR", "Left buffer has frame counter "), 0) << log.text();
+  EXPECT_EQ(log.count("BAAce2GigE", "DEBUG", "Last frame had counter "), 0);
 }
 
 } // namespace

@@ -55,13 +55,15 @@ protected:
   std::shared_ptr<qzg::Device> left;
   std::shared_ptr<qzg::Device> right;
 
-  // A pair "stereo" of one model and family, left and right lines added.
+  // A pair "stereo" of one model and family, left and right lines added; a
+  // GigE pair's right trigger input is wired to the left camera's output.
   void makeBaslerPair(const std::string& tlType, const std::string& model, const std::string& family,
                       const std::string& leftLines, const std::string& rightLines,
                       const std::string& leftSerial = "L1")
   {
+    const std::string wiring = family == "ace2gige" ? "triggeredBy = camL\n" : "";
     list = cameras(tlType, camera("camL", model, leftSerial, "stereoL", family, leftLines) +
-                             camera("camR", model, "R1", "stereoR", family, rightLines));
+                             camera("camR", model, "R1", "stereoR", family, wiring + rightLines));
     left = find(list, "camL");
     right = find(list, "camR");
   }

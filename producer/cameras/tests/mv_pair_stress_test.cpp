@@ -20,14 +20,39 @@ using namespace GenTLCore::qz_depth_engine;
 class MVPairStressTest : public qzcamtest::MVPairTest
 {
 protected:
-  HandlePtr<StereoCameraDevice> open(bool cougar)
+  // The pair's driver with the left camera running at `rate` (cameras that
+  // reach that rate, which the drivers' own range does not offer).
+  HandlePtr<StereoCameraDevice> open(bool cougar, float rate)
   {
-    writePair(cougar, "frameInterval = 5\n", "frameInterval = 5\n");
+    const std::string fast = "frameInterval = 1\nfeature = AcquisitionFrameRate float RW value=10 min=0.5 max=1000\n";
+    writePair(cougar, fast, fast);
     cameras = allCameras();
     std::vector<HandlePtr<DeviceTagQZST>> tags =
       cougar ? discoverMVBlueCougarPairs(cameras) : discoverMVBlueFoxPairs(cameras);
     EXPECT_EQ(tags.size(), 1u);
-    return tags.empty() ? HandlePtr<StereoCameraDevice>() : tags[0]->createDevice();
+    HandlePtr<StereoCameraDevice> driver = tags.empty() ? HandlePtr<StereoCameraDevice>() : tags[0]->createDevice();
+    if (driver.Get())
+      driver->setFrameRate(rate);
+    return driver;
+  }
+
+  // A consumer that keeps up with the cameras gets every pair: no restart,
+  // no frame lost between two pairs.
+  void expectSteadyPairs(bool cougar)
+  {
+    startLog("5");
+    HandlePtr<StereoCameraDevice> driver = open(cougar, 100.0f);
+    ASSERT_TRUE(driver.Get());
+    ASSERT_TRUE(driver->startStreaming());
+    const int grabs = 250;
+    int pairs = 0;
+    for (int i = 0; i < grabs; ++i)
+      if (driver->grabImagePair())
+        ++pairs;
+    driver->stopStreaming();
+    EXPECT_EQ(pairs, grabs);
+    EXPECT_EQ(logCount("Trying to restart streaming."), 0u);
+    EXPECT_EQ(logCount("Last frame had counter"), 0u);
   }
 
   // Grabs `grabs` times while two other threads change settings.
@@ -71,7 +96,7 @@ protected:
 
 TEST_F(MVPairStressTest, CougarGrabsWhileSettingsAndSequencerChange)
 {
-  HandlePtr<StereoCameraDevice> driver = open(true);
+  HandlePtr<StereoCameraDevice> driver = open(true, 200.0f);
   ASSERT_TRUE(driver.Get());
   ASSERT_EQ(driver->initHdrSequence(), 3);
   ASSERT_TRUE(driver->startStreaming());
@@ -83,13 +108,23 @@ TEST_F(MVPairStressTest, CougarGrabsWhileSettingsAndSequencerChange)
 
 TEST_F(MVPairStressTest, FoxGrabsWhileSettingsAndSequencerChange)
 {
-  HandlePtr<StereoCameraDevice> driver = open(false);
+  HandlePtr<StereoCameraDevice> driver = open(false, 200.0f);
   ASSERT_TRUE(driver.Get());
   ASSERT_EQ(driver->initHdrSequence(), 3);
   ASSERT_TRUE(driver->startStreaming());
   grabWhileChanging(*driver, 150);
   ASSERT_TRUE(driver->startStreaming());
   EXPECT_TRUE(grabPair(*driver));
+}
+
+TEST_F(MVPairStressTest, CougarDeliversEveryPairToAConsumerThatKeepsUp)
+{
+  expectSteadyPairs(true);
+}
+
+TEST_F(MVPairStressTest, FoxDeliversEveryPairToAConsumerThatKeepsUp)
+{
+  expectSteadyPairs(false);
 }
 
 } // namespace

@@ -29,7 +29,7 @@ TEST_F(QZMarletTest, GrabCutsTheCombinedImageAndPassesTheChunkValuesOn)
 {
   // The next frame comes a second later: the grab gets the first one.
   useCamera("21.04.0", "value.Width = 64|64|0|0|0\nvalue.Height = 48|96|0|0|0\n"
-                       "value.LineSource = High|ExposureActive|Low|Low|Low\nvalue.LineStatusAll = 5\n"
+                       "value.LineSource = High|ExposureActive|Low|Low|Low\n"
                        "value.QzTest = 1\nvalue.QzNoise = 2.5\nvalue.QzBrightness = 0.25\n"
                        "value.QzOut1Reduction = 0.5\nvalue.QzAutoExposureAdapting = 1\nvalue.Gain = 3\n"
                        "value.ExposureTime = 8000\ntimestampStart = 7\nframeInterval = 1000\n");
@@ -44,7 +44,8 @@ TEST_F(QZMarletTest, GrabCutsTheCombinedImageAndPassesTheChunkValuesOn)
   EXPECT_FLOAT_EQ(pair->noise, 2.5f);
   EXPECT_TRUE(pair->test);
   EXPECT_EQ(pair->lineSource, 1u + 256u * 2u);
-  EXPECT_EQ(pair->lineStatusAll, 5u);
+  // Out1 is high, Out2 high during the exposure.
+  EXPECT_EQ(pair->lineStatusAll, 3u);
   EXPECT_FLOAT_EQ(pair->brightness, 0.25f);
   EXPECT_FLOAT_EQ(pair->out1Reduction, 0.5f);
   EXPECT_TRUE(pair->autoExposureAdapting);
@@ -73,7 +74,8 @@ TEST_F(QZMarletTest, GrabSkipsThePendingImagesForTheNewest)
   ASSERT_TRUE(pair);
   EXPECT_NE(log().find("QZMarlet: Skipping 3 pending images"), std::string::npos) << log();
   expectHalves(*pair, 32, 16, 4);
-  EXPECT_EQ(pair->timestamp, 3u * 10000000u);
+  // The fourth frame, three periods of the camera's 25 Hz after the first.
+  EXPECT_EQ(pair->timestamp, 3u * 40000000u);
 }
 
 TEST_F(QZMarletTest, ChunkVariantsOfTheCamera)

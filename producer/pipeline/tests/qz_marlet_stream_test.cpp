@@ -1,23 +1,17 @@
 // The network stereo camera streamed end to end through the StereoCamera:
 // the simulated camera's combined images become rectified pairs with the
 // calibration the camera reports.
-#include "pipeline_fixture.h"
-#include "qz_marlet_fixture.h"
+#include "qz_marlet_pipeline_fixture.h"
 
 using namespace qztest;
 
 namespace {
 
-using QZMarletStream = qzmarlettest::QZMarletTest;
+using QZMarletStream = QZMarletPipelineTest;
 
 TEST_F(QZMarletStream, CombinedImagesAreStreamedAsRectifiedPairs)
 {
-  useCamera("21.04.0", "value.Width = 32|32|0|0|0\nvalue.Height = 24|48|0|0|0\nvalue.Scan3dFocalLength = 40\n"
-                       "value.Scan3dPrincipalPointU = 16\nvalue.Scan3dPrincipalPointV = 12\n"
-                       "value.Scan3dBaseline = 0.1\nvalue.ExposureTime = 8000\nframeInterval = 5\n");
-  std::shared_ptr<GenTLCore::qz_depth_engine::DeviceTagQZMarlet> t = tag();
-  ASSERT_TRUE(t);
-  HandlePtr<StereoCameraDevice> device = t->createDevice();
+  HandlePtr<StereoCameraDevice> device = openCamera("frameInterval = 5\n");
   ASSERT_TRUE(device);
   HandlePtr<RegisterMapStereo> map(new RegisterMapStereo);
   PairSink sink;

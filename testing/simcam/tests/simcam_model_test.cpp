@@ -99,29 +99,41 @@ void ExpectSchemaValid(const simcam::CameraModel& model)
   }
 }
 
-// The camera pairs' counters: counter 1 is the frame number shifted by the
-// camera's offset (the right camera of a GigE pair counts one ahead of the
-// left), counter 2 alternates; each selector entry has its own chunk value.
-TEST(SimCamWiring, CounterChunksFollowTheFrameAndTheOffset)
+// An ace 2 GigE camera sends a chunk only while its "ChunkEnable" is on, and
+// its counters count the edges of its exposures: counter 1 the ends (the
+// frame's own chunk carries the exposures before it, plus the camera's
+// offset), counter 2 the starts up to its duration of 2.
+TEST(SimCamWiring, Ace2ChunksAreSentWhenEnabledAndCountersCountExposures)
 {
-  for (int64_t offset : {-1, 0}) {
-    simcam::CameraSpec spec;
-    spec.id = "c";
-    spec.featureSets = {"standard", "chunks", "ace2gige"};
-    spec.counterOffset = offset;
-    simcam::CameraModel model(spec);
-    const simcam::FrameGeometry geometry = model.Geometry();
-    ASSERT_EQ(geometry.chunks.size(), 1u);
-    const std::vector<std::vector<uint64_t>> values = model.ChunkValues(42, 7);
-    ASSERT_EQ(values.size(), 1u);
-    // The order of the chunk features: Timestamp .. Gain of "chunks", then
-    // ChunkCounterValue (2 slots), ChunkLineStatusAll.
-    const std::vector<uint64_t>& v = values[0];
-    ASSERT_EQ(v.size(), 12u);
-    EXPECT_EQ(v[0], 7u);
-    EXPECT_EQ(v[9], static_cast<uint64_t>(42 + offset));
-    EXPECT_EQ(v[10], static_cast<uint64_t>((42 + offset) % 2));
+  simcam::CameraSpec spec;
+  spec.id = "c";
+  spec.featureSets = {"standard", "chunks", "ace2gige"};
+  spec.counterOffset = 5;
+  simcam::CameraModel model(spec);
+  ASSERT_TRUE(model.SetInt("ChunkModeActive", 1));
+  // Of the chunks of "chunks", those the ace 2 selector does not offer.
+  ASSERT_EQ(model.Geometry().chunks.size(), 1u);
+  ASSERT_TRUE(model.SetInt("ChunkSelector", 0)); // CounterValue
+  ASSERT_TRUE(model.SetInt("ChunkEnable", 1));
+  const std::vector<std::pair<uint32_t, uint64_t>> chunks = model.Geometry().chunks;
+  ASSERT_EQ(chunks.size(), 2u);
+  EXPECT_EQ(chunks[1].first, 0x4e0011u);
+
+  const std::pair<const char*, int64_t> settings[] = {
+    {"CounterSelector", 0}, {"CounterEventSource", 1}, {"CounterEventActivation", 1}, // ExposureActive, falling
+    {"CounterSelector", 1}, {"CounterEventSource", 1}, {"CounterEventActivation", 0}, // ExposureActive, rising
+    {"CounterResetSource", 2}, {"CounterDuration", 2}};                                // Counter2End
+  for (const auto& s : settings)
+    ASSERT_TRUE(model.SetInt(s.first, s.second)) << s.first;
+  for (uint64_t frame = 1; frame <= 4; ++frame) {
+    const std::vector<std::vector<uint64_t>> values = model.ExposeFrame(frame, 0, nullptr);
+    ASSERT_EQ(values.size(), 2u);
+    ASSERT_EQ(values[1].size(), 2u);
+    EXPECT_EQ(values[1][0], frame - 1 + 5) << frame;
+    EXPECT_EQ(values[1][1], (frame - 1) % 2) << frame;
   }
+  ASSERT_TRUE(model.SetInt("CounterSelector", 0));
+  EXPECT_EQ(model.GetInt("CounterValue"), 4);
 }
 
 TEST(SimCamWiring, TimestampLatchTakesTheCameraClock)
