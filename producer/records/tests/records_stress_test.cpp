@@ -40,6 +40,36 @@ TEST(RecordsStress, PushersAndOnePopperKeepTheCount)
   EXPECT_LE(popped.load(), pushers * perPusher);
 }
 
+TEST(RecordsStress, WaitingPushersLoseNoEntry)
+{
+  BoundedQueue<std::shared_ptr<int>> queue(1);
+  const int pushers = 4, perPusher = 500;
+  std::atomic<int> popped{0};
+  std::atomic<int> drained{0};
+  std::thread consumer([&] {
+    for (;;) {
+      auto entry = queue.pop();
+      if (!entry)
+        return;
+      ++popped;
+    }
+  });
+  std::vector<std::thread> threads;
+  for (int t = 0; t < pushers; ++t)
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < perPusher; ++i) {
+        if (t == 0 && i % 50 == 0)
+          drained += queue.drain();
+        queue.pushWaiting(std::make_shared<int>(i));
+      }
+    });
+  for (auto& t : threads)
+    t.join();
+  queue.pushWaiting(nullptr);
+  consumer.join();
+  EXPECT_EQ(popped + drained, pushers * perPusher);
+}
+
 TEST(RecordsStress, NoListenerRunsAfterClearReturned)
 {
   ListenerList<std::shared_ptr<const int>> list;
