@@ -80,6 +80,33 @@ protected:
     return last ? last->raw->timestamp : 0;
   }
 
+  // Runs one SingleFrame acquisition: its disparity image, or null when the
+  // camera did not end it or no image came.
+  std::shared_ptr<const DisparityImage> singleFrame()
+  {
+    const int before = results.count;
+    start(0);
+    if (!ended() || !results.waitForCount(before + 1))
+      return nullptr;
+    return results.at(static_cast<size_t>(before));
+  }
+
+  // Two SingleFrame acquisitions, `between` after each: each ends with one
+  // disparity image of a pair published after its start.
+  void twoSingleFrames(const std::function<void()>& between)
+  {
+    for (int acquisition = 0; acquisition < 2; ++acquisition) {
+      SCOPED_TRACE(acquisition);
+      const uint64_t startedAfter = lastPublished();
+      auto image = singleFrame();
+      ASSERT_TRUE(image);
+      EXPECT_GT(image->pair->raw->timestamp, startedAfter);
+      between();
+    }
+    settle();
+    EXPECT_EQ(results.count, 2);
+  }
+
   // The camera ended the acquisition by itself.
   bool ended() { return FakeStereoDevice::waitFor([&] { return !fake->streamingNow; }); }
   // Lets what is on its way arrive before nothing more is expected.
@@ -118,19 +145,7 @@ TEST_F(DepthFrameCount, SingleFrameWithDoubleShotEndsWithItsSecondPair)
 {
   map->setBool(Reg::DepthDoubleShotReg, true, false);
   fake->setFallback(Fallback::Pair);
-  for (int acquisition = 0; acquisition < 2; ++acquisition) {
-    SCOPED_TRACE(acquisition);
-    const uint64_t startedAfter = lastPublished();
-    const int before = results.count;
-    start(0);
-    ASSERT_TRUE(ended());
-    ASSERT_TRUE(results.waitForCount(before + 1));
-    auto image = results.at(static_cast<size_t>(before));
-    EXPECT_GT(image->pair->raw->timestamp, startedAfter);
-    stop();
-  }
-  settle();
-  EXPECT_EQ(results.count, 2);
+  ASSERT_NO_FATAL_FAILURE(twoSingleFrames([&] { stop(); }));
 
   // A first pair still waiting for its second one when the consumer stops
   // is not matched with a pair of the next acquisition.
@@ -142,10 +157,9 @@ TEST_F(DepthFrameCount, SingleFrameWithDoubleShotEndsWithItsSecondPair)
   const uint64_t stale = lastPublished();
   stop();
   fake->setFallback(Fallback::Pair);
-  start(0);
-  ASSERT_TRUE(ended());
-  ASSERT_TRUE(results.waitForCount(3));
-  EXPECT_GT(results.at(2)->pair->raw->timestamp, stale);
+  auto image = singleFrame();
+  ASSERT_TRUE(image);
+  EXPECT_GT(image->pair->raw->timestamp, stale);
 }
 
 // A static scene is one frame per window: SingleFrame ends with the pair
@@ -155,19 +169,7 @@ TEST_F(DepthFrameCount, SingleFrameWithStaticSceneEndsWithItsWindow)
 {
   map->setBool(Reg::DepthStaticSceneReg, true, false);
   fake->setFallback(Fallback::Pair);
-  for (int acquisition = 0; acquisition < 2; ++acquisition) {
-    SCOPED_TRACE(acquisition);
-    const uint64_t startedAfter = lastPublished();
-    const int before = results.count;
-    start(0);
-    ASSERT_TRUE(ended());
-    ASSERT_TRUE(results.waitForCount(before + 1));
-    // The averaged pair carries the values of the window's first pair.
-    auto image = results.at(static_cast<size_t>(before));
-    EXPECT_GT(image->pair->raw->timestamp, startedAfter);
-    // The next acquisition comes much later.
-    fake->lastTimestamp += 20000000000ull;
-  }
-  settle();
-  EXPECT_EQ(results.count, 2);
+  // The averaged pair carries the values of the window's first pair; the
+  // next acquisition comes much later.
+  twoSingleFrames([&] { fake->lastTimestamp += 20000000000ull; });
 }

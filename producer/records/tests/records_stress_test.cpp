@@ -13,12 +13,12 @@
 
 using namespace GenTLCore::qz_depth_engine;
 
-TEST(RecordsStress, PushersAndOnePopperKeepTheCount)
+namespace {
+
+// The one consumer: counts the entries it pops until the wake-up entry.
+std::thread countingConsumer(BoundedQueue<std::shared_ptr<int>>& queue, std::atomic<int>& popped)
 {
-  BoundedQueue<std::shared_ptr<int>> queue(2);
-  const int pushers = 4, perPusher = 2000;
-  std::atomic<int> popped{0};
-  std::thread consumer([&] {
+  return std::thread([&queue, &popped] {
     for (;;) {
       auto entry = queue.pop();
       if (!entry)
@@ -26,6 +26,16 @@ TEST(RecordsStress, PushersAndOnePopperKeepTheCount)
       ++popped;
     }
   });
+}
+
+} // namespace
+
+TEST(RecordsStress, PushersAndOnePopperKeepTheCount)
+{
+  BoundedQueue<std::shared_ptr<int>> queue(2);
+  const int pushers = 4, perPusher = 2000;
+  std::atomic<int> popped{0};
+  std::thread consumer = countingConsumer(queue, popped);
   std::vector<std::thread> threads;
   for (int t = 0; t < pushers; ++t)
     threads.emplace_back([&] {
@@ -46,14 +56,7 @@ TEST(RecordsStress, WaitingPushersLoseNoEntry)
   const int pushers = 4, perPusher = 500;
   std::atomic<int> popped{0};
   std::atomic<int> drained{0};
-  std::thread consumer([&] {
-    for (;;) {
-      auto entry = queue.pop();
-      if (!entry)
-        return;
-      ++popped;
-    }
-  });
+  std::thread consumer = countingConsumer(queue, popped);
   std::vector<std::thread> threads;
   for (int t = 0; t < pushers; ++t)
     threads.emplace_back([&, t] {
