@@ -67,6 +67,7 @@ StereoMatcher::StereoMatcher(const HandlePtr<RegisterMapStereo>& map, const Hand
     onDepthStaticSceneChanged(m, StereoRegister::DepthStaticSceneReg);
     onDepthDoubleShotChanged(m, StereoRegister::DepthDoubleShotReg);
     exposureAdaptTimeout = m->getFloat32(StereoRegister::DepthExposureAdaptTimeoutReg);
+    onAcquisitionEnableChanged(m, StereoRegister::AcqEnabledReg); // an acquisition already on
 
     running = true;
     thread = std::thread(&StereoMatcher::matchThread, this);
