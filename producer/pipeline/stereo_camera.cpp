@@ -76,6 +76,8 @@ void StereoCamera::addListener(const RectifiedImagePairListener& listener) { lis
 
 void StereoCamera::clearListeners() { listeners.clear(); }
 
+void StereoCamera::holdFrame() { frameHeld = true; }
+
 void StereoCamera::startThreads()
 {
   streaming = false;

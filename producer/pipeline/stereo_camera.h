@@ -76,6 +76,11 @@ public:
   void addListener(const RectifiedImagePairListener& listener);
   void clearListeners();
 
+  // Called by a listener while it receives a pair: the pair is part of a
+  // frame that a later pair ends (a double shot, a static scene), so it does
+  // not count towards the frames of SingleFrame and MultiFrame.
+  void holdFrame();
+
   // Builds the rectification of the calibration for camera images of the
   // given size and puts it in place, also when it fails (then without
   // rectified images); writes FocalLengthFactor and Baseline. True when the
@@ -100,6 +105,9 @@ private:
   // Acquisition control, serialised by acquisitionMutex.
   void restartStreaming();
   void endAcquisition();
+  // One frame of the acquisition delivered: ends SingleFrame and, at its
+  // count, MultiFrame.
+  void countFrame();
 
   // Rectification of one pair under rectificationMutex.
   void rectify(const RawImagePair& raw, RectifiedImagePair& rectified);
@@ -166,6 +174,7 @@ private:
   std::atomic<bool> intensityCombinedColor{false};
   std::atomic<uint32_t> acquisitionMode{1};
   std::atomic<uint32_t> framesToDeliver{0};
+  std::atomic<bool> frameHeld{false};  // set by holdFrame during a publication
   // The exposure settings and the state of the software exposure control.
   SoftwareAutoExposure exposureControl;
 

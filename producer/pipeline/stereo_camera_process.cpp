@@ -108,23 +108,31 @@ void StereoCamera::processThread()
       }
 
       QZ_TL_LOG(kLogTag, LOG_LEVEL_TRACE, "Providing images to stream object");
+      frameHeld = false;
       listeners.publish(rectified);
 
-      const uint32_t mode = acquisitionMode.load();
-      if (mode == 0) {
-        endAcquisition();
-      } else if (mode == 2) {
-        uint32_t left = framesToDeliver.load();
-        while (left != 0 && !framesToDeliver.compare_exchange_weak(left, left - 1)) {
-        }
-        if (left == 1)
-          endAcquisition();
-      }
+      // A pair that a later one completes is not a frame of its own.
+      if (!frameHeld)
+        countFrame();
     } catch (const std::exception& e) {
       QZ_TL_LOG(kLogTag, LOG_LEVEL_ERROR, e.what());
     }
   }
   running = false;
+}
+
+void StereoCamera::countFrame()
+{
+  const uint32_t mode = acquisitionMode.load();
+  if (mode == 0) {
+    endAcquisition();
+  } else if (mode == 2) {
+    uint32_t left = framesToDeliver.load();
+    while (left != 0 && !framesToDeliver.compare_exchange_weak(left, left - 1)) {
+    }
+    if (left == 1)
+      endAcquisition();
+  }
 }
 
 void StereoCamera::rectify(const RawImagePair& raw, RectifiedImagePair& rectified)

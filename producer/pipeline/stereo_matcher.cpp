@@ -54,6 +54,7 @@ StereoMatcher::StereoMatcher(const HandlePtr<RegisterMapStereo>& map, const Hand
     addCallback(StereoRegister::DepthStaticSceneReg, &StereoMatcher::onDepthStaticSceneChanged);
     addCallback(StereoRegister::DepthDoubleShotReg, &StereoMatcher::onDepthDoubleShotChanged);
     addCallback(StereoRegister::DepthExposureAdaptTimeoutReg, &StereoMatcher::onDepthExposureAdaptTimeoutChanged);
+    addCallback(StereoRegister::AcqEnabledReg, &StereoMatcher::onAcquisitionEnableChanged);
 
     RegisterMap* m = registerMap.Get();
     componentMask = m->getUInt32(StereoRegister::ComponentEnableReg);
@@ -66,6 +67,7 @@ StereoMatcher::StereoMatcher(const HandlePtr<RegisterMapStereo>& map, const Hand
     onDepthStaticSceneChanged(m, StereoRegister::DepthStaticSceneReg);
     onDepthDoubleShotChanged(m, StereoRegister::DepthDoubleShotReg);
     exposureAdaptTimeout = m->getFloat32(StereoRegister::DepthExposureAdaptTimeoutReg);
+    onAcquisitionEnableChanged(m, StereoRegister::AcqEnabledReg); // an acquisition already on
 
     running = true;
     thread = std::thread(&StereoMatcher::matchThread, this);
@@ -74,9 +76,15 @@ StereoMatcher::StereoMatcher(const HandlePtr<RegisterMapStereo>& map, const Hand
     throw;
   }
   std::shared_ptr<ListenerGuard<StereoMatcher>> guard = cameraGuard;
+  // The listener runs only in the camera's own publication, so the camera
+  // lives while it is called.
+  StereoCamera* camera = stereoCamera.Get();
   try {
-    stereoCamera->addListener([guard](const std::shared_ptr<const RectifiedImagePair>& pair) {
-      guard->call([&](StereoMatcher& matcher) { matcher.addImagePair(pair); });
+    stereoCamera->addListener([guard, camera](const std::shared_ptr<const RectifiedImagePair>& pair) {
+      guard->call([&](StereoMatcher& matcher) {
+        if (matcher.addImagePair(pair) == PairAdmission::Held)
+          camera->holdFrame();
+      });
     });
   } catch (...) {
     registerMap->removeCallbacks(this);
@@ -105,7 +113,13 @@ void StereoMatcher::addListener(const DisparityImageSink& listener) { listeners.
 
 void StereoMatcher::clearListeners() { listeners.clear(); }
 
-void StereoMatcher::pushImagePair(const MatchRequest& request) { inputQueue.push(request); }
+void StereoMatcher::pushImagePair(const MatchRequest& request)
+{
+  if (countedAcquisition)
+    inputQueue.pushWaiting(request);
+  else
+    inputQueue.push(request);
+}
 
 void StereoMatcher::setClock(std::function<uint64_t()> c)
 {
@@ -169,6 +183,20 @@ void StereoMatcher::onDepthDoubleShotChanged(RegisterMap* map, unsigned)
   const bool value = map->getBool(StereoRegister::DepthDoubleShotReg);
   std::lock_guard<std::mutex> lock(mutex);
   doubleShot = value;
+  clearAccumulation();
+}
+
+// A pair that waits for its partner, or an accumulation, never reaches into
+// another acquisition. At AcquisitionStart this runs after the camera has
+// started: a pair taken in that moment may be cleared as well, and its
+// frame then ends with a later pair.
+void StereoMatcher::onAcquisitionEnableChanged(RegisterMap* map, unsigned)
+{
+  const bool enabled = map->getBool(StereoRegister::AcqEnabledReg);
+  const uint32_t mode = map->getUInt32(StereoRegister::AcquisitionModeReg);
+  std::lock_guard<std::mutex> lock(mutex);
+  if (enabled)
+    countedAcquisition = mode != 1;
   clearAccumulation();
 }
 

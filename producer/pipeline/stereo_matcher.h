@@ -32,6 +32,16 @@ namespace qz_depth_engine {
 
 using DisparityImageSink = std::function<void(const std::shared_ptr<DisparityImage>&)>;
 
+// What the admission did with a pair, which tells the camera whether the
+// pair ends a frame of a SingleFrame or MultiFrame acquisition.
+enum class PairAdmission
+{
+  NotMatched,  // no depth is due for it (no depth component, calibration or trigger): a frame of its own
+  Held,        // part of a match that a later pair completes (double shot, static scene), or passed
+               // over while one is awaited: not a frame by itself
+  Matched,     // completed a match request: ends a frame
+};
+
 class StereoMatcher
 {
 public:
@@ -55,8 +65,11 @@ public:
   void addListener(const DisparityImageSink& listener);
   void clearListeners();
 
-  // The camera listener: the admission of one pair (process thread).
-  void addImagePair(const std::shared_ptr<const RectifiedImagePair>& pair);
+  // The camera listener: the admission of one pair (process thread). While
+  // the camera delivers a counted number of frames (SingleFrame, MultiFrame)
+  // a request waits for the thread instead of replacing the waiting one, so
+  // that every counted frame gets its depth.
+  PairAdmission addImagePair(const std::shared_ptr<const RectifiedImagePair>& pair);
 
   // The real-time clock in nanoseconds since the epoch that triggers and
   // the exposure wait are measured with; tests replace it.
@@ -72,17 +85,26 @@ private:
     uint64_t sequence = 0;
   };
 
+  // What the admission of one pair decided under the mutex; the request is
+  // pushed and Out1 written after it is released.
+  struct Admitted
+  {
+    PairAdmission use = PairAdmission::NotMatched;
+    MatchRequest request;
+    Out1Write out1;
+  };
+
   void pushImagePair(const MatchRequest& request);
   void matchThread();
   void matchRequest(const MatchRequest& request);
 
   // Under mutex.
-  void admit(const std::shared_ptr<const RectifiedImagePair>& pair, Out1Write& write);
+  void admit(const std::shared_ptr<const RectifiedImagePair>& pair, Admitted& result);
   void directPath(const std::shared_ptr<const RectifiedImagePair>& pair, bool usableAsMain, bool usableAsSecond,
-                  Out1Write& write);
-  void staticScenePath(const std::shared_ptr<const RectifiedImagePair>& pair, bool usableAsMain, Out1Write& write);
+                  Admitted& result);
+  void staticScenePath(const std::shared_ptr<const RectifiedImagePair>& pair, bool usableAsMain, Admitted& result);
   std::shared_ptr<const RectifiedImagePair> averagedPair() const;
-  void handOver(bool staticScenePath, Out1Write& write);
+  void handOver(bool staticScenePath, Admitted& result);
   void clearAccumulation();
   void dropTrigger(RegisterMap* map);
   void writeOut1InPlace(RegisterMap* map, uint32_t value);
@@ -103,6 +125,7 @@ private:
   void onDepthStaticSceneChanged(RegisterMap* map, unsigned address);
   void onDepthDoubleShotChanged(RegisterMap* map, unsigned address);
   void onDepthExposureAdaptTimeoutChanged(RegisterMap* map, unsigned address);
+  void onAcquisitionEnableChanged(RegisterMap* map, unsigned address);
 
   BoundedQueue<MatchRequest> inputQueue;
   qzstereo::SemiGlobalMatching sgm;
@@ -119,6 +142,8 @@ private:
   std::atomic<bool> staticScene{false};
   std::atomic<bool> doubleShot{false};
   std::atomic<float> exposureAdaptTimeout{0.0f};
+  // The camera's acquisition delivers a counted number of frames.
+  std::atomic<bool> countedAcquisition{false};
 
   std::mutex mutex;
   std::atomic<uint64_t> triggerTime{0};

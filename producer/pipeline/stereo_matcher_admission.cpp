@@ -56,19 +56,24 @@ void average(gimage::Image<unsigned char>& target, const gimage::Image<unsigned 
 
 } // namespace
 
-void StereoMatcher::addImagePair(const std::shared_ptr<const RectifiedImagePair>& pair)
+PairAdmission StereoMatcher::addImagePair(const std::shared_ptr<const RectifiedImagePair>& pair)
 {
   if (!pair || !pair->raw)
-    return;
-  Out1Write write;
+    return PairAdmission::NotMatched;
+  Admitted result;
   {
     std::lock_guard<std::mutex> lock(mutex);
-    admit(pair, write);
+    admit(pair, result);
   }
-  applyOut1Write(write);
+  // Outside the mutex: a push that waits for the thread must not keep the
+  // register callbacks waiting (the thread writes registers).
+  if (result.request.pair)
+    pushImagePair(result.request);
+  applyOut1Write(result.out1);
+  return result.use;
 }
 
-void StereoMatcher::admit(const std::shared_ptr<const RectifiedImagePair>& pair, Out1Write& write)
+void StereoMatcher::admit(const std::shared_ptr<const RectifiedImagePair>& pair, Admitted& result)
 {
   const RawImagePair& raw = *pair->raw;
   if (raw.waitImage || !pair->left || pair->left->getWidth() == 0 || (componentMask & kDepthComponents) == 0)
@@ -78,6 +83,8 @@ void StereoMatcher::admit(const std::shared_ptr<const RectifiedImagePair>& pair,
   if (!continuous) {
     if (triggerTime == 0)
       return;
+    // A match is awaited: pairs passed over are not frames of their own.
+    result.use = PairAdmission::Held;
     if (triggerPtp) {
       const uint64_t ts = raw.timestamp;
       if (ts + kClockJump < triggerTime) {
@@ -106,14 +113,16 @@ void StereoMatcher::admit(const std::shared_ptr<const RectifiedImagePair>& pair,
   if (!continuous && controlOut1 && m != 3)
     return;
 
+  // From here on the pair either ends a match or belongs to one to come.
+  result.use = PairAdmission::Held;
   if (staticScene && !doubleShot)
-    staticScenePath(pair, usableAsMain, write);
+    staticScenePath(pair, usableAsMain, result);
   else
-    directPath(pair, usableAsMain, usableAsSecond, write);
+    directPath(pair, usableAsMain, usableAsSecond, result);
 }
 
 void StereoMatcher::directPath(const std::shared_ptr<const RectifiedImagePair>& pair, bool usableAsMain,
-                               bool usableAsSecond, Out1Write& write)
+                               bool usableAsSecond, Admitted& result)
 {
   pending.secondPair.reset();
   if (doubleShot && pending.pair && usableAsSecond) {
@@ -126,11 +135,11 @@ void StereoMatcher::directPath(const std::shared_ptr<const RectifiedImagePair>& 
     if (doubleShot)
       return;
   }
-  handOver(false, write);
+  handOver(false, result);
 }
 
 void StereoMatcher::staticScenePath(const std::shared_ptr<const RectifiedImagePair>& pair, bool usableAsMain,
-                                    Out1Write& write)
+                                    Admitted& result)
 {
   const uint64_t ts = pair->raw->timestamp;
   if (pending.pair) {
@@ -140,7 +149,7 @@ void StereoMatcher::staticScenePath(const std::shared_ptr<const RectifiedImagePa
                                            : 0.0f;
       pending.pair = averagedPair();
       pending.secondPair.reset();
-      handOver(true, write);
+      handOver(true, result);
     }
   }
   if (!(acquisitionMode == 1 || triggerTime != 0))
@@ -186,7 +195,7 @@ std::shared_ptr<const RectifiedImagePair> StereoMatcher::averagedPair() const
   return averaged;
 }
 
-void StereoMatcher::handOver(bool staticScenePath, Out1Write& write)
+void StereoMatcher::handOver(bool staticScenePath, Admitted& result)
 {
   const bool singleFrame = acquisitionMode != 1;
   if (singleFrame) {
@@ -195,7 +204,8 @@ void StereoMatcher::handOver(bool staticScenePath, Out1Write& write)
                                  << LogSeconds{triggerTime.load()} << ", control projector " << (controlOut1 ? 1 : 0)
                                  << ", out1_mode " << (pending.pair->raw->lineSource & 0xff));
   }
-  pushImagePair(pending);
+  result.use = PairAdmission::Matched;
+  result.request = pending;
   triggerTime = 0;
   pending.noise = 0.0f;
   pending.pair.reset();
@@ -210,9 +220,9 @@ void StereoMatcher::handOver(bool staticScenePath, Out1Write& write)
     if (controlOut1) {
       ++out1Sequence;
       out1Value = 0;
-      write.due = true;
-      write.value = 0;
-      write.sequence = out1Sequence;
+      result.out1.due = true;
+      result.out1.value = 0;
+      result.out1.sequence = out1Sequence;
     }
     controlOut1 = false;
   }

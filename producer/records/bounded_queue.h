@@ -4,7 +4,10 @@
 
 #include <gutil/semaphore.h>
 
+#include <condition_variable>
+#include <cstdint>
 #include <deque>
+#include <mutex>
 #include <utility>
 
 namespace GenTLCore {
@@ -13,7 +16,8 @@ namespace qz_depth_engine {
 // T is a shared pointer or a small struct of them; the empty entry T{} is
 // the wake-up entry with which an owner ends its consumer thread (clear the
 // run flag, push T{}, join). A push never waits for the consumer: the newest
-// entry always wins.
+// entry always wins. Only pushWaiting, for entries that must not be lost,
+// waits until the consumer has taken one.
 template <class T>
 class BoundedQueue
 {
@@ -41,13 +45,40 @@ public:
     }
   }
 
+  // Appends the entry once the queue has room: waits while it is full
+  // until the consumer takes an entry (pop or drain).
+  void pushWaiting(const T& entry)
+  {
+    for (;;) {
+      uint64_t seen;
+      {
+        std::lock_guard<std::mutex> l(takenMutex);
+        seen = takenCount;
+      }
+      {
+        Guard guard(lock);
+        if (static_cast<int>(queue.size()) < maxSize) {
+          queue.push_back(entry);
+          count.post();
+          return;
+        }
+      }
+      std::unique_lock<std::mutex> l(takenMutex);
+      takenSignal.wait(l, [&] { return takenCount != seen; });
+    }
+  }
+
   // Blocks until an entry is available and returns the oldest one.
   T pop()
   {
     count.wait();
-    Guard guard(lock);
-    T entry = std::move(queue.front());
-    queue.pop_front();
+    T entry;
+    {
+      Guard guard(lock);
+      entry = std::move(queue.front());
+      queue.pop_front();
+    }
+    notifyTaken();
     return entry;
   }
 
@@ -63,6 +94,8 @@ public:
         queue.pop_front();
       }
     }
+    if (!taken.empty())
+      notifyTaken();
     return static_cast<int>(taken.size());
   }
 
@@ -80,10 +113,23 @@ private:
     gutil::Semaphore& s;
   };
 
+  void notifyTaken()
+  {
+    {
+      std::lock_guard<std::mutex> l(takenMutex);
+      ++takenCount;
+    }
+    takenSignal.notify_all();
+  }
+
   int maxSize;
   std::deque<T> queue;
   gutil::Semaphore lock;   // guards queue
   gutil::Semaphore count;  // entries a consumer may still pop
+  // Wakes waiting pushes when the consumer took entries.
+  std::mutex takenMutex;
+  std::condition_variable takenSignal;
+  uint64_t takenCount = 0; // guarded by takenMutex
 };
 
 } // namespace qz_depth_engine

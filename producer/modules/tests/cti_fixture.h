@@ -56,35 +56,39 @@ constexpr long kWidth = 64;
 constexpr long kHeight = 48;
 constexpr int kShift = 4; // the right image is the left one moved by this many pixels
 
-// A folder with one test set: a random texture as the left image and, as the
-// right one, the texture seen kShift pixels further on (disparity kShift),
-// with an ideal calibration (f 100, baseline 0.1).
-inline std::string MakeTestFolder()
+// A folder (named after the process and `name`) with one test set of
+// width x height: a random texture as the left image and, as the right one,
+// the texture seen kShift pixels further on (disparity kShift), with an
+// ideal calibration (focal length f, baseline 0.1).
+inline std::string MakeTestFolder(const std::string& name, long width, long height, double f)
 {
   const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("qz_cti_test_" + std::to_string(::getpid()));
+      std::filesystem::temp_directory_path() / ("qz_cti_" + name + "_" + std::to_string(::getpid()));
   const std::filesystem::path set = folder / "pair";
   std::filesystem::create_directories(set);
   std::mt19937 random(7);
-  std::vector<uint8_t> texture(static_cast<size_t>((kWidth + kShift) * kHeight));
+  std::vector<uint8_t> texture(static_cast<size_t>((width + kShift) * height));
   for (uint8_t& v : texture)
     v = static_cast<uint8_t>(random() & 0xFF);
   for (int side = 0; side < 2; ++side) {
     std::ofstream out(set / (side == 0 ? "left.pgm" : "right.pgm"), std::ios::binary);
-    out << "P5\n" << kWidth << " " << kHeight << "\n255\n";
-    for (long y = 0; y < kHeight; ++y)
-      for (long x = 0; x < kWidth; ++x)
-        out.put(static_cast<char>(texture[static_cast<size_t>(y * (kWidth + kShift) + x + (side == 0 ? 0 : kShift))]));
+    out << "P5\n" << width << " " << height << "\n255\n";
+    for (long y = 0; y < height; ++y)
+      for (long x = 0; x < width; ++x)
+        out.put(static_cast<char>(texture[static_cast<size_t>(y * (width + kShift) + x + (side == 0 ? 0 : kShift))]));
   }
   std::ofstream param(set / "left_param.txt");
   for (int id = 0; id < 2; ++id) {
     const std::string key = "camera." + std::to_string(id) + ".";
-    param << key << "A=[100 0 " << kWidth / 2 << "; 0 100 " << kHeight / 2 << "; 0 0 1]\n";
-    param << key << "width=" << kWidth << "\n" << key << "height=" << kHeight << "\n";
+    param << key << "A=[" << f << " 0 " << width / 2 << "; 0 " << f << " " << height / 2 << "; 0 0 1]\n";
+    param << key << "width=" << width << "\n" << key << "height=" << height << "\n";
     param << key << "T=" << (id == 0 ? "[0 0 0]" : "[0.1 0 0]") << "\n";
   }
   return folder.string();
 }
+
+// The folder of the tests: kWidth x kHeight, focal length 100.
+inline std::string MakeTestFolder() { return MakeTestFolder("test", kWidth, kHeight, 100.0); }
 
 inline uint32_t BigEndian(const uint8_t* b)
 {

@@ -64,10 +64,12 @@ TEST_F(StereoMatcherMemory, WithoutQzSgmMaxmemALargeRangeIsCutByHalfThePhysicalM
       computeMatchRange(far.focalLength, far.baseline, 1, 0.1f, 100.0f, reference.getMaximumDisparityRange(16, 12));
   ASSERT_GT(expected.dmin, 0);
   const std::string line = "Matching failed on images with resolution 16x12 with disparity range ";
+  const std::regex failed(line + "([0-9]+)-([0-9]+)");
+  std::string text; // the match refers into it
   std::smatch match;
   ASSERT_TRUE(FakeStereoDevice::waitFor([&] {
-    const std::string text = log.text();
-    return std::regex_search(text, match, std::regex(line + "([0-9]+)-([0-9]+)"));
+    text = log.text();
+    return std::regex_search(text, match, failed);
   }));
   // Within the rounding of the page count of the two readings.
   const long dmin = std::stol(match[1]);

@@ -7,18 +7,28 @@
 
 using namespace qztest;
 
+namespace {
+
+// The driver of a set s in dir/sets of a 16 x 12 grey pair (right image
+// 100 brighter) with the parameter text; empty when it cannot be opened.
+HandlePtr<StereoCameraDevice> openSet(const TestDir& dir, const std::string& parameters)
+{
+  qztest::writePnm(dir.path("sets/s/left.pgm"), 16, 12, 1, 0);
+  qztest::writePnm(dir.path("sets/s/right.pgm"), 16, 12, 1, 100);
+  qztest::writeText(dir.path("sets/s/left_param.txt"), parameters);
+  auto tags = scanTestFolder(dir.path("sets/"));
+  return tags.size() == 1 ? tags[0]->createDevice() : HandlePtr<StereoCameraDevice>();
+}
+
+} // namespace
+
 TEST(TestCameraStream, ImageSetIsStreamedAsRectifiedPairs)
 {
   TestDir dir;
   // One camera without a number: an ideal pair whose images need no warping.
-  qztest::writePnm(dir.path("sets/s/left.pgm"), 16, 12, 1, 0);
-  qztest::writePnm(dir.path("sets/s/right.pgm"), 16, 12, 1, 100);
-  qztest::writeText(dir.path("sets/s/left_param.txt"),
-                    "camera.A=[100 0 8; 0 100 6; 0 0 1]\ncamera.width=16\ncamera.height=12\ncamera.rho=10\n"
-                    "camera.exposure_time=0.01\n");
-  auto tags = scanTestFolder(dir.path("sets/"));
-  ASSERT_EQ(tags.size(), 1u);
-  HandlePtr<StereoCameraDevice> device = tags[0]->createDevice();
+  HandlePtr<StereoCameraDevice> device =
+      openSet(dir, "camera.A=[100 0 8; 0 100 6; 0 0 1]\ncamera.width=16\ncamera.height=12\ncamera.rho=10\n"
+                   "camera.exposure_time=0.01\n");
   ASSERT_TRUE(device);
   HandlePtr<RegisterMapStereo> map(new RegisterMapStereo);
   PairSink sink;
@@ -59,13 +69,8 @@ TEST(TestCameraStream, ImageSetIsStreamedAsRectifiedPairs)
 TEST(TestCameraStream, SetWithoutAPositiveFocalLengthOpensWithoutCalibration)
 {
   TestDir dir;
-  qztest::writePnm(dir.path("sets/s/left.pgm"), 16, 12, 1, 0);
-  qztest::writePnm(dir.path("sets/s/right.pgm"), 16, 12, 1, 100);
-  qztest::writeText(dir.path("sets/s/left_param.txt"),
-                    "camera.A=[0 0 8; 0 0 6; 0 0 1]\ncamera.width=16\ncamera.height=12\ncamera.rho=10\n");
-  auto tags = scanTestFolder(dir.path("sets/"));
-  ASSERT_EQ(tags.size(), 1u);
-  HandlePtr<StereoCameraDevice> device = tags[0]->createDevice();
+  HandlePtr<StereoCameraDevice> device =
+      openSet(dir, "camera.A=[0 0 8; 0 0 6; 0 0 1]\ncamera.width=16\ncamera.height=12\ncamera.rho=10\n");
   ASSERT_TRUE(device);
   HandlePtr<RegisterMapStereo> map(new RegisterMapStereo);
   LogFile log("2");

@@ -76,3 +76,28 @@ TEST(BoundedQueue, DrainTakesWhatIsWaiting)
   queue.push(std::make_shared<int>(4));
   EXPECT_EQ(*queue.pop(), 4);
 }
+
+TEST(BoundedQueue, WaitingPushKeepsEveryEntryUntilTheConsumerTakesOne)
+{
+  BoundedQueue<Entry> queue(1);
+  queue.push(std::make_shared<int>(1));
+  std::atomic<bool> returned{false};
+  std::thread pusher([&] {
+    queue.pushWaiting(std::make_shared<int>(2));
+    returned = true;
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_FALSE(returned); // full: it waits instead of dropping 1
+  EXPECT_EQ(*queue.pop(), 1);
+  pusher.join();
+  EXPECT_EQ(*queue.pop(), 2);
+  EXPECT_TRUE(popBlocks(queue));
+
+  // A drain makes room as well.
+  queue.push(std::make_shared<int>(3));
+  std::thread second([&] { queue.pushWaiting(std::make_shared<int>(4)); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  queue.drain();
+  second.join();
+  EXPECT_EQ(*queue.pop(), 4);
+}

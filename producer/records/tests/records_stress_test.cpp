@@ -13,12 +13,12 @@
 
 using namespace GenTLCore::qz_depth_engine;
 
-TEST(RecordsStress, PushersAndOnePopperKeepTheCount)
+namespace {
+
+// The one consumer: counts the entries it pops until the wake-up entry.
+std::thread countingConsumer(BoundedQueue<std::shared_ptr<int>>& queue, std::atomic<int>& popped)
 {
-  BoundedQueue<std::shared_ptr<int>> queue(2);
-  const int pushers = 4, perPusher = 2000;
-  std::atomic<int> popped{0};
-  std::thread consumer([&] {
+  return std::thread([&queue, &popped] {
     for (;;) {
       auto entry = queue.pop();
       if (!entry)
@@ -26,6 +26,16 @@ TEST(RecordsStress, PushersAndOnePopperKeepTheCount)
       ++popped;
     }
   });
+}
+
+} // namespace
+
+TEST(RecordsStress, PushersAndOnePopperKeepTheCount)
+{
+  BoundedQueue<std::shared_ptr<int>> queue(2);
+  const int pushers = 4, perPusher = 2000;
+  std::atomic<int> popped{0};
+  std::thread consumer = countingConsumer(queue, popped);
   std::vector<std::thread> threads;
   for (int t = 0; t < pushers; ++t)
     threads.emplace_back([&] {
@@ -38,6 +48,29 @@ TEST(RecordsStress, PushersAndOnePopperKeepTheCount)
   consumer.join();
   EXPECT_GT(popped.load(), 0);
   EXPECT_LE(popped.load(), pushers * perPusher);
+}
+
+TEST(RecordsStress, WaitingPushersLoseNoEntry)
+{
+  BoundedQueue<std::shared_ptr<int>> queue(1);
+  const int pushers = 4, perPusher = 500;
+  std::atomic<int> popped{0};
+  std::atomic<int> drained{0};
+  std::thread consumer = countingConsumer(queue, popped);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < pushers; ++t)
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < perPusher; ++i) {
+        if (t == 0 && i % 50 == 0)
+          drained += queue.drain();
+        queue.pushWaiting(std::make_shared<int>(i));
+      }
+    });
+  for (auto& t : threads)
+    t.join();
+  queue.pushWaiting(nullptr);
+  consumer.join();
+  EXPECT_EQ(popped + drained, pushers * perPusher);
 }
 
 TEST(RecordsStress, NoListenerRunsAfterClearReturned)
