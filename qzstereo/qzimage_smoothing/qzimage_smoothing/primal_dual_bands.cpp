@@ -11,8 +11,8 @@ namespace qzimage_smoothing
 namespace
 {
 
-// Iterations of a block: more save meetings of the workers, each costs two
-// rows per band and iteration of work done twice.
+// Iterations per block: the workers meet twice per block, and a band computes
+// up to that many rows on either side that its neighbours compute too.
 constexpr long blockIterations = 8;
 
 void updatePasses(const PrimalDualImages& im, bool vector, int cur, long dualFirst, long dualEnd, long primalFirst,
