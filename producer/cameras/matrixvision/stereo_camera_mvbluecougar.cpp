@@ -33,7 +33,7 @@ StereoCameraMVBlueCougar::StereoCameraMVBlueCougar(const DeviceTagMVBlueCougar& 
                                                    const std::shared_ptr<qzg::Device>& left,
                                                    const std::shared_ptr<qzg::Device>& right, int32_t downscale,
                                                    bool monochromeOnly)
-    : StereoCameraMVPair(kLogTag, left, right), downscale(downscale < 2 ? 1 : 2), monochromeOnly(monochromeOnly),
+    : StereoCameraMVPair(kLogTag, left, right, monochromeOnly), downscale(downscale < 2 ? 1 : 2),
       deviceTag(new DeviceTagMVBlueCougar(tag))
 {
   // A failure closes the cameras again in the base's destructor.
@@ -286,18 +286,6 @@ float StereoCameraMVBlueCougar::getExposureTime(float& min, float& max)
 void StereoCameraMVBlueCougar::setSequencerExposures(int count, const float times[])
 {
   mvpair::programSequencer(leftNodeMap, count, times, true);
-}
-
-bool StereoCameraMVBlueCougar::isColorCamera() { return colorCamera && !monochromeOnly; }
-bool StereoCameraMVBlueCougar::getColorMode() { return colorMode && !monochromeOnly; }
-
-void StereoCameraMVBlueCougar::setColorMode(bool colour)
-{
-  if (!colorCamera || monochromeOnly)
-    return;
-  qzg::setEnum(leftNodeMap, "PixelFormat", colour ? "BayerRG8" : "Mono8", false);
-  qzg::setEnum(rightNodeMap, "PixelFormat", colour ? "BayerRG8" : "Mono8", false);
-  colorMode = colour;
 }
 
 int StereoCameraMVBlueCougar::getLineInCount() { return 4; }

@@ -5,6 +5,8 @@
 #include <gentlcore/os/log.h>
 #include <gutil/exception.h>
 
+#include <GenICam/GCException.h>
+
 #include <qzg/modules/buffer.h>
 #include <qzg/modules/device.h>
 #include <qzg/modules/stream.h>
@@ -35,8 +37,8 @@ float getFloatWithLimits(const qzg::NodeMapPtr& camera, const char* name, float&
 } // namespace
 
 StereoCameraMVPair::StereoCameraMVPair(const char* logTag, const std::shared_ptr<qzg::Device>& left,
-                                       const std::shared_ptr<qzg::Device>& right)
-    : logTag(logTag), imagePool(std::make_shared<ImagePool<unsigned char>>())
+                                       const std::shared_ptr<qzg::Device>& right, bool monochromeOnly)
+    : logTag(logTag), monochromeOnly(monochromeOnly), imagePool(std::make_shared<ImagePool<unsigned char>>())
 {
   try {
     left->open(qzg::Device::CONTROL);
@@ -91,9 +93,10 @@ void StereoCameraMVPair::setUpCameras(float acquisitionFrameRate)
   lastCounter = 0;
 }
 
-void StereoCameraMVPair::chooseColour(const char* colourFormat)
+void StereoCameraMVPair::chooseColour(const char* format)
 {
-  if (qzg::setEnum(leftNodeMap, "PixelFormat", colourFormat) && qzg::setEnum(rightNodeMap, "PixelFormat", colourFormat)) {
+  colourFormat = format;
+  if (qzg::setEnum(leftNodeMap, "PixelFormat", format) && qzg::setEnum(rightNodeMap, "PixelFormat", format)) {
     qzg::setEnum(leftNodeMap, "BalanceWhiteAuto", "Off", true);
     qzg::setEnum(rightNodeMap, "BalanceWhiteAuto", "Off", true);
     colorCamera = colorMode = true;
@@ -245,6 +248,18 @@ void StereoCameraMVPair::setGamma(float g)
   gamma = g;
 }
 
+bool StereoCameraMVPair::isColorCamera() { return colorCamera && !monochromeOnly; }
+bool StereoCameraMVPair::getColorMode() { return colorMode && !monochromeOnly; }
+
+void StereoCameraMVPair::setColorMode(bool colour)
+{
+  if (!colorCamera || monochromeOnly)
+    return;
+  qzg::setEnum(leftNodeMap, "PixelFormat", colour ? colourFormat : "Mono8", false);
+  qzg::setEnum(rightNodeMap, "PixelFormat", colour ? colourFormat : "Mono8", false);
+  colorMode = colour;
+}
+
 bool StereoCameraMVPair::getBalanceWhiteAuto()
 {
   return colorCamera && qzg::getEnum(leftNodeMap, "BalanceWhiteAuto", true) == "Continuous";
@@ -371,6 +386,61 @@ void StereoCameraMVPair::switchSequencer(bool on, float seconds)
     rightStream->startStreaming(-1);
     leftStream->startStreaming(-1);
   }
+}
+
+std::shared_ptr<RawImagePair> StereoCameraMVPair::grabImagePair()
+{
+  std::lock_guard<std::recursive_mutex> lock(streamMutex);
+  if (!leftStream || !rightStream) {
+    QZ_TL_LOG(logTag, LOG_LEVEL_ERROR, "Streaming is not running.");
+    return nullptr;
+  }
+  try {
+    return grabLocked();
+  } catch (const GenICam::GenericException& e) {
+    QZ_TL_LOG(logTag, LOG_LEVEL_ERROR, "Cannot grab buffers: " << e.GetDescription());
+  } catch (const std::exception& e) {
+    QZ_TL_LOG(logTag, LOG_LEVEL_ERROR, "Cannot grab buffers: " << e.what());
+  }
+  return nullptr;
+}
+
+const qzg::Buffer* StereoCameraMVPair::grabNewestLeft(int32_t timeoutMs, int64_t& counter)
+{
+  counter = -1;
+  const qzg::Buffer* left = leftStream->grab(timeoutMs);
+  const int32_t waiting = leftStream->getNumWaitingBuffers();
+  if (waiting > 0) {
+    QZ_TL_LOG(logTag, LOG_LEVEL_DEBUG, "Skipping " << waiting << " images from left camera");
+    for (int32_t i = 0; i < waiting; ++i) {
+      const qzg::Buffer* next = leftStream->grab(0);
+      if (next)
+        left = next;
+    }
+    lastCounter += waiting;
+  }
+  if (left && left->getIsIncomplete()) {
+    QZ_TL_LOG(logTag, LOG_LEVEL_ERROR, "Skipping incomplete buffer from left camera");
+    return nullptr;
+  }
+  if (left)
+    counter = chunkCounter(leftNodeMap, "Counter1") + 1;
+  return left;
+}
+
+bool StereoCameraMVPair::countersAgree(int64_t left, int64_t right)
+{
+  if (left != right) {
+    QZ_TL_LOG(logTag, LOG_LEVEL_ERROR,
+              "Left buffer has frame counter " << left << " and right buffer has frame counter " << right
+                                               << ". Trying to restart streaming.");
+    startStreaming();
+    return false;
+  }
+  if (left != lastCounter + 1)
+    QZ_TL_LOG(logTag, LOG_LEVEL_DEBUG, "Last frame had counter " << lastCounter << " and this frame " << left);
+  lastCounter = left;
+  return true;
 }
 
 int64_t StereoCameraMVPair::chunkCounter(const qzg::NodeMapPtr& camera, const char* counter)
