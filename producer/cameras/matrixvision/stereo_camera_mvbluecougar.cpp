@@ -47,14 +47,7 @@ void StereoCameraMVBlueCougar::configure()
   maxFrameRate = kMaxFrameRate;
   triggerMode = false;
 
-  mvpair::setUpOutputs(leftNodeMap);
-  resetLineSources();
-  mvpair::setUpTriggerReceiver(rightNodeMap);
-  mvpair::setUpFrameCounters(leftNodeMap, rightNodeMap);
-  mvpair::setUpAlternateChain(leftNodeMap, maxFrameRate);
-  mvpair::setUpConfigurationCounter(leftNodeMap);
-  qzg::setBoolean(leftNodeMap, "ChunkModeActive", true, true);
-  qzg::setBoolean(rightNodeMap, "ChunkModeActive", true, true);
+  setUpWiring();
   for (const qzg::NodeMapPtr& nodeMap : {leftNodeMap, rightNodeMap}) {
     qzg::setEnum(nodeMap, "DecimationHorizontalMode", "Average", true);
     qzg::setEnum(nodeMap, "DecimationVerticalMode", "Average", true);

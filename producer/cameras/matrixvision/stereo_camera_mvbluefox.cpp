@@ -33,14 +33,7 @@ StereoCameraMVBlueFox::StereoCameraMVBlueFox(const DeviceTagMVBlueFox& tag, cons
   setUpCameras(std::min(maxFrameRate, 25.0f));
   calibration = mvpair::readUserFileCalibration(leftNodeMap, kLogTag, 1);
 
-  mvpair::setUpOutputs(leftNodeMap);
-  resetLineSources();
-  mvpair::setUpTriggerReceiver(rightNodeMap);
-  mvpair::setUpFrameCounters(leftNodeMap, rightNodeMap);
-  mvpair::setUpAlternateChain(leftNodeMap, maxFrameRate);
-  mvpair::setUpConfigurationCounter(leftNodeMap);
-  qzg::setBoolean(leftNodeMap, "ChunkModeActive", true, true);
-  qzg::setBoolean(rightNodeMap, "ChunkModeActive", true, true);
+  setUpWiring();
   chooseColour("RGB8");
   setUpGammaAndSequencer();
   updateModel();

@@ -93,6 +93,18 @@ void StereoCameraMVPair::setUpCameras(float acquisitionFrameRate)
   lastCounter = 0;
 }
 
+void StereoCameraMVPair::setUpWiring()
+{
+  mvpair::setUpOutputs(leftNodeMap);
+  resetLineSources();
+  mvpair::setUpTriggerReceiver(rightNodeMap);
+  mvpair::setUpFrameCounters(leftNodeMap, rightNodeMap);
+  mvpair::setUpAlternateChain(leftNodeMap, maxFrameRate);
+  mvpair::setUpConfigurationCounter(leftNodeMap);
+  qzg::setBoolean(leftNodeMap, "ChunkModeActive", true, true);
+  qzg::setBoolean(rightNodeMap, "ChunkModeActive", true, true);
+}
+
 void StereoCameraMVPair::chooseColour(const char* format)
 {
   colourFormat = format;

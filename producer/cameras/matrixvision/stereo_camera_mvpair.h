@@ -106,9 +106,12 @@ protected:
 
   // Constructor steps the pairs share, in their order: the default user set
   // and no automatic exposure or gain on both; the frame rate on both (read
-  // back from the left); the outputs, synchronisation, counters, the
-  // alternate-exposure chain and the configuration counter; chunk mode.
+  // back from the left).
   void setUpCameras(float acquisitionFrameRate);
+  // Then, after the calibration is read: the outputs, synchronisation,
+  // counters, the alternate-exposure chain (for maxFrameRate) and the
+  // configuration counter; chunk mode on both.
+  void setUpWiring();
   // Both cameras deliver `colourFormat` if both take it (white balance off),
   // else "Mono8"; sets colorCamera and colorMode and keeps the format for
   // setColorMode.
