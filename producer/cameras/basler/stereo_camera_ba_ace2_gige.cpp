@@ -197,7 +197,6 @@ uint64_t StereoCameraBAAce2GigE::getLinkSpeed()
 
 bool StereoCameraBAAce2GigE::isLinkThroughputLimitSupported() { return true; }
 bool StereoCameraBAAce2GigE::getLinkThroughputLimitMode() { return true; }
-void StereoCameraBAAce2GigE::setLinkThroughputLimitMode(bool) {}
 
 uint32_t StereoCameraBAAce2GigE::getLinkThroughputLimit(uint32_t& min, uint32_t& max)
 {

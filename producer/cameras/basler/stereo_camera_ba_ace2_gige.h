@@ -28,8 +28,8 @@ public:
   int getTLType() override;
   uint64_t getLinkSpeed() override;
   bool isLinkThroughputLimitSupported() override;
+  // The limit is always on; switching it off is not offered.
   bool getLinkThroughputLimitMode() override;
-  void setLinkThroughputLimitMode(bool on) override;
   uint32_t getLinkThroughputLimit(uint32_t& min, uint32_t& max) override;
   void setLinkThroughputLimit(uint32_t bytesPerSecond) override;
   bool isCalibrationChangeable() override;
