@@ -194,16 +194,6 @@ void programSequencer(const qzg::NodeMapPtr& left, int count, const float times[
     qzg::setFloat(left, "ExposureTime", before, true);
 }
 
-int ptpStatusValue(const std::string& entry)
-{
-  const char* const names[] = {"Initializing", "Faulty",  "Disabled",     "Listening", "PreMaster",
-                               "Master",       "Passive", "Uncalibrated", "Slave"};
-  for (int i = 0; i < 9; ++i)
-    if (entry == names[i])
-      return i;
-  return 2;
-}
-
 } // namespace mvpair
 } // namespace qz_depth_engine
 } // namespace GenTLCore

@@ -68,9 +68,6 @@ bool applyLineSource(const qzg::NodeMapPtr& left, int sources[3], int line, int 
 // written back afterwards.
 void programSequencer(const qzg::NodeMapPtr& left, int count, const float times[], bool restoreExposure);
 
-// The PtpStatus value of an entry of "PtpStatus" (2, Disabled, for others).
-int ptpStatusValue(const std::string& entry);
-
 } // namespace mvpair
 } // namespace qz_depth_engine
 } // namespace GenTLCore

@@ -1,5 +1,6 @@
 #include <cameras/matrixvision/stereo_camera_mvbluecougar.h>
 
+#include <cameras/genicam/pair_ptp.h>
 #include <cameras/genicam/sensor_type_name.h>
 #include <cameras/matrixvision/mv_camera_setup.h>
 #include <cameras/matrixvision/mv_user_file.h>
@@ -248,7 +249,7 @@ void StereoCameraMVBlueCougar::setPtpEnable(bool enable)
 
 int StereoCameraMVBlueCougar::getPtpStatus()
 {
-  return mvpair::ptpStatusValue(qzg::getEnum(leftNodeMap, "PtpStatus", true));
+  return ptpStatusValue(qzg::getEnum(leftNodeMap, "PtpStatus", true));
 }
 
 int64_t StereoCameraMVBlueCougar::getPtpOffsetFromMaster()
