@@ -1,6 +1,7 @@
 #include <cameras/basler/stereo_camera_ba_ace2_gige.h>
 
 #include <cameras/basler/ace2_pair_access.h>
+#include <cameras/genicam/pair_ptp.h>
 
 #include <gentlcore/os/log.h>
 #include <gutil/exception.h>
@@ -159,9 +160,7 @@ void StereoCameraBAAce2GigE::configure()
   setF(rightNodeMap, "Gamma", 0.5);
   gamma = 0.5f;
 
-  ptpEnable = qzg::getBoolean(leftNodeMap, "PtpEnable", true);
-  if (qzg::getBoolean(rightNodeMap, "PtpEnable", true) != ptpEnable)
-    setB(rightNodeMap, "PtpEnable", ptpEnable);
+  ptpEnable = alignPtpEnable(leftNodeMap, rightNodeMap);
 
   setE(leftNodeMap, "DeviceLinkThroughputLimitMode", "On");
   setE(rightNodeMap, "DeviceLinkThroughputLimitMode", "On");
@@ -236,31 +235,17 @@ bool StereoCameraBAAce2GigE::getPtpEnable() { return ptpEnable; }
 
 void StereoCameraBAAce2GigE::setPtpEnable(bool enable)
 {
-  qzg::setBoolean(leftNodeMap, "PtpEnable", enable, false);
-  qzg::setBoolean(rightNodeMap, "PtpEnable", enable, false);
+  setPairPtpEnable(leftNodeMap, rightNodeMap, enable);
   ptpEnable = enable;
 }
 
 int StereoCameraBAAce2GigE::getPtpStatus()
 {
-  static const char* const kStatus[] = {"Initializing", "Faulty",  "Disabled",     "Listening", "PreMaster",
-                                        "Master",       "Passive", "Uncalibrated", "Slave"};
   qzg::callCommand(leftNodeMap, "PtpDataSetLatch", false);
-  const std::string status = getE(leftNodeMap, "PtpStatus");
-  for (int i = 0; i < 9; ++i)
-    if (status == kStatus[i])
-      return i;
-  return 2;
+  return ptpStatusValue(getE(leftNodeMap, "PtpStatus"));
 }
 
-int64_t StereoCameraBAAce2GigE::getPtpOffsetFromMaster()
-{
-  qzg::callCommand(leftNodeMap, "PtpDataSetLatch", false);
-  qzg::callCommand(rightNodeMap, "PtpDataSetLatch", false);
-  const int64_t left = qzg::getInteger(leftNodeMap, "PtpOffsetFromMaster", nullptr, nullptr, true, true);
-  const int64_t right = qzg::getInteger(rightNodeMap, "PtpOffsetFromMaster", nullptr, nullptr, true, true);
-  return std::llabs(right) > std::llabs(left) ? right : left;
-}
+int64_t StereoCameraBAAce2GigE::getPtpOffsetFromMaster() { return pairPtpOffsetFromMaster(leftNodeMap, rightNodeMap); }
 
 float StereoCameraBAAce2GigE::getFrameRate(float& min, float& max) { return frameRateUpTo(maxFrameRate, min, max); }
 
@@ -510,12 +495,8 @@ std::shared_ptr<RawImagePair> StereoCameraBAAce2GigE::grabLocked()
   if (!samePixelFormat(kTag, *left, *right))
     return done(nullptr);
   const uint64_t timestamp = left->getTimestamp();
-  if (ptpEnable) {
-    const uint64_t other = right->getTimestamp();
-    const uint64_t diff = timestamp > other ? timestamp - other : other - timestamp;
-    if (diff > 10000000u)
-      QZ_TL_LOG(kTag, LOG_LEVEL_WARN, "Timestamp of corresponding images differs by " << diff / 1000000.0 << " ms");
-  }
+  if (ptpEnable)
+    warnTimestampGap(kTag, timestamp, right->getTimestamp());
   auto pair = newPair(timestamp, getF(leftNodeMap, "ChunkExposureTime") / 1000000.0, gainLeft, gamma);
   pair->lineSource = static_cast<uint32_t>(sources[1]) * 256u + static_cast<uint32_t>(sources[0]);
   const uint64_t statusLeft = static_cast<uint64_t>(getI(leftNodeMap, "ChunkLineStatusAll"));

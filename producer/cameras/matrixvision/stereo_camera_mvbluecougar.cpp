@@ -56,9 +56,7 @@ void StereoCameraMVBlueCougar::configure()
   chooseColour("BayerRG8");
   setUpGammaAndSequencer();
 
-  ptpEnable = qzg::getBoolean(leftNodeMap, "PtpEnable", true);
-  if (qzg::getBoolean(rightNodeMap, "PtpEnable", true) != ptpEnable)
-    qzg::setBoolean(rightNodeMap, "PtpEnable", ptpEnable, true);
+  ptpEnable = alignPtpEnable(leftNodeMap, rightNodeMap);
 
   const uint64_t host = hostLinkSpeed();
   const uint64_t cameras = static_cast<uint64_t>(getInt(leftNodeMap, "DeviceLinkSpeed")) +
@@ -242,8 +240,7 @@ bool StereoCameraMVBlueCougar::getPtpEnable() { return ptpEnable; }
 
 void StereoCameraMVBlueCougar::setPtpEnable(bool enable)
 {
-  qzg::setBoolean(leftNodeMap, "PtpEnable", enable, false);
-  qzg::setBoolean(rightNodeMap, "PtpEnable", enable, false);
+  setPairPtpEnable(leftNodeMap, rightNodeMap, enable);
   ptpEnable = enable;
 }
 
@@ -254,11 +251,7 @@ int StereoCameraMVBlueCougar::getPtpStatus()
 
 int64_t StereoCameraMVBlueCougar::getPtpOffsetFromMaster()
 {
-  qzg::callCommand(leftNodeMap, "PtpDataSetLatch", false);
-  qzg::callCommand(rightNodeMap, "PtpDataSetLatch", false);
-  const int64_t left = qzg::getInteger(leftNodeMap, "PtpOffsetFromMaster", nullptr, nullptr, true, true);
-  const int64_t right = qzg::getInteger(rightNodeMap, "PtpOffsetFromMaster", nullptr, nullptr, true, true);
-  return std::llabs(right) > std::llabs(left) ? right : left;
+  return pairPtpOffsetFromMaster(leftNodeMap, rightNodeMap);
 }
 
 void StereoCameraMVBlueCougar::setTriggerMode(int value)

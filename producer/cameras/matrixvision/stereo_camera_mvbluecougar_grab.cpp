@@ -1,6 +1,7 @@
 // Streaming, grabbing and the sequencer switch of the mvBlueCOUGAR pair.
 #include <cameras/matrixvision/stereo_camera_mvbluecougar.h>
 
+#include <cameras/genicam/pair_ptp.h>
 
 #include <gentlcore/os/log.h>
 
@@ -100,13 +101,8 @@ std::shared_ptr<RawImagePair> StereoCameraMVBlueCougar::grabLocked()
   double gain = 0;
   if (pairFits(*pendingLeft, *pendingRight, gain)) {
     const uint64_t timestamp = pendingLeft->getTimestamp();
-    if (ptpEnable) {
-      const uint64_t other = pendingRight->getTimestamp();
-      const uint64_t difference = timestamp > other ? timestamp - other : other - timestamp;
-      if (difference > 10000000u)
-        QZ_TL_LOG(kLogTag, LOG_LEVEL_WARN,
-                  "Timestamp of corresponding images differs by " << difference / 1000000.0 << " ms");
-    }
+    if (ptpEnable)
+      warnTimestampGap(kLogTag, timestamp, pendingRight->getTimestamp());
     pair = makePair(*pendingLeft, *pendingRight, timestamp, gain, 0x7F, colorMode ? monochromeOnly : true,
                     downscale);
   }
