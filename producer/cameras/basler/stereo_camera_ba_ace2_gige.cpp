@@ -2,6 +2,7 @@
 
 #include <cameras/basler/ace2_pair_access.h>
 #include <cameras/genicam/pair_ptp.h>
+#include <cameras/genicam/pair_trigger.h>
 
 #include <gentlcore/os/log.h>
 #include <gutil/exception.h>
@@ -29,6 +30,8 @@ using namespace basler;
 namespace {
 
 const char* const kTag = "BAAce2GigE";
+// The external trigger input of the left camera.
+const char* const kTriggerInput = "Line1";
 
 // The left camera's rate limit as a frame rate: whole frames per second, and
 // at least 1, since a camera may report 0 (or nothing sensible) and the rate
@@ -256,32 +259,14 @@ void StereoCameraBAAce2GigE::setFrameRate(float hz)
 }
 
 bool StereoCameraBAAce2GigE::isTriggerSupported() { return true; }
-int StereoCameraBAAce2GigE::getTriggerSource() { return getE(leftNodeMap, "TriggerSource") == "Line1" ? 1 : 0; }
-
-int StereoCameraBAAce2GigE::getTriggerActivation()
-{
-  const std::string a = getE(leftNodeMap, "TriggerActivation");
-  return a == "FallingEdge" ? 1 : a == "AnyEdge" ? 2 : 0;
-}
-
-float StereoCameraBAAce2GigE::getTriggerDelay(float& max)
-{
-  double hi = 0;
-  const double v = getF(leftNodeMap, "TriggerDelay", nullptr, &hi);
-  max = static_cast<float>(hi);
-  return static_cast<float>(v);
-}
-
-int StereoCameraBAAce2GigE::getTriggerMode() { return getE(leftNodeMap, "TriggerMode") == "On" ? 1 : 0; }
-void StereoCameraBAAce2GigE::setTriggerSource(int v) { setE(leftNodeMap, "TriggerSource", v == 1 ? "Line1" : "Software"); }
-
-void StereoCameraBAAce2GigE::setTriggerActivation(int v)
-{
-  setE(leftNodeMap, "TriggerActivation", v == 1 ? "FallingEdge" : v == 2 ? "AnyEdge" : "RisingEdge");
-}
-
+int StereoCameraBAAce2GigE::getTriggerSource() { return trigger::source(leftNodeMap, kTriggerInput); }
+int StereoCameraBAAce2GigE::getTriggerActivation() { return trigger::activation(leftNodeMap); }
+float StereoCameraBAAce2GigE::getTriggerDelay(float& max) { return trigger::delay(leftNodeMap, max); }
+int StereoCameraBAAce2GigE::getTriggerMode() { return trigger::mode(leftNodeMap); }
+void StereoCameraBAAce2GigE::setTriggerSource(int v) { trigger::setSource(leftNodeMap, kTriggerInput, v); }
+void StereoCameraBAAce2GigE::setTriggerActivation(int v) { trigger::setActivation(leftNodeMap, v); }
 void StereoCameraBAAce2GigE::setTriggerDelay(float us) { setF(leftNodeMap, "TriggerDelay", us); }
-void StereoCameraBAAce2GigE::setTriggerMode(int v) { setE(leftNodeMap, "TriggerMode", v == 1 ? "On" : "Off"); }
+void StereoCameraBAAce2GigE::setTriggerMode(int v) { trigger::setMode(leftNodeMap, v); }
 void StereoCameraBAAce2GigE::triggerSoftware() { command(leftNodeMap, "TriggerSoftware"); }
 
 float StereoCameraBAAce2GigE::getGamma(float& min, float& max)

@@ -1,5 +1,6 @@
 #include <cameras/matrixvision/stereo_camera_mvpair.h>
 
+#include <cameras/genicam/pair_trigger.h>
 #include <cameras/matrixvision/mv_camera_setup.h>
 
 #include <gentlcore/os/log.h>
@@ -18,6 +19,9 @@ namespace GenTLCore {
 namespace qz_depth_engine {
 
 namespace {
+
+// The external trigger input of the left camera.
+const char* const kTriggerInput = "Line4";
 
 int64_t getInt(const qzg::NodeMapPtr& camera, const char* name)
 {
@@ -177,47 +181,19 @@ void StereoCameraMVPair::setFrameRate(float hz)
 
 bool StereoCameraMVPair::isTriggerSupported() { return true; }
 
-int StereoCameraMVPair::getTriggerSource()
-{
-  return qzg::getEnum(leftNodeMap, "TriggerSource", true) == "Line4" ? 1 : 0;
-}
-
-int StereoCameraMVPair::getTriggerActivation()
-{
-  const std::string entry = qzg::getEnum(leftNodeMap, "TriggerActivation", true);
-  return entry == "FallingEdge" ? 1 : entry == "AnyEdge" ? 2 : 0;
-}
-
-float StereoCameraMVPair::getTriggerDelay(float& max)
-{
-  double vmax = 0;
-  const double value = qzg::getFloat(leftNodeMap, "TriggerDelay", nullptr, &vmax, true);
-  max = static_cast<float>(vmax);
-  return static_cast<float>(value);
-}
-
-int StereoCameraMVPair::getTriggerMode() { return qzg::getEnum(leftNodeMap, "TriggerMode", true) == "On" ? 1 : 0; }
-
-void StereoCameraMVPair::setTriggerSource(int value)
-{
-  qzg::setEnum(leftNodeMap, "TriggerSource", value == 1 ? "Line4" : "Software", true);
-}
-
-void StereoCameraMVPair::setTriggerActivation(int value)
-{
-  qzg::setEnum(leftNodeMap, "TriggerActivation", value == 1 ? "FallingEdge" : value == 2 ? "AnyEdge" : "RisingEdge",
-               true);
-}
+int StereoCameraMVPair::getTriggerSource() { return trigger::source(leftNodeMap, kTriggerInput); }
+int StereoCameraMVPair::getTriggerActivation() { return trigger::activation(leftNodeMap); }
+float StereoCameraMVPair::getTriggerDelay(float& max) { return trigger::delay(leftNodeMap, max); }
+int StereoCameraMVPair::getTriggerMode() { return trigger::mode(leftNodeMap); }
+void StereoCameraMVPair::setTriggerSource(int value) { trigger::setSource(leftNodeMap, kTriggerInput, value); }
+void StereoCameraMVPair::setTriggerActivation(int value) { trigger::setActivation(leftNodeMap, value); }
 
 void StereoCameraMVPair::setTriggerDelay(float microseconds)
 {
   qzg::setFloat(leftNodeMap, "TriggerDelay", microseconds, true);
 }
 
-void StereoCameraMVPair::setTriggerMode(int value)
-{
-  qzg::setEnum(leftNodeMap, "TriggerMode", value == 1 ? "On" : "Off", true);
-}
+void StereoCameraMVPair::setTriggerMode(int value) { trigger::setMode(leftNodeMap, value); }
 
 void StereoCameraMVPair::triggerSoftware() { qzg::callCommand(leftNodeMap, "TriggerSoftware", true); }
 
