@@ -8,6 +8,11 @@ namespace GenTLCore {
 namespace qz_depth_engine {
 namespace mvpair {
 
+int64_t getInt(const qzg::NodeMapPtr& camera, const char* name, bool igncache)
+{
+  return qzg::getInteger(camera, name, nullptr, nullptr, true, igncache);
+}
+
 namespace {
 
 const char* const kOutputLines[3] = {"Line1", "Line2", "Line3"};

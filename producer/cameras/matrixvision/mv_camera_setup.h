@@ -20,6 +20,10 @@ namespace GenTLCore {
 namespace qz_depth_engine {
 namespace mvpair {
 
+// An integer feature in the throwing mode; `igncache` reads it from the
+// camera, not the node map's cache.
+int64_t getInt(const qzg::NodeMapPtr& camera, const char* name, bool igncache = false);
+
 // "UserSetSelector" = "Default" and "UserSetLoad".
 void loadDefaultUserSet(const qzg::NodeMapPtr& camera);
 // "ExposureAuto" and "GainAuto" "Off", "GainSelector" "AnalogAll".

@@ -23,10 +23,7 @@ namespace {
 const char* const kLogTag = "MVBlueCougar";
 const float kMaxFrameRate = 9.0f;
 
-int64_t getInt(const qzg::NodeMapPtr& camera, const char* name, bool igncache = false)
-{
-  return qzg::getInteger(camera, name, nullptr, nullptr, true, igncache);
-}
+using mvpair::getInt;
 
 } // namespace
 
@@ -59,8 +56,7 @@ void StereoCameraMVBlueCougar::configure()
   ptpEnable = alignPtpEnable(leftNodeMap, rightNodeMap);
 
   const uint64_t host = hostLinkSpeed();
-  const uint64_t cameras = static_cast<uint64_t>(getInt(leftNodeMap, "DeviceLinkSpeed")) +
-                           static_cast<uint64_t>(getInt(rightNodeMap, "DeviceLinkSpeed"));
+  const uint64_t cameras = camerasLinkSpeed();
   if (host != kUnknownLinkSpeed && host < cameras) {
     // Each camera takes 45 % of the link, together 90 %.
     const int64_t limit = static_cast<int64_t>(static_cast<double>(host) * 0.45);
@@ -94,12 +90,16 @@ HandlePtr<DeviceTagQZST> StereoCameraMVBlueCougar::getDeviceTag() { return Handl
 
 int StereoCameraMVBlueCougar::getTLType() { return 0; }
 
+uint64_t StereoCameraMVBlueCougar::camerasLinkSpeed() const
+{
+  return static_cast<uint64_t>(getInt(leftNodeMap, "DeviceLinkSpeed")) +
+         static_cast<uint64_t>(getInt(rightNodeMap, "DeviceLinkSpeed"));
+}
+
 uint64_t StereoCameraMVBlueCougar::getLinkSpeed()
 {
   const uint64_t host = hostLinkSpeed();
-  const uint64_t cameras = static_cast<uint64_t>(getInt(leftNodeMap, "DeviceLinkSpeed")) +
-                           static_cast<uint64_t>(getInt(rightNodeMap, "DeviceLinkSpeed"));
-  return std::min(host, cameras);
+  return std::min(host, camerasLinkSpeed());
 }
 
 bool StereoCameraMVBlueCougar::isLinkThroughputLimitSupported() { return true; }

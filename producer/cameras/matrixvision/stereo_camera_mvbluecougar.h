@@ -84,6 +84,8 @@ private:
   void configure();
   const qzg::NodeMapPtr& camera(int interfaceIndex) const;
   uint64_t hostLinkSpeed() const;
+  // The sum of both cameras' "DeviceLinkSpeed".
+  uint64_t camerasLinkSpeed() const;
   void updateModel();
   void changeSequencer(bool on, float seconds);
 

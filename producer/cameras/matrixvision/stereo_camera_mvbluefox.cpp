@@ -15,10 +15,7 @@ namespace {
 
 const char* const kLogTag = "MVBlueFox";
 
-int64_t getInt(const qzg::NodeMapPtr& camera, const char* name)
-{
-  return qzg::getInteger(camera, name, nullptr, nullptr, true);
-}
+using mvpair::getInt;
 
 } // namespace
 

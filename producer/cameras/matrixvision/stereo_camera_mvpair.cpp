@@ -23,10 +23,7 @@ namespace {
 // The external trigger input of the left camera.
 const char* const kTriggerInput = "Line4";
 
-int64_t getInt(const qzg::NodeMapPtr& camera, const char* name)
-{
-  return qzg::getInteger(camera, name, nullptr, nullptr, true);
-}
+using mvpair::getInt;
 
 float getFloatWithLimits(const qzg::NodeMapPtr& camera, const char* name, float& min, float& max)
 {
