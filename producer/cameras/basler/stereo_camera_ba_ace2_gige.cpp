@@ -17,9 +17,7 @@
 #include <GenApi/NodeMapRef.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <sstream>
 
 namespace GenTLCore {

@@ -9,7 +9,6 @@
 #include <qzg/modules/device.h>
 #include <qzg/modules/stream.h>
 
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
