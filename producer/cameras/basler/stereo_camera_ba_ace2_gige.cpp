@@ -1,7 +1,8 @@
 #include <cameras/basler/stereo_camera_ba_ace2_gige.h>
 
 #include <cameras/basler/ace2_pair_access.h>
-#include <cameras/genicam/sensor_type_name.h>
+#include <cameras/genicam/pair_ptp.h>
+#include <cameras/genicam/pair_trigger.h>
 
 #include <gentlcore/os/log.h>
 #include <gutil/exception.h>
@@ -16,9 +17,7 @@
 #include <GenApi/NodeMapRef.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
-#include <cstdlib>
 #include <sstream>
 
 namespace GenTLCore {
@@ -29,7 +28,8 @@ using namespace basler;
 namespace {
 
 const char* const kTag = "BAAce2GigE";
-const char* const kProduct = "qz_kelvore";
+// The external trigger input of the left camera.
+const char* const kTriggerInput = "Line1";
 
 // The left camera's rate limit as a frame rate: whole frames per second, and
 // at least 1, since a camera may report 0 (or nothing sensible) and the rate
@@ -45,144 +45,136 @@ float wholeFrameRate(double resulting)
 StereoCameraBAAce2GigE::StereoCameraBAAce2GigE(const DeviceTagBAAce2GigE& tag,
                                                const std::shared_ptr<qzg::Device>& left,
                                                const std::shared_ptr<qzg::Device>& right, bool monochromeOnly)
-  : monochromeOnly(monochromeOnly), imagePool(std::make_shared<ImagePool<unsigned char>>()),
-    deviceTag(new DeviceTagBAAce2GigE(tag)), leftDevice(left), rightDevice(right)
+  : StereoCameraBAAce2Pair(kTag, new DeviceTagBAAce2GigE(tag), left, right, monochromeOnly)
 {
-  try {
-    openCameras(leftDevice, rightDevice, leftNodeMap, rightNodeMap);
-    const CameraPairMaps both{leftNodeMap, rightNodeMap};
-    both.loadDefaultUserSet();
-    for (const qzg::NodeMapPtr& nm : {leftNodeMap, rightNodeMap}) {
-      setE(nm, "ExposureAuto", "Off");
-      setE(nm, "GainAuto", "Off");
-      setE(nm, "GainSelector", "All");
-    }
-    lastCounter = 0;
-
-    try {
-      const std::string text = qzg::loadFile(leftNodeMap, "UserData", true);
-      if (text.empty()) {
-        QZ_TL_LOG(kTag, LOG_LEVEL_INFO, "No calibration data available");
-      } else {
-        std::istringstream in(text);
-        calibration.load(in);
-        QZ_TL_LOG(kTag, LOG_LEVEL_INFO, "Calibration data loaded");
-      }
-    } catch (const std::exception& e) {
-      QZ_TL_LOG(kTag, LOG_LEVEL_ERROR, e.what());
-      calibration.clear();
-    }
-
-    for (const qzg::NodeMapPtr& nm : {leftNodeMap, rightNodeMap}) {
-      setE(nm, "UserOutputSelector", "UserOutput1");
-      setB(nm, "UserOutputValue", false);
-      setE(nm, "UserOutputSelector", "UserOutput2");
-      setB(nm, "UserOutputValue", true);
-      setE(nm, "LineSelector", "Line1");
-      setB(nm, "LineInverter", false);
-      setE(nm, "LineSelector", "Line3");
-      setE(nm, "LineMode", "Output");
-      setB(nm, "LineInverter", false);
-      setE(nm, "LineSource", "UserOutput1");
-    }
-
-    // The right camera exposes while the left camera's line 2 is high.
-    setE(rightNodeMap, "LineSelector", "Line2");
-    setB(rightNodeMap, "LineInverter", false);
-    setE(rightNodeMap, "LineMode", "Input");
-    setE(rightNodeMap, "TriggerSelector", "FrameStart");
-    setE(rightNodeMap, "TriggerSource", "Line2");
-    setE(rightNodeMap, "TriggerActivation", "RisingEdge");
-    setF(rightNodeMap, "TriggerDelay", 0.0);
-    setE(rightNodeMap, "TriggerMode", "On");
-    setE(leftNodeMap, "LineSelector", "Line2");
-    setB(leftNodeMap, "LineInverter", false);
-    setE(leftNodeMap, "LineMode", "Output");
-    setE(leftNodeMap, "LineSource", "ExposureActive");
-    setE(rightNodeMap, "ExposureMode", "TriggerWidth");
-
-    // Frame counters: the left one counts ended exposures, the right one
-    // triggers; both restart with the acquisition.
-    auto frameCounter = [](const qzg::NodeMapPtr& nm, const char* source, const char* activation) {
-      setE(nm, "CounterSelector", "Counter1");
-      setE(nm, "CounterEventSource", source);
-      setE(nm, "CounterEventActivation", activation);
-      setE(nm, "CounterResetSource", "AcquisitionActive");
-      setE(nm, "CounterResetActivation", "RisingEdge");
-      setE(nm, "CounterTriggerSource", "AcquisitionActive");
-      setE(nm, "CounterTriggerActivation", "RisingEdge");
-    };
-    frameCounter(leftNodeMap, "ExposureActive", "FallingEdge");
-    frameCounter(rightNodeMap, "Line2", "RisingEdge");
-    setE(leftNodeMap, "CounterSelector", "Counter1");
-    int64_t durationMin = 0;
-    int64_t durationMax = 0;
-    getI(leftNodeMap, "CounterDuration", &durationMin, &durationMax);
-    setI(leftNodeMap, "CounterDuration", durationMax);
-    setI(rightNodeMap, "CounterDuration", durationMax);
-
-    // Every second exposure starts a 20 ms pulse of Timer1.
-    for (const qzg::NodeMapPtr& nm : {leftNodeMap, rightNodeMap}) {
-      setE(nm, "CounterSelector", "Counter2");
-      setE(nm, "CounterEventSource", "ExposureActive");
-      setE(nm, "CounterEventActivation", "RisingEdge");
-      setE(nm, "CounterResetSource", "Counter2End");
-      setE(nm, "CounterTriggerSource", "Off");
-      setI(nm, "CounterDuration", 2);
-      command(nm, "CounterReset");
-      setE(nm, "TimerSelector", "Timer1");
-      setE(nm, "TimerTriggerSource", "Counter2End");
-      setF(nm, "TimerDelay", 0.0);
-      setF(nm, "TimerDuration", 20000.0);
-      setF(nm, "TimerTriggerArmDelay", 0.0);
-    }
-    both.enableChunks({"CounterValue", "ExposureTime", "Gain", "LineStatusAll", "Timestamp"});
-
-    colorCamera = false;
-    colorMode = false;
-    if (!monochromeOnly && qzg::setEnum(leftNodeMap, "PixelFormat", "BayerRG8", false) &&
-        qzg::setEnum(rightNodeMap, "PixelFormat", "BayerRG8", false)) {
-      setE(leftNodeMap, "BalanceWhiteAuto", "Continuous");
-      setE(rightNodeMap, "BalanceWhiteAuto", "Continuous");
-      colorCamera = true;
-      colorMode = true;
-    } else {
-      setE(leftNodeMap, "PixelFormat", "Mono8");
-      setE(rightNodeMap, "PixelFormat", "Mono8");
-    }
-    setF(leftNodeMap, "Gamma", 0.5);
-    setF(rightNodeMap, "Gamma", 0.5);
-    gamma = 0.5f;
-
-    ptpEnable = qzg::getBoolean(leftNodeMap, "PtpEnable", true);
-    if (qzg::getBoolean(rightNodeMap, "PtpEnable", true) != ptpEnable)
-      setB(rightNodeMap, "PtpEnable", ptpEnable);
-
-    setE(leftNodeMap, "DeviceLinkThroughputLimitMode", "On");
-    setE(rightNodeMap, "DeviceLinkThroughputLimitMode", "On");
-    const uint64_t host = getLinkSpeedFromSystem(leftDevice->getParent()->getID(), rightDevice->getParent()->getID());
-    int64_t limitMin = 0;
-    int64_t limitMax = 0;
-    getI(leftNodeMap, "DeviceLinkThroughputLimit", &limitMin, &limitMax);
-    if (limitMax > 0 && host < 2 * static_cast<uint64_t>(limitMax)) {
-      setI(leftNodeMap, "DeviceLinkThroughputLimit", static_cast<int64_t>(host / 2));
-      setI(rightNodeMap, "DeviceLinkThroughputLimit", static_cast<int64_t>(host / 2));
-    }
-
-    resetFrameRate(true);
-    updateSensorTypeName();
-  } catch (...) {
-    // The cameras are not kept open by a driver that does not exist.
-    closeCamerasQuietly(leftDevice, rightDevice);
-    throw;
-  }
+  setUpCameras([this] { configure(); });
 }
 
 StereoCameraBAAce2GigE::~StereoCameraBAAce2GigE()
 {
   std::lock_guard<std::recursive_mutex> lock(streamMutex);
   pendingLeft = pendingRight = nullptr;
-  releaseCameras(kTag, leftStream, rightStream, leftDevice, rightDevice);
+}
+
+void StereoCameraBAAce2GigE::configure()
+{
+  const CameraPairMaps both{leftNodeMap, rightNodeMap};
+  for (const qzg::NodeMapPtr& nm : {leftNodeMap, rightNodeMap}) {
+    setE(nm, "ExposureAuto", "Off");
+    setE(nm, "GainAuto", "Off");
+    setE(nm, "GainSelector", "All");
+  }
+  lastCounter = 0;
+
+  try {
+    const std::string text = qzg::loadFile(leftNodeMap, "UserData", true);
+    if (text.empty()) {
+      QZ_TL_LOG(kTag, LOG_LEVEL_INFO, "No calibration data available");
+    } else {
+      std::istringstream in(text);
+      calibration.load(in);
+      QZ_TL_LOG(kTag, LOG_LEVEL_INFO, "Calibration data loaded");
+    }
+  } catch (const std::exception& e) {
+    QZ_TL_LOG(kTag, LOG_LEVEL_ERROR, e.what());
+    calibration.clear();
+  }
+
+  for (const qzg::NodeMapPtr& nm : {leftNodeMap, rightNodeMap}) {
+    setE(nm, "UserOutputSelector", "UserOutput1");
+    setB(nm, "UserOutputValue", false);
+    setE(nm, "UserOutputSelector", "UserOutput2");
+    setB(nm, "UserOutputValue", true);
+    setE(nm, "LineSelector", "Line1");
+    setB(nm, "LineInverter", false);
+    setE(nm, "LineSelector", "Line3");
+    setE(nm, "LineMode", "Output");
+    setB(nm, "LineInverter", false);
+    setE(nm, "LineSource", "UserOutput1");
+  }
+
+  // The right camera exposes while the left camera's line 2 is high.
+  setE(rightNodeMap, "LineSelector", "Line2");
+  setB(rightNodeMap, "LineInverter", false);
+  setE(rightNodeMap, "LineMode", "Input");
+  setE(rightNodeMap, "TriggerSelector", "FrameStart");
+  setE(rightNodeMap, "TriggerSource", "Line2");
+  setE(rightNodeMap, "TriggerActivation", "RisingEdge");
+  setF(rightNodeMap, "TriggerDelay", 0.0);
+  setE(rightNodeMap, "TriggerMode", "On");
+  setE(leftNodeMap, "LineSelector", "Line2");
+  setB(leftNodeMap, "LineInverter", false);
+  setE(leftNodeMap, "LineMode", "Output");
+  setE(leftNodeMap, "LineSource", "ExposureActive");
+  setE(rightNodeMap, "ExposureMode", "TriggerWidth");
+
+  // Frame counters: the left one counts ended exposures, the right one
+  // triggers; both restart with the acquisition.
+  auto frameCounter = [](const qzg::NodeMapPtr& nm, const char* source, const char* activation) {
+    setE(nm, "CounterSelector", "Counter1");
+    setE(nm, "CounterEventSource", source);
+    setE(nm, "CounterEventActivation", activation);
+    setE(nm, "CounterResetSource", "AcquisitionActive");
+    setE(nm, "CounterResetActivation", "RisingEdge");
+    setE(nm, "CounterTriggerSource", "AcquisitionActive");
+    setE(nm, "CounterTriggerActivation", "RisingEdge");
+  };
+  frameCounter(leftNodeMap, "ExposureActive", "FallingEdge");
+  frameCounter(rightNodeMap, "Line2", "RisingEdge");
+  setE(leftNodeMap, "CounterSelector", "Counter1");
+  int64_t durationMin = 0;
+  int64_t durationMax = 0;
+  getI(leftNodeMap, "CounterDuration", &durationMin, &durationMax);
+  setI(leftNodeMap, "CounterDuration", durationMax);
+  setI(rightNodeMap, "CounterDuration", durationMax);
+
+  // Every second exposure starts a 20 ms pulse of Timer1.
+  for (const qzg::NodeMapPtr& nm : {leftNodeMap, rightNodeMap}) {
+    setE(nm, "CounterSelector", "Counter2");
+    setE(nm, "CounterEventSource", "ExposureActive");
+    setE(nm, "CounterEventActivation", "RisingEdge");
+    setE(nm, "CounterResetSource", "Counter2End");
+    setE(nm, "CounterTriggerSource", "Off");
+    setI(nm, "CounterDuration", 2);
+    command(nm, "CounterReset");
+    setE(nm, "TimerSelector", "Timer1");
+    setE(nm, "TimerTriggerSource", "Counter2End");
+    setF(nm, "TimerDelay", 0.0);
+    setF(nm, "TimerDuration", 20000.0);
+    setF(nm, "TimerTriggerArmDelay", 0.0);
+  }
+  both.enableChunks({"CounterValue", "ExposureTime", "Gain", "LineStatusAll", "Timestamp"});
+
+  colorCamera = false;
+  colorMode = false;
+  if (!monochromeOnly && qzg::setEnum(leftNodeMap, "PixelFormat", "BayerRG8", false) &&
+      qzg::setEnum(rightNodeMap, "PixelFormat", "BayerRG8", false)) {
+    setE(leftNodeMap, "BalanceWhiteAuto", "Continuous");
+    setE(rightNodeMap, "BalanceWhiteAuto", "Continuous");
+    colorCamera = true;
+    colorMode = true;
+  } else {
+    setE(leftNodeMap, "PixelFormat", "Mono8");
+    setE(rightNodeMap, "PixelFormat", "Mono8");
+  }
+  setF(leftNodeMap, "Gamma", 0.5);
+  setF(rightNodeMap, "Gamma", 0.5);
+  gamma = 0.5f;
+
+  ptpEnable = alignPtpEnable(leftNodeMap, rightNodeMap);
+
+  setE(leftNodeMap, "DeviceLinkThroughputLimitMode", "On");
+  setE(rightNodeMap, "DeviceLinkThroughputLimitMode", "On");
+  const uint64_t host = getLinkSpeedFromSystem(leftDevice->getParent()->getID(), rightDevice->getParent()->getID());
+  int64_t limitMin = 0;
+  int64_t limitMax = 0;
+  getI(leftNodeMap, "DeviceLinkThroughputLimit", &limitMin, &limitMax);
+  if (limitMax > 0 && host < 2 * static_cast<uint64_t>(limitMax)) {
+    setI(leftNodeMap, "DeviceLinkThroughputLimit", static_cast<int64_t>(host / 2));
+    setI(rightNodeMap, "DeviceLinkThroughputLimit", static_cast<int64_t>(host / 2));
+  }
+
+  resetFrameRate(true);
 }
 
 void StereoCameraBAAce2GigE::resetFrameRate(bool enableRate)
@@ -195,22 +187,7 @@ void StereoCameraBAAce2GigE::resetFrameRate(bool enableRate)
   frameRate = static_cast<float>(getF(leftNodeMap, "AcquisitionFrameRate"));
 }
 
-void StereoCameraBAAce2GigE::updateSensorTypeName()
-{
-  deviceTag->setModel(makeSensorTypeName(kProduct, calibration, leftNodeMap, 1, monochromeOnly));
-}
-
-HandlePtr<DeviceTagQZST> StereoCameraBAAce2GigE::getDeviceTag() { return HandlePtr<DeviceTagQZST>(deviceTag); }
-
-void StereoCameraBAAce2GigE::setUserID(const std::string& name)
-{
-  setPairUserID(*deviceTag, CameraPairMaps{leftNodeMap, rightNodeMap}, name);
-}
-
-bool StereoCameraBAAce2GigE::isSystemReady() { return true; }
 int StereoCameraBAAce2GigE::getTLType() { return 0; }
-
-uint32_t StereoCameraBAAce2GigE::getTLVersion() { return tlVersion(leftNodeMap); }
 
 uint64_t StereoCameraBAAce2GigE::getLinkSpeed()
 {
@@ -222,7 +199,6 @@ uint64_t StereoCameraBAAce2GigE::getLinkSpeed()
 
 bool StereoCameraBAAce2GigE::isLinkThroughputLimitSupported() { return true; }
 bool StereoCameraBAAce2GigE::getLinkThroughputLimitMode() { return true; }
-void StereoCameraBAAce2GigE::setLinkThroughputLimitMode(bool) {}
 
 uint32_t StereoCameraBAAce2GigE::getLinkThroughputLimit(uint32_t& min, uint32_t& max)
 {
@@ -241,7 +217,6 @@ void StereoCameraBAAce2GigE::setLinkThroughputLimit(uint32_t bytesPerSecond)
   resetFrameRate();
 }
 
-const gutil::Properties& StereoCameraBAAce2GigE::getCalibration() { return calibration; }
 bool StereoCameraBAAce2GigE::isCalibrationChangeable() { return true; }
 
 void StereoCameraBAAce2GigE::storeCalibration(const gutil::Properties& p)
@@ -258,62 +233,24 @@ void StereoCameraBAAce2GigE::storeCalibration(const gutil::Properties& p)
   updateSensorTypeName();
 }
 
-int StereoCameraBAAce2GigE::getDecimation(int& min, int& max)
-{
-  min = max = 1;
-  return 1;
-}
-
-void StereoCameraBAAce2GigE::setDecimation(int) {}
-int StereoCameraBAAce2GigE::getWidth() { return static_cast<int>(getI(leftNodeMap, "Width")); }
-int StereoCameraBAAce2GigE::getHeight() { return static_cast<int>(getI(leftNodeMap, "Height")); }
-
-uint64_t StereoCameraBAAce2GigE::getTimestampLatchValue()
-{
-  command(leftNodeMap, "TimestampLatch");
-  return static_cast<uint64_t>(getI(leftNodeMap, "TimestampLatchValue"));
-}
-
 bool StereoCameraBAAce2GigE::isPtpSupported() { return true; }
 bool StereoCameraBAAce2GigE::getPtpEnable() { return ptpEnable; }
 
 void StereoCameraBAAce2GigE::setPtpEnable(bool enable)
 {
-  qzg::setBoolean(leftNodeMap, "PtpEnable", enable, false);
-  qzg::setBoolean(rightNodeMap, "PtpEnable", enable, false);
+  setPairPtpEnable(leftNodeMap, rightNodeMap, enable);
   ptpEnable = enable;
 }
 
 int StereoCameraBAAce2GigE::getPtpStatus()
 {
-  static const char* const kStatus[] = {"Initializing", "Faulty",  "Disabled",     "Listening", "PreMaster",
-                                        "Master",       "Passive", "Uncalibrated", "Slave"};
   qzg::callCommand(leftNodeMap, "PtpDataSetLatch", false);
-  const std::string status = getE(leftNodeMap, "PtpStatus");
-  for (int i = 0; i < 9; ++i)
-    if (status == kStatus[i])
-      return i;
-  return 2;
+  return ptpStatusValue(getE(leftNodeMap, "PtpStatus"));
 }
 
-int64_t StereoCameraBAAce2GigE::getPtpOffsetFromMaster()
-{
-  qzg::callCommand(leftNodeMap, "PtpDataSetLatch", false);
-  qzg::callCommand(rightNodeMap, "PtpDataSetLatch", false);
-  const int64_t left = qzg::getInteger(leftNodeMap, "PtpOffsetFromMaster", nullptr, nullptr, true, true);
-  const int64_t right = qzg::getInteger(rightNodeMap, "PtpOffsetFromMaster", nullptr, nullptr, true, true);
-  return std::llabs(right) > std::llabs(left) ? right : left;
-}
+int64_t StereoCameraBAAce2GigE::getPtpOffsetFromMaster() { return pairPtpOffsetFromMaster(leftNodeMap, rightNodeMap); }
 
-float StereoCameraBAAce2GigE::getFrameRate(float& min, float& max)
-{
-  double lo = 0;
-  double hi = 0;
-  const double v = getF(leftNodeMap, "AcquisitionFrameRate", &lo, &hi);
-  min = std::max(static_cast<float>(lo), 1.0f);
-  max = std::min(static_cast<float>(hi), maxFrameRate);
-  return std::min(static_cast<float>(v), max);
-}
+float StereoCameraBAAce2GigE::getFrameRate(float& min, float& max) { return frameRateUpTo(maxFrameRate, min, max); }
 
 void StereoCameraBAAce2GigE::setFrameRate(float hz)
 {
@@ -322,46 +259,15 @@ void StereoCameraBAAce2GigE::setFrameRate(float hz)
 }
 
 bool StereoCameraBAAce2GigE::isTriggerSupported() { return true; }
-int StereoCameraBAAce2GigE::getTriggerSource() { return getE(leftNodeMap, "TriggerSource") == "Line1" ? 1 : 0; }
-
-int StereoCameraBAAce2GigE::getTriggerActivation()
-{
-  const std::string a = getE(leftNodeMap, "TriggerActivation");
-  return a == "FallingEdge" ? 1 : a == "AnyEdge" ? 2 : 0;
-}
-
-float StereoCameraBAAce2GigE::getTriggerDelay(float& max)
-{
-  double hi = 0;
-  const double v = getF(leftNodeMap, "TriggerDelay", nullptr, &hi);
-  max = static_cast<float>(hi);
-  return static_cast<float>(v);
-}
-
-int StereoCameraBAAce2GigE::getTriggerMode() { return getE(leftNodeMap, "TriggerMode") == "On" ? 1 : 0; }
-void StereoCameraBAAce2GigE::setTriggerSource(int v) { setE(leftNodeMap, "TriggerSource", v == 1 ? "Line1" : "Software"); }
-
-void StereoCameraBAAce2GigE::setTriggerActivation(int v)
-{
-  setE(leftNodeMap, "TriggerActivation", v == 1 ? "FallingEdge" : v == 2 ? "AnyEdge" : "RisingEdge");
-}
-
+int StereoCameraBAAce2GigE::getTriggerSource() { return trigger::source(leftNodeMap, kTriggerInput); }
+int StereoCameraBAAce2GigE::getTriggerActivation() { return trigger::activation(leftNodeMap); }
+float StereoCameraBAAce2GigE::getTriggerDelay(float& max) { return trigger::delay(leftNodeMap, max); }
+int StereoCameraBAAce2GigE::getTriggerMode() { return trigger::mode(leftNodeMap); }
+void StereoCameraBAAce2GigE::setTriggerSource(int v) { trigger::setSource(leftNodeMap, kTriggerInput, v); }
+void StereoCameraBAAce2GigE::setTriggerActivation(int v) { trigger::setActivation(leftNodeMap, v); }
 void StereoCameraBAAce2GigE::setTriggerDelay(float us) { setF(leftNodeMap, "TriggerDelay", us); }
-void StereoCameraBAAce2GigE::setTriggerMode(int v) { setE(leftNodeMap, "TriggerMode", v == 1 ? "On" : "Off"); }
+void StereoCameraBAAce2GigE::setTriggerMode(int v) { trigger::setMode(leftNodeMap, v); }
 void StereoCameraBAAce2GigE::triggerSoftware() { command(leftNodeMap, "TriggerSoftware"); }
-
-float StereoCameraBAAce2GigE::getExposureTime(float& min, float& max)
-{
-  return getScaled(leftNodeMap, "ExposureTime", min, max, 1000000.0);
-}
-
-void StereoCameraBAAce2GigE::setExposureTime(float seconds)
-{
-  CameraPairMaps{leftNodeMap, rightNodeMap}.setFloat("ExposureTime", seconds * 1000000.0);
-}
-
-float StereoCameraBAAce2GigE::getGain(float& min, float& max) { return getScaled(leftNodeMap, "Gain", min, max); }
-void StereoCameraBAAce2GigE::setGain(float dB) { CameraPairMaps{leftNodeMap, rightNodeMap}.setFloat("Gain", dB); }
 
 float StereoCameraBAAce2GigE::getGamma(float& min, float& max)
 {
@@ -381,9 +287,6 @@ void StereoCameraBAAce2GigE::setGamma(float g)
   gamma = g;
 }
 
-bool StereoCameraBAAce2GigE::isColorCamera() { return colorCamera && !monochromeOnly; }
-bool StereoCameraBAAce2GigE::getColorMode() { return colorMode && !monochromeOnly; }
-
 void StereoCameraBAAce2GigE::setColorMode(bool colour)
 {
   if (colorCamera && !monochromeOnly)
@@ -392,29 +295,24 @@ void StereoCameraBAAce2GigE::setColorMode(bool colour)
 
 bool StereoCameraBAAce2GigE::getBalanceWhiteAuto()
 {
-  return colorCamera && getE(leftNodeMap, "BalanceWhiteAuto") == "Continuous";
+  return colorCamera && StereoCameraBAAce2Pair::getBalanceWhiteAuto();
 }
 
 void StereoCameraBAAce2GigE::setBalanceWhiteAuto(bool continuous)
 {
-  if (!colorCamera)
-    return;
-  CameraPairMaps{leftNodeMap, rightNodeMap}.setEnum("BalanceWhiteAuto", continuous ? "Continuous" : "Off");
+  if (colorCamera)
+    StereoCameraBAAce2Pair::setBalanceWhiteAuto(continuous);
 }
 
 float StereoCameraBAAce2GigE::getBalanceRatio(bool red, float& min, float& max)
 {
-  if (!colorCamera)
-    return 0.0f;
-  setE(leftNodeMap, "BalanceRatioSelector", red ? "Red" : "Blue");
-  return getScaled(leftNodeMap, "BalanceRatio", min, max);
+  return colorCamera ? StereoCameraBAAce2Pair::getBalanceRatio(red, min, max) : 0.0f;
 }
 
 void StereoCameraBAAce2GigE::setBalanceRatio(bool red, float ratio)
 {
-  if (!colorCamera)
-    return;
-  CameraPairMaps{leftNodeMap, rightNodeMap}.setBalanceRatio(red, ratio);
+  if (colorCamera)
+    StereoCameraBAAce2Pair::setBalanceRatio(red, ratio);
 }
 
 int StereoCameraBAAce2GigE::getLineInCount() { return 2; }
@@ -445,80 +343,49 @@ void StereoCameraBAAce2GigE::setLineSource(int line, int value)
   switchEndCounter = static_cast<int32_t>(getI(leftNodeMap, "CounterValue") + 1);
 }
 
-bool StereoCameraBAAce2GigE::startStreaming()
+void StereoCameraBAAce2GigE::onStreamingStart()
 {
-  // The whole start holds the stream lock, so that it never overlaps a grab.
-  std::lock_guard<std::recursive_mutex> lock(streamMutex);
+  for (const qzg::NodeMapPtr& nm : {leftNodeMap, rightNodeMap}) {
+    setE(nm, "ChunkCounterSelector", "Counter1");
+    command(nm, "CounterReset");
+    setE(nm, "ChunkCounterSelector", "Counter2");
+    command(nm, "CounterReset");
+  }
+  lastCounter = 0;
+  {
+    std::lock_guard<std::recursive_mutex> lines(lineSourceMutex);
+    switchStartCounter = switchEndCounter = 0;
+  }
+  pendingLeft = pendingRight = nullptr;
+}
+
+void StereoCameraBAAce2GigE::onStreamsOpened()
+{
   try {
-    stopStreaming();
-    for (const qzg::NodeMapPtr& nm : {leftNodeMap, rightNodeMap}) {
-      setE(nm, "ChunkCounterSelector", "Counter1");
-      command(nm, "CounterReset");
-      setE(nm, "ChunkCounterSelector", "Counter2");
-      command(nm, "CounterReset");
-    }
-    lastCounter = 0;
-    {
-      std::lock_guard<std::recursive_mutex> lines(lineSourceMutex);
-      switchStartCounter = switchEndCounter = 0;
-    }
-    pendingLeft = pendingRight = nullptr;
-    openStreams(leftDevice, rightDevice, leftStream, rightStream);
-    try {
-      setI(leftStream->getNodeMap(), "MaxResendsPerPacket", 0);
-      setI(rightStream->getNodeMap(), "MaxResendsPerPacket", 0);
-      QZ_TL_LOG(kTag, LOG_LEVEL_DEBUG, "Resends disabled");
-    } catch (const std::exception&) {
-      QZ_TL_LOG(kTag, LOG_LEVEL_DEBUG, "Cannot disable resends");
-    }
-    // The right camera waits for the left camera's triggers.
-    startStreams(leftStream, rightStream);
-    QZ_TL_LOG(kTag, LOG_LEVEL_TRACE, "Streaming started");
-    return true;
-  } catch (const std::exception& e) {
-    return failedStart(kTag, e, [this] { stopStreaming(); });
+    setI(leftStream->getNodeMap(), "MaxResendsPerPacket", 0);
+    setI(rightStream->getNodeMap(), "MaxResendsPerPacket", 0);
+    QZ_TL_LOG(kTag, LOG_LEVEL_DEBUG, "Resends disabled");
+  } catch (const std::exception&) {
+    QZ_TL_LOG(kTag, LOG_LEVEL_DEBUG, "Cannot disable resends");
   }
 }
 
 void StereoCameraBAAce2GigE::stopStreaming()
 {
   std::lock_guard<std::recursive_mutex> lock(streamMutex);
-  QZ_TL_LOG(kTag, LOG_LEVEL_TRACE, "Streaming stopped");
   pendingLeft = pendingRight = nullptr;
-  stopStreams(leftStream, rightStream);
-}
-
-std::shared_ptr<RawImagePair> StereoCameraBAAce2GigE::grabImagePair()
-{
-  std::lock_guard<std::recursive_mutex> lock(streamMutex);
-  return guardedGrab(kTag, [this] { return grabLocked(); });
+  StereoCameraBAAce2Pair::stopStreaming();
 }
 
 std::shared_ptr<RawImagePair> StereoCameraBAAce2GigE::grabLocked()
 {
-  if (!leftStream || !rightStream) {
-    QZ_TL_LOG(kTag, LOG_LEVEL_ERROR, "Streaming is not running.");
-    return nullptr;
-  }
   const int64_t timeout = framePeriodsMs(frameRate, 3.0f);
 
-  pendingLeft = leftStream->grab(timeout);
-  const int32_t waiting = pendingLeft ? leftStream->getNumWaitingBuffers() : 0;
-  if (waiting > 0) {
-    QZ_TL_LOG(kTag, LOG_LEVEL_DEBUG, "Skipping " << waiting << " images from left camera");
-    for (int32_t i = 0; i < waiting; ++i) {
-      const qzg::Buffer* b = leftStream->grab(0);
-      if (!b)
-        break;
-      pendingLeft = b;
-    }
-    lastCounter += waiting;
-  }
+  int32_t waiting = 0;
+  pendingLeft = grabNewestLeft(timeout, waiting);
+  lastCounter += waiting;
   int64_t d = -1;
-  if (pendingLeft && pendingLeft->getIsIncomplete()) {
-    QZ_TL_LOG(kTag, LOG_LEVEL_ERROR, "Skipping incomplete buffer from left camera");
-    pendingLeft = nullptr;
-  } else if (pendingLeft) {
+  if (pendingLeft) {
     setE(leftNodeMap, "ChunkCounterSelector", "Counter1");
     d = getI(leftNodeMap, "ChunkCounterValue") + 1;
   }
@@ -613,19 +480,9 @@ std::shared_ptr<RawImagePair> StereoCameraBAAce2GigE::grabLocked()
   if (!samePixelFormat(kTag, *left, *right))
     return done(nullptr);
   const uint64_t timestamp = left->getTimestamp();
-  if (ptpEnable) {
-    const uint64_t other = right->getTimestamp();
-    const uint64_t diff = timestamp > other ? timestamp - other : other - timestamp;
-    if (diff > 10000000u)
-      QZ_TL_LOG(kTag, LOG_LEVEL_WARN, "Timestamp of corresponding images differs by " << diff / 1000000.0 << " ms");
-  }
-  auto pair = std::make_shared<RawImagePair>(imagePool);
-  pair->timestamp = timestamp;
-  pair->count = 1;
-  pair->exposureTime = static_cast<float>(getF(leftNodeMap, "ChunkExposureTime") / 1000000.0);
-  pair->gain = static_cast<float>(gainLeft);
-  pair->gamma = gamma;
-  pair->noise = 1.0f;
+  if (ptpEnable)
+    warnTimestampGap(kTag, timestamp, right->getTimestamp());
+  auto pair = newPair(timestamp, getF(leftNodeMap, "ChunkExposureTime") / 1000000.0, gainLeft, gamma);
   pair->lineSource = static_cast<uint32_t>(sources[1]) * 256u + static_cast<uint32_t>(sources[0]);
   const uint64_t statusLeft = static_cast<uint64_t>(getI(leftNodeMap, "ChunkLineStatusAll"));
   const uint64_t statusRight = static_cast<uint64_t>(getI(rightNodeMap, "ChunkLineStatusAll"));

@@ -7,25 +7,16 @@
 #pragma once
 
 #include <cameras/basler/device_tag_ba_ace2_gige.h>
-#include <cameras/genicam/stereo_camera_genicam.h>
-#include <records/image_pool.h>
-
-#include <qzg/nodes/features.h>
+#include <cameras/basler/stereo_camera_ba_ace2_pair.h>
 
 #include <atomic>
 #include <memory>
 #include <mutex>
 
-namespace qzg {
-class Buffer;
-class Device;
-class Stream;
-}
-
 namespace GenTLCore {
 namespace qz_depth_engine {
 
-class StereoCameraBAAce2GigE : public StereoCameraGenICam
+class StereoCameraBAAce2GigE : public StereoCameraBAAce2Pair
 {
 public:
   // Opens and configures both cameras and reads the calibration; throws when
@@ -34,27 +25,17 @@ public:
                          const std::shared_ptr<qzg::Device>& right, bool monochromeOnly);
   ~StereoCameraBAAce2GigE() override;
 
-  HandlePtr<DeviceTagQZST> getDeviceTag() override;
-  void setUserID(const std::string& name) override;
-  bool isSystemReady() override;
   int getTLType() override;
-  uint32_t getTLVersion() override;
   uint64_t getLinkSpeed() override;
   bool isLinkThroughputLimitSupported() override;
+  // The limit is always on; switching it off is not offered.
   bool getLinkThroughputLimitMode() override;
-  void setLinkThroughputLimitMode(bool on) override;
   uint32_t getLinkThroughputLimit(uint32_t& min, uint32_t& max) override;
   void setLinkThroughputLimit(uint32_t bytesPerSecond) override;
-  const gutil::Properties& getCalibration() override;
   bool isCalibrationChangeable() override;
   // Writes the property text into "UserData"; throws gutil::IOException when
   // the file cannot be written (the calibration is then unchanged).
   void storeCalibration(const gutil::Properties& calibration) override;
-  int getDecimation(int& min, int& max) override;
-  void setDecimation(int decimation) override;
-  int getWidth() override;
-  int getHeight() override;
-  uint64_t getTimestampLatchValue() override;
   bool isPtpSupported() override;
   bool getPtpEnable() override;
   void setPtpEnable(bool enable) override;
@@ -72,15 +53,10 @@ public:
   void setTriggerDelay(float microseconds) override;
   void setTriggerMode(int value) override;
   void triggerSoftware() override;
-  float getExposureTime(float& min, float& max) override;
-  void setExposureTime(float seconds) override;
-  float getGain(float& min, float& max) override;
-  void setGain(float dB) override;
   float getGamma(float& min, float& max) override;
   void setGamma(float gamma) override;
-  bool isColorCamera() override;
-  bool getColorMode() override;
   void setColorMode(bool colour) override;
+  // No white balance on a monochrome pair.
   bool getBalanceWhiteAuto() override;
   void setBalanceWhiteAuto(bool continuous) override;
   float getBalanceRatio(bool red, float& min, float& max) override;
@@ -89,32 +65,24 @@ public:
   int getLineOutCount() override;
   int getLineSource(int line) override;
   void setLineSource(int line, int value) override;
-  bool startStreaming() override;
   void stopStreaming() override;
-  std::shared_ptr<RawImagePair> grabImagePair() override;
 
   // The highest frame rate the current throughput limit allows (at least 1).
   float getMaxFrameRate() const { return maxFrameRate; }
+
+protected:
+  void onStreamingStart() override;
+  void onStreamsOpened() override;
+  std::shared_ptr<RawImagePair> grabLocked() override;
 
 private:
   // maxFrameRate from "ResultingFrameRate", the left camera's rate set to it
   // (and first switched on when `enableRate`).
   void resetFrameRate(bool enableRate = false);
-  void updateSensorTypeName();
-  std::shared_ptr<RawImagePair> grabLocked();
+  void configure();
 
-  bool monochromeOnly;
-  std::shared_ptr<ImagePool<unsigned char>> imagePool;
-  HandlePtr<DeviceTagBAAce2GigE> deviceTag;
-  std::shared_ptr<qzg::Device> leftDevice;
-  std::shared_ptr<qzg::Device> rightDevice;
-  qzg::NodeMapPtr leftNodeMap;
-  qzg::NodeMapPtr rightNodeMap;
-  gutil::Properties calibration;
   float maxFrameRate = 1.0f;
-  bool colorCamera = false;
   // Set by the consumer's thread, read by the grab thread.
-  std::atomic<bool> colorMode{false};
   std::atomic<float> frameRate{1.0f};
   std::atomic<float> gamma{1.0f};
   std::atomic<bool> ptpEnable{false};
@@ -125,9 +93,7 @@ private:
   int32_t previousLineSources[2] = {0, 0};
   int32_t lineSources[2] = {0, 0};
 
-  std::recursive_mutex streamMutex;
-  std::shared_ptr<qzg::Stream> leftStream;
-  std::shared_ptr<qzg::Stream> rightStream;
+  // Under streamMutex.
   int64_t lastCounter = 0;
   const qzg::Buffer* pendingLeft = nullptr;
   const qzg::Buffer* pendingRight = nullptr;

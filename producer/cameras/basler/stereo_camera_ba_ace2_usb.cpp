@@ -1,7 +1,6 @@
 #include <cameras/basler/stereo_camera_ba_ace2_usb.h>
 
 #include <cameras/basler/ace2_pair_access.h>
-#include <cameras/genicam/sensor_type_name.h>
 
 #include <gentlcore/os/log.h>
 #include <gutil/exception.h>
@@ -9,7 +8,6 @@
 #include <qzg/modules/buffer.h>
 #include <qzg/modules/device.h>
 #include <qzg/modules/stream.h>
-
 
 #include <algorithm>
 #include <chrono>
@@ -24,7 +22,6 @@ using namespace basler;
 namespace {
 
 const char* const kTag = "BAAce2USB";
-const char* const kProduct = "qz_kelvore";
 
 double realTimeSeconds()
 {
@@ -72,76 +69,60 @@ std::string StereoCameraBAAce2USB::calibrationFileName()
 
 StereoCameraBAAce2USB::StereoCameraBAAce2USB(const DeviceTagBAAce2USB& tag, const std::shared_ptr<qzg::Device>& left,
                                              const std::shared_ptr<qzg::Device>& right)
-  : imagePool(std::make_shared<ImagePool<unsigned char>>()), deviceTag(new DeviceTagBAAce2USB(tag)),
-    leftDevice(left), rightDevice(right)
+  : StereoCameraBAAce2Pair(kTag, new DeviceTagBAAce2USB(tag), left, right, false)
 {
-  try {
-    openCameras(leftDevice, rightDevice, leftNodeMap, rightNodeMap);
-    const CameraPairMaps both{leftNodeMap, rightNodeMap};
-    both.loadDefaultUserSet();
-    for (const qzg::NodeMapPtr& nm : {leftNodeMap, rightNodeMap}) {
-      setE(nm, "ExposureAuto", "Off");
-      setE(nm, "ExposureMode", "Timed");
-      setE(nm, "GainAuto", "Off");
-      setE(nm, "GainSelector", "All");
-      setE(nm, "BalanceWhiteAuto", "Continuous");
-    }
-    setB(leftNodeMap, "AcquisitionFrameRateEnable", false);
-    setB(rightNodeMap, "AcquisitionFrameRateEnable", false);
-    nominalFrameRate = 15.0f;
+  setUpCameras([this] { configure(); });
+}
 
-    const std::string file = calibrationFileName();
-    if (!file.empty()) {
-      calibrationFileUsable = true;
-      try {
-        calibration.load(file.c_str());
-      } catch (const std::exception&) {
-        QZ_TL_LOG(kTag, LOG_LEVEL_ERROR, "Cannot load calibration file");
-        // Half a calibration is none.
-        calibration.clear();
-      }
-    } else {
-      QZ_TL_LOG(kTag, LOG_LEVEL_ERROR, "Cannot load or store calibration file");
-    }
-
-    for (const qzg::NodeMapPtr& nm : {leftNodeMap, rightNodeMap}) {
-      setE(nm, "LineSelector", "Line1");
-      setB(nm, "LineInverter", false);
-      setE(nm, "TriggerSelector", "FrameStart");
-      setE(nm, "TriggerMode", "On");
-      setE(nm, "TriggerSource", "Line1");
-      setE(nm, "TriggerActivation", "RisingEdge");
-      setF(nm, "TriggerDelay", 0.0);
-    }
-    both.enableChunks({"Timestamp", "LineStatusAll", "ExposureTime", "Gain"});
-
-    colorCamera = true;
-    if (!(qzg::setEnum(leftNodeMap, "PixelFormat", "YCbCr422_8", false) &&
-          qzg::setEnum(rightNodeMap, "PixelFormat", "YCbCr422_8", false)) &&
-        !(qzg::setEnum(leftNodeMap, "PixelFormat", "RGB8", false) &&
-          qzg::setEnum(rightNodeMap, "PixelFormat", "RGB8", false))) {
-      setE(leftNodeMap, "PixelFormat", "Mono8");
-      setE(rightNodeMap, "PixelFormat", "Mono8");
-      colorCamera = false;
-    }
-    colorMode = colorCamera;
-    updateSensorTypeName();
-  } catch (...) {
-    // The cameras are not kept open by a driver that does not exist.
-    closeCamerasQuietly(leftDevice, rightDevice);
-    throw;
+void StereoCameraBAAce2USB::configure()
+{
+  const CameraPairMaps both{leftNodeMap, rightNodeMap};
+  for (const qzg::NodeMapPtr& nm : {leftNodeMap, rightNodeMap}) {
+    setE(nm, "ExposureAuto", "Off");
+    setE(nm, "ExposureMode", "Timed");
+    setE(nm, "GainAuto", "Off");
+    setE(nm, "GainSelector", "All");
+    setE(nm, "BalanceWhiteAuto", "Continuous");
   }
-}
+  setB(leftNodeMap, "AcquisitionFrameRateEnable", false);
+  setB(rightNodeMap, "AcquisitionFrameRateEnable", false);
+  nominalFrameRate = 15.0f;
 
-StereoCameraBAAce2USB::~StereoCameraBAAce2USB()
-{
-  std::lock_guard<std::recursive_mutex> lock(streamMutex);
-  releaseCameras(kTag, leftStream, rightStream, leftDevice, rightDevice);
-}
+  const std::string file = calibrationFileName();
+  if (!file.empty()) {
+    calibrationFileUsable = true;
+    try {
+      calibration.load(file.c_str());
+    } catch (const std::exception&) {
+      QZ_TL_LOG(kTag, LOG_LEVEL_ERROR, "Cannot load calibration file");
+      // Half a calibration is none.
+      calibration.clear();
+    }
+  } else {
+    QZ_TL_LOG(kTag, LOG_LEVEL_ERROR, "Cannot load or store calibration file");
+  }
 
-void StereoCameraBAAce2USB::updateSensorTypeName()
-{
-  deviceTag->setModel(makeSensorTypeName(kProduct, calibration, leftNodeMap, 1, false));
+  for (const qzg::NodeMapPtr& nm : {leftNodeMap, rightNodeMap}) {
+    setE(nm, "LineSelector", "Line1");
+    setB(nm, "LineInverter", false);
+    setE(nm, "TriggerSelector", "FrameStart");
+    setE(nm, "TriggerMode", "On");
+    setE(nm, "TriggerSource", "Line1");
+    setE(nm, "TriggerActivation", "RisingEdge");
+    setF(nm, "TriggerDelay", 0.0);
+  }
+  both.enableChunks({"Timestamp", "LineStatusAll", "ExposureTime", "Gain"});
+
+  colorCamera = true;
+  if (!(qzg::setEnum(leftNodeMap, "PixelFormat", "YCbCr422_8", false) &&
+        qzg::setEnum(rightNodeMap, "PixelFormat", "YCbCr422_8", false)) &&
+      !(qzg::setEnum(leftNodeMap, "PixelFormat", "RGB8", false) &&
+        qzg::setEnum(rightNodeMap, "PixelFormat", "RGB8", false))) {
+    setE(leftNodeMap, "PixelFormat", "Mono8");
+    setE(rightNodeMap, "PixelFormat", "Mono8");
+    colorCamera = false;
+  }
+  colorMode = colorCamera;
 }
 
 void StereoCameraBAAce2USB::updateTimeOffset(double maxInterval)
@@ -173,20 +154,8 @@ void StereoCameraBAAce2USB::updateTimeOffset(double maxInterval)
                                                                                                         << " s.");
 }
 
-HandlePtr<DeviceTagQZST> StereoCameraBAAce2USB::getDeviceTag() { return HandlePtr<DeviceTagQZST>(deviceTag); }
-
-void StereoCameraBAAce2USB::setUserID(const std::string& name)
-{
-  setPairUserID(*deviceTag, CameraPairMaps{leftNodeMap, rightNodeMap}, name);
-}
-
-bool StereoCameraBAAce2USB::isSystemReady() { return true; }
 int StereoCameraBAAce2USB::getTLType() { return 4; }
-
-uint32_t StereoCameraBAAce2USB::getTLVersion() { return tlVersion(leftNodeMap); }
-
 uint64_t StereoCameraBAAce2USB::getLinkSpeed() { return static_cast<uint64_t>(getI(leftNodeMap, "DeviceLinkSpeed")); }
-const gutil::Properties& StereoCameraBAAce2USB::getCalibration() { return calibration; }
 bool StereoCameraBAAce2USB::isCalibrationChangeable() { return calibrationFileUsable; }
 
 void StereoCameraBAAce2USB::storeCalibration(const gutil::Properties& p)
@@ -202,50 +171,18 @@ void StereoCameraBAAce2USB::storeCalibration(const gutil::Properties& p)
   updateSensorTypeName();
 }
 
-int StereoCameraBAAce2USB::getDecimation(int& min, int& max)
-{
-  min = max = 1;
-  return 1;
-}
-
-void StereoCameraBAAce2USB::setDecimation(int) {}
-int StereoCameraBAAce2USB::getWidth() { return static_cast<int>(getI(leftNodeMap, "Width")); }
-int StereoCameraBAAce2USB::getHeight() { return static_cast<int>(getI(leftNodeMap, "Height")); }
-
 uint64_t StereoCameraBAAce2USB::getTimestampLatchValue()
 {
-  command(leftNodeMap, "TimestampLatch");
-  return static_cast<uint64_t>(getI(leftNodeMap, "TimestampLatchValue") + leftTimeOffset);
+  return StereoCameraBAAce2Pair::getTimestampLatchValue() + static_cast<uint64_t>(leftTimeOffset.load());
 }
 
-float StereoCameraBAAce2USB::getFrameRate(float& min, float& max)
-{
-  double lo = 0;
-  double hi = 0;
-  const double v = getF(leftNodeMap, "AcquisitionFrameRate", &lo, &hi);
-  min = std::max(static_cast<float>(lo), 1.0f);
-  max = std::min(static_cast<float>(hi), 100.0f);
-  return std::min(static_cast<float>(v), max);
-}
+float StereoCameraBAAce2USB::getFrameRate(float& min, float& max) { return frameRateUpTo(100.0f, min, max); }
 
 void StereoCameraBAAce2USB::setFrameRate(float hz)
 {
   setF(leftNodeMap, "AcquisitionFrameRate", hz);
   setF(rightNodeMap, "AcquisitionFrameRate", hz);
 }
-
-float StereoCameraBAAce2USB::getExposureTime(float& min, float& max)
-{
-  return getScaled(leftNodeMap, "ExposureTime", min, max, 1000000.0);
-}
-
-void StereoCameraBAAce2USB::setExposureTime(float seconds)
-{
-  CameraPairMaps{leftNodeMap, rightNodeMap}.setFloat("ExposureTime", seconds * 1000000.0);
-}
-
-float StereoCameraBAAce2USB::getGain(float& min, float& max) { return getScaled(leftNodeMap, "Gain", min, max); }
-void StereoCameraBAAce2USB::setGain(float dB) { CameraPairMaps{leftNodeMap, rightNodeMap}.setFloat("Gain", dB); }
 
 float StereoCameraBAAce2USB::getGamma(float& min, float& max)
 {
@@ -255,8 +192,6 @@ float StereoCameraBAAce2USB::getGamma(float& min, float& max)
 }
 
 void StereoCameraBAAce2USB::setGamma(float) {}
-bool StereoCameraBAAce2USB::isColorCamera() { return colorCamera; }
-bool StereoCameraBAAce2USB::getColorMode() { return colorMode; }
 
 void StereoCameraBAAce2USB::setColorMode(bool colour)
 {
@@ -276,89 +211,32 @@ void StereoCameraBAAce2USB::setColorMode(bool colour)
   }
 }
 
-bool StereoCameraBAAce2USB::getBalanceWhiteAuto() { return getE(leftNodeMap, "BalanceWhiteAuto") == "Continuous"; }
-
-void StereoCameraBAAce2USB::setBalanceWhiteAuto(bool continuous)
-{
-  CameraPairMaps{leftNodeMap, rightNodeMap}.setEnum("BalanceWhiteAuto", continuous ? "Continuous" : "Off");
-}
-
-float StereoCameraBAAce2USB::getBalanceRatio(bool red, float& min, float& max)
-{
-  setE(leftNodeMap, "BalanceRatioSelector", red ? "Red" : "Blue");
-  return getScaled(leftNodeMap, "BalanceRatio", min, max);
-}
-
-void StereoCameraBAAce2USB::setBalanceRatio(bool red, float ratio)
-{
-  CameraPairMaps{leftNodeMap, rightNodeMap}.setBalanceRatio(red, ratio);
-}
-
 int StereoCameraBAAce2USB::getLineInCount() { return 0; }
 int StereoCameraBAAce2USB::getLineOutCount() { return 0; }
 int StereoCameraBAAce2USB::getLineSource(int) { return 0; }
 void StereoCameraBAAce2USB::setLineSource(int, int) {}
 
-bool StereoCameraBAAce2USB::startStreaming()
+// Under the stream lock of the start: the clock offsets that it measures are
+// the grab's too.
+void StereoCameraBAAce2USB::onStreamingStart()
 {
-  // The whole start holds the stream lock: the clock offsets that it
-  // measures are the grab's too.
-  std::lock_guard<std::recursive_mutex> lock(streamMutex);
-  try {
-    stopStreaming();
-    lastOffsetUpdate = 0.0;
-    leftTimeOffset = 0;
-    rightTimeOffset = 0;
-    updateTimeOffset(0.5 / nominalFrameRate);
-    openStreams(leftDevice, rightDevice, leftStream, rightStream);
-    startStreams(leftStream, rightStream);
-    QZ_TL_LOG(kTag, LOG_LEVEL_TRACE, "Streaming started");
-    return true;
-  } catch (const std::exception& e) {
-    return failedStart(kTag, e, [this] { stopStreaming(); });
-  }
-}
-
-void StereoCameraBAAce2USB::stopStreaming()
-{
-  std::lock_guard<std::recursive_mutex> lock(streamMutex);
-  QZ_TL_LOG(kTag, LOG_LEVEL_TRACE, "Streaming stopped");
-  stopStreams(leftStream, rightStream);
-}
-
-std::shared_ptr<RawImagePair> StereoCameraBAAce2USB::grabImagePair()
-{
-  std::lock_guard<std::recursive_mutex> lock(streamMutex);
-  return guardedGrab(kTag, [this] { return grabLocked(); });
+  lastOffsetUpdate = 0.0;
+  leftTimeOffset = 0;
+  rightTimeOffset = 0;
+  updateTimeOffset(0.5 / nominalFrameRate);
 }
 
 std::shared_ptr<RawImagePair> StereoCameraBAAce2USB::grabLocked()
 {
-  if (!leftStream || !rightStream) {
-    QZ_TL_LOG(kTag, LOG_LEVEL_ERROR, "Streaming is not running.");
-    return nullptr;
-  }
   const float nominal = nominalFrameRate;
   updateTimeOffset(0.5 / nominal);
   const uint64_t period = static_cast<uint64_t>(1000000000.0 / nominal);
   const uint64_t half = period / 2;
 
-  const qzg::Buffer* left = leftStream->grab(static_cast<int64_t>(2 * period / 1000000));
-  const int32_t waiting = left ? leftStream->getNumWaitingBuffers() : 0;
-  if (waiting > 0) {
-    QZ_TL_LOG(kTag, LOG_LEVEL_DEBUG, "Skipping " << waiting << " images from left camera");
-    for (int32_t i = 0; i < waiting; ++i) {
-      const qzg::Buffer* b = leftStream->grab(0);
-      if (!b)
-        break;
-      left = b;
-    }
-  }
+  int32_t skipped = 0;
+  const qzg::Buffer* left = grabNewestLeft(static_cast<int64_t>(2 * period / 1000000), skipped);
   uint64_t tL = 0;
-  if (left && left->getIsIncomplete()) {
-    QZ_TL_LOG(kTag, LOG_LEVEL_ERROR, "Skipping incomplete buffer from left camera");
-    left = nullptr;
-  } else if (left) {
+  if (left) {
     tL = left->getTimestamp() + static_cast<uint64_t>(leftTimeOffset.load());
   }
 
@@ -416,15 +294,9 @@ std::shared_ptr<RawImagePair> StereoCameraBAAce2USB::grabLocked()
   }
   if (!samePixelFormat(kTag, *left, *right))
     return nullptr;
-  auto pair = std::make_shared<RawImagePair>(imagePool);
-  pair->timestamp = tL;
-  pair->count = 1;
-  pair->noise = 1.0f;
-  pair->exposureTime = static_cast<float>(exposureLeft);
-  pair->gain = static_cast<float>(gainLeft);
   float gmin = 0;
   float gmax = 0;
-  pair->gamma = getGamma(gmin, gmax);
+  auto pair = newPair(tL, exposureLeft, gainLeft, getGamma(gmin, gmax));
   pair->lineStatusAll = 0;
 
   if (!copyImages(kTag, *pair, *left, *right, !colorMode))

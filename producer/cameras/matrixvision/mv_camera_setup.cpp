@@ -8,6 +8,11 @@ namespace GenTLCore {
 namespace qz_depth_engine {
 namespace mvpair {
 
+int64_t getInt(const qzg::NodeMapPtr& camera, const char* name, bool igncache)
+{
+  return qzg::getInteger(camera, name, nullptr, nullptr, true, igncache);
+}
+
 namespace {
 
 const char* const kOutputLines[3] = {"Line1", "Line2", "Line3"};
@@ -192,16 +197,6 @@ void programSequencer(const qzg::NodeMapPtr& left, int count, const float times[
   setEnum(left, "SequencerConfigurationMode", "Off");
   if (restoreExposure)
     qzg::setFloat(left, "ExposureTime", before, true);
-}
-
-int ptpStatusValue(const std::string& entry)
-{
-  const char* const names[] = {"Initializing", "Faulty",  "Disabled",     "Listening", "PreMaster",
-                               "Master",       "Passive", "Uncalibrated", "Slave"};
-  for (int i = 0; i < 9; ++i)
-    if (entry == names[i])
-      return i;
-  return 2;
 }
 
 } // namespace mvpair

@@ -20,6 +20,10 @@ namespace GenTLCore {
 namespace qz_depth_engine {
 namespace mvpair {
 
+// An integer feature in the throwing mode; `igncache` reads it from the
+// camera, not the node map's cache.
+int64_t getInt(const qzg::NodeMapPtr& camera, const char* name, bool igncache = false);
+
 // "UserSetSelector" = "Default" and "UserSetLoad".
 void loadDefaultUserSet(const qzg::NodeMapPtr& camera);
 // "ExposureAuto" and "GainAuto" "Off", "GainSelector" "AnalogAll".
@@ -67,9 +71,6 @@ bool applyLineSource(const qzg::NodeMapPtr& left, int sources[3], int line, int 
 // cyclically. With `restoreExposure` the "ExposureTime" of before is
 // written back afterwards.
 void programSequencer(const qzg::NodeMapPtr& left, int count, const float times[], bool restoreExposure);
-
-// The PtpStatus value of an entry of "PtpStatus" (2, Disabled, for others).
-int ptpStatusValue(const std::string& entry);
 
 } // namespace mvpair
 } // namespace qz_depth_engine

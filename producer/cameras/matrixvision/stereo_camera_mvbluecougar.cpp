@@ -1,5 +1,6 @@
 #include <cameras/matrixvision/stereo_camera_mvbluecougar.h>
 
+#include <cameras/genicam/pair_ptp.h>
 #include <cameras/genicam/sensor_type_name.h>
 #include <cameras/matrixvision/mv_camera_setup.h>
 #include <cameras/matrixvision/mv_user_file.h>
@@ -22,10 +23,7 @@ namespace {
 const char* const kLogTag = "MVBlueCougar";
 const float kMaxFrameRate = 9.0f;
 
-int64_t getInt(const qzg::NodeMapPtr& camera, const char* name, bool igncache = false)
-{
-  return qzg::getInteger(camera, name, nullptr, nullptr, true, igncache);
-}
+using mvpair::getInt;
 
 } // namespace
 
@@ -33,7 +31,7 @@ StereoCameraMVBlueCougar::StereoCameraMVBlueCougar(const DeviceTagMVBlueCougar& 
                                                    const std::shared_ptr<qzg::Device>& left,
                                                    const std::shared_ptr<qzg::Device>& right, int32_t downscale,
                                                    bool monochromeOnly)
-    : StereoCameraMVPair(kLogTag, left, right), downscale(downscale < 2 ? 1 : 2), monochromeOnly(monochromeOnly),
+    : StereoCameraMVPair(kLogTag, left, right, monochromeOnly), downscale(downscale < 2 ? 1 : 2),
       deviceTag(new DeviceTagMVBlueCougar(tag))
 {
   // A failure closes the cameras again in the base's destructor.
@@ -47,14 +45,7 @@ void StereoCameraMVBlueCougar::configure()
   maxFrameRate = kMaxFrameRate;
   triggerMode = false;
 
-  mvpair::setUpOutputs(leftNodeMap);
-  resetLineSources();
-  mvpair::setUpTriggerReceiver(rightNodeMap);
-  mvpair::setUpFrameCounters(leftNodeMap, rightNodeMap);
-  mvpair::setUpAlternateChain(leftNodeMap, maxFrameRate);
-  mvpair::setUpConfigurationCounter(leftNodeMap);
-  qzg::setBoolean(leftNodeMap, "ChunkModeActive", true, true);
-  qzg::setBoolean(rightNodeMap, "ChunkModeActive", true, true);
+  setUpWiring();
   for (const qzg::NodeMapPtr& nodeMap : {leftNodeMap, rightNodeMap}) {
     qzg::setEnum(nodeMap, "DecimationHorizontalMode", "Average", true);
     qzg::setEnum(nodeMap, "DecimationVerticalMode", "Average", true);
@@ -62,13 +53,10 @@ void StereoCameraMVBlueCougar::configure()
   chooseColour("BayerRG8");
   setUpGammaAndSequencer();
 
-  ptpEnable = qzg::getBoolean(leftNodeMap, "PtpEnable", true);
-  if (qzg::getBoolean(rightNodeMap, "PtpEnable", true) != ptpEnable)
-    qzg::setBoolean(rightNodeMap, "PtpEnable", ptpEnable, true);
+  ptpEnable = alignPtpEnable(leftNodeMap, rightNodeMap);
 
   const uint64_t host = hostLinkSpeed();
-  const uint64_t cameras = static_cast<uint64_t>(getInt(leftNodeMap, "DeviceLinkSpeed")) +
-                           static_cast<uint64_t>(getInt(rightNodeMap, "DeviceLinkSpeed"));
+  const uint64_t cameras = camerasLinkSpeed();
   if (host != kUnknownLinkSpeed && host < cameras) {
     // Each camera takes 45 % of the link, together 90 %.
     const int64_t limit = static_cast<int64_t>(static_cast<double>(host) * 0.45);
@@ -102,12 +90,16 @@ HandlePtr<DeviceTagQZST> StereoCameraMVBlueCougar::getDeviceTag() { return Handl
 
 int StereoCameraMVBlueCougar::getTLType() { return 0; }
 
+uint64_t StereoCameraMVBlueCougar::camerasLinkSpeed() const
+{
+  return static_cast<uint64_t>(getInt(leftNodeMap, "DeviceLinkSpeed")) +
+         static_cast<uint64_t>(getInt(rightNodeMap, "DeviceLinkSpeed"));
+}
+
 uint64_t StereoCameraMVBlueCougar::getLinkSpeed()
 {
   const uint64_t host = hostLinkSpeed();
-  const uint64_t cameras = static_cast<uint64_t>(getInt(leftNodeMap, "DeviceLinkSpeed")) +
-                           static_cast<uint64_t>(getInt(rightNodeMap, "DeviceLinkSpeed"));
-  return std::min(host, cameras);
+  return std::min(host, camerasLinkSpeed());
 }
 
 bool StereoCameraMVBlueCougar::isLinkThroughputLimitSupported() { return true; }
@@ -248,23 +240,18 @@ bool StereoCameraMVBlueCougar::getPtpEnable() { return ptpEnable; }
 
 void StereoCameraMVBlueCougar::setPtpEnable(bool enable)
 {
-  qzg::setBoolean(leftNodeMap, "PtpEnable", enable, false);
-  qzg::setBoolean(rightNodeMap, "PtpEnable", enable, false);
+  setPairPtpEnable(leftNodeMap, rightNodeMap, enable);
   ptpEnable = enable;
 }
 
 int StereoCameraMVBlueCougar::getPtpStatus()
 {
-  return mvpair::ptpStatusValue(qzg::getEnum(leftNodeMap, "PtpStatus", true));
+  return ptpStatusValue(qzg::getEnum(leftNodeMap, "PtpStatus", true));
 }
 
 int64_t StereoCameraMVBlueCougar::getPtpOffsetFromMaster()
 {
-  qzg::callCommand(leftNodeMap, "PtpDataSetLatch", false);
-  qzg::callCommand(rightNodeMap, "PtpDataSetLatch", false);
-  const int64_t left = qzg::getInteger(leftNodeMap, "PtpOffsetFromMaster", nullptr, nullptr, true, true);
-  const int64_t right = qzg::getInteger(rightNodeMap, "PtpOffsetFromMaster", nullptr, nullptr, true, true);
-  return std::llabs(right) > std::llabs(left) ? right : left;
+  return pairPtpOffsetFromMaster(leftNodeMap, rightNodeMap);
 }
 
 void StereoCameraMVBlueCougar::setTriggerMode(int value)
@@ -286,18 +273,6 @@ float StereoCameraMVBlueCougar::getExposureTime(float& min, float& max)
 void StereoCameraMVBlueCougar::setSequencerExposures(int count, const float times[])
 {
   mvpair::programSequencer(leftNodeMap, count, times, true);
-}
-
-bool StereoCameraMVBlueCougar::isColorCamera() { return colorCamera && !monochromeOnly; }
-bool StereoCameraMVBlueCougar::getColorMode() { return colorMode && !monochromeOnly; }
-
-void StereoCameraMVBlueCougar::setColorMode(bool colour)
-{
-  if (!colorCamera || monochromeOnly)
-    return;
-  qzg::setEnum(leftNodeMap, "PixelFormat", colour ? "BayerRG8" : "Mono8", false);
-  qzg::setEnum(rightNodeMap, "PixelFormat", colour ? "BayerRG8" : "Mono8", false);
-  colorMode = colour;
 }
 
 int StereoCameraMVBlueCougar::getLineInCount() { return 4; }

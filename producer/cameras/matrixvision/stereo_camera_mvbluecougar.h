@@ -69,30 +69,27 @@ public:
   void enableSequencer() override;
   void disableSequencer(float seconds) override;
 
-  bool isColorCamera() override;
-  bool getColorMode() override;
-  void setColorMode(bool colour) override;
-
   int getLineInCount() override;
   int getLineOutCount() override;
 
   void stopStreaming() override;
-  // The next pair whose frame counters agree, or empty; never throws.
-  std::shared_ptr<RawImagePair> grabImagePair() override;
 
 protected:
   DeviceTagGenICam& tag() override;
   void onStreamingStart() override;
+  // The next pair whose frame counters agree, or empty.
+  std::shared_ptr<RawImagePair> grabLocked() override;
 
 private:
   void configure();
   const qzg::NodeMapPtr& camera(int interfaceIndex) const;
   uint64_t hostLinkSpeed() const;
+  // The sum of both cameras' "DeviceLinkSpeed".
+  uint64_t camerasLinkSpeed() const;
   void updateModel();
   void changeSequencer(bool on, float seconds);
 
   int32_t downscale;
-  bool monochromeOnly;
   HandlePtr<DeviceTagMVBlueCougar> deviceTag;
   std::atomic<bool> ptpEnable{false};
   std::atomic<bool> triggerMode{false};

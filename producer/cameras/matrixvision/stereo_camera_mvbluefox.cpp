@@ -15,16 +15,13 @@ namespace {
 
 const char* const kLogTag = "MVBlueFox";
 
-int64_t getInt(const qzg::NodeMapPtr& camera, const char* name)
-{
-  return qzg::getInteger(camera, name, nullptr, nullptr, true);
-}
+using mvpair::getInt;
 
 } // namespace
 
 StereoCameraMVBlueFox::StereoCameraMVBlueFox(const DeviceTagMVBlueFox& tag, const std::shared_ptr<qzg::Device>& left,
                                              const std::shared_ptr<qzg::Device>& right)
-    : StereoCameraMVPair(kLogTag, left, right), deviceTag(new DeviceTagMVBlueFox(tag))
+    : StereoCameraMVPair(kLogTag, left, right, false), deviceTag(new DeviceTagMVBlueFox(tag))
 {
   // A failure closes the cameras again in the base's destructor.
   lastOffsetTime = 0;
@@ -33,14 +30,7 @@ StereoCameraMVBlueFox::StereoCameraMVBlueFox(const DeviceTagMVBlueFox& tag, cons
   setUpCameras(std::min(maxFrameRate, 25.0f));
   calibration = mvpair::readUserFileCalibration(leftNodeMap, kLogTag, 1);
 
-  mvpair::setUpOutputs(leftNodeMap);
-  resetLineSources();
-  mvpair::setUpTriggerReceiver(rightNodeMap);
-  mvpair::setUpFrameCounters(leftNodeMap, rightNodeMap);
-  mvpair::setUpAlternateChain(leftNodeMap, maxFrameRate);
-  mvpair::setUpConfigurationCounter(leftNodeMap);
-  qzg::setBoolean(leftNodeMap, "ChunkModeActive", true, true);
-  qzg::setBoolean(rightNodeMap, "ChunkModeActive", true, true);
+  setUpWiring();
   chooseColour("RGB8");
   setUpGammaAndSequencer();
   updateModel();
@@ -93,18 +83,6 @@ void StereoCameraMVBlueFox::setSequencerExposures(int count, const float times[]
 
 void StereoCameraMVBlueFox::enableSequencer() { switchSequencer(true, 0); }
 void StereoCameraMVBlueFox::disableSequencer(float seconds) { switchSequencer(false, seconds); }
-
-bool StereoCameraMVBlueFox::isColorCamera() { return colorCamera; }
-bool StereoCameraMVBlueFox::getColorMode() { return colorMode; }
-
-void StereoCameraMVBlueFox::setColorMode(bool colour)
-{
-  if (!colorCamera)
-    return;
-  qzg::setEnum(leftNodeMap, "PixelFormat", colour ? "RGB8" : "Mono8", false);
-  qzg::setEnum(rightNodeMap, "PixelFormat", colour ? "RGB8" : "Mono8", false);
-  colorMode = colour;
-}
 
 int StereoCameraMVBlueFox::getLineInCount() { return 2; }
 int StereoCameraMVBlueFox::getLineOutCount() { return 3; }

@@ -45,19 +45,14 @@ public:
   void enableSequencer() override;
   void disableSequencer(float seconds) override;
 
-  bool isColorCamera() override;
-  bool getColorMode() override;
-  void setColorMode(bool colour) override;
-
   int getLineInCount() override;
   int getLineOutCount() override;
-
-  // The next pair whose frame counters agree, or empty; never throws.
-  std::shared_ptr<RawImagePair> grabImagePair() override;
 
 protected:
   DeviceTagGenICam& tag() override;
   void onStreamingStart() override;
+  // The next pair whose frame counters agree, or empty.
+  std::shared_ptr<RawImagePair> grabLocked() override;
 
 private:
   void updateModel();

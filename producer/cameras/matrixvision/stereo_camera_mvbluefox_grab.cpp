@@ -4,8 +4,6 @@
 
 #include <gentlcore/os/log.h>
 
-#include <GenICam/GCException.h>
-
 #include <qzg/modules/buffer.h>
 #include <qzg/modules/stream.h>
 
@@ -58,87 +56,50 @@ void StereoCameraMVBlueFox::refreshTimeOffset()
   }
 }
 
-std::shared_ptr<RawImagePair> StereoCameraMVBlueFox::grabImagePair()
+std::shared_ptr<RawImagePair> StereoCameraMVBlueFox::grabLocked()
 {
-  std::lock_guard<std::recursive_mutex> lock(streamMutex);
-  if (!leftStream || !rightStream) {
-    QZ_TL_LOG(kLogTag, LOG_LEVEL_ERROR, "Streaming is not running.");
+  int64_t d = -1;
+  const qzg::Buffer* left = grabNewestLeft(framePeriodsMs(frameRate, 3.0f), d);
+
+  const qzg::Buffer* right = rightStream->grab(kRightTimeoutMs);
+  int64_t f = -1;
+  if (right && !right->getIsIncomplete())
+    f = chunkCounter(rightNodeMap, "Counter1");
+  if (right && d > f) {
+    int k = 0;
+    while (d > f) {
+      right = rightStream->grab(kRightTimeoutMs);
+      ++k;
+      if (!right)
+        break;
+      if (!right->getIsIncomplete())
+        f = chunkCounter(rightNodeMap, "Counter1");
+    }
+    QZ_TL_LOG(kLogTag, LOG_LEVEL_DEBUG, "Skipping " << k << " images from right camera");
+  }
+
+  if (right && right->getIsIncomplete()) {
+    QZ_TL_LOG(kLogTag, LOG_LEVEL_ERROR, "Skipping incomplete buffer from right camera");
+    right = nullptr;
+  } else if (right && !left) {
+    QZ_TL_LOG(kLogTag, LOG_LEVEL_ERROR, "Cannot grab buffer from left camera.");
     return nullptr;
   }
-  try {
-    const qzg::Buffer* left = leftStream->grab(framePeriodsMs(frameRate, 3.0f));
-    const int32_t waiting = leftStream->getNumWaitingBuffers();
-    if (waiting > 0) {
-      QZ_TL_LOG(kLogTag, LOG_LEVEL_DEBUG, "Skipping " << waiting << " images from left camera");
-      for (int32_t i = 0; i < waiting; ++i) {
-        const qzg::Buffer* next = leftStream->grab(0);
-        if (next)
-          left = next;
-      }
-      lastCounter += waiting;
-    }
-
-    int64_t d = -1;
-    if (left && left->getIsIncomplete()) {
-      QZ_TL_LOG(kLogTag, LOG_LEVEL_ERROR, "Skipping incomplete buffer from left camera");
-      left = nullptr;
-    } else if (left) {
-      d = chunkCounter(leftNodeMap, "Counter1") + 1;
-    }
-
-    const qzg::Buffer* right = rightStream->grab(kRightTimeoutMs);
-    int64_t f = -1;
-    if (right && !right->getIsIncomplete())
-      f = chunkCounter(rightNodeMap, "Counter1");
-    if (right && d > f) {
-      int k = 0;
-      while (d > f) {
-        right = rightStream->grab(kRightTimeoutMs);
-        ++k;
-        if (!right)
-          break;
-        if (!right->getIsIncomplete())
-          f = chunkCounter(rightNodeMap, "Counter1");
-      }
-      QZ_TL_LOG(kLogTag, LOG_LEVEL_DEBUG, "Skipping " << k << " images from right camera");
-    }
-
-    if (right && right->getIsIncomplete()) {
-      QZ_TL_LOG(kLogTag, LOG_LEVEL_ERROR, "Skipping incomplete buffer from right camera");
-      right = nullptr;
-    } else if (right && !left) {
+  if (!right) {
+    if (!left)
       QZ_TL_LOG(kLogTag, LOG_LEVEL_ERROR, "Cannot grab buffer from left camera.");
-      return nullptr;
-    }
-    if (!right) {
-      if (!left)
-        QZ_TL_LOG(kLogTag, LOG_LEVEL_ERROR, "Cannot grab buffer from left camera.");
-      QZ_TL_LOG(kLogTag, LOG_LEVEL_ERROR, "Cannot grab buffer from right camera.");
-      return nullptr;
-    }
-    if (d != f) {
-      QZ_TL_LOG(kLogTag, LOG_LEVEL_ERROR,
-                "Left buffer has frame counter " << d << " and right buffer has frame counter " << f
-                                                 << ". Trying to restart streaming.");
-      startStreaming();
-      return nullptr;
-    }
-    if (d != lastCounter + 1)
-      QZ_TL_LOG(kLogTag, LOG_LEVEL_DEBUG, "Last frame had counter " << lastCounter << " and this frame " << d);
-    lastCounter = d;
-
-    double gain = 0;
-    if (!pairFits(*left, *right, gain))
-      return nullptr;
-    refreshTimeOffset();
-    const uint64_t timestamp = left->getTimestamp() + static_cast<uint64_t>(cameraTimeOffset.load());
-    return makePair(*left, *right, timestamp, gain, 0x1F, !colorMode, 1);
-  } catch (const GenICam::GenericException& e) {
-    QZ_TL_LOG(kLogTag, LOG_LEVEL_ERROR, "Cannot grab buffers: " << e.GetDescription());
-  } catch (const std::exception& e) {
-    QZ_TL_LOG(kLogTag, LOG_LEVEL_ERROR, "Cannot grab buffers: " << e.what());
+    QZ_TL_LOG(kLogTag, LOG_LEVEL_ERROR, "Cannot grab buffer from right camera.");
+    return nullptr;
   }
-  return nullptr;
+  if (!countersAgree(d, f))
+    return nullptr;
+
+  double gain = 0;
+  if (!pairFits(*left, *right, gain))
+    return nullptr;
+  refreshTimeOffset();
+  const uint64_t timestamp = left->getTimestamp() + static_cast<uint64_t>(cameraTimeOffset.load());
+  return makePair(*left, *right, timestamp, gain, 0x1F, !colorMode, 1);
 }
 
 } // namespace qz_depth_engine

@@ -1,9 +1,12 @@
 #include <cameras/matrixvision/stereo_camera_mvpair.h>
 
+#include <cameras/genicam/pair_trigger.h>
 #include <cameras/matrixvision/mv_camera_setup.h>
 
 #include <gentlcore/os/log.h>
 #include <gutil/exception.h>
+
+#include <GenICam/GCException.h>
 
 #include <qzg/modules/buffer.h>
 #include <qzg/modules/device.h>
@@ -17,10 +20,10 @@ namespace qz_depth_engine {
 
 namespace {
 
-int64_t getInt(const qzg::NodeMapPtr& camera, const char* name)
-{
-  return qzg::getInteger(camera, name, nullptr, nullptr, true);
-}
+// The external trigger input of the left camera.
+const char* const kTriggerInput = "Line4";
+
+using mvpair::getInt;
 
 float getFloatWithLimits(const qzg::NodeMapPtr& camera, const char* name, float& min, float& max)
 {
@@ -35,8 +38,8 @@ float getFloatWithLimits(const qzg::NodeMapPtr& camera, const char* name, float&
 } // namespace
 
 StereoCameraMVPair::StereoCameraMVPair(const char* logTag, const std::shared_ptr<qzg::Device>& left,
-                                       const std::shared_ptr<qzg::Device>& right)
-    : logTag(logTag), imagePool(std::make_shared<ImagePool<unsigned char>>())
+                                       const std::shared_ptr<qzg::Device>& right, bool monochromeOnly)
+    : logTag(logTag), monochromeOnly(monochromeOnly), imagePool(std::make_shared<ImagePool<unsigned char>>())
 {
   try {
     left->open(qzg::Device::CONTROL);
@@ -91,9 +94,22 @@ void StereoCameraMVPair::setUpCameras(float acquisitionFrameRate)
   lastCounter = 0;
 }
 
-void StereoCameraMVPair::chooseColour(const char* colourFormat)
+void StereoCameraMVPair::setUpWiring()
 {
-  if (qzg::setEnum(leftNodeMap, "PixelFormat", colourFormat) && qzg::setEnum(rightNodeMap, "PixelFormat", colourFormat)) {
+  mvpair::setUpOutputs(leftNodeMap);
+  resetLineSources();
+  mvpair::setUpTriggerReceiver(rightNodeMap);
+  mvpair::setUpFrameCounters(leftNodeMap, rightNodeMap);
+  mvpair::setUpAlternateChain(leftNodeMap, maxFrameRate);
+  mvpair::setUpConfigurationCounter(leftNodeMap);
+  qzg::setBoolean(leftNodeMap, "ChunkModeActive", true, true);
+  qzg::setBoolean(rightNodeMap, "ChunkModeActive", true, true);
+}
+
+void StereoCameraMVPair::chooseColour(const char* format)
+{
+  colourFormat = format;
+  if (qzg::setEnum(leftNodeMap, "PixelFormat", format) && qzg::setEnum(rightNodeMap, "PixelFormat", format)) {
     qzg::setEnum(leftNodeMap, "BalanceWhiteAuto", "Off", true);
     qzg::setEnum(rightNodeMap, "BalanceWhiteAuto", "Off", true);
     colorCamera = colorMode = true;
@@ -162,47 +178,19 @@ void StereoCameraMVPair::setFrameRate(float hz)
 
 bool StereoCameraMVPair::isTriggerSupported() { return true; }
 
-int StereoCameraMVPair::getTriggerSource()
-{
-  return qzg::getEnum(leftNodeMap, "TriggerSource", true) == "Line4" ? 1 : 0;
-}
-
-int StereoCameraMVPair::getTriggerActivation()
-{
-  const std::string entry = qzg::getEnum(leftNodeMap, "TriggerActivation", true);
-  return entry == "FallingEdge" ? 1 : entry == "AnyEdge" ? 2 : 0;
-}
-
-float StereoCameraMVPair::getTriggerDelay(float& max)
-{
-  double vmax = 0;
-  const double value = qzg::getFloat(leftNodeMap, "TriggerDelay", nullptr, &vmax, true);
-  max = static_cast<float>(vmax);
-  return static_cast<float>(value);
-}
-
-int StereoCameraMVPair::getTriggerMode() { return qzg::getEnum(leftNodeMap, "TriggerMode", true) == "On" ? 1 : 0; }
-
-void StereoCameraMVPair::setTriggerSource(int value)
-{
-  qzg::setEnum(leftNodeMap, "TriggerSource", value == 1 ? "Line4" : "Software", true);
-}
-
-void StereoCameraMVPair::setTriggerActivation(int value)
-{
-  qzg::setEnum(leftNodeMap, "TriggerActivation", value == 1 ? "FallingEdge" : value == 2 ? "AnyEdge" : "RisingEdge",
-               true);
-}
+int StereoCameraMVPair::getTriggerSource() { return trigger::source(leftNodeMap, kTriggerInput); }
+int StereoCameraMVPair::getTriggerActivation() { return trigger::activation(leftNodeMap); }
+float StereoCameraMVPair::getTriggerDelay(float& max) { return trigger::delay(leftNodeMap, max); }
+int StereoCameraMVPair::getTriggerMode() { return trigger::mode(leftNodeMap); }
+void StereoCameraMVPair::setTriggerSource(int value) { trigger::setSource(leftNodeMap, kTriggerInput, value); }
+void StereoCameraMVPair::setTriggerActivation(int value) { trigger::setActivation(leftNodeMap, value); }
 
 void StereoCameraMVPair::setTriggerDelay(float microseconds)
 {
   qzg::setFloat(leftNodeMap, "TriggerDelay", microseconds, true);
 }
 
-void StereoCameraMVPair::setTriggerMode(int value)
-{
-  qzg::setEnum(leftNodeMap, "TriggerMode", value == 1 ? "On" : "Off", true);
-}
+void StereoCameraMVPair::setTriggerMode(int value) { trigger::setMode(leftNodeMap, value); }
 
 void StereoCameraMVPair::triggerSoftware() { qzg::callCommand(leftNodeMap, "TriggerSoftware", true); }
 
@@ -243,6 +231,18 @@ void StereoCameraMVPair::setGamma(float g)
   qzg::setFloat(leftNodeMap, "Gamma", g, true);
   qzg::setFloat(rightNodeMap, "Gamma", g, true);
   gamma = g;
+}
+
+bool StereoCameraMVPair::isColorCamera() { return colorCamera && !monochromeOnly; }
+bool StereoCameraMVPair::getColorMode() { return colorMode && !monochromeOnly; }
+
+void StereoCameraMVPair::setColorMode(bool colour)
+{
+  if (!colorCamera || monochromeOnly)
+    return;
+  qzg::setEnum(leftNodeMap, "PixelFormat", colour ? colourFormat : "Mono8", false);
+  qzg::setEnum(rightNodeMap, "PixelFormat", colour ? colourFormat : "Mono8", false);
+  colorMode = colour;
 }
 
 bool StereoCameraMVPair::getBalanceWhiteAuto()
@@ -371,6 +371,61 @@ void StereoCameraMVPair::switchSequencer(bool on, float seconds)
     rightStream->startStreaming(-1);
     leftStream->startStreaming(-1);
   }
+}
+
+std::shared_ptr<RawImagePair> StereoCameraMVPair::grabImagePair()
+{
+  std::lock_guard<std::recursive_mutex> lock(streamMutex);
+  if (!leftStream || !rightStream) {
+    QZ_TL_LOG(logTag, LOG_LEVEL_ERROR, "Streaming is not running.");
+    return nullptr;
+  }
+  try {
+    return grabLocked();
+  } catch (const GenICam::GenericException& e) {
+    QZ_TL_LOG(logTag, LOG_LEVEL_ERROR, "Cannot grab buffers: " << e.GetDescription());
+  } catch (const std::exception& e) {
+    QZ_TL_LOG(logTag, LOG_LEVEL_ERROR, "Cannot grab buffers: " << e.what());
+  }
+  return nullptr;
+}
+
+const qzg::Buffer* StereoCameraMVPair::grabNewestLeft(int32_t timeoutMs, int64_t& counter)
+{
+  counter = -1;
+  const qzg::Buffer* left = leftStream->grab(timeoutMs);
+  const int32_t waiting = leftStream->getNumWaitingBuffers();
+  if (waiting > 0) {
+    QZ_TL_LOG(logTag, LOG_LEVEL_DEBUG, "Skipping " << waiting << " images from left camera");
+    for (int32_t i = 0; i < waiting; ++i) {
+      const qzg::Buffer* next = leftStream->grab(0);
+      if (next)
+        left = next;
+    }
+    lastCounter += waiting;
+  }
+  if (left && left->getIsIncomplete()) {
+    QZ_TL_LOG(logTag, LOG_LEVEL_ERROR, "Skipping incomplete buffer from left camera");
+    return nullptr;
+  }
+  if (left)
+    counter = chunkCounter(leftNodeMap, "Counter1") + 1;
+  return left;
+}
+
+bool StereoCameraMVPair::countersAgree(int64_t left, int64_t right)
+{
+  if (left != right) {
+    QZ_TL_LOG(logTag, LOG_LEVEL_ERROR,
+              "Left buffer has frame counter " << left << " and right buffer has frame counter " << right
+                                               << ". Trying to restart streaming.");
+    startStreaming();
+    return false;
+  }
+  if (left != lastCounter + 1)
+    QZ_TL_LOG(logTag, LOG_LEVEL_DEBUG, "Last frame had counter " << lastCounter << " and this frame " << left);
+  lastCounter = left;
+  return true;
 }
 
 int64_t StereoCameraMVPair::chunkCounter(const qzg::NodeMapPtr& camera, const char* counter)

@@ -68,6 +68,14 @@ public:
   float getGamma(float& min, float& max) override;
   void setGamma(float gamma) override;
 
+  // Colour only from cameras that took the colour format, and never on a
+  // pair offered as monochrome.
+  bool isColorCamera() override;
+  bool getColorMode() override;
+  // Switches both cameras between the colour format and "Mono8" (a refused
+  // format is ignored); nothing on a monochrome pair.
+  void setColorMode(bool colour) override;
+
   bool getBalanceWhiteAuto() override;
   void setBalanceWhiteAuto(bool continuous) override;
   float getBalanceRatio(bool red, float& min, float& max) override;
@@ -81,23 +89,32 @@ public:
   bool startStreaming() override;
   void stopStreaming() override;
 
+  // The family's pair under the stream lock, or empty; never throws: a
+  // failure is logged ("Cannot grab buffers: ").
+  std::shared_ptr<RawImagePair> grabImagePair() override;
+
 protected:
   // Opens the left, then the right camera with control access and takes
   // their node maps; throws gutil::IOException "Cannot open nodemap." when
   // either has none. A camera that was opened is closed again on failure.
+  // `monochromeOnly`: a colour pair offered as a monochrome device.
   StereoCameraMVPair(const char* logTag, const std::shared_ptr<qzg::Device>& left,
-                     const std::shared_ptr<qzg::Device>& right);
+                     const std::shared_ptr<qzg::Device>& right, bool monochromeOnly);
 
   // The driver's own copy of its device tag.
   virtual DeviceTagGenICam& tag() = 0;
 
   // Constructor steps the pairs share, in their order: the default user set
   // and no automatic exposure or gain on both; the frame rate on both (read
-  // back from the left); the outputs, synchronisation, counters, the
-  // alternate-exposure chain and the configuration counter; chunk mode.
+  // back from the left).
   void setUpCameras(float acquisitionFrameRate);
+  // Then, after the calibration is read: the outputs, synchronisation,
+  // counters, the alternate-exposure chain (for maxFrameRate) and the
+  // configuration counter; chunk mode on both.
+  void setUpWiring();
   // Both cameras deliver `colourFormat` if both take it (white balance off),
-  // else "Mono8"; sets colorCamera and colorMode.
+  // else "Mono8"; sets colorCamera and colorMode and keeps the format for
+  // setColorMode.
   void chooseColour(const char* colourFormat);
   // User gamma 0.5 on both and the sequencer set-up of the left camera.
   void setUpGammaAndSequencer();
@@ -107,6 +124,18 @@ protected:
   // Stops both streams, switches the sequencer and starts them again, right
   // first (only while streaming). Throws.
   void switchSequencer(bool on, float seconds);
+
+  // The family's grab while both streams run, under the stream lock. Throws.
+  virtual std::shared_ptr<RawImagePair> grabLocked() = 0;
+  // The newest buffer of the left stream after waiting up to `timeoutMs`:
+  // the buffers waiting behind the first are skipped (logged, and counted in
+  // lastCounter), an incomplete one is dropped (logged). Its frame counter
+  // plus 1 in `counter`, else -1. Empty when none came.
+  const qzg::Buffer* grabNewestLeft(int32_t timeoutMs, int64_t& counter);
+  // True when the left counter (plus 1) equals the right one; lastCounter
+  // follows it then (a gap logged at DEBUG). Otherwise logged and the
+  // streaming restarted.
+  bool countersAgree(int64_t left, int64_t right);
 
   // The value of counter "Counter<n>" in the chunk data of the camera's
   // last grabbed buffer.
@@ -123,6 +152,7 @@ protected:
                                          double gain, uint32_t lineMask, bool monochrome, int divisor);
 
   const char* logTag;
+  bool monochromeOnly;
   std::shared_ptr<ImagePool<unsigned char>> imagePool;
   std::shared_ptr<qzg::Device> leftDevice;
   std::shared_ptr<qzg::Device> rightDevice;
@@ -148,6 +178,8 @@ private:
   // node maps and starts the right, then the left stream. Throws.
   void openStreams();
   void closeCameras();
+
+  const char* colourFormat = "Mono8";
 
   // The outputs are switched by the consumer's thread while the grab thread
   // checks the images against them.
