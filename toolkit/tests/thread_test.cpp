@@ -519,8 +519,8 @@ TEST_F(ThreadTest, RunParallelKeepsItsThreadsForTheNextOperation)
   }
 }
 
-// A child forked right after an operation, while the pool's threads are
-// still awake in the parent, has none of them: it starts its own threads,
+// A child forked right after an operation, while the pool's threads may
+// still spin in the parent, has none of them: it starts its own threads,
 // and its operations run as in the parent.
 TEST_F(ThreadTest, ForkedChildStartsWithAnEmptyPool)
 {
