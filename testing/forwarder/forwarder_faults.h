@@ -9,6 +9,7 @@
 //       chunkOffset: added to every chunk record's offset
 //       chunkLength: every chunk record's length, when not 0
 //       filledExtra: added to every BUFFER_INFO_SIZE_FILLED answer
+//       updateDelayUs: microseconds that every IFUpdateDeviceList takes longer
 //   void QzForwardReset()  all of it undone
 #pragma once
 
