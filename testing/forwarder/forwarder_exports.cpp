@@ -43,15 +43,18 @@ const Target& target()
 
 // Walks a listing of `count` entries: `visible` counts those not hidden and
 // `real` is the listing's index of visible entry `wanted` (count when none).
+using Hidden = bool (*)(const std::string& id);
+
 template <class Handle, class IdAt>
-void walk(Handle handle, uint32_t count, IdAt idAt, uint32_t wanted, uint32_t& visible, uint32_t& real)
+void walk(Handle handle, uint32_t count, IdAt idAt, Hidden hidden, uint32_t wanted, uint32_t& visible,
+          uint32_t& real)
 {
   visible = 0;
   real = count;
   for (uint32_t i = 0; i < count; ++i) {
     char id[512] = {};
     size_t size = sizeof id - 1;
-    if (idAt(handle, i, id, &size) == GenTL::GC_ERR_SUCCESS && qzforward::isHidden(id))
+    if (idAt(handle, i, id, &size) == GenTL::GC_ERR_SUCCESS && hidden(id))
       continue;
     if (visible == wanted)
       real = i;
@@ -62,7 +65,7 @@ void walk(Handle handle, uint32_t count, IdAt idAt, uint32_t wanted, uint32_t& v
 // The number of entries of a listing (devices of an interface, streams of a
 // device) without the hidden ones.
 template <class Handle, class Count, class IdAt>
-GenTL::GC_ERROR visibleCount(Handle handle, Count count, IdAt idAt, uint32_t* out)
+GenTL::GC_ERROR visibleCount(Handle handle, Count count, IdAt idAt, Hidden hidden, uint32_t* out)
 {
   if (!count || !idAt)
     return GenTL::GC_ERR_NOT_INITIALIZED;
@@ -73,13 +76,14 @@ GenTL::GC_ERROR visibleCount(Handle handle, Count count, IdAt idAt, uint32_t* ou
   if (rc != GenTL::GC_ERR_SUCCESS)
     return rc;
   uint32_t real = 0;
-  walk(handle, n, idAt, 0, *out, real);
+  walk(handle, n, idAt, hidden, 0, *out, real);
   return rc;
 }
 
 // The ID of visible entry `index` of a listing.
 template <class Handle, class Count, class IdAt>
-GenTL::GC_ERROR visibleId(Handle handle, Count count, IdAt idAt, uint32_t index, char* id, size_t* size)
+GenTL::GC_ERROR visibleId(Handle handle, Count count, IdAt idAt, Hidden hidden, uint32_t index, char* id,
+                          size_t* size)
 {
   if (!count || !idAt)
     return GenTL::GC_ERR_NOT_INITIALIZED;
@@ -88,7 +92,7 @@ GenTL::GC_ERROR visibleId(Handle handle, Count count, IdAt idAt, uint32_t index,
   if (rc != GenTL::GC_ERR_SUCCESS)
     return rc;
   uint32_t visible = 0, real = 0;
-  walk(handle, n, idAt, index, visible, real);
+  walk(handle, n, idAt, hidden, index, visible, real);
   return real < n ? idAt(handle, real, id, size) : GenTL::GC_ERR_INVALID_INDEX;
 }
 
@@ -133,32 +137,36 @@ GC_IMPORT_EXPORT GC_ERROR GC_CALLTYPE IFUpdateDeviceList(IF_HANDLE hIface, bool8
   qzforward::runHook("IFUpdateDeviceList");
   if (const int64_t delay = qzforward::setting("updateDelayUs"))
     std::this_thread::sleep_for(std::chrono::microseconds(delay));
+  qzforward::publishHidden();
   const Target& t = target();
   return t.mIFUpdateDeviceList ? t.mIFUpdateDeviceList(hIface, pbChanged, iTimeout) : GC_ERR_NOT_INITIALIZED;
 }
 
 GC_IMPORT_EXPORT GC_ERROR GC_CALLTYPE IFGetNumDevices(IF_HANDLE hIface, uint32_t* piNumDevices)
 {
-  return visibleCount(hIface, target().mIFGetNumDevices, target().mIFGetDeviceID, piNumDevices);
+  return visibleCount(hIface, target().mIFGetNumDevices, target().mIFGetDeviceID, &qzforward::isHiddenDevice,
+                      piNumDevices);
 }
 
 GC_IMPORT_EXPORT GC_ERROR GC_CALLTYPE IFGetDeviceID(IF_HANDLE hIface, uint32_t iIndex, char* sIDeviceID,
                                                     size_t* piSize)
 {
-  return visibleId(hIface, target().mIFGetNumDevices, target().mIFGetDeviceID, iIndex, sIDeviceID, piSize);
+  return visibleId(hIface, target().mIFGetNumDevices, target().mIFGetDeviceID, &qzforward::isHiddenDevice, iIndex,
+                   sIDeviceID, piSize);
 }
 
 GC_IMPORT_EXPORT GC_ERROR GC_CALLTYPE DevGetNumDataStreams(DEV_HANDLE hDevice, uint32_t* piNumDataStreams)
 {
   qzforward::runHook("DevGetNumDataStreams");
-  return visibleCount(hDevice, target().mDevGetNumDataStreams, target().mDevGetDataStreamID, piNumDataStreams);
+  return visibleCount(hDevice, target().mDevGetNumDataStreams, target().mDevGetDataStreamID, &qzforward::isHidden,
+                      piNumDataStreams);
 }
 
 GC_IMPORT_EXPORT GC_ERROR GC_CALLTYPE DevGetDataStreamID(DEV_HANDLE hDevice, uint32_t iIndex, char* sDataStreamID,
                                                          size_t* piSize)
 {
-  return visibleId(hDevice, target().mDevGetNumDataStreams, target().mDevGetDataStreamID, iIndex, sDataStreamID,
-                   piSize);
+  return visibleId(hDevice, target().mDevGetNumDataStreams, target().mDevGetDataStreamID, &qzforward::isHidden,
+                   iIndex, sDataStreamID, piSize);
 }
 
 GC_IMPORT_EXPORT GC_ERROR GC_CALLTYPE DSGetBufferInfo(DS_HANDLE hDataStream, BUFFER_HANDLE hBuffer,
