@@ -68,16 +68,15 @@ void GenTLBufferQZST::initBuffer()
 
 uint32_t GenTLBufferQZST::computePayloadSize(uint32_t widthMax, uint32_t heightMax, bool colour)
 {
-  // In 64 bits: the largest sizes of the registers overflow 32 bits by far
-  // less than that.
+  // In 64 bits: the pixel count of two 32-bit sizes always fits, and once it
+  // is past 32 bits so is the payload, whose bytes are then not counted.
+  const uint64_t limit = std::numeric_limits<uint32_t>::max();
   const uint64_t a = uint64_t{widthMax} * heightMax;
-  const uint64_t bytes = 4 * a + (colour ? 9 * a : 3 * a);
-  const uint64_t payload = 500 + ((bytes + 3) & ~uint64_t{3});
-  if (payload > std::numeric_limits<uint32_t>::max()) {
+  const uint64_t payload = a > limit ? limit + 1 : 500 + ((4 * a + (colour ? 9 * a : 3 * a) + 3) & ~uint64_t{3});
+  if (payload > limit) {
     std::ostringstream out;
     out << "Images of " << widthMax << " x " << heightMax << (colour ? " colour" : " grey")
-        << " pixels need a payload of " << payload << " bytes, more than the "
-        << std::numeric_limits<uint32_t>::max() << " bytes that a buffer of this device can have";
+        << " pixels need a payload of more than the " << limit << " bytes that a buffer of this device can have";
     throw std::length_error(out.str());
   }
   return static_cast<uint32_t>(payload);

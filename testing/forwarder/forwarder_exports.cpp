@@ -7,10 +7,12 @@
 
 #include <dlfcn.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -41,20 +43,57 @@ const Target& target()
 
 // Walks a listing of `count` entries: `visible` counts those not hidden and
 // `real` is the listing's index of visible entry `wanted` (count when none).
-template <class IdOf>
-void walk(uint32_t count, IdOf&& idOf, uint32_t wanted, uint32_t& visible, uint32_t& real)
+using Hidden = bool (*)(const std::string& id);
+
+template <class Handle, class IdAt>
+void walk(Handle handle, uint32_t count, IdAt idAt, Hidden hidden, uint32_t wanted, uint32_t& visible,
+          uint32_t& real)
 {
   visible = 0;
   real = count;
   for (uint32_t i = 0; i < count; ++i) {
     char id[512] = {};
     size_t size = sizeof id - 1;
-    if (idOf(i, id, &size) == GenTL::GC_ERR_SUCCESS && qzforward::isHidden(id))
+    if (idAt(handle, i, id, &size) == GenTL::GC_ERR_SUCCESS && hidden(id))
       continue;
     if (visible == wanted)
       real = i;
     ++visible;
   }
+}
+
+// The number of entries of a listing (devices of an interface, streams of a
+// device) without the hidden ones.
+template <class Handle, class Count, class IdAt>
+GenTL::GC_ERROR visibleCount(Handle handle, Count count, IdAt idAt, Hidden hidden, uint32_t* out)
+{
+  if (!count || !idAt)
+    return GenTL::GC_ERR_NOT_INITIALIZED;
+  if (!out)
+    return count(handle, out);
+  uint32_t n = 0;
+  const GenTL::GC_ERROR rc = count(handle, &n);
+  if (rc != GenTL::GC_ERR_SUCCESS)
+    return rc;
+  uint32_t real = 0;
+  walk(handle, n, idAt, hidden, 0, *out, real);
+  return rc;
+}
+
+// The ID of visible entry `index` of a listing.
+template <class Handle, class Count, class IdAt>
+GenTL::GC_ERROR visibleId(Handle handle, Count count, IdAt idAt, Hidden hidden, uint32_t index, char* id,
+                          size_t* size)
+{
+  if (!count || !idAt)
+    return GenTL::GC_ERR_NOT_INITIALIZED;
+  uint32_t n = 0;
+  const GenTL::GC_ERROR rc = count(handle, &n);
+  if (rc != GenTL::GC_ERR_SUCCESS)
+    return rc;
+  uint32_t visible = 0, real = 0;
+  walk(handle, n, idAt, hidden, index, visible, real);
+  return real < n ? idAt(handle, real, id, size) : GenTL::GC_ERR_INVALID_INDEX;
 }
 
 } // namespace
@@ -96,73 +135,48 @@ namespace GenTL {
 GC_IMPORT_EXPORT GC_ERROR GC_CALLTYPE IFUpdateDeviceList(IF_HANDLE hIface, bool8_t* pbChanged, uint64_t iTimeout)
 {
   qzforward::runHook("IFUpdateDeviceList");
-  return target().mIFUpdateDeviceList(hIface, pbChanged, iTimeout);
+  if (const int64_t delay = qzforward::setting("updateDelayUs"))
+    std::this_thread::sleep_for(std::chrono::microseconds(delay));
+  qzforward::publishHidden();
+  const Target& t = target();
+  return t.mIFUpdateDeviceList ? t.mIFUpdateDeviceList(hIface, pbChanged, iTimeout) : GC_ERR_NOT_INITIALIZED;
 }
 
 GC_IMPORT_EXPORT GC_ERROR GC_CALLTYPE IFGetNumDevices(IF_HANDLE hIface, uint32_t* piNumDevices)
 {
-  const Target& t = target();
-  if (!piNumDevices)
-    return t.mIFGetNumDevices(hIface, piNumDevices);
-  uint32_t count = 0;
-  const GC_ERROR rc = t.mIFGetNumDevices(hIface, &count);
-  if (rc != GC_ERR_SUCCESS)
-    return rc;
-  uint32_t real = 0;
-  walk(count, [&](uint32_t i, char* id, size_t* size) { return t.mIFGetDeviceID(hIface, i, id, size); }, 0,
-       *piNumDevices, real);
-  return rc;
+  return visibleCount(hIface, target().mIFGetNumDevices, target().mIFGetDeviceID, &qzforward::isHiddenDevice,
+                      piNumDevices);
 }
 
 GC_IMPORT_EXPORT GC_ERROR GC_CALLTYPE IFGetDeviceID(IF_HANDLE hIface, uint32_t iIndex, char* sIDeviceID,
                                                     size_t* piSize)
 {
-  const Target& t = target();
-  uint32_t count = 0;
-  const GC_ERROR rc = t.mIFGetNumDevices(hIface, &count);
-  if (rc != GC_ERR_SUCCESS)
-    return rc;
-  uint32_t visible = 0, real = 0;
-  walk(count, [&](uint32_t i, char* id, size_t* size) { return t.mIFGetDeviceID(hIface, i, id, size); }, iIndex,
-       visible, real);
-  return real < count ? t.mIFGetDeviceID(hIface, real, sIDeviceID, piSize) : GC_ERR_INVALID_INDEX;
+  return visibleId(hIface, target().mIFGetNumDevices, target().mIFGetDeviceID, &qzforward::isHiddenDevice, iIndex,
+                   sIDeviceID, piSize);
 }
 
 GC_IMPORT_EXPORT GC_ERROR GC_CALLTYPE DevGetNumDataStreams(DEV_HANDLE hDevice, uint32_t* piNumDataStreams)
 {
   qzforward::runHook("DevGetNumDataStreams");
-  const Target& t = target();
-  if (!piNumDataStreams)
-    return t.mDevGetNumDataStreams(hDevice, piNumDataStreams);
-  uint32_t count = 0;
-  const GC_ERROR rc = t.mDevGetNumDataStreams(hDevice, &count);
-  if (rc != GC_ERR_SUCCESS)
-    return rc;
-  uint32_t real = 0;
-  walk(count, [&](uint32_t i, char* id, size_t* size) { return t.mDevGetDataStreamID(hDevice, i, id, size); }, 0,
-       *piNumDataStreams, real);
-  return rc;
+  return visibleCount(hDevice, target().mDevGetNumDataStreams, target().mDevGetDataStreamID, &qzforward::isHidden,
+                      piNumDataStreams);
 }
 
 GC_IMPORT_EXPORT GC_ERROR GC_CALLTYPE DevGetDataStreamID(DEV_HANDLE hDevice, uint32_t iIndex, char* sDataStreamID,
                                                          size_t* piSize)
 {
-  const Target& t = target();
-  uint32_t count = 0;
-  const GC_ERROR rc = t.mDevGetNumDataStreams(hDevice, &count);
-  if (rc != GC_ERR_SUCCESS)
-    return rc;
-  uint32_t visible = 0, real = 0;
-  walk(count, [&](uint32_t i, char* id, size_t* size) { return t.mDevGetDataStreamID(hDevice, i, id, size); },
-       iIndex, visible, real);
-  return real < count ? t.mDevGetDataStreamID(hDevice, real, sDataStreamID, piSize) : GC_ERR_INVALID_INDEX;
+  return visibleId(hDevice, target().mDevGetNumDataStreams, target().mDevGetDataStreamID, &qzforward::isHidden,
+                   iIndex, sDataStreamID, piSize);
 }
 
 GC_IMPORT_EXPORT GC_ERROR GC_CALLTYPE DSGetBufferInfo(DS_HANDLE hDataStream, BUFFER_HANDLE hBuffer,
                                                       BUFFER_INFO_CMD iInfoCmd, INFO_DATATYPE* piType, void* pBuffer,
                                                       size_t* piSize)
 {
-  const GC_ERROR rc = target().mDSGetBufferInfo(hDataStream, hBuffer, iInfoCmd, piType, pBuffer, piSize);
+  const Target& t = target();
+  if (!t.mDSGetBufferInfo)
+    return GC_ERR_NOT_INITIALIZED;
+  const GC_ERROR rc = t.mDSGetBufferInfo(hDataStream, hBuffer, iInfoCmd, piType, pBuffer, piSize);
   if (rc == GC_ERR_SUCCESS && iInfoCmd == BUFFER_INFO_SIZE_FILLED && pBuffer && piSize && *piSize >= sizeof(size_t)) {
     size_t filled = 0;
     std::memcpy(&filled, pBuffer, sizeof filled);
@@ -175,7 +189,10 @@ GC_IMPORT_EXPORT GC_ERROR GC_CALLTYPE DSGetBufferInfo(DS_HANDLE hDataStream, BUF
 GC_IMPORT_EXPORT GC_ERROR GC_CALLTYPE DSGetBufferChunkData(DS_HANDLE hDataStream, BUFFER_HANDLE hBuffer,
                                                            SINGLE_CHUNK_DATA* pChunkData, size_t* piNumChunks)
 {
-  const GC_ERROR rc = target().mDSGetBufferChunkData(hDataStream, hBuffer, pChunkData, piNumChunks);
+  const Target& t = target();
+  if (!t.mDSGetBufferChunkData)
+    return GC_ERR_NOT_INITIALIZED;
+  const GC_ERROR rc = t.mDSGetBufferChunkData(hDataStream, hBuffer, pChunkData, piNumChunks);
   if (rc != GC_ERR_SUCCESS || !pChunkData || !piNumChunks)
     return rc;
   const auto shift = static_cast<uint64_t>(qzforward::setting("chunkOffset"));

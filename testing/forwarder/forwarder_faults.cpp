@@ -12,6 +12,7 @@ struct Faults
 {
   std::mutex mutex;
   std::set<std::string> hidden;
+  std::set<std::string> hiddenDevices; // as of the last device list update
   std::map<std::string, std::pair<void (*)(void*), void*>> hooks;
   std::map<std::string, int64_t> settings;
 };
@@ -29,6 +30,20 @@ bool isHidden(const std::string& id)
   Faults& f = faults();
   std::lock_guard<std::mutex> lock(f.mutex);
   return f.hidden.count(id) != 0;
+}
+
+void publishHidden()
+{
+  Faults& f = faults();
+  std::lock_guard<std::mutex> lock(f.mutex);
+  f.hiddenDevices = f.hidden;
+}
+
+bool isHiddenDevice(const std::string& id)
+{
+  Faults& f = faults();
+  std::lock_guard<std::mutex> lock(f.mutex);
+  return f.hiddenDevices.count(id) != 0;
 }
 
 void runHook(const char* function)
@@ -88,6 +103,7 @@ __attribute__((visibility("default"))) void QzForwardReset()
   qzforward::Faults& f = qzforward::faults();
   std::lock_guard<std::mutex> lock(f.mutex);
   f.hidden.clear();
+  f.hiddenDevices.clear();
   f.hooks.clear();
   f.settings.clear();
 }

@@ -1,6 +1,7 @@
 // The calling thread's last GenTL failure, as GCGetLastError reports it.
 #pragma once
 
+#include <gentlcore/os/log.h>
 #include <gentlcore/service/error_codes.h>
 #include <gentlcore/os/os_sync.h>
 #include <gentlcore/os/static_init.h>

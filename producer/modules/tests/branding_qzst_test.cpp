@@ -60,14 +60,12 @@ std::string sha1sumOf(const std::string& text)
   return out;
 }
 
-std::string hex(const std::vector<uint8_t>& bytes)
+// The bytes that hexadecimal digits (two a byte) stand for.
+std::vector<uint8_t> bytesOf(const std::string& digits)
 {
-  std::string out;
-  char two[3];
-  for (uint8_t b : bytes) {
-    std::snprintf(two, sizeof two, "%02x", b);
-    out += two;
-  }
+  std::vector<uint8_t> out;
+  for (size_t i = 0; i + 1 < digits.size(); i += 2)
+    out.push_back(static_cast<uint8_t>(std::stoul(digits.substr(i, 2), nullptr, 16)));
   return out;
 }
 
@@ -86,7 +84,7 @@ TEST(BrandingQZST, ModuleDocumentsAreServedWithTheirDigests)
   };
   for (const auto& d : documents) {
     ASSERT_FALSE(d.first.empty());
-    EXPECT_EQ(hex(d.second), sha1sumOf(d.first)) << d.first.substr(0, 200);
+    EXPECT_EQ(d.second, bytesOf(sha1sumOf(d.first))) << d.first.substr(0, 200);
   }
   EXPECT_EQ(GenTLCore::qz_depth_engine::buildSystemXml("<!-- x -->"), "<!-- x -->" + branding.GetSystemXml());
 }

@@ -63,7 +63,8 @@ TEST(BufferQZST, PayloadSizeThatDoesNotFitIn32BitsIsRefused)
     {1, 330382061, true, 0},
     {17536, 2 * 17536, false, 0},   // a grey pair of 307.5 Mpx
     {65536, 65536, false, 0},        // the pixel count alone wraps 32 bits
-    {0xFFFFFFFFu, 0xFFFFFFFFu, true, 0},
+    {0xFFFFFFFFu, 0xFFFFFFFFu, true, 0},   // 13 bytes a pixel would wrap even 64 bits
+    {0x80000000u, 2, false, 0},
   };
   for (const Case& c : cases) {
     if (c.payload != 0) {
@@ -77,7 +78,8 @@ TEST(BufferQZST, PayloadSizeThatDoesNotFitIn32BitsIsRefused)
       const std::string text = e.what();
       EXPECT_EQ(text.rfind("Images of " + std::to_string(c.width) + " x " + std::to_string(c.height), 0), 0u)
         << text;
-      EXPECT_NE(text.find("more than the 4294967295 bytes that a buffer of this device can have"), std::string::npos)
+      EXPECT_NE(text.find("need a payload of more than the 4294967295 bytes that a buffer of this device can have"),
+                std::string::npos)
         << text;
     }
   }
