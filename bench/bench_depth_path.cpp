@@ -419,16 +419,17 @@ int main(int argc, char** argv)
 #ifdef QZ_BENCH_WITH_OPENCV
   if (peer)
   {
-    std::printf("%-8s %8s %10s %10s %10s %10s %10s\n", "OpenCV", "rate/Hz", "images/s", "cpu ms", "valid %",
-                "ours/cv", "cpu ours/cv");
+    std::printf("%-8s %8s %10s %10s %10s %10s %10s %10s\n", "OpenCV", "rate/Hz", "images/s", "cpu ms", "median ms",
+                "valid %", "ours/cv", "cpu ours/cv");
     for (size_t i = 0; i < rates.size(); ++i)
     {
       const qzbench::OpenCvFigures after = peer->run(seconds, rates[i]);
       const qzbench::OpenCvFigures* const both[] = {&peerBefore[i], &after};
       for (const qzbench::OpenCvFigures* f : both)
-        std::printf("%-8s %8.0f %10.2f %10.1f %10.1f %10.2f %10.2f   (%s ours)\n", "High", rates[i],
-                    f->imagesPerSecond, f->cpuMsPerImage, f->validPercent, high[i].imagesPerSecond / f->imagesPerSecond,
-                    high[i].cpuMsPerImage / f->cpuMsPerImage, f == &after ? "after" : "before");
+        std::printf("%-8s %8.0f %10.2f %10.1f %10.1f %10.1f %10.2f %10.2f   (%s ours)\n", "High", rates[i],
+                    f->imagesPerSecond, f->cpuMsPerImage, f->medianMs, f->validPercent,
+                    high[i].imagesPerSecond / f->imagesPerSecond, high[i].cpuMsPerImage / f->cpuMsPerImage,
+                    f == &after ? "after" : "before");
       std::fflush(stdout);
       if (i == 0)
         versusOpenCv = high[0].imagesPerSecond / (0.5 * (peerBefore[0].imagesPerSecond + after.imagesPerSecond));

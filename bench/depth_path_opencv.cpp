@@ -11,10 +11,12 @@
 #include <opencv2/core/utility.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 namespace qzbench
 {
@@ -116,21 +118,29 @@ OpenCvFigures OpenCvDepthPath::run(double seconds, double rate)
   const auto end = start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
   const double cpu = processCpuSeconds();
   OpenCvFigures f;
+  std::vector<double> ms;
   auto next = start;
   while (true)
   {
     std::this_thread::sleep_until(next);
-    if (Clock::now() >= end)
+    const auto begin = Clock::now();
+    if (begin >= end)
     {
       break;
     }
     state->process();
     ++f.images;
+    ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - begin).count());
     // The camera's next pair after this one is done.
     const double ticks = std::ceil(std::chrono::duration<double>(Clock::now() - start) / period);
     next = start + std::chrono::duration_cast<Clock::duration>(ticks * period);
   }
   f.imagesPerSecond = f.images / seconds;
+  if (!ms.empty())
+  {
+    std::sort(ms.begin(), ms.end());
+    f.medianMs = ms[ms.size() / 2];
+  }
   f.cpuMsPerImage = f.images > 0 ? (processCpuSeconds() - cpu) * 1e3 / f.images : 0.0;
   const int invalid = (state->settings.minDisparity - 1) * 16;
   f.validPercent = 100.0 * cv::countNonZero(state->disparity > invalid) / std::max<size_t>(1, state->disparity.total());

@@ -27,6 +27,7 @@ struct OpenCvFigures
   int images = 0;
   double imagesPerSecond = 0;
   double cpuMsPerImage = 0;   // processor time of the whole process
+  double medianMs = 0;        // wall time of one image, from the camera's pair to the filtered disparities
   double validPercent = 0;    // of the last disparity image
 };
 
