@@ -41,10 +41,11 @@ const Target& target()
   return t;
 }
 
-// Walks a listing of `count` entries: `visible` counts those not hidden and
-// `real` is the listing's index of visible entry `wanted` (count when none).
+// Whether a listing leaves an ID out.
 using Hidden = bool (*)(const std::string& id);
 
+// Walks a listing of `count` entries: `visible` counts those not hidden and
+// `real` is the listing's index of visible entry `wanted` (count when none).
 template <class Handle, class IdAt>
 void walk(Handle handle, uint32_t count, IdAt idAt, Hidden hidden, uint32_t wanted, uint32_t& visible,
           uint32_t& real)
