@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -18,16 +20,59 @@ namespace qztest {
 
 namespace Reg = GenTLCore::qz_depth_engine::StereoRegister;
 
-// The log lines of one scope, at the given level.
+// The logger takes its level and its file from the environment, which must
+// not change while another thread may read it (the camera's process thread
+// does when it starts, and a log often starts while a camera runs). So the
+// variables are set once, before main starts a thread: the file, and a level
+// variable for every level, of which a log reads the one of its level.
+namespace logenv {
+
+inline std::string levelVariable(const std::string& level) { return "QZ_TEST_LOG_LEVEL_" + level; }
+
+inline const std::string& path()
+{
+  static const std::string file = TempPath("pipeline.log");
+  return file;
+}
+
+inline bool setOnce()
+{
+  for (int level = 0; level <= 6; ++level)
+    setenv(levelVariable(std::to_string(level)).c_str(), std::to_string(level).c_str(), 1);
+  setenv("QZ_DEPTH_ENGINE_LOG", path().c_str(), 1);
+  return true;
+}
+
+inline const bool ready = setOnce();
+
+// The test branding, with the level variable of one level.
+struct Branding : LoggingBranding
+{
+  explicit Branding(const char* level) : variable(levelVariable(level)) {}
+  std::string GetLogLevelEnvVarName() const override { return variable; }
+  std::string variable;
+};
+
+} // namespace logenv
+
+// The log lines of one scope, at the given level; one scope at a time.
 class LogFile
 {
 public:
-  explicit LogFile(const char* level = "6")
-      : path(TempPath("pipeline_" + std::to_string(reinterpret_cast<uintptr_t>(this)) + ".log")),
-        logger((std::remove(path.c_str()), level), path.c_str())
+  explicit LogFile(const char* level = "6") : path(logenv::path())
   {
+    std::remove(path.c_str());
+    GenTLCore::StaticInitContext context;
+    context.branding = GenTLCore::HandlePtr<GenTLCore::GenTLBranding>(new logenv::Branding(level));
+    GenTLCore::LoggerInit::Instance()->Init(context);
   }
-  ~LogFile() { std::remove(path.c_str()); }
+  ~LogFile()
+  {
+    GenTLCore::LoggerInit::Instance()->Deinit();
+    std::remove(path.c_str());
+  }
+  LogFile(const LogFile&) = delete;
+  LogFile& operator=(const LogFile&) = delete;
   std::string text() const { return ReadFile(path); }
   // Lines with the tag "StereoCam" and exactly this text at this level.
   int count(const std::string& level, const std::string& line) const
@@ -45,7 +90,6 @@ public:
 
 private:
   std::string path;
-  ScopedLogger logger;
 };
 
 // Collects the rectified pairs that the camera publishes.

@@ -2,6 +2,8 @@
 // projector on Out1, double shot, static scene; and its thread's failures.
 #include "depth_fixture.h"
 
+#include <functional>
+
 using namespace qztest;
 
 namespace {
@@ -15,6 +17,14 @@ PairValues at(uint64_t ns)
   v.timestamp = ns;
   return v;
 }
+
+// Runs the action at the end of its scope, also at the return of a failed
+// assertion: a callback that refers to locals goes before them.
+struct AtScopeEnd
+{
+  std::function<void()> action;
+  ~AtScopeEnd() { action(); }
+};
 
 } // namespace
 
@@ -72,6 +82,7 @@ TEST_F(StereoMatcherAdmission, SingleFrameOut1SwitchesTheProjectorForOneMatch)
   std::vector<uint32_t> writes;
   map->addCallback(Reg::LineSourceOut1Reg, [&](RegisterMap* m, unsigned a) { writes.push_back(m->getUInt32(a)); },
                    &writes);
+  const AtScopeEnd removal{[&] { map->removeCallbacks(&writes); }};
   openMatcher();
   setMode(2);
   LogFile log("5");
@@ -98,7 +109,6 @@ TEST_F(StereoMatcherAdmission, SingleFrameOut1SwitchesTheProjectorForOneMatch)
   feed(lit);
   settle();
   EXPECT_EQ(sink.count, 1);
-  map->removeCallbacks(&writes);
 }
 
 TEST_F(StereoMatcherAdmission, TriggersThatCannotBeTakenAreIgnoredWithAWarning)
@@ -296,6 +306,7 @@ TEST_F(StereoMatcherThread, FirstSuccessClearsQzErrorAndAFailingListenerEndsOnly
     if (++calls == 1)
       throw std::runtime_error("listener failed");
   });
+  const AtScopeEnd clear{[&] { matcher->clearListeners(); }};
   feed(at(kStart));
   ASSERT_TRUE(FakeStereoDevice::waitFor([&] { return calls == 1; }));
   EXPECT_TRUE(FakeStereoDevice::waitFor([&] { return map->getUInt32(Reg::QzErrorReg) == 0u; }));
