@@ -110,14 +110,16 @@ void publish(RowProgress& row, long posts)
 }
 
 // Waits until the count of row r reaches need; known is the count as last
-// read. Bands follow each other a few tens of microseconds apart, which the
-// wait's spin covers; a band at the start of a phase, which waits until the
-// bands before it are under way, sleeps (see gutil::operationWait).
+// read. Bands follow each other closely, which a short spin covers (20 us:
+// the 50 us of gutil::operationWait burnt more processor time in the waits
+// than they saved in wake-ups); a band at the start of a phase, which waits
+// until the bands before it are under way, sleeps.
 __attribute__((noinline)) void waitFor(const MatchShared& shared, RowProgress& r, long need, long& known)
 {
   r.wanted.store(need, std::memory_order_relaxed);
+  constexpr gutil::WaitPhases bandWait{std::chrono::microseconds(20), gutil::operationWait.recheck};
   if (!r.signal.wait(
-        gutil::operationWait, [&] { return (known = r.posts.load(std::memory_order_acquire)) >= need; },
+        bandWait, [&] { return (known = r.posts.load(std::memory_order_acquire)) >= need; },
         [&shared] { return shared.abort.load(std::memory_order_relaxed); }))
   {
     throw PassAborted();
