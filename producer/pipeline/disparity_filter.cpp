@@ -25,7 +25,7 @@ void applyDepthLimits(gimage::Image<float>& disparity, float fd, float baseline,
   if (disparity.getDepth() < 3)
     return;
   const long w = disparity.getWidth();
-  if (w <= 0)
+  if (w <= 0 || disparity.getHeight() <= 0)
     return;
   float* d = disparity[0][0];
   float* c = disparity[1][0];

@@ -143,6 +143,13 @@ TEST(DisparityFilter, ImagesWithoutPixelsAreLeftAlone)
   image->noise = 3.0f;
   filterDisparityImage(*image, DisparityFilterSettings(), regionParents);
   EXPECT_EQ(image->disparity.getWidth(), 0);
+
+  // The limits alone, on rows without pixels: nothing to read.
+  for (const auto& size : {std::pair<long, long>{640, 0}, std::pair<long, long>{0, 480}}) {
+    gimage::Image<float> empty(size.first, size.second, 3);
+    applyDepthLimits(empty, 50.0f, 0.1f, 0.5f, 0.1f, 100.0f, 100.0f);
+    EXPECT_EQ(empty.getWidth(), size.first);
+  }
 }
 
 struct LimitCase
