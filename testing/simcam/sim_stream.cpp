@@ -238,9 +238,12 @@ protected:
         if (GenTLBuffer* user = Take(false)) {
           GenTLBuffer* caught = m_caught;
           m_caught = nullptr;
-          m_held.push_back(caught);
           lock.unlock();
           user->CopyDataFrom(*caught);
+          // Back to the held ones only once read, so that a collection on
+          // stop never hands it out during the copy.
+          lock.lock();
+          m_held.push_back(caught);
           *out = user;
           return GenTLCore::EngineBufferFilled;
         }

@@ -124,7 +124,7 @@ struct CameraSpec
   uint64_t bufAnnounceMin = 1;
   double frameIntervalMs = 2;
   uint64_t timestampStart = 0;
-  uint64_t timestampStep = 0; // 0: a hundredth of a second
+  uint64_t timestampStep = 0; // 0: the time since the acquisition start
   bool timestampNs = true;
   uint64_t incompleteEvery = 0;
 
