@@ -153,7 +153,7 @@ TEST(PNMTest, HeaderWordsAreBounded)
   }
 
   // 256 characters are read, comments of any length are skipped
-  dir.write("ok.pgm", "P5 #"+zeros+"\n"+std::string(254, '0')+"4 2 255\n"+bytes(8));
+  dir.write("ok.pgm", "P5 #"+zeros+"\n"+std::string(255, '0')+"4 2 255\n"+bytes(8));
   ImageU8 img;
   PNMImageIO().load(img, dir.path("ok.pgm").c_str(), 1, 0, 0, -1, -1);
   EXPECT_EQ(4, img.getWidth());

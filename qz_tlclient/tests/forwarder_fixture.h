@@ -59,6 +59,8 @@ protected:
 
   void hide(const char* id, bool hidden = true) { control<void(const char*, int)>("QzForwardHide")(id, hidden); }
   void set(const char* key, int64_t value) { control<void(const char*, int64_t)>("QzForwardSet")(key, value); }
+  // Every fault undone.
+  void reset() { control<void()>("QzForwardReset")(); }
 
   // Drops `held` at the start of the next call of that GenTL function.
   template <class T>

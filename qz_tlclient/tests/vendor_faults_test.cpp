@@ -67,6 +67,7 @@ TEST_F(VendorFaults, ChunkRecordsOutsideTheBufferAreNotRead)
     SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.value));
     // A transport layer without a layout of its own: the producer lists the chunks.
     openStream(kChunkCamera, "tltype = gev\n");
+    reset(); // each case with its own fault only
     set(c.key, c.value);
     stream->attachChunkNodeMap(true);
     stream->startStreaming();

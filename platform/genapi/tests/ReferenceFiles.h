@@ -2,6 +2,8 @@
 // The GenICam reference files that some tests read from the folder the build
 // names (QZ_GENICAM_REFERENCE_DIR); they are not part of the tree.
 
+#include <gtest/gtest.h>
+
 #include <string>
 
 namespace qztest {

@@ -283,8 +283,8 @@ TEST_F(CtiTest, BufferTooLargeForMemoryRecordsItsOwnError)
   BUFFER_HANDLE b = nullptr;
   // A failure first, whose error the announcement must not leave behind.
   EXPECT_EQ(p.DSAllocAndAnnounceBuffer(ds, 0, nullptr, &b), GC_ERR_BUFFER_TOO_SMALL);
-  // More than any container holds; half of it is refused the same way where
-  // the allocator may fail (not in the sanitizer builds, which end the process).
+  // More than any container holds (half of it takes the same branch, but the
+  // sanitizer builds end the process on such an allocation).
   EXPECT_EQ(p.DSAllocAndAnnounceBuffer(ds, SIZE_MAX, nullptr, &b), GC_ERR_OUT_OF_MEMORY);
   GC_ERROR code = 0;
   char text[256] = {};

@@ -92,32 +92,34 @@ TEST_F(DepthStress, FiltersComeAndGoWhileTheMatcherDelivers)
 TEST(DepthCountedStress, ClosingWhileTheCameraWaitsForTheMatcher)
 {
   for (int round = 0; round < 20; ++round) {
-    HandlePtr<RegisterMapStereo> map(new RegisterMapStereo);
-    FakeStereoDevice* fake = new FakeStereoDevice;
-    fake->width = 16;
-    fake->height = 12;
-    fake->calibration = rectifiedCalibration(16, 12);
-    HandlePtr<StereoCameraDevice> device(fake);
-    HandlePtr<StereoCamera> camera(new StereoCamera(map, device));
-    HandlePtr<StereoMatcher> matcher(new StereoMatcher(map, camera));
-    std::atomic<int> results{0};
-    matcher->addListener([&](const std::shared_ptr<DisparityImage>&) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(3));
-      ++results;
+    runBounded([&] {
+      HandlePtr<RegisterMapStereo> map(new RegisterMapStereo);
+      FakeStereoDevice* fake = new FakeStereoDevice;
+      fake->width = 16;
+      fake->height = 12;
+      fake->calibration = rectifiedCalibration(16, 12);
+      HandlePtr<StereoCameraDevice> device(fake);
+      HandlePtr<StereoCamera> camera(new StereoCamera(map, device));
+      HandlePtr<StereoMatcher> matcher(new StereoMatcher(map, camera));
+      std::atomic<int> results{0};
+      matcher->addListener([&](const std::shared_ptr<DisparityImage>&) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+        ++results;
+      });
+      map->setUInt32(Reg::ComponentEnableReg, 0x4, false);
+      map->setUInt32(Reg::AcquisitionModeReg, round % 2 == 0 ? 2 : 0, false);
+      map->setUInt32(Reg::AcquisitionFrameCountReg, 50, false);
+      fake->setFallback(Fallback::Pair);
+      map->setBool(Reg::AcqEnabledReg, true, false);
+      std::this_thread::sleep_for(std::chrono::milliseconds(4 * (round % 5)));
+      if (round % 3 == 0)
+        map->setBool(Reg::AcqEnabledReg, false, false);
+      fake->setFallback(Fallback::Empty);
+      camera->clearListeners();
+      matcher->clearListeners();
+      camera = HandlePtr<StereoCamera>();
+      matcher = HandlePtr<StereoMatcher>();
+      EXPECT_LE(results.load(), 50);
     });
-    map->setUInt32(Reg::ComponentEnableReg, 0x4, false);
-    map->setUInt32(Reg::AcquisitionModeReg, round % 2 == 0 ? 2 : 0, false);
-    map->setUInt32(Reg::AcquisitionFrameCountReg, 50, false);
-    fake->setFallback(Fallback::Pair);
-    map->setBool(Reg::AcqEnabledReg, true, false);
-    std::this_thread::sleep_for(std::chrono::milliseconds(4 * (round % 5)));
-    if (round % 3 == 0)
-      map->setBool(Reg::AcqEnabledReg, false, false);
-    fake->setFallback(Fallback::Empty);
-    camera->clearListeners();
-    matcher->clearListeners();
-    camera = HandlePtr<StereoCamera>();
-    matcher = HandlePtr<StereoMatcher>();
-    EXPECT_LE(results.load(), 50);
   }
 }

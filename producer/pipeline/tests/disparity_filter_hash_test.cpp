@@ -2,6 +2,7 @@
 // settings. The expected values were taken from the filter with its serial
 // steps on the calling thread: the three planes must stay bit for bit the
 // same on any number of worker threads.
+#include "depth_output_hash.h"
 #include "depth_test_records.h"
 
 #include <pipeline/disparity_filter.h>
@@ -89,16 +90,14 @@ std::uint64_t filterHash(const FilterCase& c, std::vector<unsigned int>& work)
   s.depthMaxDepth = c.maxDepth;
   s.depthMaxDepthErr = c.maxDepthErr;
   filterDisparityImage(*image, s, work);
-  std::uint64_t hash = 1469598103934665603ull;
+  std::uint64_t hash = 1469598103934665603ull; // the seed the recorded hashes were taken with
   const long n = c.width * c.height;
   for (int p = 0; p < 3; ++p)
     for (long i = 0; i < n; ++i) {
       float v = image->disparity[p][0][i];
       if (std::isnan(v))
         v = std::numeric_limits<float>::quiet_NaN();
-      const unsigned char* b = reinterpret_cast<const unsigned char*>(&v);
-      for (size_t k = 0; k < sizeof(v); ++k)
-        hash = (hash ^ b[k]) * 1099511628211ull;
+      hash = fnv1a(&v, sizeof(v), hash);
     }
   return hash;
 }
