@@ -369,7 +369,7 @@ int main(int argc, char** argv)
   if (alone.rangeKnown)
   {
     qzbench::OpenCvSettings settings;
-    settings.scale = static_cast<int>(kHigh);
+    settings.scale = matchScale(kHigh);
     settings.minDisparity = alone.firstDisparity;
     settings.disparities = alone.endDisparity - alone.firstDisparity;
     HandlePtr<RegisterMapStereo> map(new RegisterMapStereo);
@@ -438,8 +438,9 @@ int main(int argc, char** argv)
   }
 #endif
 
-  const double idle = idleCpuPercent(tags[0], rates[0], seconds);
-  std::printf("device open, acquisition stopped: %.2f %% of one core over %.0f s\n", idle, seconds);
+  const double idleSeconds = 10.0;
+  const double idle = idleCpuPercent(tags[0], rates[0], idleSeconds);
+  std::printf("device open, acquisition stopped: %.2f %% of one core over %.0f s\n", idle, idleSeconds);
 
   qzbench::compareMotorcycle(testCameraFolder(argv[0]));
   std::filesystem::remove_all(base);

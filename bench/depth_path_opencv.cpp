@@ -135,7 +135,8 @@ OpenCvFigures OpenCvDepthPath::run(double seconds, double rate)
     const double ticks = std::ceil(std::chrono::duration<double>(Clock::now() - start) / period);
     next = start + std::chrono::duration_cast<Clock::duration>(ticks * period);
   }
-  f.imagesPerSecond = f.images / seconds;
+  // Over the time the loop ran, the last pair's processing included.
+  f.imagesPerSecond = f.images / std::chrono::duration<double>(Clock::now() - start).count();
   if (!ms.empty())
   {
     std::sort(ms.begin(), ms.end());
