@@ -62,8 +62,9 @@ public:
   std::shared_ptr<gimage::Image<unsigned char>> right;
 };
 
-// Part 0 of a grabbed buffer as the conversion reads it: its base, size,
-// width, height, X padding and pixel format as the buffer reports them.
+// The first image part (index 0) of a grabbed buffer as the conversion reads
+// it: its base, size, width, height, X padding and pixel format as the buffer
+// reports them.
 RawBufferPart imagePart(const qzg::Buffer& buffer);
 
 // The target becomes a copy of the image, or its grey image when the image

@@ -233,8 +233,8 @@ std::shared_ptr<RawImagePair> StereoCameraBAAce2USB::grabLocked()
   const uint64_t period = static_cast<uint64_t>(1000000000.0 / nominal);
   const uint64_t half = period / 2;
 
-  int32_t skipped = 0;
-  const qzg::Buffer* left = grabNewestLeft(static_cast<int64_t>(2 * period / 1000000), skipped);
+  int32_t leftSkipped = 0;
+  const qzg::Buffer* left = grabNewestLeft(static_cast<int64_t>(2 * period / 1000000), leftSkipped);
   uint64_t tL = 0;
   if (left) {
     tL = left->getTimestamp() + static_cast<uint64_t>(leftTimeOffset.load());

@@ -35,7 +35,8 @@ inline long bandFirstRow(long b, long rows, long bands)
 }
 
 // Calls step(b) for the bands b = 0 ... bands - 1 on the workers of
-// gutil::Thread::runParallel (one band in the calling thread). All have
+// gutil::Thread::runParallel (a single band runs in the calling thread, more
+// run on the workers while the caller waits). All have
 // returned when the call returns; the first exception that escaped a band is
 // thrown then.
 template <class Step>

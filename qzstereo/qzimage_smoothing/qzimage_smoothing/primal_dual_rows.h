@@ -22,7 +22,7 @@ struct PrimalDualImages
   int width, height;
   // Offset of the vertical dual components; the image row at index 0 of
   // primal, dual, f and lambda (0 but for the update passes of a band that
-  // works on rows of its own, see image_smoothing_primal_dual_cpu.cpp).
+  // works on rows of its own, see primal_dual_bands.h).
   long n;
   long firstRow;
   float minError, gamma, theta, sigma, tau, delta, threshold;
