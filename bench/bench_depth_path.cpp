@@ -21,6 +21,7 @@
 #include "benchtiming.h"
 #include "depth_path_motorcycle.h"
 #include "depth_path_set.h"
+#include "temp_folder_guard.h"
 #ifdef QZ_BENCH_WITH_OPENCV
 #include "depth_path_opencv.h"
 #endif
@@ -344,6 +345,7 @@ int main(int argc, char** argv)
 
   const std::string base =
       (std::filesystem::temp_directory_path() / ("bench_depth_path_" + std::to_string(getpid()))).string();
+  const qzbench::TempFolderGuard removeBase(base);
   const std::string logPath = base + "/log.txt";
   [[maybe_unused]] const qzbench::GreyPair grey = qzbench::writeDepthPathSet(base + "/sets/plane");
   const auto tags = scanTestFolder(base + "/sets/");

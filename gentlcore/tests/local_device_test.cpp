@@ -17,6 +17,14 @@ using namespace GenTL;
 
 namespace {
 
+// Removes the file on every way out of the test, a failed assertion included.
+struct RemovedAtEnd
+{
+  explicit RemovedAtEnd(const std::string& p) : path(p) { std::remove(path.c_str()); }
+  ~RemovedAtEnd() { std::remove(path.c_str()); }
+  const std::string path;
+};
+
 struct FakeTag : DeviceTag
 {
   std::string id = "cam";
@@ -262,7 +270,7 @@ struct TypedStreamTag : StreamTag
 TEST(DataStream, FromItsDiscoveryRecord)
 {
   const std::string log = qztest::TempPath("stream_tag.log");
-  std::remove(log.c_str());
+  const RemovedAtEnd removed(log);
   {
     qztest::ScopedLogger logger("4", log.c_str());
     HandlePtr<NamedStream> tagged(new NamedStream(HandlePtr<StreamTag>(new TypedStreamTag)));
@@ -284,7 +292,6 @@ TEST(DataStream, FromItsDiscoveryRecord)
                                        "internal error.\n"),
             std::string::npos)
       << qztest::ReadFile(log);
-  std::remove(log.c_str());
 }
 
 TEST(RemoteDevice, VirtualPortInformationAndXml)
@@ -344,7 +351,7 @@ TEST(LocalDevice, DeviceEventsAndEventThread)
   context.branding = HandlePtr<GenTLBranding>(new EngineBranding);
   BrandingControl::Instance()->Init(context);
   const std::string log = qztest::TempPath("device_events.log");
-  std::remove(log.c_str());
+  const RemovedAtEnd removed(log);
   {
     qztest::ScopedLogger logger("2", log.c_str());
     FakeTag* tag = new FakeTag;

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cfloat>
 #include <cstring>
+#include <strings.h>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -27,6 +28,43 @@ namespace
 {
 
 const char * const tifSuffixes[]={".tif", ".TIF", 0};
+
+/* The formats that GDAL reads images of: rasters of one file that name no
+   other file and whose drivers read no more than a block at a time. GDAL
+   never opens an image name with a format that refers to other files or
+   sources (VRT and its kind). PNG is left to the project's own loader, which
+   holds to the load limit: GDAL's PNG driver allocates what a chunk of the
+   file declares. */
+const char * const allowedDrivers[]={"GTiff", "BMP", "JPEG", 0};
+
+/* No files beside the image are looked at (external overviews, masks,
+   auxiliary XML): they could name other files as well. */
+const char * const noSiblings[]={0};
+
+/* The name that GDAL opens for an image name: only a regular local file,
+   never a virtual file system (/vsi...) or a driver's prefix in the name.
+   Empty when GDAL must not open the name. */
+std::string localName(const char *name)
+{
+  if (strncasecmp(name, "/vsi", 4) == 0 || getFileSize(name) < 0)
+  {
+    return std::string();
+  }
+
+  return name[0] == '/' ? std::string(name) : std::string("./")+name;
+}
+
+GDALDatasetH openLocal(const char *name)
+{
+  const std::string file=localName(name);
+
+  if (file.empty())
+  {
+    return 0;
+  }
+
+  return GDALOpenEx(file.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, allowedDrivers, 0, noSiblings);
+}
 
 /* Largest value of the usable band types, by type code minus 1. */
 const double typeLimit[6]={255.0, 65535.0, FLT_MAX, FLT_MAX, FLT_MAX, FLT_MAX};
@@ -105,7 +143,7 @@ class Dataset
 
 GDALDatasetH openOrThrow(const char *name)
 {
-  GDALDatasetH ds=GDALOpen(name, GA_ReadOnly);
+  GDALDatasetH ds=openLocal(name);
 
   if (ds == 0)
   {
@@ -216,9 +254,34 @@ CPLErr readWindow(GDALRasterBandH band, const Window &wx, const Window &wy, void
                         static_cast<GSpacing>(size)*wx.count, &extra);
 }
 
+/* Bytes of the blocks that GDAL decodes at once for a read of the band:
+   one block, or the block of every band when the bands are interleaved. */
+unsigned long long blockBytes(GDALDatasetH dh, GDALRasterBandH band)
+{
+  int bx=0, by=0;
+  GDALGetBlockSize(band, &bx, &by);
+
+  const char *interleave=GDALGetMetadataItem(dh, "INTERLEAVE", "IMAGE_STRUCTURE");
+  const int bands=interleave != 0 && EQUAL(interleave, "PIXEL") ? GDALGetRasterCount(dh) : 1;
+
+  return imageBytes(bx, by, bands, static_cast<unsigned long long>(
+                      std::max(1, GDALGetDataTypeSizeBytes(GDALGetRasterDataType(band)))));
+}
+
+/* Whether the file leaves out blocks of the window (a sparse file, or
+   block offsets that the file does not hold): GDAL would fill them in. */
+bool lacksData(GDALRasterBandH band, const Window &wx, const Window &wy)
+{
+  return (GDALGetDataCoverageStatus(band, static_cast<int>(wx.fileStart), static_cast<int>(wy.fileStart),
+                                    static_cast<int>(wx.fileSize), static_cast<int>(wy.fileSize), 0, 0) &
+          GDAL_DATA_COVERAGE_STATUS_EMPTY) != 0;
+}
+
 template<class T> void loadGDAL(Image<T> &image, const char *name, int ds, long x, long y,
                                 long w, long h)
 {
+  // libjpeg's warnings are failures from the header on
+  ReadWatch watch;
   Dataset data(openOrThrow(name));
   GDALDatasetH dh=data.get();
 
@@ -277,10 +340,18 @@ template<class T> void loadGDAL(Image<T> &image, const char *name, int ds, long 
   const bool overlap=!wx.empty() && !wy.empty();
   const size_t count=overlap ? static_cast<size_t>(wx.count)*wy.count : 0;
 
-  /* The image and the buffer of one band (or of the colour indices). */
-  checkLoadBytes(addBytes(imageBytes(w, h, depth, sizeof(T)),
-                          imageBytes(overlap ? wx.count : 0, overlap ? wy.count : 0, 1,
-                                     table != 0 ? sizeof(short) : sizeof(T))), name);
+  /* The image, the buffer of one band (or of the colour indices) and the
+     blocks that GDAL decodes for it. */
+  unsigned long long bytes=addBytes(targetBytes(w, h, depth, sizeof(T)),
+                                    imageBytes(overlap ? wx.count : 0, overlap ? wy.count : 0, 1,
+                                               table != 0 ? sizeof(short) : sizeof(T)));
+
+  for (int i=1; i<=n && overlap; i++)
+  {
+    bytes=addBytes(bytes, blockBytes(dh, GDALGetRasterBand(dh, i)));
+  }
+
+  checkLoadBytes(bytes, name);
 
   /* Only what the window does not reach is cleared: the rest is written as
      it is read, so that memory is committed for data only. */
@@ -294,13 +365,11 @@ template<class T> void loadGDAL(Image<T> &image, const char *name, int ds, long 
 
   clearOutside(image, wx.imageStart, wy.imageStart, wx.count, wy.count);
 
-  ReadWatch watch;
-
   if (table != 0)
   {
     std::unique_ptr<short[]> index(new short[count]);
 
-    if (watch.failed(readWindow(GDALGetRasterBand(dh, 1), wx, wy, index.get(), GDT_Int16, 2)))
+    if (lacksData(GDALGetRasterBand(dh, 1), wx, wy) || watch.failed(readWindow(GDALGetRasterBand(dh, 1), wx, wy, index.get(), GDT_Int16, 2)))
     {
       throw gutil::IOException(std::string("Cannot read raster band 1 of image (")+name+
                                ") with color table");
@@ -336,7 +405,8 @@ template<class T> void loadGDAL(Image<T> &image, const char *name, int ds, long 
       continue;
     }
 
-    if (watch.failed(readWindow(band, wx, wy, buf.get(), PixelType<T>::type(), sizeof(T))))
+    if (lacksData(band, wx, wy) ||
+        watch.failed(readWindow(band, wx, wy, buf.get(), PixelType<T>::type(), sizeof(T))))
     {
       std::ostringstream s;
       s << "Cannot read raster band " << i-1 << " of image (" << name << ")";
@@ -486,7 +556,9 @@ bool GDALImageIO::handlesFile(const char *name, bool load) const
     }
   }
 
-  return GDALIdentifyDriver(file.c_str(), 0) != 0;
+  const std::string local=localName(file.c_str());
+
+  return !local.empty() && GDALIdentifyDriverEx(local.c_str(), GDAL_OF_RASTER, allowedDrivers, noSiblings) != 0;
 }
 
 void GDALImageIO::loadHeader(const char *name, long &width, long &height, int &depth) const
@@ -509,7 +581,7 @@ void GDALImageIO::loadHeader(const char *name, long &width, long &height, int &d
 void GDALImageIO::loadProperties(gutil::Properties &prop, const char *name) const
 {
   {
-    Dataset data(GDALOpen(name, GA_ReadOnly));
+    Dataset data(openLocal(name));
 
     if (data.get() != 0)
     {

@@ -9,14 +9,19 @@ namespace gimage
 {
 
 /**
-  Every raster that the GDAL library identifies, for loading, and TIFF
-  files (".tif", ".TIF"), for saving. Bands of type Byte, UInt16, Int16,
+  Every raster that the GDAL library identifies as TIFF, BMP or JPEG, for
+  loading, and TIFF files (".tif", ".TIF"), for saving. Only regular local
+  files are opened: no virtual file system or network source, no format
+  that names other files, no files looked for beside the image. PNG files
+  are left to PNGImageIO, which holds to the load limit. Bands of type Byte, UInt16, Int16,
   UInt32, Int32 and Float32 load as planes; a single band with a colour
   table loads as three planes. A file whose value range exceeds the pixel
   type is refused. Reduction and regions are read by GDAL with averaging.
   A read fails when GDAL reports a failure while it reads, also one after
   which GDAL fills the rest in; libjpeg's warnings about data that ends
-  early or is corrupt count as such failures.
+  early or is corrupt count as such failures, and so does a window with
+  blocks that the file leaves out (sparse files, missing block offsets).
+  The blocks that GDAL decodes for a read count against the load limit.
 
   GDAL's drivers and the error handler gdalErrorHandler are registered for
   the whole process when the first instance is created; they stay

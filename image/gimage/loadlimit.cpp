@@ -31,6 +31,14 @@ unsigned long long imageBytes(long width, long height, int depth, unsigned long 
   return multiply(multiply(multiply(count(width), count(height)), count(depth)), sampleBytes);
 }
 
+unsigned long long targetBytes(long width, long height, int depth, unsigned long long sampleBytes)
+{
+  const unsigned long long rows=imageBytes(height, depth, 1, sizeof(void *));
+  const unsigned long long planes=imageBytes(depth, 1, 1, sizeof(void *));
+
+  return addBytes(addBytes(imageBytes(width, height, depth, sampleBytes), rows), planes);
+}
+
 unsigned long long addBytes(unsigned long long a, unsigned long long b)
 {
   unsigned long long r;

@@ -16,6 +16,12 @@ constexpr unsigned long long maxLoadBytes=1ull<<30;
     sizes count as 0, results beyond the range of the type saturate. */
 unsigned long long imageBytes(long width, long height, int depth, unsigned long long sampleBytes);
 
+/** Bytes of an Image of width x height x depth samples of sampleBytes
+    each: its pixels and its tables of row and plane pointers (one for each
+    row of each plane and one for each plane), which outweigh the pixels of
+    narrow images with many rows or planes. Saturates as imageBytes. */
+unsigned long long targetBytes(long width, long height, int depth, unsigned long long sampleBytes);
+
 /** a + b, saturating. */
 unsigned long long addBytes(unsigned long long a, unsigned long long b);
 

@@ -18,7 +18,7 @@ template<class T, class S> void copyValues(Image<T> &target, const Image<S> &sou
   const long h=source.getHeight();
   const int depth=source.getDepth();
 
-  checkLoadBytes(addBytes(imageBytes(w, h, depth, sizeof(T)), imageBytes(w, h, depth, sizeof(S))), name);
+  checkLoadBytes(addBytes(targetBytes(w, h, depth, sizeof(T)), targetBytes(w, h, depth, sizeof(S))), name);
 
   target.setSize(w, h, depth);
 
@@ -95,7 +95,7 @@ unsigned long long regionLoadBytes(long W0, long H0, int depth, int ds, long w, 
   const long D=std::max(ds, 1);
   const long columns=std::min(W0, w > W0/D ? W0 : D*w);
 
-  unsigned long long bytes=imageBytes(w, h, depth, sizeof(T));
+  unsigned long long bytes=targetBytes(w, h, depth, sizeof(T));
   bytes=addBytes(bytes, imageBytes(columns, 1, depth, sizeof(S)));
   bytes=addBytes(bytes, imageBytes(w, 1, depth, sizeof(S)+sizeof(long)));
 

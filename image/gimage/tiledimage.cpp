@@ -111,8 +111,8 @@ template<class T> void copyTiles(const BasicImageIO &io, const TiledGeometry &g,
   const long ih=g.innerHeight();
 
   /* The composed image and one tile beside it. */
-  checkLoadBytes(addBytes(imageBytes(w, h, g.depth, sizeof(T)),
-                          imageBytes(std::min(w, iw), std::min(h, ih), g.depth, sizeof(T))), imageName);
+  checkLoadBytes(addBytes(targetBytes(w, h, g.depth, sizeof(T)),
+                          targetBytes(std::min(w, iw), std::min(h, ih), g.depth, sizeof(T))), imageName);
 
   image.setSize(w, h, g.depth);
   image.clear();
@@ -177,8 +177,8 @@ template<class T> void blendTiles(const BasicImageIO &io, const TiledGeometry &g
 
   /* The sums and weights of the blend, one tile and the composed image. */
   unsigned long long bytes=imageBytes(w, h, depth+1, sizeof(float));
-  bytes=addBytes(bytes, imageBytes(std::min(g.tw, ds*w), std::min(g.th, ds*h), depth, sizeof(T)));
-  checkLoadBytes(addBytes(bytes, imageBytes(w, h, depth, sizeof(T))), imageName);
+  bytes=addBytes(bytes, targetBytes(std::min(g.tw, ds*w), std::min(g.th, ds*h), depth, sizeof(T)));
+  checkLoadBytes(addBytes(bytes, targetBytes(w, h, depth, sizeof(T))), imageName);
 
   std::vector<float> sum(static_cast<size_t>(w)*h*depth, 0.0f);
   std::vector<float> weight(static_cast<size_t>(w)*h, 0.0f);

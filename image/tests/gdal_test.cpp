@@ -14,12 +14,15 @@
 #include <gdal.h>
 #include <cpl_error.h>
 #include <cpl_string.h>
+#include <cpl_vsi.h>
 
 #include <cmath>
 #include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 using namespace gimage;
 
@@ -263,6 +266,26 @@ TEST(GDALTest, TruncatedDataFailsOnEveryPath)
   dir.write("tiny.tif", tinyPaletteTiff());
   cases.push_back({dir.path("tiny.tif"), {{2, 100, 0, 64, -1}}});
 
+  // A CMYK JPEG of 64296 x 239 pixels cut after its scan header, whose
+  // header libjpeg warns about
+  const std::vector<std::vector<long>> all={{1, 0, 0, -1, -1}, {1, 0, 0, 64, -1}, {2, 0, 0, -1, -1}};
+  dir.write("cmyk.jpg", fromBase64("/9j/7gAOQWRvYmUAZAAAAAAA/9sAQwAGBAUGBQQGBgUOQWRvYmUAZAABAAAA/9sAQwAGBAUGBQQGBgUHBwYGCAoQCgoJCQoUDg8MEBcUGBgXFBYWGh0lGR8tMC0oMCUoKSj/wAAUCADv+ygEQxEATREAWREASxEA/8QAHwAAAQUBAQEBAQEAAAAAAAAAAAECAwQFBgcICQoL/8QAtRAAAgEDAwIEAwUFBAQAAAF9AQIDAAQRBRIhMUEGE1FhByJxFDKBkaEII0KxwRVS0fAkM2JyggkKFhcYGRolJicoKSo0NTYnODk6Q0RFRkdISUpTVFVWV1hZWmNkZWZnaGlqc3R1dnd4eXqDhIWGh4iJipKTlJWWl5iZmqKjpKWmpxcUGBgXFBYWGh0lHxobIxwXFiDJytLT1NXW19jZ2uHi4+Tl5ufo6erx8vP09fb3+Pn6/9oADgRDAE0AWQBLAAA/AM5rGPSPh9o3h6OBWl12Yb3ZcqkUDI7YO4YYWl12Yb3ZcRjZ"));
+  cases.push_back({dir.path("cmyk.jpg"), all});
+
+  // A palette TIFF of 65535 x 225 pixels whose tile offsets are not in the
+  // file (their count is wrong): GDAL fills the tiles in
+  dir.write("tiles.tif", fromBase64("SUkqAAgAAAAOAAABAwABAAAA///4AwEBAwABAAAA4QAAAQAAAAMAAAAcAQMAAQAAAQAAAAA9AQMAAwABAAAAAwAAABwBAwABAAEDAAEAAAABAAADAAABAAAAAQAAALhNVlQ6L3ZzaQAAAEIBAwABAAAAEAAAAEMBAwABAAAAEAAAAEQBBgABAAAASwEAAEUBBAABAAAAmQAAAFMBAwADAAAAvAAAAICkAgBJAAAAwgAAAAAIAAAIAAgACAABAGFtZT0iRZg="));
+  cases.push_back({dir.path("tiles.tif"), all});
+
+  // A tiled TIFF without its tiles (written as a sparse file)
+  const std::string sparse=dir.path("sparse.tif");
+  char **options=CSLSetNameValue(CSLSetNameValue(nullptr, "SPARSE_OK", "TRUE"), "TILED", "YES");
+  GDALDatasetH created=GDALCreate(GDALGetDriverByName("GTiff"), sparse.c_str(), 600, 500, 1, GDT_Byte, options);
+  CSLDestroy(options);
+  ASSERT_NE(nullptr, created);
+  GDALClose(created);
+  cases.push_back({sparse, all});
+
   for (const Case &c : cases)
   {
     for (const std::vector<long> &l : c.loads)
@@ -317,18 +340,22 @@ TEST(GDALTest, MixedBandTypes)
 {
   TestDir dir;
   GDALImageIO io;
+  // Bands of two types come only from a document that names the files of
+  // its bands, which is not read.
   writeMixed(dir, "mixed.vrt");
   std::string name=dir.path("mixed.vrt");
 
   long w, h;
   int d;
-  io.loadHeader(name.c_str(), w, h, d);
-  EXPECT_EQ(1, d);
+  EXPECT_EQ("IO exception: File is not supported by GDAL ("+name+")",
+            message([&] { io.loadHeader(name.c_str(), w, h, d); }));
 
-  ImageU8 img;
-  io.load(img, name.c_str(), 1, 0, 0, -1, -1);
-  EXPECT_EQ(1, img.getDepth());
-  EXPECT_EQ(7, img[0][1][2]);
+  // A band type that cannot be loaded leaves no plane.
+  const std::string f=dir.path("f.tif");
+  io.loadHeader(f.c_str(), w, h, d);
+  EXPECT_EQ(0, d);
+  ImageFloat img;
+  EXPECT_THROW(io.load(img, f.c_str(), 1, 0, 0, -1, -1), gutil::IOException);
 }
 
 TEST(GDALTest, SaveTiff)
@@ -490,7 +517,7 @@ TEST(GDALTest, DISABLED_ChainsToThePreviousErrorHandler)
   }
 }
 
-TEST(GDALTest, RegistryLoadsPngThroughGDAL)
+TEST(GDALTest, RegistryLoadsPngThroughThePNGLoader)
 {
   TestDir dir;
   std::string name=dir.path("p.png");
@@ -500,8 +527,9 @@ TEST(GDALTest, RegistryLoadsPngThroughGDAL)
   img[1][1][2]=77;
   getImageIO().save(img, name.c_str());
 
-  EXPECT_NE(nullptr, dynamic_cast<const GDALImageIO *>(&getImageIO().getHandler(name.c_str(),
-                                                                              true)));
+  EXPECT_FALSE(GDALImageIO().handlesFile(name.c_str(), true));
+  EXPECT_NE(nullptr, dynamic_cast<const PNGImageIO *>(&getImageIO().getHandler(name.c_str(),
+                                                                             true)));
   EXPECT_NE(nullptr, dynamic_cast<const PNGImageIO *>(&getImageIO().getHandler(name.c_str(),
                                                                              false)));
   ImageU8 back;
@@ -515,4 +543,64 @@ TEST(GDALTest, RegistryLoadsPngThroughGDAL)
   EXPECT_FALSE(GDALImageIO().handlesFile((dir.path("none")+":x.tif").c_str(), true));
   EXPECT_THROW(GDALImageIO().handlesFile((dir.path("nodir/t")+":x.tif").c_str(), true),
                gutil::IOException);
+}
+
+/* GDAL opens regular local files of single-file formats only: a document
+   that names another file (whatever its name), a virtual file system or a
+   network source is no image. */
+TEST(GDALTest, OnlyLocalSingleFileRasters)
+{
+  TestDir dir;
+  GDALImageIO io;
+  dir.write("secret.txt", "password");
+  const std::string vrt="<VRTDataset rasterXSize=\"4\" rasterYSize=\"2\">"
+    "<VRTRasterBand dataType=\"Byte\" band=\"1\" subClass=\"VRTRawRasterBand\">"
+    "<SourceFilename relativeToVRT=\"1\">secret.txt</SourceFilename><ImageOffset>0</ImageOffset>"
+    "<PixelOffset>1</PixelOffset><LineOffset>4</LineOffset></VRTRasterBand></VRTDataset>";
+
+  // the same raster in memory, to be read back through the name /vsimem/...
+  const std::string memory="/vsimem/qz_image_test_"+std::to_string(getpid())+".tif";
+  writeTiff(memory, 2, 2, {GDT_Byte}, ramp);
+
+  std::vector<std::string> names={memory, "/vsicurl/http://127.0.0.1:9/a.tif",
+                                  "/vsizip/"+dir.path("a.zip")+"/a.tif", dir.path("")};
+  for (const char *file : {"left.png", "left.tif", "left.vrt", "left.jpg"})
+  {
+    dir.write(file, vrt);
+    names.push_back(dir.path(file));
+  }
+
+  for (const std::string &name : names)
+  {
+    SCOPED_TRACE(name);
+    bool handled=false;
+    try
+    {
+      handled=io.handlesFile(name.c_str(), true);
+    }
+    catch (const gutil::IOException &)
+    {
+      // a name with a colon is looked for as a tiled image first
+    }
+    EXPECT_FALSE(handled);
+    ImageU8 a;
+    EXPECT_THROW(io.load(a, name.c_str(), 1, 0, 0, -1, -1), gutil::IOException);
+    EXPECT_THROW(getImageIO().load(a, name.c_str(), 1, 0, 0, -1, -1), gutil::IOException);
+    long w=0, h=0;
+    int d=0;
+    EXPECT_THROW(io.loadHeader(name.c_str(), w, h, d), gutil::IOException);
+  }
+  VSIUnlink(memory.c_str());
+
+  // A local TIFF is still read, under a relative name as well.
+  writeTiff(dir.path("ok.tif"), 2, 2, {GDT_Byte}, ramp);
+  EXPECT_TRUE(io.handlesFile(dir.path("ok.tif").c_str(), true));
+  char cwd[4096];
+  ASSERT_NE(nullptr, getcwd(cwd, sizeof(cwd)));
+  ASSERT_EQ(0, chdir(dir.path("").c_str()));
+  ImageU8 back;
+  const std::string relative=message([&] { io.load(back, "ok.tif", 1, 0, 0, -1, -1); });
+  ASSERT_EQ(0, chdir(cwd));
+  EXPECT_EQ("", relative);
+  EXPECT_EQ(2, back.getWidth());
 }

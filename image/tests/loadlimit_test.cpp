@@ -34,6 +34,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 using namespace gimage;
 
@@ -129,8 +130,8 @@ long peakMiB(const std::function<void()> &f)
   return mib;
 }
 
-template<class T> std::string loadMessage(const BasicImageIO &io, const std::string &name,
-                                          int ds=1, long x=0, long y=0, long w=-1, long h=-1)
+template<class T, class IO> std::string loadMessage(const IO &io, const std::string &name,
+                                                   int ds=1, long x=0, long y=0, long w=-1, long h=-1)
 {
   Image<T> image;
   return message([&] { io.load(image, name.c_str(), ds, x, y, w, h); });
@@ -148,6 +149,48 @@ TEST(LoadLimit, SizesAndMessage)
   EXPECT_EQ(tooLarge+std::to_string(maxLoadBytes+1)+" bytes are needed, at most "+
             std::to_string(maxLoadBytes)+" are permitted (a.png)",
             message([] { checkLoadBytes(maxLoadBytes+1, "a.png"); }));
+}
+
+/* The tables of row and plane pointers of the target count as well: for a
+   narrow image with many rows or planes they are far larger than the
+   pixels, which alone pass the limit. */
+TEST(LoadLimit, RowTablesCount)
+{
+  TestDir dir;
+
+  struct Case
+  {
+    std::string file, bytes;
+    const BasicImageIO *io;
+  };
+
+  std::vector<Case> cases;
+#ifdef QZ_IMAGE_WITH_GDAL
+  // 1 x 16000 pixels of 65535 separate samples: 1.05 GB of pixels, 8.4 GB
+  // of rows
+  GDALImageIO gdal;
+  // 140 MB of pixels in 140 million rows of one pixel: 1.1 GB of rows (a
+  // sparse file)
+  char **options=CSLSetNameValue(nullptr, "SPARSE_OK", "TRUE");
+  GDALDatasetH ds=GDALCreate(GDALGetDriverByName("GTiff"), dir.path("narrow.tif").c_str(), 1, 140000000, 1,
+                             GDT_Byte, options);
+  CSLDestroy(options);
+  ASSERT_NE(nullptr, ds);
+  GDALClose(ds);
+  cases.push_back({"narrow.tif", dir.read("narrow.tif"), &gdal});
+  cases.push_back({"bands.tif", fromBase64("SUkqAAgAAAAKAAABBAABAAAAAQAAAAEBBAABAAAAgD4AAAIBAwABAAAACAAAAAMBAwABAAAAAQAAAAYBAwABAAAAAQAAABEBBAABAAAAhgAAABUBAwABAAAA//8AABYBBAABAAAAgD4AABcBBAABAAAAAAAAABwBAwABAAAAAgAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"), &gdal});
+#endif
+
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(c.file);
+    dir.write(c.file, c.bytes);
+    const std::string name=dir.path(c.file);
+    const std::string m=loadMessage<unsigned char>(*c.io, name);
+    EXPECT_TRUE(isTooLarge(m, name)) << m;
+    const std::string r=loadMessage<unsigned char>(getImageIO(), name);
+    EXPECT_TRUE(isTooLarge(r, name)) << r;
+  }
 }
 
 /* The limit counts the pixel type that is asked for: a header that fits as
@@ -204,6 +247,30 @@ TEST(LoadLimit, PNGChunkLengthIsNotAllocated)
 
   EXPECT_EQ("IO exception: Cannot read PNG file ("+name+")", loadMessage<unsigned char>(io, name));
   const long mib=peakMiB([&] { ImageU8 image; io.load(image, name.c_str(), 1, 0, 0, -1, -1); });
+  ASSERT_GE(mib, 0);
+  EXPECT_LT(mib, 400);
+}
+
+/* Through the registry a PNG goes to the PNG loader, which skips a chunk
+   that declares 2 GiB (a GDAL driver would allocate it for the header). */
+TEST(LoadLimit, PNGChunkThroughTheRegistry)
+{
+  TestDir dir;
+  dir.write("text.png", fromBase64("iVBORw0KGgoAAAANSUhEUgAAAAQAAAAECAAAAACMmsGif////3RFWHRrAHZrAHZrAHZrAHZrAHZrAHZrAHZrAHZrAHZrAHY="));
+  const std::string name=dir.path("text.png");
+  const std::string failure="IO exception: Cannot read PNG file ("+name+")";
+
+  EXPECT_NE(nullptr, dynamic_cast<const PNGImageIO *>(&getImageIO().getHandler(name.c_str(), true)));
+  long w=0, h=0;
+  int d=0;
+  EXPECT_EQ(failure, message([&] { getImageIO().loadHeader(name.c_str(), w, h, d); }));
+  EXPECT_EQ(failure, loadMessage<unsigned char>(getImageIO(), name));
+  EXPECT_EQ(failure, loadMessage<float>(getImageIO(), name, 2, 0, 0, 1, 1));
+  const long mib=peakMiB([&]
+  {
+    ImageU8 image;
+    getImageIO().load(image, name.c_str(), 1, 0, 0, -1, -1);
+  });
   ASSERT_GE(mib, 0);
   EXPECT_LT(mib, 400);
 }
@@ -336,7 +403,9 @@ TEST(LoadLimit, GDALRasterThatAsksForTooMuch)
 
   EXPECT_TRUE(isTooLarge(loadMessage<unsigned char>(io, name), name)) << loadMessage<unsigned char>(io, name);
   EXPECT_TRUE(isTooLarge(loadMessage<float>(io, name, 2), name));
-  EXPECT_EQ("", loadMessage<unsigned char>(io, name, 1, 100, 100, 50, 50));
+  // A region within the limit finds no data in the file.
+  EXPECT_EQ("IO exception: Cannot read raster band 0 of image ("+name+")",
+            loadMessage<unsigned char>(io, name, 1, 100, 100, 50, 50));
 }
 
 #endif

@@ -70,3 +70,29 @@ std::string bytes(int n, int start)
 
   return s;
 }
+
+std::string fromBase64(const std::string &text)
+{
+  static const std::string digits="ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  unsigned int acc=0;
+  int bits=0;
+
+  for (char c : text)
+  {
+    const std::string::size_type v=digits.find(c);
+    if (v == std::string::npos)
+    {
+      continue;
+    }
+    acc=(acc<<6)|static_cast<unsigned int>(v);
+    bits+=6;
+    if (bits >= 8)
+    {
+      bits-=8;
+      out.push_back(static_cast<char>((acc>>bits)&0xFF));
+    }
+  }
+
+  return out;
+}

@@ -34,6 +34,9 @@ class TestDir
 /** what() of the exception that f throws, "" if it throws nothing. */
 std::string message(const std::function<void()> &f);
 
+/** The bytes of a base64 text (padding optional). */
+std::string fromBase64(const std::string &text);
+
 /** n bytes with the values start, start+1, ... */
 std::string bytes(int n, int start=0);
 

@@ -1,7 +1,9 @@
 // Listing producer files, binding them by name, and the consumer exception.
 #include "simcam_fixture.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <stdexcept>
@@ -78,6 +80,41 @@ TEST_F(Binding, AFileThatIsNoLibraryIsRefused)
   } catch (const std::invalid_argument& e) {
     EXPECT_EQ(std::string(e.what()).rfind("Cannot open GenTL library: ", 0), 0u) << e.what();
   }
+}
+
+TEST_F(Binding, OnlyRegularFilesAreLoaded)
+{
+  // A FIFO that is held open for writing and holds a few bytes: a loader
+  // that opened it would read them (or, without a writer, block forever).
+  const std::string fifo = dir + "/vendor.cti";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+  const int fd = open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+  ASSERT_GE(fd, 0);
+  const std::string held = "not a library";
+  ASSERT_EQ(write(fd, held.data(), held.size()), static_cast<ssize_t>(held.size()));
+  const std::string folder = dir + "/folder.cti";
+  ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+  const std::string toFifo = dir + "/link.cti";
+  ASSERT_EQ(symlink(fifo.c_str(), toFifo.c_str()), 0);
+
+  for (const std::string& file : {fifo, folder, toFifo}) {
+    SCOPED_TRACE(file);
+    try {
+      qzg::GenTLWrapper w(file);
+      FAIL() << "loaded";
+    } catch (const std::invalid_argument& e) {
+      EXPECT_EQ(std::string(e.what()), "Cannot open GenTL library: " + file + ": not a regular file");
+    }
+  }
+  char back[64];
+  EXPECT_EQ(read(fd, back, sizeof back), static_cast<ssize_t>(held.size()));
+  close(fd);
+
+  // A link to a library is loaded as the library.
+  const std::string toLibrary = dir + "/stub.cti";
+  ASSERT_EQ(symlink(QZ_STUB_NO_FLOWS_CTI, toLibrary.c_str()), 0);
+  qzg::GenTLWrapper linked(toLibrary);
+  EXPECT_NE(linked.lib, nullptr);
 }
 
 TEST_F(Binding, ExceptionCarriesTheProducersLastError)

@@ -1,6 +1,7 @@
 #include "gentl_wrapper.h"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 #include <stdexcept>
 
@@ -29,6 +30,12 @@ constexpr int kOpenFlags = RTLD_NOW | RTLD_DEEPBIND;
 
 GenTLWrapper::GenTLWrapper(const std::string& filename)
 {
+  // Only a regular file (or a link to one) is a library: opening a FIFO or a
+  // device would block or read something that is none. A missing file is
+  // left to the loader's own message.
+  struct stat st;
+  if (stat(filename.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+    throw std::invalid_argument("Cannot open GenTL library: " + filename + ": not a regular file");
   lib = dlopen(filename.c_str(), kOpenFlags);
   if (!lib) {
     const char* text = dlerror();
