@@ -84,13 +84,14 @@ TEST_F(Binding, AFileThatIsNoLibraryIsRefused)
 
 TEST_F(Binding, OnlyRegularFilesAreLoaded)
 {
-  // A FIFO that is held open for writing and holds a few bytes: a loader
-  // that opened it would read them (or, without a writer, block forever).
+  // A FIFO that is held open for writing and holds more bytes than an ELF
+  // header: a loader that opened it would read them and fail (without a
+  // writer it would block forever).
   const std::string fifo = dir + "/vendor.cti";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
   const int fd = open(fifo.c_str(), O_RDWR | O_NONBLOCK);
   ASSERT_GE(fd, 0);
-  const std::string held = "not a library";
+  const std::string held(4096, 'x');
   ASSERT_EQ(write(fd, held.data(), held.size()), static_cast<ssize_t>(held.size()));
   const std::string folder = dir + "/folder.cti";
   ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
@@ -106,7 +107,7 @@ TEST_F(Binding, OnlyRegularFilesAreLoaded)
       EXPECT_EQ(std::string(e.what()), "Cannot open GenTL library: " + file + ": not a regular file");
     }
   }
-  char back[64];
+  char back[8192];
   EXPECT_EQ(read(fd, back, sizeof back), static_cast<ssize_t>(held.size()));
   close(fd);
 
