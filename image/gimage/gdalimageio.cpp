@@ -37,10 +37,6 @@ const char * const tifSuffixes[]={".tif", ".TIF", 0};
    file declares. */
 const char * const allowedDrivers[]={"GTiff", "BMP", "JPEG", 0};
 
-/* No files beside the image are looked at (external overviews, masks,
-   auxiliary XML): they could name other files as well. */
-const char * const noSiblings[]={0};
-
 /* The name that GDAL opens for an image name: only a regular local file,
    never a virtual file system (/vsi...) or a driver's prefix in the name.
    Empty when GDAL must not open the name. */
@@ -54,6 +50,33 @@ std::string localName(const char *name)
   return name[0] == '/' ? std::string(name) : std::string("./")+name;
 }
 
+/* The files that GDAL is told lie beside the image: the image alone, so
+   that no other file is looked for (external overviews, masks, auxiliary
+   XML), which could name other files as well. (An empty list would let GDAL
+   probe for each of them.) */
+class Siblings
+{
+  public:
+
+    explicit Siblings(const std::string &file)
+    {
+      const std::string::size_type slash=file.rfind('/');
+      own=slash == std::string::npos ? file : file.substr(slash+1);
+      list[0]=own.c_str();
+      list[1]=0;
+    }
+
+    Siblings(const Siblings &)=delete;
+    Siblings &operator=(const Siblings &)=delete;
+
+    const char * const *get() const { return list; }
+
+  private:
+
+    std::string own;
+    const char *list[2];
+};
+
 GDALDatasetH openLocal(const char *name)
 {
   const std::string file=localName(name);
@@ -63,7 +86,8 @@ GDALDatasetH openLocal(const char *name)
     return 0;
   }
 
-  return GDALOpenEx(file.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, allowedDrivers, 0, noSiblings);
+  const Siblings siblings(file);
+  return GDALOpenEx(file.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, allowedDrivers, 0, siblings.get());
 }
 
 /* Largest value of the usable band types, by type code minus 1. */
@@ -558,7 +582,13 @@ bool GDALImageIO::handlesFile(const char *name, bool load) const
 
   const std::string local=localName(file.c_str());
 
-  return !local.empty() && GDALIdentifyDriverEx(local.c_str(), GDAL_OF_RASTER, allowedDrivers, noSiblings) != 0;
+  if (local.empty())
+  {
+    return false;
+  }
+
+  const Siblings siblings(local);
+  return GDALIdentifyDriverEx(local.c_str(), GDAL_OF_RASTER, allowedDrivers, siblings.get()) != 0;
 }
 
 void GDALImageIO::loadHeader(const char *name, long &width, long &height, int &depth) const

@@ -603,4 +603,15 @@ TEST(GDALTest, OnlyLocalSingleFileRasters)
   ASSERT_EQ(0, chdir(cwd));
   EXPECT_EQ("", relative);
   EXPECT_EQ(2, back.getWidth());
+
+  // No file beside the image is looked at: an overview document there that
+  // names another file is not read by a reduced load.
+  writeTiff(dir.path("o.tif"), 8, 4, {GDT_Byte}, [](int, int, int) { return 9; });
+  dir.write("o.tif.ovr", vrt);
+  ImageU8 reduced;
+  io.load(reduced, dir.path("o.tif").c_str(), 2, 0, 0, -1, -1);
+  ASSERT_EQ(4, reduced.getWidth());
+  ASSERT_EQ(2, reduced.getHeight());
+  EXPECT_EQ(9, reduced[0][0][0]);
+  EXPECT_EQ(9, reduced[0][1][3]);
 }
