@@ -202,6 +202,25 @@ TEST(TestInterface, OnlyRegularFilesTakeARole)
   EXPECT_FALSE(devices[0]->IsInaccessible());
 }
 
+TEST(TestInterface, ImageThatNamesAnotherFileIsNoImage)
+{
+  // The fault: a left image that was a raster document over another file
+  // made a set whose intensity images were that file.
+  TestDir dir;
+  qztest::writeSimpleSet(dir.path("sets/document"));
+  std::filesystem::remove(dir.path("sets/document/left.pgm"));
+  dir.write("secret", std::string(48, 's'));
+  dir.write("sets/document/left.png",
+            "<VRTDataset rasterXSize=\"8\" rasterYSize=\"6\"><VRTRasterBand dataType=\"Byte\" band=\"1\" "
+            "subClass=\"VRTRawRasterBand\"><SourceFilename>" + dir.path("secret") +
+            "</SourceFilename><ImageOffset>0</ImageOffset><PixelOffset>1</PixelOffset><LineOffset>8</LineOffset>"
+            "</VRTRasterBand></VRTDataset>");
+  const auto devices = scan(dir);
+  ASSERT_EQ(devices.size(), 1u);
+  EXPECT_TRUE(devices[0]->IsInaccessible());
+  EXPECT_FALSE(devices[0]->createDevice());
+}
+
 TEST(TestInterface, FolderItselfAndTheOneAboveTakePart)
 {
   TestDir dir;
