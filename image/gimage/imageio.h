@@ -28,7 +28,8 @@ class ImageIO
 {
   public:
 
-    /** The handlers of the build: PNM, RAW, GDAL, PNG, JPEG. */
+    /** The handlers of the build: PNM, RAW, GDAL, PNG, JPEG. GDAL takes
+        no PNG file, so that PNGs are read by the PNG handler. */
     ImageIO();
     ~ImageIO();
 
