@@ -279,7 +279,8 @@ CPLErr readWindow(GDALRasterBandH band, const Window &wx, const Window &wy, void
 }
 
 /* Bytes of the blocks that GDAL decodes at once for a read of the band:
-   one block, or the block of every band when the bands are interleaved. */
+   its block, or the block of every band when the bands are interleaved
+   (bands are read one after another, so the largest of them counts). */
 unsigned long long blockBytes(GDALDatasetH dh, GDALRasterBandH band)
 {
   int bx=0, by=0;
@@ -370,10 +371,14 @@ template<class T> void loadGDAL(Image<T> &image, const char *name, int ds, long 
                                     imageBytes(overlap ? wx.count : 0, overlap ? wy.count : 0, 1,
                                                table != 0 ? sizeof(short) : sizeof(T)));
 
+  unsigned long long block=0;
+
   for (int i=1; i<=n && overlap; i++)
   {
-    bytes=addBytes(bytes, blockBytes(dh, GDALGetRasterBand(dh, i)));
+    block=std::max(block, blockBytes(dh, GDALGetRasterBand(dh, i)));
   }
+
+  bytes=addBytes(bytes, block);
 
   checkLoadBytes(bytes, name);
 

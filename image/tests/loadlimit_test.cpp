@@ -406,6 +406,20 @@ TEST(LoadLimit, GDALRasterThatAsksForTooMuch)
   // A region within the limit finds no data in the file.
   EXPECT_EQ("IO exception: Cannot read raster band 0 of image ("+name+")",
             loadMessage<unsigned char>(io, name, 1, 100, 100, 50, 50));
+
+  // A small region of a file of one tile of 1 GiB: GDAL decodes the whole
+  // tile for it.
+  const std::string tile=dir.path("tile.tif");
+  options=CSLSetNameValue(nullptr, "SPARSE_OK", "TRUE");
+  options=CSLSetNameValue(options, "TILED", "YES");
+  options=CSLSetNameValue(options, "BLOCKXSIZE", "32768");
+  options=CSLSetNameValue(options, "BLOCKYSIZE", "32768");
+  ds=GDALCreate(GDALGetDriverByName("GTiff"), tile.c_str(), 32768, 32768, 1, GDT_Byte, options);
+  CSLDestroy(options);
+  ASSERT_NE(nullptr, ds);
+  GDALClose(ds);
+  const std::string m=loadMessage<unsigned char>(io, tile, 1, 0, 0, 50, 50);
+  EXPECT_TRUE(isTooLarge(m, tile)) << m;
 }
 
 #endif
