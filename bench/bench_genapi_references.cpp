@@ -3,7 +3,8 @@
 // Reads every node of a chain of Integer nodes (each taking its value from the one before; the
 // nodes beyond the nesting bound fail), the end of a chain below the bound, and a formula with a
 // 54-level conditional chain of the kind frame grabbers' documents use; polls a chain of the same
-// length whose nodes all have a polling time.
+// length whose nodes all have a polling time; reads the top of a ladder of formulas, each the sum
+// of the two nodes below it (2^n paths to the bottom node).
 #include "benchtiming.h"
 
 #include <GenApi/GenApi.h>
@@ -33,6 +34,16 @@ std::string conditionalDocument(int depth)
   return "<RegisterDescription><Integer Name=\"Sel\"><Value>" + std::to_string(depth) +
          "</Value></Integer><IntSwissKnife Name=\"K\"><pVariable Name=\"X\">Sel</pVariable><Formula>" + formula +
          "</Formula></IntSwissKnife></RegisterDescription>";
+}
+
+std::string ladderDocument(int n)
+{
+  std::string nodes = "<Integer Name=\"N0\"><Value>1</Value></Integer>";
+  for (int i = 1; i < n; ++i)
+    nodes += "<IntSwissKnife Name=\"N" + std::to_string(i) + "\"><pVariable Name=\"A\">N" + std::to_string(i - 1) +
+             "</pVariable><pVariable Name=\"B\">N" + std::to_string(i < 2 ? 0 : i - 2) +
+             "</pVariable><Formula>A+B</Formula></IntSwissKnife>";
+  return "<RegisterDescription>" + nodes + "</RegisterDescription>";
 }
 
 GenApi::CNodeMapRef load(const std::string& xml)
@@ -83,5 +94,17 @@ int main(int argc, char** argv)
   GenApi::CNodeMapRef polled = load(chainDocument(n, "<PollingTime>10</PollingTime>"));
   const double pollMs = qzbench::median(false, 3, [&] { polled._Poll(10); });
   std::printf("poll of a chain of %d polled nodes: %.1f ms\n", n, pollMs);
+
+  constexpr int kLadder = 40;
+  GenApi::CNodeMapRef ladder = load(ladderDocument(kLadder));
+  GenApi::CIntegerPtr top = ladder._GetNode(("N" + std::to_string(kLadder - 1)).c_str());
+  GenApi::INode* bottom = ladder._GetNode("N0");
+  int64_t value = 0;
+  const double ladderUs = qzbench::median<std::micro>(true, 11, [&] {
+    bottom->InvalidateNode();
+    value = top->GetValue();
+  });
+  std::printf("top of a ladder of %d formulas (value %lld): %.1f us per read after an invalidation\n", kLadder,
+              static_cast<long long>(value), ladderUs);
   return 0;
 }

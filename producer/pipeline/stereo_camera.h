@@ -91,6 +91,10 @@ public:
   // calibration; see the file's rules in the source.
   bool onCalibrationFileWritten(RegisterMapFile* file);
 
+  // For tests: how often the grab thread has found the cameras not
+  // streaming and gone idle.
+  uint64_t grabIdleWaits() const { return idleWaits; }
+
 private:
   // Construction steps.
   void initRegisters();
@@ -164,6 +168,7 @@ private:
   int hdrSequenceLength = 0;
   std::atomic<bool> streaming{false};
   std::atomic<bool> running{false};
+  std::atomic<uint64_t> idleWaits{0};
   std::thread grabbingThread;
   std::thread processingThread;
 

@@ -40,6 +40,7 @@ void StereoCamera::grabThread()
   int emptyGrabs = 0;
   while (running) {
     if (!streaming) {
+      ++idleWaits;
       std::unique_lock<std::mutex> lock(grabWakeMutex);
       grabWake.wait_for(lock, kIdlePoll, [this] { return !running || streaming; });
       continue;

@@ -64,6 +64,7 @@ public:
         }
       }
       std::unique_lock<std::mutex> l(takenMutex);
+      ++pushWaits;
       takenSignal.wait(l, [&] { return takenCount != seen; });
     }
   }
@@ -99,6 +100,22 @@ public:
     return static_cast<int>(taken.size());
   }
 
+  // For tests: whether a pop would wait now, no entry being ready for the
+  // consumer (asked while no consumer pops), and how often pushWaiting
+  // found the queue full and began to wait.
+  bool popWouldWait()
+  {
+    if (!count.tryWait())
+      return true;
+    count.post();
+    return false;
+  }
+  uint64_t pushWaitsSoFar()
+  {
+    std::lock_guard<std::mutex> l(takenMutex);
+    return pushWaits;
+  }
+
 private:
   // The binary semaphore held for one access to the queue.
   class Guard
@@ -130,6 +147,7 @@ private:
   std::mutex takenMutex;
   std::condition_variable takenSignal;
   uint64_t takenCount = 0; // guarded by takenMutex
+  uint64_t pushWaits = 0;  // guarded by takenMutex
 };
 
 } // namespace qz_depth_engine

@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <limits>
+#include <memory>
 #include <thread>
 
 using namespace GenTLCore;
@@ -36,6 +37,30 @@ void writeLineSet(const TestDir& dir, int depth)
   qztest::writePnm(dir.path("sets/s/left1_x") + ext, 8, 6, depth, 50);
   qztest::writePnm(dir.path("sets/s/right1_x") + ext, 8, 6, depth, 150);
   qztest::writeParameters(dir.path("sets/s/left_param.txt"), 8, 6);
+}
+
+// The test camera of the only set in dir/sets on the host's clock moved on
+// by a settable offset; counts the reads of its clock.
+class ShiftedClockCamera : public StereoCameraTest
+{
+public:
+  using StereoCameraTest::StereoCameraTest;
+  uint64_t getTimestampLatchValue() override
+  {
+    ++clockReads;
+    return StereoCameraTest::getTimestampLatchValue() + offset;
+  }
+  uint64_t offset = 0;
+  int clockReads = 0;
+};
+
+std::unique_ptr<ShiftedClockCamera> openShiftedClock(const TestDir& dir)
+{
+  auto tags = scanTestFolder(dir.path("sets/"));
+  const auto* tag = tags.size() == 1 ? dynamic_cast<const DeviceTagTest*>(tags[0].Get()) : nullptr;
+  if (!tag)
+    return nullptr;
+  return std::make_unique<ShiftedClockCamera>(*tag, tag->getParameterFile(), tag->getImageFiles());
 }
 
 } // namespace
@@ -268,17 +293,20 @@ TEST(TestCamera, PairsArePacedByTheFrameRate)
 {
   TestDir dir;
   writeLineSet(dir, 1);
-  auto device = openOnlySet(dir);
+  auto device = openShiftedClock(dir);
   ASSERT_TRUE(device);
   auto first = device->grabImagePair();
   auto second = device->grabImagePair();
   EXPECT_GE(second->timestamp - first->timestamp, 39000000u); // 40 ms, within the clock's resolution
 
-  // A caller slower than the frame rate gets its pair at once.
-  std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  const auto start = std::chrono::steady_clock::now();
-  device->grabImagePair();
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(30));
+  // A caller slower than the frame rate (here 100 ms late on the camera's
+  // clock) gets its pair at once: the clock is read for its timestamp only,
+  // no wait follows.
+  device->offset = 100000000;
+  device->clockReads = 0;
+  auto late = device->grabImagePair();
+  EXPECT_EQ(device->clockReads, 1);
+  EXPECT_GE(late->timestamp - second->timestamp, 100000000u);
 }
 
 // Rates below the frame-rate feature's minimum that reach the camera all

@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -21,13 +23,19 @@ TEST_F(CtiTest, StartsAndStopsWhileBuffersTravel)
   ASSERT_EQ(p.GCRegisterEvent(ds, EVENT_NEW_BUFFER, &event), GC_ERR_SUCCESS);
 
   std::atomic<bool> done{false};
-  std::atomic<uint64_t> received{0};
+  std::mutex receivedMutex;
+  std::condition_variable receivedSignal;
+  uint64_t received = 0; // guarded by receivedMutex
   std::thread consumer([&] {
     while (!done) {
       EVENT_NEW_BUFFER_DATA data{};
       size_t size = sizeof data;
       if (p.EventGetData(event, &data, &size, 20) == GC_ERR_SUCCESS) {
-        ++received;
+        {
+          std::lock_guard<std::mutex> lock(receivedMutex);
+          ++received;
+        }
+        receivedSignal.notify_all();
         p.DSQueueBuffer(ds, data.BufferHandle);
       }
     }
@@ -45,10 +53,27 @@ TEST_F(CtiTest, StartsAndStopsWhileBuffersTravel)
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
   });
+  // Every third round runs until a buffer has reached the consumer; the
+  // others stop soon after the start.
   for (int round = 0; round < 25; ++round) {
-    ASSERT_EQ(p.DSStartAcquisition(ds, ACQ_START_FLAGS_DEFAULT, GENTL_INFINITE), GC_ERR_SUCCESS);
-    std::this_thread::sleep_for(std::chrono::milliseconds(round % 3 == 0 ? 40 : 2));
-    ASSERT_EQ(p.DSStopAcquisition(ds, ACQ_STOP_FLAGS_DEFAULT), GC_ERR_SUCCESS);
+    uint64_t before = 0;
+    {
+      std::lock_guard<std::mutex> lock(receivedMutex);
+      before = received;
+    }
+    EXPECT_EQ(p.DSStartAcquisition(ds, ACQ_START_FLAGS_DEFAULT, GENTL_INFINITE), GC_ERR_SUCCESS);
+    bool arrived = true;
+    if (round % 3 == 0) {
+      std::unique_lock<std::mutex> lock(receivedMutex);
+      arrived = receivedSignal.wait_for(lock, std::chrono::seconds(30), [&] { return received > before; });
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_EQ(p.DSStopAcquisition(ds, ACQ_STOP_FLAGS_DEFAULT), GC_ERR_SUCCESS);
+    if (!arrived) {
+      ADD_FAILURE() << "no buffer reached the consumer in round " << round;
+      break;
+    }
   }
   done = true;
   consumer.join();

@@ -115,8 +115,9 @@ TEST_F(StereoCameraLifecycle, EmptyGrabCountSurvivesAnIdlePeriod)
   start();
   ASSERT_TRUE(FakeStereoDevice::waitFor([&] { return fake->grabCalls == 8; })); // the 8th waits
   stop();
+  const uint64_t idle = camera->grabIdleWaits();
   fake->script({false}); // the 8th ends empty; the thread goes idle
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  ASSERT_TRUE(FakeStereoDevice::waitFor([&] { return camera->grabIdleWaits() > idle; }));
   start();
   fake->script({false, false, false}); // 9th to 11th
   ASSERT_TRUE(FakeStereoDevice::waitFor([&] { return fake->startCalls == 3; }));

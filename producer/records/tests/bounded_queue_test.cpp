@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <memory>
 #include <thread>
 
@@ -13,19 +12,16 @@ namespace {
 
 using Entry = std::shared_ptr<int>;
 
-// Whether pop() is still blocked after a while; unblocks it with a wake-up.
-bool popBlocks(BoundedQueue<Entry>& queue)
+// Whether pop() would block: no entry is ready, also none counted twice.
+bool popBlocks(BoundedQueue<Entry>& queue) { return queue.popWouldWait(); }
+
+// Waits until a pushWaiting on another thread has found the queue full and
+// waits (returns true), or has returned without waiting (false).
+bool pushWaits(BoundedQueue<Entry>& queue, uint64_t waitsBefore, const std::atomic<bool>& returned)
 {
-  std::atomic<bool> returned{false};
-  std::thread consumer([&] {
-    queue.pop();
-    returned = true;
-  });
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  const bool blocked = !returned;
-  queue.push(Entry());
-  consumer.join();
-  return blocked;
+  while (queue.pushWaitsSoFar() == waitsBefore && !returned)
+    std::this_thread::yield();
+  return queue.pushWaitsSoFar() > waitsBefore;
 }
 
 } // namespace
@@ -86,8 +82,8 @@ TEST(BoundedQueue, WaitingPushKeepsEveryEntryUntilTheConsumerTakesOne)
     queue.pushWaiting(std::make_shared<int>(2));
     returned = true;
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  EXPECT_FALSE(returned); // full: it waits instead of dropping 1
+  EXPECT_TRUE(pushWaits(queue, 0, returned)); // full: it waits instead of dropping 1
+  EXPECT_FALSE(returned);
   EXPECT_EQ(*queue.pop(), 1);
   pusher.join();
   EXPECT_EQ(*queue.pop(), 2);
@@ -95,9 +91,14 @@ TEST(BoundedQueue, WaitingPushKeepsEveryEntryUntilTheConsumerTakesOne)
 
   // A drain makes room as well.
   queue.push(std::make_shared<int>(3));
-  std::thread second([&] { queue.pushWaiting(std::make_shared<int>(4)); });
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  queue.drain();
+  std::atomic<bool> secondReturned{false};
+  const uint64_t waits = queue.pushWaitsSoFar();
+  std::thread second([&] {
+    queue.pushWaiting(std::make_shared<int>(4));
+    secondReturned = true;
+  });
+  EXPECT_TRUE(pushWaits(queue, waits, secondReturned));
+  EXPECT_EQ(queue.drain(), 1);
   second.join();
   EXPECT_EQ(*queue.pop(), 4);
 }

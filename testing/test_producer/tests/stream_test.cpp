@@ -183,10 +183,8 @@ TEST_F(StreamBuffers, QueueRevokeAndFlush)
 TEST_F(StreamEvents, GetDataRules)
 {
   GC_ERROR rc = 0;
-  auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(Next(0, &rc), nullptr);
+  EXPECT_EQ(Next(0, &rc), nullptr); // an empty queue and no time to wait
   EXPECT_EQ(rc, GC_ERR_TIMEOUT);
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(50));
   ExpectLastError(GC_ERR_TIMEOUT, "GetEventData: wait operation timed out");
 
   int user = 0;

@@ -20,7 +20,7 @@ void FloatBase::load(const Props& props, LoadContext& ctx) {
 double FloatBase::GetValue(bool /*verify*/, bool ignoreCache) {
     CallGuard guard(*this, Activity::Value);
     requireReadable();
-    return readValue(ignoreCache);
+    return memo_.get(map_, ignoreCache, [&] { return readValue(ignoreCache); });
 }
 
 void FloatBase::SetValue(double value, bool verify) {

@@ -1,6 +1,7 @@
 #pragma once
 // What every float node kind shares: access checks, range verification and text conversion.
 
+#include "core/ValueMemo.h"
 #include "core/ValueNode.h"
 
 #include <GenApi/IFloat.h>
@@ -41,6 +42,9 @@ protected:
     std::string unit_;
     EDisplayNotation notation_ = fnAutomatic;
     int64_t precision_ = 6;
+
+private:
+    ValueMemo<double> memo_;
 };
 
 } // namespace impl

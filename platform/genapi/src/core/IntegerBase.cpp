@@ -15,7 +15,7 @@ void IntegerBase::load(const Props& props, LoadContext& ctx) {
 int64_t IntegerBase::GetValue(bool /*verify*/, bool ignoreCache) {
     CallGuard guard(*this, Activity::Value);
     requireReadable();
-    return readValue(ignoreCache);
+    return memo_.get(map_, ignoreCache, [&] { return readValue(ignoreCache); });
 }
 
 void IntegerBase::SetValue(int64_t value, bool verify) {

@@ -1,6 +1,7 @@
 #pragma once
 // What every integer node kind shares: access checks, range verification and text conversion.
 
+#include "core/ValueMemo.h"
 #include "core/ValueNode.h"
 
 #include <GenApi/IInteger.h>
@@ -35,6 +36,9 @@ protected:
 
     ERepresentation representation_ = PureNumber;
     std::string unit_;
+
+private:
+    ValueMemo<int64_t> memo_;
 };
 
 } // namespace impl

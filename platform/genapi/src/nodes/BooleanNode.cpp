@@ -19,7 +19,7 @@ void BooleanNode::load(const Props& props, LoadContext& ctx) {
 bool BooleanNode::GetValue(bool verify, bool ignoreCache) const {
     CallGuard guard(*this, Activity::Value);
     requireReadable();
-    const Number n = source_.read(ignoreCache);
+    const Number n = memo_.get(map_, ignoreCache, [&] { return source_.read(ignoreCache); });
     const int64_t v = n.isFloat ? static_cast<int64_t>(n.d) : n.i;
     if (v == on_) return true;
     if (v == off_ || !verify) return false;

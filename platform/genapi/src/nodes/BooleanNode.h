@@ -1,6 +1,7 @@
 #pragma once
 // Boolean: true while the value equals OnValue (default 1); writes OnValue or OffValue (default 0).
 
+#include "core/ValueMemo.h"
 #include "core/ValueNode.h"
 #include "core/ValueSource.h"
 
@@ -27,6 +28,7 @@ private:
     ValueSource source_;
     int64_t on_ = 1;
     int64_t off_ = 0;
+    mutable ValueMemo<Number> memo_;
 };
 
 } // namespace impl

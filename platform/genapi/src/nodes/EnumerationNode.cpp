@@ -41,7 +41,7 @@ void EnumerationNode::GetEntries(NodeList_t& entries) {
 int64_t EnumerationNode::GetIntValue(bool /*verify*/, bool ignoreCache) {
     CallGuard guard(*this, Activity::Value);
     requireReadable();
-    const Number n = source_.read(ignoreCache);
+    const Number n = memo_.get(map_, ignoreCache, [&] { return source_.read(ignoreCache); });
     return n.isFloat ? static_cast<int64_t>(n.d) : n.i;
 }
 

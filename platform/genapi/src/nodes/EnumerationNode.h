@@ -1,6 +1,7 @@
 #pragma once
 // Enumeration: an integer value with named entries, each of which may be implemented and available or not.
 
+#include "core/ValueMemo.h"
 #include "core/ValueNode.h"
 #include "core/ValueSource.h"
 
@@ -36,6 +37,7 @@ private:
     EnumEntryNode* entryByName(const gcstring& symbolic) const;
 
     ValueSource source_;
+    ValueMemo<Number> memo_;
     std::vector<EnumEntryNode*> entries_;
 };
 

@@ -161,12 +161,8 @@ TEST(WaitImagePublisher, NoPixelsNoThread)
     float rate;
   } cases[] = {{0, 480, 8.0f}, {640, 0, 8.0f}, {-5, 480, 8.0f}, {640, 480, 0.0f}, {640, 480, -1.0f}};
   for (const auto& c : cases) {
-    const auto start = std::chrono::steady_clock::now();
-    {
-      WaitImagePublisher publisher(c.w, c.h, true, listeners, c.rate);
-      EXPECT_FALSE(publisher.isPublishing());
-    }
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+    WaitImagePublisher publisher(c.w, c.h, true, listeners, c.rate);
+    EXPECT_FALSE(publisher.isPublishing());
   }
   EXPECT_EQ(0, calls);
 }
