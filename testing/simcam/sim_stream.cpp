@@ -1,5 +1,7 @@
 #include "sim_stream.h"
 
+#include "call_log.h"
+
 #include "camera_model.h"
 #include "frame_layout.h"
 
@@ -195,6 +197,10 @@ protected:
   bool UnprepareAcquisition() override { return true; }
   GC_ERROR StartStreaming() override
   {
+    // A GigE Vision camera settles its stream's packet size with the host
+    // when the stream starts, whatever the node map last read.
+    if (m_model->Spec().packetSize > 0)
+      m_model->SetInt("GevSCPSPacketSize", m_model->Spec().packetSize);
     std::lock_guard<std::mutex> lock(m_mutex);
     m_streaming = true;
     m_aborted = false;
@@ -259,17 +265,31 @@ protected:
       }
       // A camera in trigger mode exposes at each trigger, any other runs
       // free at its frame period.
+      // A camera on an outside trigger exposes at the edges it takes.
       const bool triggered = m_model->Triggered();
-      const bool due = acquiring && (triggered ? m_model->HasTrigger() : now >= m_nextFrame);
+      const bool outside = acquiring && m_model->HearsOutsideTrigger();
+      if (!outside)
+        m_outsideArmed = false;
+      CameraModel::OutsideStart pending;
+      auto outsideAt = now;
+      const bool outsideDue = outside && PeekOutside(now, pending, outsideAt);
+      const bool due =
+        acquiring && (outside ? outsideDue : triggered ? m_model->HasTrigger() : now >= m_nextFrame);
       if (due && m_caught) {
         *out = m_caught;
         m_caught = nullptr;
         return GenTLCore::EngineBufferFilled;
       }
       CameraModel::Trigger trigger;
-      if (due && (!triggered || m_model->TakeTrigger(trigger))) {
+      uint64_t outsideStamp = 0;
+      if (due && (outside || !triggered || m_model->TakeTrigger(trigger))) {
         auto exposed = now;
-        if (!triggered) {
+        if (outside) {
+          CommitOutside(pending, trigger.pulseUs, outsideStamp);
+          exposed = std::max(m_start, std::chrono::steady_clock::time_point(
+                                        std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                          std::chrono::nanoseconds(pending.startNs))));
+        } else if (!triggered) {
           // The frames run on a fixed grid; slots that went by unseen (a
           // stalled host) are skipped rather than caught up.
           const auto period = std::chrono::nanoseconds(m_model->FramePeriodNs());
@@ -285,13 +305,14 @@ protected:
         if (!buffer)
           buffer = Take(true);
         lock.unlock();
-        const CameraModel::Trigger* by = triggered ? &trigger : nullptr;
+        const CameraModel::Trigger* by = triggered || outside ? &trigger : nullptr;
+        const uint64_t stamp = outside ? outsideStamp : Timestamp(frame, sinceStart);
         if (!buffer) {
-          m_model->ExposeFrame(frame, Timestamp(frame, sinceStart), by);
+          m_model->ExposeFrame(frame, stamp, by);
           lock.lock();
           continue;
         }
-        Fill(static_cast<SimBuffer*>(buffer), frame, sinceStart, by);
+        Fill(static_cast<SimBuffer*>(buffer), frame, stamp, by);
         const std::vector<uint64_t>& dropped = m_model->Spec().dropFrames;
         const bool lost = std::find(dropped.begin(), dropped.end(), frame) != dropped.end();
         if (!lost && !buffer->IsAuxiliary()) {
@@ -310,7 +331,9 @@ protected:
       // triggers is looked at again soon instead of a whole frame period
       // later.
       const auto poll = std::chrono::milliseconds(1);
-      if (triggered || !acquiring)
+      if (outside)
+        m_cv.wait_until(lock, outsideAt);
+      else if (triggered || !acquiring)
         m_cv.wait_for(lock, poll);
       else
         m_cv.wait_until(lock, std::max(m_nextFrame, now + std::chrono::microseconds(50)));
@@ -361,11 +384,64 @@ private:
     return spec.timestampStart + sinceStart / 1000000000ull * f + sinceStart % 1000000000ull * f / 1000000000ull;
   }
 
-  void Fill(SimBuffer* buffer, uint64_t frame, uint64_t sinceStart, const CameraModel::Trigger* trigger)
+  static uint64_t SteadyNs(std::chrono::steady_clock::time_point t)
+  {
+    return static_cast<uint64_t>(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count());
+  }
+
+  // The next frame of a camera on an outside trigger, and whether its
+  // exposure is over at `now` (else the time to look again). Edges that
+  // come while the camera is busy with the frame before (its exposure and
+  // readout) or sooner than its enabled frame rate allows are dropped and
+  // counted.
+  bool PeekOutside(std::chrono::steady_clock::time_point now, CameraModel::OutsideStart& start,
+                   std::chrono::steady_clock::time_point& lookAgain)
+  {
+    const uint64_t nowNs = SteadyNs(now);
+    if (!m_outsideArmed) {
+      m_outsideArmed = true;
+      m_edge = m_model->FirstOutsideEdge(nowNs);
+      m_busyUntilNs = 0;
+      m_lastStartNs = 0;
+    }
+    for (;;) {
+      if (!m_model->OutsideFrame(m_edge, start)) {
+        ++m_edge;
+        continue;
+      }
+      const bool busy = start.startNs < m_busyUntilNs;
+      const bool early = m_lastStartNs && start.startNs < m_lastStartNs + start.minPeriodNs;
+      if (!busy && !early)
+        break;
+      Count("triggerDropped:" + m_model->Spec().id);
+      ++m_edge;
+    }
+    const uint64_t doneNs = start.startNs + static_cast<uint64_t>(start.exposureUs * 1e3);
+    if (nowNs >= doneNs)
+      return true;
+    lookAgain = now + std::chrono::nanoseconds(doneNs - nowNs);
+    return false;
+  }
+
+  // Takes the frame PeekOutside found due: its exposure and its timestamp,
+  // by the camera's clock at the exposure start.
+  void CommitOutside(const CameraModel::OutsideStart& start, double& exposureUs, uint64_t& timestamp)
+  {
+    ++m_edge;
+    m_busyUntilNs = start.startNs + static_cast<uint64_t>(start.exposureUs * 1e3) + start.readoutNs;
+    m_lastStartNs = start.startNs;
+    exposureUs = start.exposureUs;
+    const CameraSpec& spec = m_model->Spec();
+    const uint64_t startNs = SteadyNs(m_start);
+    timestamp = spec.hostClock ? start.startNs + static_cast<uint64_t>(spec.clockOffset + spec.timestampSkew)
+                               : Timestamp(m_frame + 1, start.startNs > startNs ? start.startNs - startNs : 0);
+  }
+
+  void Fill(SimBuffer* buffer, uint64_t frame, uint64_t timestamp, const CameraModel::Trigger* trigger)
   {
     const CameraSpec& spec = m_model->Spec();
     const FrameGeometry geometry = m_model->Geometry();
-    const uint64_t timestamp = Timestamp(frame, sinceStart);
     FrameInfo info;
     info.layout = MakeFrameLayout(geometry);
     info.offsetX = geometry.offsetX;
@@ -401,6 +477,11 @@ private:
   uint64_t m_frame = 0;
   std::chrono::steady_clock::time_point m_start;
   std::chrono::steady_clock::time_point m_nextFrame;
+  // The outside trigger's edge looked at next, and the camera's last frame.
+  bool m_outsideArmed = false;
+  uint64_t m_edge = 0;
+  uint64_t m_busyUntilNs = 0;
+  uint64_t m_lastStartNs = 0;
 };
 
 } // namespace
