@@ -11,6 +11,7 @@
 
 #include <GenTL/GenTL.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -102,8 +103,12 @@ public:
   bool OutsideFrame(uint64_t edge, OutsideStart& out);
 
   // The camera's own clock in nanoseconds: the host's monotonic clock plus
-  // the camera's clockOffset. "TimestampLatch" latches it.
+  // the camera's clockOffset. "TimestampLatch" latches it. A camera of the
+  // wired pairs with "PtpEnable" on is a PTP slave of the host's master:
+  // its clock is the shared one (no offset) and "PtpStatus" reads "Slave".
   uint64_t ClockNow() const;
+  // The camera's clock at that time of the host's monotonic clock.
+  uint64_t ClockAt(uint64_t hostNs) const;
 
   // Called (outside the model's lock) after a command feature was executed.
   void SetCommandListener(std::function<void(const std::string&)> listener);
@@ -191,6 +196,8 @@ private:
   // The cameras of the MATRIX VISION and ace 2 GigE feature sets run the I/O
   // model; the line a wired camera's pulse leaves and the one it arrives on.
   bool m_ioModel = false;
+  std::atomic<bool> m_ptpSlave{false};
+  void UpdatePtp();
   std::string m_wiredOutput;
   std::string m_wiredInput;
   int64_t m_sequencerSet = 0;

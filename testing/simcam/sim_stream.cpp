@@ -197,10 +197,6 @@ protected:
   bool UnprepareAcquisition() override { return true; }
   GC_ERROR StartStreaming() override
   {
-    // A GigE Vision camera settles its stream's packet size with the host
-    // when the stream starts, whatever the node map last read.
-    if (m_model->Spec().packetSize > 0)
-      m_model->SetInt("GevSCPSPacketSize", m_model->Spec().packetSize);
     std::lock_guard<std::mutex> lock(m_mutex);
     m_streaming = true;
     m_aborted = false;
@@ -299,6 +295,13 @@ protected:
           m_nextFrame = exposed + period;
         }
         const uint64_t frame = ++m_frame;
+        // A GigE Vision camera settles its stream's packet size with the
+        // host as its stream sends the first frame, whatever the node map
+        // last read.
+        if (frame == 1 && m_model->Spec().packetSize > 0) {
+          m_model->SetInt("GevSCPSPacketSize", m_model->Spec().packetSize);
+          Count("packetSizeSettled:" + m_model->Spec().id);
+        }
         const uint64_t sinceStart =
           static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(exposed - m_start).count());
         GenTLBuffer* buffer = Take(false);
@@ -434,7 +437,7 @@ private:
     exposureUs = start.exposureUs;
     const CameraSpec& spec = m_model->Spec();
     const uint64_t startNs = SteadyNs(m_start);
-    timestamp = spec.hostClock ? start.startNs + static_cast<uint64_t>(spec.clockOffset + spec.timestampSkew)
+    timestamp = spec.hostClock ? m_model->ClockAt(start.startNs) + static_cast<uint64_t>(spec.timestampSkew)
                                : Timestamp(m_frame + 1, start.startNs > startNs ? start.startNs - startNs : 0);
   }
 

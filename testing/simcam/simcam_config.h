@@ -62,7 +62,8 @@
 //                         long), writeDelay = <feature> <ms> (a write of that
 //                         feature returns that long after it took effect),
 //                         packetSize = <bytes> (the "GevSCPSPacketSize" the
-//                         camera settles on when its stream starts),
+//                         camera settles on as its stream sends its first
+//                         frame, counted as "packetSizeSettled:<ID>"),
 //                         triggerRate = <Hz> ("Line1" hears an outside
 //                         trigger source pulsing at that rate, shared by all
 //                         cameras of that rate, see camera_trigger_line.cpp),

@@ -17,11 +17,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -146,35 +149,45 @@ TEST_F(MVLinkTest, ASlowerHostLinkLimitsBothCameras)
   EXPECT_TRUE(driver->getLinkThroughputLimitMode());
 }
 
-// A host link faster than the cameras leaves their limits alone.
+// A host link faster than the cameras leaves their limits alone; the pair
+// is as fast as its two cameras together.
 TEST_F(MVLinkTest, AFasterHostLinkLeavesTheLimitsOff)
 {
   HostLinks links(dir, {{"simmv0", 10000}, {"simmv1", 10000}});
-  HandlePtr<StereoCameraDevice> driver = open();
+  HandlePtr<StereoCameraDevice> driver = open("", "value.DeviceLinkSpeed = 100000000\n");
   ASSERT_TRUE(driver.Get());
-  EXPECT_EQ(driver->getLinkSpeed(), 250000000u);
+  EXPECT_EQ(driver->getLinkSpeed(), 225000000u);
   for (const char* id : {"L", "R"})
     EXPECT_EQ(qzg::getEnum(camera(cameras, id)->getRemoteNodeMap(), "DeviceLinkThroughputLimitMode", true), "Off")
       << id;
 }
 
-// The cameras settle on their packet sizes when their streams start, behind
-// the node maps' cached values: the pair reports the smaller one.
-TEST_F(MVLinkTest, ThePacketSizeIsTheSmallerOneSettledAtTheStart)
+// The cameras settle on their packet sizes as their streams send the first
+// frame, behind the node maps' cached values: the pair reports the smaller
+// one.
+TEST_F(MVLinkTest, ThePacketSizeIsTheSmallerOneTheCamerasSettledOn)
 {
-  HandlePtr<StereoCameraDevice> driver = open("packetSize = 8000\n", "packetSize = 7000\n");
-  ASSERT_TRUE(driver.Get());
-  EXPECT_EQ(driver->getPacketSize(), 1500);
-  for (const char* id : {"L", "R"})
-    EXPECT_EQ(qzg::getInteger(camera(cameras, id)->getRemoteNodeMap(), "GevSCPSPacketSize", nullptr, nullptr, true),
-              1500);
-  ASSERT_TRUE(driver->startStreaming());
-  EXPECT_EQ(driver->getPacketSize(), 7000);
-  driver->stopStreaming();
-  driver = HandlePtr<StereoCameraDevice>();
-  driver = open("packetSize = 6000\n", "packetSize = 9000\n");
-  ASSERT_TRUE(driver->startStreaming());
-  EXPECT_EQ(driver->getPacketSize(), 6000);
+  for (const auto& c : {std::make_pair(8000, 7000), std::make_pair(6000, 9000)}) {
+    HandlePtr<StereoCameraDevice> driver =
+      open("packetSize = " + std::to_string(c.first) + "\n", "packetSize = " + std::to_string(c.second) + "\n");
+    ASSERT_TRUE(driver.Get());
+    EXPECT_EQ(driver->getPacketSize(), 1500);
+    const int64_t settledL = simCount("packetSizeSettled:L");
+    const int64_t settledR = simCount("packetSizeSettled:R");
+    ASSERT_TRUE(driver->startStreaming());
+    for (const char* id : {"L", "R"})
+      EXPECT_EQ(
+        qzg::getInteger(camera(cameras, id)->getRemoteNodeMap(), "GevSCPSPacketSize", nullptr, nullptr, true), 1500);
+    // Until both cameras have sent their first frame (at most 5 s).
+    for (int i = 0; i < 5000 && (simCount("packetSizeSettled:L") == settledL ||
+                                 simCount("packetSizeSettled:R") == settledR);
+         ++i)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(simCount("packetSizeSettled:L"), settledL + 1);
+    ASSERT_EQ(simCount("packetSizeSettled:R"), settledR + 1);
+    EXPECT_EQ(driver->getPacketSize(), std::min(c.first, c.second));
+    driver->stopStreaming();
+  }
 }
 
 class BaslerWiringTest : public qztest::BaslerPairTest, public ::testing::WithParamInterface<WiringChange>
@@ -249,6 +262,30 @@ TEST_F(BaslerLinkTest, AFasterHostLinkKeepsTheCamerasLimits)
   EXPECT_EQ(driver->getLinkSpeed(), 250000000u);
   EXPECT_EQ(intOf(left, "DeviceLinkThroughputLimit"), 125000000);
   EXPECT_EQ(intOf(right, "DeviceLinkThroughputLimit"), 125000000);
+}
+
+// With PTP both cameras follow the master's clock and report "Slave"; a
+// camera with PTP off keeps its own clock, 5 s from the other's, and the
+// driver warns of the pairs' distant timestamps.
+TEST_F(BaslerLinkTest, WithPtpBothCamerasShareOneClock)
+{
+  for (bool rightOff : {false, true}) {
+    SCOPED_TRACE(rightOff ? "right camera off" : "both on");
+    qztest::DriverLog log("3");
+    auto driver = open("clock = host\n", "clock = host\nclockOffset = 5000000000\n");
+    EXPECT_EQ(driver->getPtpStatus(), 2);
+    driver->setPtpEnable(true);
+    if (rightOff)
+      qzg::setBoolean(right->getRemoteNodeMap(), "PtpEnable", false, true);
+    EXPECT_EQ(driver->getPtpStatus(), 8);
+    EXPECT_EQ(qzg::getEnum(right->getRemoteNodeMap(), "PtpStatus", true), rightOff ? "Disabled" : "Slave");
+    ASSERT_TRUE(driver->startStreaming());
+    ASSERT_NE(grabPair(*driver), nullptr);
+    EXPECT_EQ(log.count("BAAce2GigE", "WARN", "Timestamp of corresponding images differs by ") > 0, rightOff)
+      << log.text();
+    driver.reset();
+    release();
+  }
 }
 
 } // namespace
