@@ -408,9 +408,15 @@ private:
       m_busyUntilNs = 0;
       m_lastStartNs = 0;
     }
-    for (;;) {
+    for (int ignored = 0;;) {
       if (!m_model->OutsideFrame(m_edge, start)) {
+        // An activation that takes neither edge waits for a change.
         ++m_edge;
+        if (++ignored > 2) {
+          m_outsideArmed = false;
+          lookAgain = now + std::chrono::milliseconds(1);
+          return false;
+        }
         continue;
       }
       const bool busy = start.startNs < m_busyUntilNs;
