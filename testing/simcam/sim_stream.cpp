@@ -4,6 +4,7 @@
 
 #include "camera_model.h"
 #include "frame_layout.h"
+#include "link_model.h"
 
 #include <gentlcore/modules/info_output.h>
 #include <gentlcore/os/tls_control.h>
@@ -462,6 +463,7 @@ private:
     info.reportsNs = spec.timestampNs;
     info.bigEndianChunks = geometry.bigEndianChunks;
     const std::vector<std::vector<uint64_t>> chunks = m_model->ExposeFrame(frame, timestamp, trigger);
+    const bool carried = LinkCarriesFrame(*m_model);
 
     GenTLCore::ScopedLock<GenTLCore::RecursiveMutex> lock(buffer->GetHandleMutex());
     const size_t room = buffer->GetFirstSegmentSize();
@@ -471,7 +473,8 @@ private:
     data.data_size = info.layout.total;
     data.size_filled = std::min<uint64_t>(info.layout.total, room);
     data.data_larger_than_buffer = info.layout.total > room;
-    data.complete = !data.data_larger_than_buffer && !(spec.incompleteEvery && frame % spec.incompleteEvery == 0);
+    data.complete = !data.data_larger_than_buffer && !(spec.incompleteEvery && frame % spec.incompleteEvery == 0) &&
+                    carried;
     buffer->SetDataInfoUnlocked(data, {}, false);
   }
 

@@ -303,6 +303,8 @@ ProducerSpec ParseConfig(const std::string& text, const std::string& copyName)
             itf.displayName = kv.second;
           else if (kv.first == "tltype")
             itf.tlType = kv.second;
+          else if (kv.first == "linkSpeed")
+            itf.linkSpeed = static_cast<uint64_t>(ParseNumber(kv.second, where));
           else
             throw std::runtime_error("simcam: unknown interface key: " + where);
         } else {

@@ -10,7 +10,9 @@
 //                         GCInitLib fail with the code; "stale" first closes the
 //                         interface handle the call was given)
 //   [interface <ID>]      an interface: displayName, tltype (the interface's
-//                         own transport-layer type; default: the producer's)
+//                         own transport-layer type; default: the producer's),
+//                         linkSpeed (bytes/s its cameras' streams share, see
+//                         link_model.h)
 //   [camera <ID>]         a camera: interface (default: the first one), vendor,
 //                         model, serial, version, userName, displayName,
 //                         manufacturerInfo, status (readwrite, busy, noaccess),
@@ -100,6 +102,7 @@ struct InterfaceSpec
   std::string id;
   std::string displayName;
   std::string tlType; // the producer's type once parsed
+  uint64_t linkSpeed = 0; // bytes per second its cameras share; 0: unlimited
 };
 
 struct CameraSpec

@@ -147,6 +147,10 @@ TEST_F(MVLinkTest, ASlowerHostLinkLimitsBothCameras)
     EXPECT_EQ(intOf(camera(cameras, id), "DeviceLinkThroughputLimit"), 11250000) << id;
   }
   EXPECT_TRUE(driver->getLinkThroughputLimitMode());
+  // The packet delay spreads both cameras' packets alike.
+  driver->setPacketDelay(500);
+  for (const char* id : {"L", "R"})
+    EXPECT_EQ(intOf(camera(cameras, id), "GevSCPD"), 500) << id;
 }
 
 // A host link faster than the cameras leaves their limits alone; the pair
@@ -253,6 +257,26 @@ TEST_F(BaslerLinkTest, ASlowerHostLinkLimitsBothCamerasToHalfOfIt)
   uint32_t lo = 0;
   uint32_t hi = 0;
   EXPECT_EQ(driver->getLinkThroughputLimit(lo, hi), 50000000u);
+}
+
+// Both cameras share one 50 MB/s link: held to half of it each, the pair's
+// megabyte frames arrive complete.
+TEST_F(BaslerLinkTest, BothCamerasFitTheSharedLinkTogether)
+{
+  HostLinks links(dir, {{"if0", 400}});
+  const std::string size = "value.Width = 1024\nvalue.Height = 1024\n";
+  list = cameras("GEV", "linkSpeed = 50000000\n" +
+                          camera("camL", "a2A2448-23gmBAS", "L1", "stereoL", "ace2gige", size) +
+                          camera("camR", "a2A2448-23gmBAS", "R1", "stereoR", "ace2gige", "triggeredBy = camL\n" + size));
+  left = find(list, "camL");
+  right = find(list, "camR");
+  DeviceTagBAAce2GigE tag(left, right, "", false);
+  auto driver = std::make_unique<StereoCameraBAAce2GigE>(tag, left, right, false);
+  qztest::DriverLog log("3");
+  ASSERT_TRUE(driver->startStreaming());
+  for (int i = 0; i < 3; ++i)
+    ASSERT_NE(grabPair(*driver, 3), nullptr) << log.text();
+  EXPECT_EQ(log.count("BAAce2GigE", "ERROR", "Skipping incomplete buffer"), 0);
 }
 
 TEST_F(BaslerLinkTest, AFasterHostLinkKeepsTheCamerasLimits)
