@@ -171,7 +171,7 @@ const char* const kMVBlueCougar[] = {
   "PtpOffsetFromMaster integer RO value=0 min=-1000000000 max=1000000000 volatile=1",
   "DeviceLinkThroughputLimitMode enum RW value=Off entries=Off,On",
   "DeviceLinkThroughputLimit integer RW value=125000000 min=1000000 max=125000000",
-  "GevSCPSPacketSize integer RW value=1500 min=576 max=9000 volatile=1",
+  "GevSCPSPacketSize integer RW value=1500 min=576 max=9000",
   "GevSCPD integer RW value=0 min=0 max=100000",
   "GevCurrentIPConfigurationDHCP boolean RW value=1",
   "GevCurrentIPConfigurationPersistentIP boolean RW value=0",

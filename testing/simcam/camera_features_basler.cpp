@@ -71,7 +71,7 @@ const char* const kAce2GigE[] = {
   "TimerTriggerArmDelay float RW value=0 min=0 max=1000000",
   "PtpEnable boolean RW value=0",
   "PtpDataSetLatch command WO",
-  "PtpStatus enum RO value=Disabled "
+  "PtpStatus enum RO value=Disabled volatile=1 "
   "entries=Initializing,Faulty,Disabled,Listening,PreMaster,Master,Passive,Uncalibrated,Slave",
   "PtpOffsetFromMaster integer RO value=0 volatile=1",
   "ChunkModeActive boolean RW value=0",
@@ -82,7 +82,8 @@ const char* const kAce2GigE[] = {
 };
 
 // USB: no counters or outputs; the trigger arrives on line 1 of both from
-// outside, which the simulation does not wire: its cameras run free.
+// outside, from the source a camera's triggerRate configures
+// (camera_trigger_line.cpp); without one its cameras run free.
 const char* const kAce2USB[] = {
   "DeviceLinkSpeed integer RO value=400000000",
   "ChunkModeActive boolean RW value=0",

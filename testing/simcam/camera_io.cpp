@@ -11,7 +11,16 @@
 // arrives), the counter values are latched for the chunk data, the exposure
 // starts, the lines are sampled during the exposure, the exposure ends. So a
 // counter of exposure ends carries the exposures before the frame, one of
-// trigger edges the edges including the frame's own.
+// trigger edges the edges including the frame's own. The pairs rely on that
+// point twice: the left count of ends plus one is the right count of
+// triggers, and the alternate-exposure counter of starts reads 1 on the
+// exposures its timer covers.
+//
+// A wired pulse is high while the sending camera exposes, low until its next
+// exposure; the sender's output inverter and the receiver's input inverter
+// each turn it over. The receiver starts a frame at the edge its
+// "TriggerActivation" selects and, exposing for the trigger width, exposes
+// while the line stays at the level that edge leads to.
 #include "camera_model.h"
 
 #include "call_log.h"
@@ -158,10 +167,11 @@ bool CameraModel::LineLevel(const std::string& source, bool timerActive) const
   return false;
 }
 
-CameraModel::FrameIo CameraModel::RunFrameIo(const Trigger* trigger, double& pulseUs)
+CameraModel::FrameIo CameraModel::RunFrameIo(const Trigger* trigger, double& pulseUs, bool& pulseInverted)
 {
   FrameIo io;
   pulseUs = 0;
+  pulseInverted = false;
   if (!m_ioModel)
     return io;
   io.known = true;
@@ -199,9 +209,13 @@ CameraModel::FrameIo CameraModel::RunFrameIo(const Trigger* trigger, double& pul
       level = line.name == m_wiredInput && trigger && trigger->pulseUs > 0;
     } else {
       const std::string source = EntryAt("LineSource", line.value);
-      level = LineLevel(source, m_timerActive) != (IntAt("LineInverter", line.value) != 0);
-      if (line.name == m_wiredOutput && level && Pulses(source))
+      const bool active = LineLevel(source, m_timerActive);
+      const bool inverted = IntAt("LineInverter", line.value) != 0;
+      level = active != inverted;
+      if (line.name == m_wiredOutput && active && Pulses(source)) {
         pulseUs = io.exposureUs;
+        pulseInverted = inverted;
+      }
     }
     // "LineStatusAll" has one bit per line in the selector's order.
     if (level && i < 32)
@@ -214,19 +228,31 @@ CameraModel::FrameIo CameraModel::RunFrameIo(const Trigger* trigger, double& pul
   return io;
 }
 
-void CameraModel::OnPulse(double widthUs)
+void CameraModel::OnPulse(double widthUs, double periodUs, bool inverted)
 {
   std::lock_guard<std::mutex> lock(m_mutex);
   if (!HearsPulses(m_wiredInput))
     return;
-  CountEdge(m_wiredInput, true);
-  CountEdge(m_wiredInput, false);
-  if (!m_acquiring || CurrentEntry("TriggerMode") != "On" || CurrentEntry("TriggerSource") != m_wiredInput)
-    return;
-  Trigger t;
-  t.pulseUs = widthUs;
-  t.counters = CounterValues();
-  m_triggers.push_back(t);
+  // The line as the camera sees it: the pulse's first edge rises unless one
+  // inverter turned it over; the level after it lasts the pulse's width,
+  // the one after the second edge until the next pulse.
+  const int64_t slot = EntryValue("LineSelector", m_wiredInput);
+  const bool firstRises = inverted == (IntAt("LineInverter", slot) != 0);
+  const double gapUs = std::max(0.0, periodUs - widthUs);
+  const bool triggered =
+    m_acquiring && CurrentEntry("TriggerMode") == "On" && CurrentEntry("TriggerSource") == m_wiredInput;
+  const std::string activation = CurrentEntry("TriggerActivation");
+  for (int edge = 0; edge < 2; ++edge) {
+    const bool rising = firstRises == (edge == 0);
+    CountEdge(m_wiredInput, rising);
+    if (!triggered || !(activation == "AnyEdge" || activation == (rising ? "RisingEdge" : "FallingEdge") ||
+                        (activation.empty() && rising)))
+      continue;
+    Trigger t;
+    t.pulseUs = edge == 0 ? widthUs : gapUs;
+    t.counters = CounterValues();
+    m_triggers.push_back(t);
+  }
   // A camera that cannot keep up loses the oldest triggers.
   while (m_triggers.size() > 16)
     m_triggers.pop_front();
@@ -235,7 +261,7 @@ void CameraModel::OnPulse(double widthUs)
 bool CameraModel::Triggered()
 {
   std::lock_guard<std::mutex> lock(m_mutex);
-  return m_ioModel && CurrentEntry("TriggerMode") == "On";
+  return (m_ioModel || m_spec.triggerRate > 0) && CurrentEntry("TriggerMode") == "On";
 }
 
 bool CameraModel::HasTrigger()
@@ -264,15 +290,23 @@ std::vector<std::vector<uint64_t>> CameraModel::ExposeFrame(uint64_t frame, uint
                                                             const Trigger* trigger)
 {
   double pulseUs = 0;
+  bool pulseInverted = false;
+  double periodUs = 0;
   std::vector<std::vector<uint64_t>> values;
   {
     std::lock_guard<std::mutex> lock(m_mutex);
-    const FrameIo io = RunFrameIo(trigger, pulseUs);
+    FrameIo io = RunFrameIo(trigger, pulseUs, pulseInverted);
+    // A camera on an outside trigger exposes as long as its trigger says.
+    if (!io.known && trigger && trigger->pulseUs > 0) {
+      io.exposureKnown = true;
+      io.exposureUs = trigger->pulseUs;
+    }
     values = ChunkValuesUnlocked(frame, timestamp, io);
+    periodUs = static_cast<double>(FramePeriodNsUnlocked()) / 1000.0;
   }
   if (pulseUs > 0)
     for (const std::shared_ptr<CameraModel>& wired : CamerasWiredTo(m_spec.id))
-      wired->OnPulse(pulseUs);
+      wired->OnPulse(pulseUs, periodUs, pulseInverted);
   return values;
 }
 
@@ -377,7 +411,7 @@ std::vector<std::vector<uint64_t>> CameraModel::ChunkValuesUnlocked(uint64_t fra
           number = io.lineStatus;
         } else if (source == "LineStatusAll") {
           number = LineStatusOfSources(frame);
-        } else if (source == "ExposureTime" && io.known) {
+        } else if (source == "ExposureTime" && (io.known || io.exposureKnown)) {
           number = io.exposureUs;
         } else if (s && !s->IsChunk() && s->spec.kind == FeatureKind::Float) {
           number = FloatAt(source.c_str(), sourceSlot);

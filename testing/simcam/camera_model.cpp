@@ -85,6 +85,13 @@ void CameraModel::Reset()
     SetStartValue(p, v != m_spec.values.end() ? v->second : p.spec.value);
   }
   m_acquiring = false;
+  UpdatePtp();
+}
+
+void CameraModel::UpdatePtp()
+{
+  const PlacedFeature* enable = m_layout.Find("PtpEnable");
+  m_ptpSlave = m_ioModel && enable && ReadInt(*enable, 0) != 0;
 }
 
 std::string CameraModel::Expand(const std::string& text) const
@@ -274,14 +281,20 @@ void CameraModel::CounterChunk(const PlacedFeature& p, uint64_t frame, std::vect
 uint64_t CameraModel::ClockNow() const
 {
   const auto now = std::chrono::steady_clock::now().time_since_epoch();
-  return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count() +
-                               m_spec.clockOffset);
+  return ClockAt(static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
+}
+
+uint64_t CameraModel::ClockAt(uint64_t hostNs) const
+{
+  return hostNs + static_cast<uint64_t>(m_ptpSlave ? 0 : m_spec.clockOffset);
 }
 
 void CameraModel::Refresh(const PlacedFeature& p)
 {
   if (p.spec.name == "PayloadSize")
     WriteInt(p, 0, static_cast<int64_t>(MakeFrameLayout(GeometryUnlocked()).total));
+  if (p.spec.name == "PtpStatus" && m_ioModel)
+    SetEntry("PtpStatus", m_ptpSlave ? "Slave" : "Disabled");
   if (p.spec.name == "ResultingFrameRate")
     WriteFloat(p, 0, 1e9 / static_cast<double>(std::max<uint64_t>(1, FramePeriodNsUnlocked())));
   if (p.spec.name == "FileSize") {
@@ -459,6 +472,8 @@ GC_ERROR CameraModel::Write(uint64_t address, const void* buffer, size_t* size)
       RunIoCommand(p->spec.name);
     }
     for (const PlacedFeature* p : touched) {
+      if (p->spec.name == "PtpEnable")
+        UpdatePtp();
       CountWrite(*p);
       auto delay = m_spec.writeDelaysMs.find(p->spec.name);
       if (delay != m_spec.writeDelaysMs.end())

@@ -11,6 +11,7 @@
 
 #include <GenTL/GenTL.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -84,9 +85,30 @@ public:
   // The chunk values of a frame from the camera's features alone.
   std::vector<std::vector<uint64_t>> ChunkValues(uint64_t frame, uint64_t timestamp);
 
+  // A camera whose "Line1" is wired to an outside trigger source
+  // (camera_trigger_line.cpp) and that waits for it: TriggerMode "On" with
+  // TriggerSource "Line1".
+  bool HearsOutsideTrigger();
+  struct OutsideStart
+  {
+    uint64_t startNs = 0; // on the host's monotonic clock
+    double exposureUs = 0;
+    uint64_t minPeriodNs = 0; // from an enabled "AcquisitionFrameRate"
+    uint64_t readoutNs = 0; // busy after the exposure
+  };
+  // The first edge of the source at or after `fromNs` (host monotonic), and
+  // the frame the camera starts at edge `edge`: false when its activation
+  // ignores that edge.
+  uint64_t FirstOutsideEdge(uint64_t fromNs) const;
+  bool OutsideFrame(uint64_t edge, OutsideStart& out);
+
   // The camera's own clock in nanoseconds: the host's monotonic clock plus
-  // the camera's clockOffset. "TimestampLatch" latches it.
+  // the camera's clockOffset. "TimestampLatch" latches it. A camera of the
+  // wired pairs with "PtpEnable" on is a PTP slave of the host's master:
+  // its clock is the shared one (no offset) and "PtpStatus" reads "Slave".
   uint64_t ClockNow() const;
+  // The camera's clock at that time of the host's monotonic clock.
+  uint64_t ClockAt(uint64_t hostNs) const;
 
   // Called (outside the model's lock) after a command feature was executed.
   void SetCommandListener(std::function<void(const std::string&)> listener);
@@ -117,18 +139,21 @@ private:
   struct FrameIo
   {
     bool known = false;
+    bool exposureKnown = false; // exposureUs holds without the I/O model
     double exposureUs = 0;
     uint32_t lineStatus = 0;
     std::vector<int64_t> counters; // latched, by counter slot
   };
   void RunIoCommand(const std::string& name);
-  FrameIo RunFrameIo(const Trigger* trigger, double& pulseUs);
+  FrameIo RunFrameIo(const Trigger* trigger, double& pulseUs, bool& pulseInverted);
   // Counts an edge of "ExposureActive" or of an input line.
   void CountEdge(const std::string& signal, bool rising);
   bool HearsPulses(const std::string& line) const;
   std::vector<int64_t> CounterValues() const;
   bool LineLevel(const std::string& source, bool timerActive) const;
-  void OnPulse(double widthUs);
+  // A pulse of the wired camera: high for widthUs of each periodUs, turned
+  // over by the sender's inverter when `inverted`.
+  void OnPulse(double widthUs, double periodUs, bool inverted);
   int64_t EntryValue(const char* selector, const std::string& entry) const;
   int64_t IntAt(const char* name, int64_t slot) const;
   void SetIntAt(const char* name, int64_t slot, int64_t value);
@@ -142,6 +167,7 @@ private:
   // "ChunkSelector" whose "ChunkEnable" is off.
   bool ChunkSent(uint32_t id) const;
   uint32_t LineStatusOfSources(uint64_t frame) const;
+  uint64_t OutsideEdgeNs(uint64_t edge) const;
 
   CameraSpec m_spec;
   RegisterLayout m_layout;
@@ -170,6 +196,8 @@ private:
   // The cameras of the MATRIX VISION and ace 2 GigE feature sets run the I/O
   // model; the line a wired camera's pulse leaves and the one it arrives on.
   bool m_ioModel = false;
+  std::atomic<bool> m_ptpSlave{false};
+  void UpdatePtp();
   std::string m_wiredOutput;
   std::string m_wiredInput;
   int64_t m_sequencerSet = 0;

@@ -1,7 +1,10 @@
 #include "sim_stream.h"
 
+#include "call_log.h"
+
 #include "camera_model.h"
 #include "frame_layout.h"
+#include "link_model.h"
 
 #include <gentlcore/modules/info_output.h>
 #include <gentlcore/os/tls_control.h>
@@ -259,17 +262,31 @@ protected:
       }
       // A camera in trigger mode exposes at each trigger, any other runs
       // free at its frame period.
+      // A camera on an outside trigger exposes at the edges it takes.
       const bool triggered = m_model->Triggered();
-      const bool due = acquiring && (triggered ? m_model->HasTrigger() : now >= m_nextFrame);
+      const bool outside = acquiring && m_model->HearsOutsideTrigger();
+      if (!outside)
+        m_outsideArmed = false;
+      CameraModel::OutsideStart pending;
+      auto outsideAt = now;
+      const bool outsideDue = outside && PeekOutside(now, pending, outsideAt);
+      const bool due =
+        acquiring && (outside ? outsideDue : triggered ? m_model->HasTrigger() : now >= m_nextFrame);
       if (due && m_caught) {
         *out = m_caught;
         m_caught = nullptr;
         return GenTLCore::EngineBufferFilled;
       }
       CameraModel::Trigger trigger;
-      if (due && (!triggered || m_model->TakeTrigger(trigger))) {
+      uint64_t outsideStamp = 0;
+      if (due && (outside || !triggered || m_model->TakeTrigger(trigger))) {
         auto exposed = now;
-        if (!triggered) {
+        if (outside) {
+          CommitOutside(pending, trigger.pulseUs, outsideStamp);
+          exposed = std::max(m_start, std::chrono::steady_clock::time_point(
+                                        std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                          std::chrono::nanoseconds(pending.startNs))));
+        } else if (!triggered) {
           // The frames run on a fixed grid; slots that went by unseen (a
           // stalled host) are skipped rather than caught up.
           const auto period = std::chrono::nanoseconds(m_model->FramePeriodNs());
@@ -279,19 +296,27 @@ protected:
           m_nextFrame = exposed + period;
         }
         const uint64_t frame = ++m_frame;
+        // A GigE Vision camera settles its stream's packet size with the
+        // host as its stream sends the first frame, whatever the node map
+        // last read.
+        if (frame == 1 && m_model->Spec().packetSize > 0) {
+          m_model->SetInt("GevSCPSPacketSize", m_model->Spec().packetSize);
+          Count("packetSizeSettled:" + m_model->Spec().id);
+        }
         const uint64_t sinceStart =
           static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(exposed - m_start).count());
         GenTLBuffer* buffer = Take(false);
         if (!buffer)
           buffer = Take(true);
         lock.unlock();
-        const CameraModel::Trigger* by = triggered ? &trigger : nullptr;
+        const CameraModel::Trigger* by = triggered || outside ? &trigger : nullptr;
+        const uint64_t stamp = outside ? outsideStamp : Timestamp(frame, sinceStart);
         if (!buffer) {
-          m_model->ExposeFrame(frame, Timestamp(frame, sinceStart), by);
+          m_model->ExposeFrame(frame, stamp, by);
           lock.lock();
           continue;
         }
-        Fill(static_cast<SimBuffer*>(buffer), frame, sinceStart, by);
+        Fill(static_cast<SimBuffer*>(buffer), frame, stamp, by);
         const std::vector<uint64_t>& dropped = m_model->Spec().dropFrames;
         const bool lost = std::find(dropped.begin(), dropped.end(), frame) != dropped.end();
         if (!lost && !buffer->IsAuxiliary()) {
@@ -310,7 +335,9 @@ protected:
       // triggers is looked at again soon instead of a whole frame period
       // later.
       const auto poll = std::chrono::milliseconds(1);
-      if (triggered || !acquiring)
+      if (outside)
+        m_cv.wait_until(lock, outsideAt);
+      else if (triggered || !acquiring)
         m_cv.wait_for(lock, poll);
       else
         m_cv.wait_until(lock, std::max(m_nextFrame, now + std::chrono::microseconds(50)));
@@ -361,11 +388,70 @@ private:
     return spec.timestampStart + sinceStart / 1000000000ull * f + sinceStart % 1000000000ull * f / 1000000000ull;
   }
 
-  void Fill(SimBuffer* buffer, uint64_t frame, uint64_t sinceStart, const CameraModel::Trigger* trigger)
+  static uint64_t SteadyNs(std::chrono::steady_clock::time_point t)
+  {
+    return static_cast<uint64_t>(
+      std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count());
+  }
+
+  // The next frame of a camera on an outside trigger, and whether its
+  // exposure is over at `now` (else the time to look again). Edges that
+  // come while the camera is busy with the frame before (its exposure and
+  // readout) or sooner than its enabled frame rate allows are dropped and
+  // counted.
+  bool PeekOutside(std::chrono::steady_clock::time_point now, CameraModel::OutsideStart& start,
+                   std::chrono::steady_clock::time_point& lookAgain)
+  {
+    const uint64_t nowNs = SteadyNs(now);
+    if (!m_outsideArmed) {
+      m_outsideArmed = true;
+      m_edge = m_model->FirstOutsideEdge(nowNs);
+      m_busyUntilNs = 0;
+      m_lastStartNs = 0;
+    }
+    for (int ignored = 0;;) {
+      if (!m_model->OutsideFrame(m_edge, start)) {
+        // An activation that takes neither edge waits for a change.
+        ++m_edge;
+        if (++ignored > 2) {
+          m_outsideArmed = false;
+          lookAgain = now + std::chrono::milliseconds(1);
+          return false;
+        }
+        continue;
+      }
+      const bool busy = start.startNs < m_busyUntilNs;
+      const bool early = m_lastStartNs && start.startNs < m_lastStartNs + start.minPeriodNs;
+      if (!busy && !early)
+        break;
+      Count("triggerDropped:" + m_model->Spec().id);
+      ++m_edge;
+    }
+    const uint64_t doneNs = start.startNs + static_cast<uint64_t>(start.exposureUs * 1e3);
+    if (nowNs >= doneNs)
+      return true;
+    lookAgain = now + std::chrono::nanoseconds(doneNs - nowNs);
+    return false;
+  }
+
+  // Takes the frame PeekOutside found due: its exposure and its timestamp,
+  // by the camera's clock at the exposure start.
+  void CommitOutside(const CameraModel::OutsideStart& start, double& exposureUs, uint64_t& timestamp)
+  {
+    ++m_edge;
+    m_busyUntilNs = start.startNs + static_cast<uint64_t>(start.exposureUs * 1e3) + start.readoutNs;
+    m_lastStartNs = start.startNs;
+    exposureUs = start.exposureUs;
+    const CameraSpec& spec = m_model->Spec();
+    const uint64_t startNs = SteadyNs(m_start);
+    timestamp = spec.hostClock ? m_model->ClockAt(start.startNs) + static_cast<uint64_t>(spec.timestampSkew)
+                               : Timestamp(m_frame + 1, start.startNs > startNs ? start.startNs - startNs : 0);
+  }
+
+  void Fill(SimBuffer* buffer, uint64_t frame, uint64_t timestamp, const CameraModel::Trigger* trigger)
   {
     const CameraSpec& spec = m_model->Spec();
     const FrameGeometry geometry = m_model->Geometry();
-    const uint64_t timestamp = Timestamp(frame, sinceStart);
     FrameInfo info;
     info.layout = MakeFrameLayout(geometry);
     info.offsetX = geometry.offsetX;
@@ -377,6 +463,7 @@ private:
     info.reportsNs = spec.timestampNs;
     info.bigEndianChunks = geometry.bigEndianChunks;
     const std::vector<std::vector<uint64_t>> chunks = m_model->ExposeFrame(frame, timestamp, trigger);
+    const bool carried = LinkCarriesFrame(*m_model);
 
     GenTLCore::ScopedLock<GenTLCore::RecursiveMutex> lock(buffer->GetHandleMutex());
     const size_t room = buffer->GetFirstSegmentSize();
@@ -386,7 +473,8 @@ private:
     data.data_size = info.layout.total;
     data.size_filled = std::min<uint64_t>(info.layout.total, room);
     data.data_larger_than_buffer = info.layout.total > room;
-    data.complete = !data.data_larger_than_buffer && !(spec.incompleteEvery && frame % spec.incompleteEvery == 0);
+    data.complete = !data.data_larger_than_buffer && !(spec.incompleteEvery && frame % spec.incompleteEvery == 0) &&
+                    carried;
     buffer->SetDataInfoUnlocked(data, {}, false);
   }
 
@@ -401,6 +489,11 @@ private:
   uint64_t m_frame = 0;
   std::chrono::steady_clock::time_point m_start;
   std::chrono::steady_clock::time_point m_nextFrame;
+  // The outside trigger's edge looked at next, and the camera's last frame.
+  bool m_outsideArmed = false;
+  uint64_t m_edge = 0;
+  uint64_t m_busyUntilNs = 0;
+  uint64_t m_lastStartNs = 0;
 };
 
 } // namespace

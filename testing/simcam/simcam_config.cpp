@@ -103,6 +103,18 @@ bool ParseWiringKey(CameraSpec& c, const std::string& key, const std::string& va
       c.dropFrames.push_back(static_cast<uint64_t>(ParseNumber(w, where)));
   } else if (key == "gainOffset") {
     c.gainOffset = ParseDecimal(value, where);
+  } else if (key == "triggerRate") {
+    c.triggerRate = ParseDecimal(value, where);
+  } else if (key == "triggerWidth") {
+    c.triggerWidthUs = ParseDecimal(value, where);
+  } else if (key == "triggerLatency") {
+    c.triggerLatencyUs = ParseDecimal(value, where);
+  } else if (key == "triggerJitter") {
+    c.triggerJitterUs = ParseDecimal(value, where);
+  } else if (key == "readout") {
+    c.readoutUs = ParseDecimal(value, where);
+  } else if (key == "packetSize") {
+    c.packetSize = ParseNumber(value, where);
   } else if (key == "latchDelay")
     c.latchDelayMs = static_cast<uint32_t>(ParseNumber(value, where));
   else if (key == "writeDelay") {
@@ -291,6 +303,8 @@ ProducerSpec ParseConfig(const std::string& text, const std::string& copyName)
             itf.displayName = kv.second;
           else if (kv.first == "tltype")
             itf.tlType = kv.second;
+          else if (kv.first == "linkSpeed")
+            itf.linkSpeed = static_cast<uint64_t>(ParseNumber(kv.second, where));
           else
             throw std::runtime_error("simcam: unknown interface key: " + where);
         } else {

@@ -10,7 +10,9 @@
 //                         GCInitLib fail with the code; "stale" first closes the
 //                         interface handle the call was given)
 //   [interface <ID>]      an interface: displayName, tltype (the interface's
-//                         own transport-layer type; default: the producer's)
+//                         own transport-layer type; default: the producer's),
+//                         linkSpeed (bytes/s its cameras' streams share, see
+//                         link_model.h)
 //   [camera <ID>]         a camera: interface (default: the first one), vendor,
 //                         model, serial, version, userName, displayName,
 //                         manufacturerInfo, status (readwrite, busy, noaccess),
@@ -60,7 +62,19 @@
 //                         delivered), gainOffset = <dB> (added to the chunk
 //                         gain), latchDelay = <ms> (TimestampLatch takes that
 //                         long), writeDelay = <feature> <ms> (a write of that
-//                         feature returns that long after it took effect)
+//                         feature returns that long after it took effect),
+//                         packetSize = <bytes> (the "GevSCPSPacketSize" the
+//                         camera settles on as its stream sends its first
+//                         frame, counted as "packetSizeSettled:<ID>"),
+//                         triggerRate = <Hz> ("Line1" hears an outside
+//                         trigger source pulsing at that rate, shared by all
+//                         cameras of that rate, see camera_trigger_line.cpp),
+//                         triggerWidth, triggerLatency, triggerJitter (us:
+//                         the pulse's width, the delay of its edges at this
+//                         camera and up to that much more, pulse by pulse),
+//                         readout (us a frame keeps the camera busy after
+//                         its exposure; triggers then are dropped and
+//                         counted as "triggerDropped:<ID>")
 // Any section may say "only = <file name> ..." to count only for the copies of
 // the producer with those file names, so that two copies can differ.
 // Without a file: one interface "simif0" with one camera "simcam0".
@@ -88,6 +102,7 @@ struct InterfaceSpec
   std::string id;
   std::string displayName;
   std::string tlType; // the producer's type once parsed
+  uint64_t linkSpeed = 0; // bytes per second its cameras share; 0: unlimited
 };
 
 struct CameraSpec
@@ -136,6 +151,12 @@ struct CameraSpec
   std::vector<uint64_t> dropFrames;
   double gainOffset = 0;
   uint32_t latchDelayMs = 0;
+  int64_t packetSize = 0; // 0: the packet size stays as written
+  double triggerRate = 0; // Hz of the outside trigger on "Line1"; 0: none
+  double triggerWidthUs = 1000;
+  double triggerLatencyUs = 0;
+  double triggerJitterUs = 0;
+  double readoutUs = 0;
   std::map<std::string, uint32_t> writeDelaysMs;
 };
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <fstream>
 #include <limits>
+#include <mutex>
 
 namespace GenTLCore {
 namespace qz_depth_engine {
@@ -41,6 +42,25 @@ uint64_t interfaceSpeed(const std::string& netRoot, const std::string& name)
 } // namespace
 
 StereoCameraGenICam::~StereoCameraGenICam() = default;
+
+namespace {
+
+std::mutex netClassRootMutex;
+std::string netClassRootFolder;
+
+} // namespace
+
+std::string StereoCameraGenICam::netClassRoot()
+{
+  std::lock_guard<std::mutex> lock(netClassRootMutex);
+  return netClassRootFolder.empty() ? std::string("/sys/class/net/") : netClassRootFolder;
+}
+
+void StereoCameraGenICam::setNetClassRoot(const std::string& folder)
+{
+  std::lock_guard<std::mutex> lock(netClassRootMutex);
+  netClassRootFolder = folder;
+}
 
 uint64_t StereoCameraGenICam::getLinkSpeedFromSystem(const std::string& first, const std::optional<std::string>& second,
                                                      const std::string& netRoot)

@@ -28,7 +28,13 @@ public:
   // as no speed.
   static uint64_t getLinkSpeedFromSystem(const std::string& first,
                                          const std::optional<std::string>& second = std::nullopt,
-                                         const std::string& netRoot = "/sys/class/net/");
+                                         const std::string& netRoot = netClassRoot());
+
+  // The folder of the kernel's network interfaces that the lookup above
+  // reads by default, "/sys/class/net/"; tests point it at a folder of
+  // their own (ending in "/") and back with an empty text.
+  static std::string netClassRoot();
+  static void setNetClassRoot(const std::string& folder);
 
   // The time in whole milliseconds that `frames` frame periods take at the
   // frame rate (single precision, truncated). A rate below 1 Hz, or none
