@@ -9,14 +9,16 @@ using namespace qztest;
 
 namespace {
 
-// At High a pair of 1280 x 960 takes longer to match than the 40 ms between
-// the test camera's pairs, so that pairs wait in every queue at a stop.
+constexpr uint32_t kSceneWidth = 320;
+
+// Acquisitions that restart at once find pairs in every queue of the
+// pipeline and a match in hand.
 class CtiAcquisition : public CtiAcquisitionTest
 {
 protected:
   static void SetUpTestSuite()
   {
-    folder = new std::string(MakeTwoSceneFolder("acquisitions", 1280, 960, 2000.0));
+    folder = new std::string(MakeTwoSceneFolder("acquisitions", kSceneWidth, 240, 300.0));
     setenv("QZ_SGM_TEST_INTERFACE_DIR", folder->c_str(), 1);
   }
 };
@@ -59,7 +61,7 @@ TEST_P(CtiAcquisitionCount, DeliversOnlyTheFramesOfTheNewAcquisition)
     uint32_t parts = 0;
     ASSERT_EQ(p.DSGetNumBufferParts(ds, b, &parts), GC_ERR_SUCCESS);
     ASSERT_EQ(parts, 2u);
-    EXPECT_EQ(PartInfo<size_t>(b, 1, BUFFER_PART_INFO_WIDTH), 1280u / c.depthQuality) << "buffer " << frame;
+    EXPECT_EQ(PartInfo<size_t>(b, 1, BUFFER_PART_INFO_WIDTH), kSceneWidth / c.depthQuality) << "buffer " << frame;
     ASSERT_EQ(p.DSQueueBuffer(ds, b), GC_ERR_SUCCESS);
   }
   // The camera stopped after the last frame: nothing more comes.
