@@ -5,6 +5,7 @@
 
 #include <GenTL/GenTL.h>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -200,6 +201,16 @@ protected:
     size_t size = 4;
     EXPECT_EQ(p.GCReadPort(port, address, bytes, &size), GC_ERR_SUCCESS);
     return BigEndian(bytes);
+  }
+
+  // The text of the calling thread's last GenTL error.
+  std::string LastError()
+  {
+    GC_ERROR code = 0;
+    char text[1024] = {};
+    size_t size = sizeof text;
+    EXPECT_EQ(p.GCGetLastError(&code, text, &size), GC_ERR_SUCCESS);
+    return text;
   }
 
   void OpenStream()
