@@ -4,6 +4,8 @@
 #include <gentlcore/modules/tags.h>
 #include <gentlcore/service/handle_ptr.h>
 
+#include <string>
+
 namespace GenTLCore {
 namespace qz_depth_engine {
 
@@ -25,6 +27,12 @@ public:
   // logged with the family's tag). Never throws a std::exception.
   virtual HandlePtr<StereoCameraDevice> createDevice() const = 0;
 };
+
+// Why the last createDevice in this thread gave an empty holder: the
+// families note the text they log, the opening device takes it ("" when
+// none was noted since the last take).
+void noteDriverFailure(const std::string& reason);
+std::string takeDriverFailure();
 
 } // namespace qz_depth_engine
 } // namespace GenTLCore

@@ -133,9 +133,30 @@ void GenTLDataStreamQZST::deliverOne(const RectifiedImagePair& pair, bool reduce
   finishBuffer(buffer, ok);
 }
 
-void GenTLDataStreamQZST::onRectifiedImagePair(const std::shared_ptr<const RectifiedImagePair>& pairPtr)
+namespace {
+
+uint64_t acquisitionOf(const RectifiedImagePair* pair)
+{
+  return pair && pair->raw ? pair->raw->acquisition : 0;
+}
+
+} // namespace
+
+void GenTLDataStreamQZST::onRectifiedImagePair(const std::shared_ptr<const RectifiedImagePair>& pair)
 {
   std::lock_guard<std::mutex> lock(acquisitionMutex);
+  // Pairs that an earlier acquisition left in the pipeline are not delivered.
+  acquisitions->handOverIfCurrent(acquisitionOf(pair.get()), [&] { deliverRectifiedImagePair(pair); });
+}
+
+void GenTLDataStreamQZST::onDisparityImage(const std::shared_ptr<const DisparityImage>& image)
+{
+  std::lock_guard<std::mutex> lock(acquisitionMutex);
+  acquisitions->handOverIfCurrent(acquisitionOf(image->pair.get()), [&] { deliverDisparityImage(image); });
+}
+
+void GenTLDataStreamQZST::deliverRectifiedImagePair(const std::shared_ptr<const RectifiedImagePair>& pairPtr)
+{
   const RectifiedImagePair& pair = *pairPtr;
   uint32_t mask = componentMask;
   const uint32_t filterValue = alternateFilter;
@@ -169,9 +190,8 @@ void GenTLDataStreamQZST::onRectifiedImagePair(const std::shared_ptr<const Recti
   }
 }
 
-void GenTLDataStreamQZST::onDisparityImage(const std::shared_ptr<const DisparityImage>& imagePtr)
+void GenTLDataStreamQZST::deliverDisparityImage(const std::shared_ptr<const DisparityImage>& imagePtr)
 {
-  std::lock_guard<std::mutex> lock(acquisitionMutex);
   const DisparityImage& image = *imagePtr;
   const uint32_t mask = componentMask;
   const uint32_t filterValue = alternateFilter;

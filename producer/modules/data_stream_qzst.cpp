@@ -14,7 +14,8 @@ namespace qz_depth_engine {
 GenTLDataStreamQZST::GenTLDataStreamQZST(const HandlePtr<StreamTagQZST>& tag,
                                          const HandlePtr<RegisterMapStereo>& registerMap,
                                          const HandlePtr<StereoCamera>& cam, const HandlePtr<StereoFilter>& flt)
-  : GenTLDataStream(HandlePtr<StreamTag>(tag)), streamTag(tag), registers(registerMap), camera(cam), filter(flt)
+  : GenTLDataStream(HandlePtr<StreamTag>(tag)), streamTag(tag), registers(registerMap), camera(cam),
+    acquisitions(cam ? cam->acquisitionEpoch() : std::make_shared<AcquisitionEpoch>()), filter(flt)
 {
   try {
     RegisterMapStereo& map = *registers;

@@ -3,9 +3,10 @@
 // buffers the consumer queued (auxiliary buffers when none is left) and
 // handed to the framework's acquisition thread through a filled-buffer queue.
 //
-// Lock order: acquisition mutex, buffer-list mutex, queue lock. The delivery
-// callbacks hold the acquisition mutex for their whole run; the acquisition
-// thread never takes it.
+// Lock order: acquisition mutex, the camera's acquisition number, buffer-list
+// mutex, queue lock. The delivery callbacks hold the acquisition mutex for
+// their whole run, and deliver only images of the device's current
+// acquisition; the acquisition thread never takes it.
 #pragma once
 
 #include "buffer_qzst.h"
@@ -86,6 +87,10 @@ private:
   void onAcquisitionMultiPartModeChanged(RegisterMap* map, unsigned address);
   void onChunkModeActiveChanged(RegisterMap* map, unsigned address);
 
+  // Under the acquisition mutex, for an image of the current acquisition.
+  void deliverRectifiedImagePair(const std::shared_ptr<const RectifiedImagePair>& pair);
+  void deliverDisparityImage(const std::shared_ptr<const DisparityImage>& image);
+
   // Under the buffer-list mutex: the newest consumer buffer (an auxiliary one
   // when none is left), or null after counting an underrun.
   GenTLBufferQZST* takeBuffer(const RectifiedImagePair& pair, bool reducedRange, float noise, float minDepth,
@@ -107,6 +112,7 @@ private:
   gutil::Semaphore filledCount{0};
   gutil::Semaphore freeCount{1000000};
   HandlePtr<StereoCamera> camera;
+  std::shared_ptr<AcquisitionEpoch> acquisitions;
   HandlePtr<StereoFilter> filter;
   uint32_t payloadSize = 0;
   std::atomic<bool> intensityColour{false};

@@ -21,16 +21,22 @@ GenTLLocalDeviceQZST::~GenTLLocalDeviceQZST() = default;
 
 GC_ERROR GenTLLocalDeviceQZST::OpenDevice(int32_t)
 {
+  std::string driverFailure;
   try {
     registerMap = HandlePtr<RegisterMapStereo>(new RegisterMapStereo());
+    takeDriverFailure();
     HandlePtr<StereoCameraDevice> driver = deviceTag->createDevice();
+    if (!driver)
+      driverFailure = takeDriverFailure();
     camera = HandlePtr<StereoCamera>(new StereoCamera(registerMap, driver));
     return GenTL::GC_ERR_SUCCESS;
   } catch (const std::exception& ex) {
     camera = HandlePtr<StereoCamera>();
     registerMap = HandlePtr<RegisterMapStereo>();
     QZ_TL_LOG("Device", LOG_LEVEL_ERROR, ex.what());
-    return RecordError(GenTL::GC_ERR_ERROR, ex.what());
+    // The consumer learns why the family could not build the driver.
+    const std::string text = driverFailure.empty() ? std::string(ex.what()) : ex.what() + (": " + driverFailure);
+    return RecordError(GenTL::GC_ERR_ERROR, text);
   }
 }
 
@@ -49,6 +55,7 @@ std::vector<HandlePtr<GenTLDataStream>> GenTLLocalDeviceQZST::CreateDataStreams(
     streams.push_back(stream);
   } catch (const std::exception& ex) {
     QZ_TL_LOG("Device", LOG_LEVEL_ERROR, ex.what());
+    SetOpenFailureReason(ex.what());
   }
   return streams;
 }
@@ -60,6 +67,7 @@ HandlePtr<GenTLRemoteDevice> GenTLLocalDeviceQZST::CreateRemoteDevice()
     return remote;
   } catch (const std::exception& ex) {
     QZ_TL_LOG("Device", LOG_LEVEL_ERROR, ex.what());
+    SetOpenFailureReason(ex.what());
     return HandlePtr<GenTLRemoteDevice>();
   }
 }

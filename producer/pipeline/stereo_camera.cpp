@@ -26,7 +26,8 @@ const HandlePtr<RegisterMapStereo>& checkedMap(const HandlePtr<RegisterMapStereo
 
 StereoCamera::StereoCamera(const HandlePtr<RegisterMapStereo>& map, const HandlePtr<StereoCameraDevice>& driver)
     : calibration(checkedMap(map, driver)), rawQueue(1), registerMap(map), device(driver),
-      pool(std::make_shared<ImagePool<unsigned char>>()), validatorGuard(std::make_shared<ValidatorGuard>())
+      pool(std::make_shared<ImagePool<unsigned char>>()), acquisitions(std::make_shared<AcquisitionEpoch>()),
+      validatorGuard(std::make_shared<ValidatorGuard>())
 {
   try {
     calibration.setDisabled(device->isTestDevice());

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <calibration/calibration.h>
+#include <pipeline/acquisition_epoch.h>
 #include <cameras/stereo_camera_device.h>
 #include <pipeline/exposure/software_auto_exposure.h>
 #include <records/bounded_queue.h>
@@ -81,6 +82,11 @@ public:
   // not count towards the frames of SingleFrame and MultiFrame.
   void holdFrame();
 
+  // The device's acquisition number, which AcquisitionStart and
+  // AcquisitionStop advance; every raw pair carries the number it was
+  // grabbed in. Shared with the stages after this one.
+  const std::shared_ptr<AcquisitionEpoch>& acquisitionEpoch() const { return acquisitions; }
+
   // Builds the rectification of the calibration for camera images of the
   // given size and puts it in place, also when it fails (then without
   // rectified images); writes FocalLengthFactor and Baseline. True when the
@@ -108,10 +114,9 @@ private:
 
   // Acquisition control, serialised by acquisitionMutex.
   void restartStreaming();
-  void endAcquisition();
-  // One frame of the acquisition delivered: ends SingleFrame and, at its
-  // count, MultiFrame.
-  void countFrame();
+  // One frame of the acquisition `epoch` delivered: ends SingleFrame and,
+  // at its count, MultiFrame; nothing when that acquisition is over.
+  void countFrame(uint64_t epoch);
 
   // Rectification of one pair under rectificationMutex.
   void rectify(const RawImagePair& raw, RectifiedImagePair& rectified);
@@ -165,6 +170,7 @@ private:
   HandlePtr<RegisterMapStereo> registerMap;
   HandlePtr<StereoCameraDevice> device;
   std::shared_ptr<ImagePool<unsigned char>> pool;
+  std::shared_ptr<AcquisitionEpoch> acquisitions;
   int hdrSequenceLength = 0;
   std::atomic<bool> streaming{false};
   std::atomic<bool> running{false};

@@ -46,9 +46,15 @@ void StereoCamera::grabThread()
       continue;
     }
     try {
+      const uint64_t epoch = acquisitions->current();
       std::shared_ptr<RawImagePair> pair = device->grabImagePair();
       if (pair) {
         emptyGrabs = 0;
+        // An AcquisitionStop or AcquisitionStart came during the grab: the
+        // pair was picked for an acquisition that is over.
+        if (!acquisitions->isCurrent(epoch))
+          continue;
+        pair->acquisition = epoch;
         logGrabbedPair(*pair);
         rawQueue.push(pair);
         continue;
@@ -82,9 +88,24 @@ void StereoCamera::restartStreaming()
     QZ_TL_LOG(kLogTag, LOG_LEVEL_ERROR, "Failed to restart streaming. Streaming stopped!");
 }
 
-void StereoCamera::endAcquisition()
+void StereoCamera::countFrame(uint64_t epoch)
 {
   std::lock_guard<std::mutex> lock(acquisitionMutex);
+  // The consumer stopped or restarted the acquisition meanwhile: this frame
+  // counts for none.
+  if (!acquisitions->isCurrent(epoch))
+    return;
+  const uint32_t mode = acquisitionMode.load();
+  if (mode == 2) {
+    const uint32_t left = framesToDeliver.load();
+    if (left == 0)
+      return;
+    framesToDeliver = left - 1;
+    if (left != 1)
+      return;
+  } else if (mode != 0) {
+    return;
+  }
   acquisitionRequested = false;
   streaming = false;
   device->stopStreaming();
@@ -98,9 +119,12 @@ void StereoCamera::onAcquisitionEnableChanged(RegisterMap* map, unsigned address
     if (!enable) {
       acquisitionRequested = false;
       streaming = false;
+      // What is in flight now belongs to no acquisition any more.
+      acquisitions->advance();
       device->stopStreaming();
       return;
     }
+    acquisitions->advance();
     const uint32_t mode = map->getUInt32(StereoRegister::AcquisitionModeReg);
     acquisitionMode = mode;
     framesToDeliver = mode == 0 ? 1u : (mode == 2 ? map->getUInt32(StereoRegister::AcquisitionFrameCountReg) : 0u);

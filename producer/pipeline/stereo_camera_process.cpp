@@ -62,21 +62,25 @@ void StereoCamera::processThread()
   HdrExposureMode hdr(hdrSequenceLength, start.sequencerEnabled, start.savedExposureTime, start.savedGain, listeners,
                       [this] { rawQueue.drain(); });
   uint32_t lastOut1Source = 256;
+  uint64_t lastEpoch = 0;
 
   while (running) {
     try {
       std::shared_ptr<const RawImagePair> raw = rawQueue.pop();
-      if (!raw || !streaming)
+      if (!raw || !streaming || !acquisitions->isCurrent(raw->acquisition))
         continue;
+      const uint64_t epoch = raw->acquisition;
       if (IsLogLevel(LOG_LEVEL_TRACE)) {
         QZ_TL_LOG(kLogTag, LOG_LEVEL_TRACE,
                   "Started working on raw images ts=" << raw->timestamp / 1000000000u << "." << std::setw(9)
                                                       << std::setfill('0') << raw->timestamp % 1000000000u);
       }
       const uint32_t out1Source = raw->lineSource & 0xFFu;
-      if (out1Source != lastOut1Source) {
+      // A series never spans two acquisitions.
+      if (out1Source != lastOut1Source || epoch != lastEpoch) {
         hdr.clearSeries();
         lastOut1Source = out1Source;
+        lastEpoch = epoch;
       }
       registerMap->setUInt32(StereoRegister::LineStatusAllReg, raw->lineStatusAll, true);
       if (!start.deviceAutoExposure && !exposureControl.checkSync(*raw))
@@ -113,26 +117,12 @@ void StereoCamera::processThread()
 
       // A pair that a later one completes is not a frame of its own.
       if (!frameHeld)
-        countFrame();
+        countFrame(epoch);
     } catch (const std::exception& e) {
       QZ_TL_LOG(kLogTag, LOG_LEVEL_ERROR, e.what());
     }
   }
   running = false;
-}
-
-void StereoCamera::countFrame()
-{
-  const uint32_t mode = acquisitionMode.load();
-  if (mode == 0) {
-    endAcquisition();
-  } else if (mode == 2) {
-    uint32_t left = framesToDeliver.load();
-    while (left != 0 && !framesToDeliver.compare_exchange_weak(left, left - 1)) {
-    }
-    if (left == 1)
-      endAcquisition();
-  }
 }
 
 void StereoCamera::rectify(const RawImagePair& raw, RectifiedImagePair& rectified)

@@ -27,6 +27,7 @@ StereoFilter::StereoFilter(const HandlePtr<RegisterMapStereo>& registers, const 
 {
   if (!registerMap || !matcher)
     throw std::invalid_argument("Cannot create stereo filter");
+  acquisitions = matcher->acquisitionEpoch();
   try {
     addCallback(StereoRegister::DepthFillReg, &StereoFilter::onDepthFillChanged);
     addCallback(StereoRegister::DepthSegReg, &StereoFilter::onDepthSegChanged);
@@ -89,17 +90,24 @@ void StereoFilter::filterThread()
   std::vector<unsigned int> regionParents;
   while (running) {
     std::shared_ptr<DisparityImage> image = inputQueue.pop();
-    if (!image)
+    if (!image || !isCurrent(*image))
       continue;
     try {
       filterImage(*image, regionParents);
-      listeners.publish(image);
+      // Stopped or restarted while filtering: dropped.
+      if (isCurrent(*image))
+        listeners.publish(image);
     } catch (const std::exception& e) {
       // A failing step or listener ends this image only.
       QZ_TL_LOG(kLogTag, LOG_LEVEL_ERROR, e.what());
     }
   }
   QZ_TL_LOG(kLogTag, LOG_LEVEL_INFO, "Exiting stereo filter thread");
+}
+
+bool StereoFilter::isCurrent(const DisparityImage& image) const
+{
+  return !image.pair || !image.pair->raw || acquisitions->isCurrent(image.pair->raw->acquisition);
 }
 
 void StereoFilter::filterImage(DisparityImage& image, std::vector<unsigned int>& regionParents)

@@ -53,6 +53,8 @@ public:
 private:
   void filterThread();
   void filterImage(DisparityImage& image, std::vector<unsigned int>& regionParents);
+  // The image belongs to the acquisition that is on (or to none).
+  bool isCurrent(const DisparityImage& image) const;
 
   void addCallback(unsigned address, void (StereoFilter::*method)(RegisterMap*, unsigned));
   void onDepthFillChanged(RegisterMap* map, unsigned address);
@@ -63,6 +65,7 @@ private:
   void onDepthMaxDepthErrChanged(RegisterMap* map, unsigned address);
 
   BoundedQueue<std::shared_ptr<DisparityImage>> inputQueue;
+  std::shared_ptr<AcquisitionEpoch> acquisitions;  // the camera's, through the matcher
   std::atomic<int32_t> depthFill{3};
   std::atomic<int32_t> depthSeg{200};
   std::atomic<float> depthMinConf{0.5f};

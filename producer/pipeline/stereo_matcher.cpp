@@ -33,6 +33,7 @@ StereoMatcher::StereoMatcher(const HandlePtr<RegisterMapStereo>& map, const Hand
 {
   if (!registerMap || !stereoCamera)
     throw std::invalid_argument("Cannot create stereo matcher");
+  acquisitions = stereoCamera->acquisitionEpoch();
   triggerTime = 0;
   triggerPtp = false;
   controlOut1 = false;

@@ -75,6 +75,9 @@ public:
   // the exposure wait are measured with; tests replace it.
   void setClock(std::function<uint64_t()> clock);
 
+  // The camera's acquisition number (StereoCamera::acquisitionEpoch).
+  const std::shared_ptr<AcquisitionEpoch>& acquisitionEpoch() const { return acquisitions; }
+
 private:
   // A write of LineSource of Out1 decided under the mutex and made after it
   // is released (the register map's lock is never taken under the mutex).
@@ -97,6 +100,7 @@ private:
   void pushImagePair(const MatchRequest& request);
   void matchThread();
   void matchRequest(const MatchRequest& request);
+  bool isCurrent(const MatchRequest& request) const;
 
   // Under mutex.
   void admit(const std::shared_ptr<const RectifiedImagePair>& pair, Admitted& result);
@@ -128,6 +132,7 @@ private:
   void onAcquisitionEnableChanged(RegisterMap* map, unsigned address);
 
   BoundedQueue<MatchRequest> inputQueue;
+  std::shared_ptr<AcquisitionEpoch> acquisitions;
   qzstereo::SemiGlobalMatching sgm;
   qzstereo::CensusMatchingCost costs[2];
   std::shared_ptr<ImagePool<unsigned char>> pool;
@@ -157,6 +162,7 @@ private:
   uint64_t out1Sequence = 0;  // writes of Out1 the matcher decided
   uint32_t out1Value = 0;     // the value of the last of them
   std::function<uint64_t()> clock;
+  uint64_t pendingAcquisition = 0;  // the acquisition of the pairs in pending and the sums
 
   bool clearErrorOnSuccess = true;  // matcher thread only
   std::atomic<bool> running{false};

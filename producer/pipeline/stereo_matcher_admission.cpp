@@ -78,6 +78,14 @@ void StereoMatcher::admit(const std::shared_ptr<const RectifiedImagePair>& pair,
   const RawImagePair& raw = *pair->raw;
   if (raw.waitImage || !pair->left || pair->left->getWidth() == 0 || (componentMask & kDepthComponents) == 0)
     return;
+  // Pairs of an acquisition that is over are not matched, and a double shot
+  // or an accumulation never joins pairs of two acquisitions.
+  if (!acquisitions->isCurrent(raw.acquisition))
+    return;
+  if (raw.acquisition != pendingAcquisition) {
+    clearAccumulation();
+    pendingAcquisition = raw.acquisition;
+  }
 
   const bool continuous = acquisitionMode == 1;
   if (!continuous) {

@@ -17,13 +17,18 @@ const char* const kLogTag = "SGM";
 
 } // namespace
 
+bool StereoMatcher::isCurrent(const MatchRequest& request) const
+{
+  return !request.pair->raw || acquisitions->isCurrent(request.pair->raw->acquisition);
+}
+
 void StereoMatcher::matchThread()
 {
   gutil::setCurrentThreadName("stereo_matcher");
   QZ_TL_LOG(kLogTag, LOG_LEVEL_INFO, "Starting matching thread on: " << sgm.getArchitecture());
   while (running) {
     MatchRequest request = inputQueue.pop();
-    if (!request.pair)
+    if (!request.pair || !isCurrent(request))
       continue;
     try {
       matchRequest(request);
@@ -66,6 +71,9 @@ void StereoMatcher::matchRequest(const MatchRequest& request)
     clearErrorOnSuccess = false;
   }
 
+  // Stopped or restarted while matching: the result belongs to no acquisition.
+  if (!isCurrent(request))
+    return;
   if (!image || image->disparity.getWidth() == 0) {
     QZ_TL_LOG(kLogTag, LOG_LEVEL_ERROR,
               "Matching failed on images with resolution " << range.width << "x" << range.height

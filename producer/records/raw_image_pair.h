@@ -58,6 +58,7 @@ public:
   float brightness = -1.0f;      // reported by cameras with their own exposure control; -1: none
   float out1Reduction = -1.0f;   // as brightness
   bool autoExposureAdapting = false;
+  uint64_t acquisition = 0;      // the device's acquisition it was grabbed in (AcquisitionEpoch)
   std::shared_ptr<gimage::Image<unsigned char>> left;
   std::shared_ptr<gimage::Image<unsigned char>> right;
 };

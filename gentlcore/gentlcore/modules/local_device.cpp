@@ -248,6 +248,7 @@ GC_ERROR GenTLLocalDevice::OnOpen()
 {
   if (GetAccessStatus() == GenTL::DEVICE_ACCESS_STATUS_NOACCESS)
     return RecordError(GenTL::GC_ERR_ACCESS_DENIED, "DeviceOpen: the device is currently not accessible");
+  m_openFailureReason.clear();
   GC_ERROR rc = OpenDevice(m_requestedAccess);
   if (rc != GenTL::GC_ERR_SUCCESS)
     return rc;
@@ -279,11 +280,13 @@ GC_ERROR GenTLLocalDevice::OnOpen()
     return GenTL::GC_ERR_SUCCESS;
   }
   // The code stays "out of memory"; the text tells the consumer what is missing.
-  const char* text = "DeviceOpen: no data stream could be created for the device";
+  std::string text = "DeviceOpen: no data stream could be created for the device";
   if (outOfMemory)
     text = "DeviceOpen: out of memory while creating the data streams and the remote device";
   else if (!m_remoteDevice)
     text = "DeviceOpen: the remote device could not be created";
+  if (!outOfMemory && !m_openFailureReason.empty())
+    text += ": " + m_openFailureReason;
   m_remoteDevice = HandlePtr<GenTLRemoteDevice>();
   m_streams.clear();
   CloseDevice(nullptr);

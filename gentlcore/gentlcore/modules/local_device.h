@@ -95,6 +95,9 @@ protected:
   virtual bool QueryEventThreadPriority(int32_t& policy, int32_t& priority);
 
   const HandlePtr<DeviceTag>& GetTag() const { return m_tag; }
+  // Why CreateDataStreams or CreateRemoteDevice of this open came back
+  // without its object; a failed open tells the consumer.
+  void SetOpenFailureReason(const std::string& reason) { m_openFailureReason = reason; }
 
 private:
   void BuildRegisterMap();
@@ -110,6 +113,7 @@ private:
   int32_t m_requestedAccess = 0;
   int32_t m_openAccess = 0;
   uint32_t m_streamSelector = 0;
+  std::string m_openFailureReason;
   int32_t m_eventThreadPolicy = kEventThreadSettingUnset;
   int32_t m_eventThreadPriority = kEventThreadSettingUnset;
 };

@@ -30,6 +30,7 @@ HandlePtr<StereoCameraDevice> DeviceTagBAAce2GigE::createDevice() const
       new StereoCameraBAAce2GigE(*this, getLeftCamera(), getRightCamera(), monochromeOnly));
   } catch (const std::exception& e) {
     QZ_TL_LOG(kTag, LOG_LEVEL_ERROR, e.what());
+    noteDriverFailure(e.what());
   }
   return HandlePtr<StereoCameraDevice>();
 }

@@ -27,6 +27,7 @@ HandlePtr<StereoCameraDevice> DeviceTagBAAce2USB::createDevice() const
     return HandlePtr<StereoCameraDevice>(new StereoCameraBAAce2USB(*this, getLeftCamera(), getRightCamera()));
   } catch (const std::exception& e) {
     QZ_TL_LOG(kTag, LOG_LEVEL_ERROR, e.what());
+    noteDriverFailure(e.what());
   }
   return HandlePtr<StereoCameraDevice>();
 }

@@ -27,6 +27,7 @@ HandlePtr<StereoCameraDevice> DeviceTagMVBlueCougar::createDevice() const
       new StereoCameraMVBlueCougar(*this, getLeftCamera(), getRightCamera(), downscale, monochromeOnly));
   } catch (const std::exception& e) {
     QZ_TL_LOG(kLogTag, LOG_LEVEL_ERROR, e.what());
+    noteDriverFailure(e.what());
     return HandlePtr<StereoCameraDevice>();
   }
 }

@@ -25,6 +25,7 @@ HandlePtr<StereoCameraDevice> DeviceTagMVBlueFox::createDevice() const
     return HandlePtr<StereoCameraDevice>(new StereoCameraMVBlueFox(*this, getLeftCamera(), getRightCamera()));
   } catch (const std::exception& e) {
     QZ_TL_LOG(kLogTag, LOG_LEVEL_ERROR, e.what());
+    noteDriverFailure(e.what());
     return HandlePtr<StereoCameraDevice>();
   }
 }

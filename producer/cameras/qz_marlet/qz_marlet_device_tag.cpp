@@ -75,6 +75,7 @@ HandlePtr<StereoCameraDevice> DeviceTagQZMarlet::createDevice() const
     return HandlePtr<StereoCameraDevice>(new StereoCameraQZMarlet(*this, device));
   } catch (const std::exception& e) {
     QZ_TL_LOG(kLogTag, LOG_LEVEL_ERROR, e.what());
+    noteDriverFailure(e.what());
     return HandlePtr<StereoCameraDevice>();
   }
 }

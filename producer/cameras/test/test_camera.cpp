@@ -12,7 +12,8 @@
 #include <exception>
 #include <limits>
 #include <string>
-#include <thread>
+#include <algorithm>
+#include <utility>
 
 namespace GenTLCore {
 namespace qz_depth_engine {
@@ -45,16 +46,20 @@ bool sameSize(const gimage::Image<unsigned char>& image, const gmath::PinholeCam
 
 // Nanoseconds of one frame period. A rate that is not positive (0, negative
 // or NaN, which the frame-rate feature never offers) paces at the device's
-// minimum; a rate so low that its period does not fit the integer waits the
-// longest period that does.
+// minimum, and so does a rate so low that its period does not fit the
+// integer: a rate below the minimum is paced as written only while its
+// period can be counted.
 uint64_t framePeriod(float rate)
 {
-  if (!(rate > 0.0f))
-    rate = kMinFrameRate;
-  const double period = 1e9 / static_cast<double>(rate);
   const double longest = static_cast<double>(std::numeric_limits<int64_t>::max());
-  return period < longest ? static_cast<uint64_t>(period) : static_cast<uint64_t>(longest);
+  double period = rate > 0.0f ? 1e9 / static_cast<double>(rate) : longest;
+  if (!(period < longest))
+    period = 1e9 / static_cast<double>(kMinFrameRate);
+  return static_cast<uint64_t>(period);
 }
+
+// The longest single wait of the pacing; a longer period waits again.
+const auto kLongestWait = std::chrono::hours(1);
 
 } // namespace
 
@@ -179,7 +184,14 @@ float StereoCameraTest::getFrameRate(float& min, float& max)
   return frameRate.load();
 }
 
-void StereoCameraTest::setFrameRate(float hz) { frameRate.store(hz); }
+void StereoCameraTest::setFrameRate(float hz)
+{
+  frameRate.store(hz);
+  // A grab that waits for its frame time waits for the new one instead.
+  std::lock_guard<std::mutex> lock(paceMutex);
+  ++paceChanges;
+  paceWake.notify_all();
+}
 
 float StereoCameraTest::getExposureTime(float& min, float& max)
 {
@@ -225,8 +237,28 @@ int StereoCameraTest::getLineInCount() { return 0; }
 int StereoCameraTest::getLineOutCount() { return 1; }
 int StereoCameraTest::getLineSource(int) { return lineSource.load(); }
 void StereoCameraTest::setLineSource(int, int value) { lineSource.store(value); }
-bool StereoCameraTest::startStreaming() { return true; }
-void StereoCameraTest::stopStreaming() {}
+bool StereoCameraTest::startStreaming()
+{
+  std::lock_guard<std::mutex> lock(paceMutex);
+  stopped = false;
+  return true;
+}
+
+void StereoCameraTest::stopStreaming()
+{
+  // Ends the wait of a grab at once (also the one that closing the device
+  // waits for), and no grab waits until the next start.
+  std::lock_guard<std::mutex> lock(paceMutex);
+  stopped = true;
+  ++paceChanges;
+  paceWake.notify_all();
+}
+
+void StereoCameraTest::setPacingHook(std::function<void()> hook)
+{
+  std::lock_guard<std::mutex> lock(paceMutex);
+  pacingHook = std::move(hook);
+}
 
 std::shared_ptr<RawImagePair> StereoCameraTest::grabImagePair()
 {
@@ -252,10 +284,17 @@ std::shared_ptr<RawImagePair> StereoCameraTest::grabImagePair()
   frameCounter++;
 
   uint64_t now = getTimestampLatchValue();
-  if (now >= lastPairTime) {
-    const uint64_t target = lastPairTime + framePeriod(frameRate.load());
-    if (target > now) {
-      std::this_thread::sleep_for(std::chrono::microseconds((target - now) / 1000));
+  {
+    std::unique_lock<std::mutex> lock(paceMutex);
+    while (!stopped && now >= lastPairTime) {
+      const uint64_t target = lastPairTime + framePeriod(frameRate.load());
+      if (target <= now)
+        break;
+      const uint64_t seen = paceChanges;
+      if (pacingHook)
+        pacingHook();
+      const auto wait = std::min<std::chrono::nanoseconds>(std::chrono::nanoseconds(target - now), kLongestWait);
+      paceWake.wait_for(lock, wait, [&] { return paceChanges != seen; });
       now = getTimestampLatchValue();
     }
   }

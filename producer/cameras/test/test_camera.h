@@ -12,6 +12,9 @@
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <string>
 
 namespace GenTLCore {
@@ -79,10 +82,17 @@ public:
   int getLineSource(int line) override;
   void setLineSource(int line, int value) override;
   bool startStreaming() override;
+  // Also ends the wait of a grab in progress; until the next start, grabs
+  // do not wait.
   void stopStreaming() override;
   // Never null. Waits until one frame period after the previous pair's
   // timestamp; a caller slower than the frame rate gets its pair at once.
+  // A new frame rate takes effect in a wait in progress.
   std::shared_ptr<RawImagePair> grabImagePair() override;
+
+  // Called in the grabbing thread each time a grab begins to wait for its
+  // frame time, with the pacing lock held (tests).
+  void setPacingHook(std::function<void()> hook);
 
 private:
   HandlePtr<DeviceTagQZST> deviceTag;
@@ -101,6 +111,12 @@ private:
   gimage::Image<unsigned char> rightHigh;
   uint32_t frameCounter = 0;   // pairs grabbed; grab thread only
   uint64_t lastPairTime = 0;   // timestamp of the previous pair; grab thread only
+  // The pacing wait: woken by a rate change and by a stop.
+  std::mutex paceMutex;
+  std::condition_variable paceWake;
+  bool stopped = false;         // between stopStreaming and startStreaming
+  uint64_t paceChanges = 0;     // rate changes and stops so far
+  std::function<void()> pacingHook;
 };
 
 } // namespace qz_depth_engine

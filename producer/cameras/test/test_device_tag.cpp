@@ -102,6 +102,7 @@ HandlePtr<StereoCameraDevice> DeviceTagTest::createDevice() const
     return HandlePtr<StereoCameraDevice>(new StereoCameraTest(*this, parameterFile, imageFiles));
   } catch (const std::exception& e) {
     QZ_TL_LOG(kLogTag, LOG_LEVEL_ERROR, e.what());
+    noteDriverFailure(e.what());
     return HandlePtr<StereoCameraDevice>();
   }
 }

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <future>
 #include <limits>
 #include <memory>
 #include <thread>
@@ -326,13 +327,14 @@ TEST(TestCamera, RateBelowTheMinimumPacesByItself)
   EXPECT_GE(second->timestamp - first->timestamp, 499000000u); // 500 ms, within the clock's resolution
 }
 
-TEST(TestCamera, RateThatIsNotPositivePacesAtTheMinimum)
+// Not positive, or so low that the period cannot be counted in nanoseconds.
+TEST(TestCamera, RateWithoutAPeriodPacesAtTheMinimum)
 {
   TestDir dir;
   writeLineSet(dir, 1);
   auto device = openOnlySet(dir);
   ASSERT_TRUE(device);
-  for (float rate : {0.0f, -5.0f, std::numeric_limits<float>::quiet_NaN()}) {
+  for (float rate : {0.0f, -5.0f, std::numeric_limits<float>::quiet_NaN(), 1e-30f}) {
     device->setFrameRate(rate);
     auto first = device->grabImagePair();
     const auto start = std::chrono::steady_clock::now();
@@ -341,6 +343,81 @@ TEST(TestCamera, RateThatIsNotPositivePacesAtTheMinimum)
     SCOPED_TRACE(rate);
     EXPECT_GE(second->timestamp - first->timestamp, 240000000u); // 4 Hz
     EXPECT_LT(waited, std::chrono::seconds(1));
+  }
+}
+
+namespace {
+
+// A grab in a thread of its own, once it waits for its frame time.
+class WaitingGrab
+{
+public:
+  explicit WaitingGrab(StereoCameraTest& camera) : device(camera)
+  {
+    device.setPacingHook([this] {
+      if (!waiting) {
+        waiting = true;
+        waits.set_value();
+      }
+    });
+    thread = std::thread([this] { pair = device.grabImagePair(); });
+    waits.get_future().wait();
+  }
+  ~WaitingGrab()
+  {
+    if (thread.joinable())
+      thread.join();
+    device.setPacingHook(nullptr);
+  }
+  // Waits until the grab has returned its pair.
+  std::shared_ptr<RawImagePair> result()
+  {
+    thread.join();
+    return pair;
+  }
+
+private:
+  StereoCameraTest& device;
+  bool waiting = false; // under the pacing lock
+  std::promise<void> waits;
+  std::shared_ptr<RawImagePair> pair;
+  std::thread thread;
+};
+
+} // namespace
+
+// A grab that waits for the frame time of a very low rate (about 30 years)
+// takes a new rate at once, and a stop ends its wait; until the next start
+// grabs do not wait at all.
+TEST(TestCamera, RateChangeAndStopEndTheWaitOfAGrab)
+{
+  TestDir dir;
+  writeLineSet(dir, 1);
+  auto handle = openOnlySet(dir);
+  ASSERT_TRUE(handle);
+  auto& device = dynamic_cast<StereoCameraTest&>(*handle);
+  device.setFrameRate(1e-9f);
+  ASSERT_TRUE(device.grabImagePair()); // the first pair comes at once
+  {
+    WaitingGrab grab(device);
+    device.setFrameRate(1000.0f);
+    EXPECT_TRUE(grab.result());
+  }
+  device.setFrameRate(1e-9f);
+  {
+    WaitingGrab grab(device);
+    device.stopStreaming();
+    EXPECT_TRUE(grab.result());
+  }
+  int waits = 0;
+  device.setPacingHook([&waits] { ++waits; });
+  EXPECT_TRUE(device.grabImagePair());
+  EXPECT_EQ(waits, 0);
+  ASSERT_TRUE(device.startStreaming());
+  {
+    WaitingGrab grab(device);
+    device.stopStreaming();
+    EXPECT_TRUE(grab.result());
   }
 }
 

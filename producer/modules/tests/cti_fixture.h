@@ -5,6 +5,7 @@
 
 #include <GenTL/GenTL.h>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
@@ -56,6 +57,57 @@ constexpr long kWidth = 64;
 constexpr long kHeight = 48;
 constexpr int kShift = 4; // the right image is the left one moved by this many pixels
 
+// The parameter file of an ideal pair of width x height: focal length f,
+// baseline 0.1.
+inline void WriteIdealParameters(const std::filesystem::path& set, long width, long height, double f)
+{
+  std::ofstream param(set / "left_param.txt");
+  for (int id = 0; id < 2; ++id) {
+    const std::string key = "camera." + std::to_string(id) + ".";
+    param << key << "A=[" << f << " 0 " << width / 2 << "; 0 " << f << " " << height / 2 << "; 0 0 1]\n";
+    param << key << "width=" << width << "\n" << key << "height=" << height << "\n";
+    param << key << "T=" << (id == 0 ? "[0 0 0]" : "[0.1 0 0]") << "\n";
+  }
+}
+
+// A left and right image of a random texture with grey values from base to
+// base + 99, the right one seen kShift pixels further on.
+inline void WriteShiftedPair(const std::filesystem::path& left, const std::filesystem::path& right, long width,
+                             long height, unsigned seed, int base)
+{
+  std::mt19937 random(seed);
+  std::vector<uint8_t> texture(static_cast<size_t>((width + kShift) * height));
+  for (uint8_t& v : texture)
+    v = static_cast<uint8_t>(base + static_cast<int>(random() % 100));
+  for (int side = 0; side < 2; ++side) {
+    std::ofstream out(side == 0 ? left : right, std::ios::binary);
+    out << "P5\n" << width << " " << height << "\n255\n";
+    for (long y = 0; y < height; ++y)
+      for (long x = 0; x < width; ++x)
+        out.put(static_cast<char>(texture[static_cast<size_t>(y * (width + kShift) + x + (side == 0 ? 0 : kShift))]));
+  }
+}
+
+// Grey values of the two scenes of MakeTwoSceneFolder: the line-low scene
+// lies below kSceneSplit, the line-high one above.
+constexpr int kDarkSceneBase = 10;
+constexpr int kBrightSceneBase = 150;
+constexpr double kSceneSplit = 130.0;
+
+// A folder with one set of two scenes, which the source of Out1 chooses:
+// a dark texture while Out1 is Low, a bright one while it is High.
+inline std::string MakeTwoSceneFolder(const std::string& name, long width, long height, double f)
+{
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("qz_cti_" + name + "_" + std::to_string(::getpid()));
+  const std::filesystem::path set = folder / "scenes";
+  std::filesystem::create_directories(set);
+  WriteShiftedPair(set / "left.pgm", set / "right.pgm", width, height, 3, kDarkSceneBase);
+  WriteShiftedPair(set / "left1_a.pgm", set / "right1_a.pgm", width, height, 5, kBrightSceneBase);
+  WriteIdealParameters(set, width, height, f);
+  return folder.string();
+}
+
 // A folder (named after the process and `name`) with one test set of
 // width x height: a random texture as the left image and, as the right one,
 // the texture seen kShift pixels further on (disparity kShift), with an
@@ -77,13 +129,7 @@ inline std::string MakeTestFolder(const std::string& name, long width, long heig
       for (long x = 0; x < width; ++x)
         out.put(static_cast<char>(texture[static_cast<size_t>(y * (width + kShift) + x + (side == 0 ? 0 : kShift))]));
   }
-  std::ofstream param(set / "left_param.txt");
-  for (int id = 0; id < 2; ++id) {
-    const std::string key = "camera." + std::to_string(id) + ".";
-    param << key << "A=[" << f << " 0 " << width / 2 << "; 0 " << f << " " << height / 2 << "; 0 0 1]\n";
-    param << key << "width=" << width << "\n" << key << "height=" << height << "\n";
-    param << key << "T=" << (id == 0 ? "[0 0 0]" : "[0.1 0 0]") << "\n";
-  }
+  WriteIdealParameters(set, width, height, f);
   return folder.string();
 }
 
@@ -155,6 +201,16 @@ protected:
     size_t size = 4;
     EXPECT_EQ(p.GCReadPort(port, address, bytes, &size), GC_ERR_SUCCESS);
     return BigEndian(bytes);
+  }
+
+  // The text of the calling thread's last GenTL error.
+  std::string LastError()
+  {
+    GC_ERROR code = 0;
+    char text[1024] = {};
+    size_t size = sizeof text;
+    EXPECT_EQ(p.GCGetLastError(&code, text, &size), GC_ERR_SUCCESS);
+    return text;
   }
 
   void OpenStream()

@@ -1,7 +1,7 @@
 // Starts and stops of the producer's data stream while the pipeline delivers
 // and a consumer thread takes and queues buffers and another one switches
 // the components: nothing hangs and no buffer is lost.
-#include "cti_fixture.h"
+#include "cti_acquisition_fixture.h"
 
 #include <atomic>
 #include <chrono>
@@ -82,6 +82,38 @@ TEST_F(CtiTest, StartsAndStopsWhileBuffersTravel)
   EXPECT_EQ(StreamInfo(STREAM_INFO_NUM_QUEUED), kBuffers);
   EXPECT_EQ(StreamInfo(STREAM_INFO_NUM_ANNOUNCED), kBuffers);
   WriteRegister(kAcquisitionEnabled, 0);
+  EXPECT_EQ(p.GCUnregisterEvent(ds, EVENT_NEW_BUFFER), GC_ERR_SUCCESS);
+}
+
+class CtiRestarts : public CtiAcquisitionTest
+{
+protected:
+  static void SetUpTestSuite()
+  {
+    folder = new std::string(MakeTwoSceneFolder("restarts", kWidth, kHeight, 100.0));
+    setenv("QZ_SGM_TEST_INTERFACE_DIR", folder->c_str(), 1);
+  }
+};
+
+// Rapid stops and starts with the scene switched in between: the first
+// buffer of every acquisition was captured after its start and shows its
+// scene.
+TEST_F(CtiRestarts, RapidRestartsDeliverOnlyTheNewAcquisition)
+{
+  WriteRegister(kComponentEnable, 0x01 | 0x04);
+  WriteRegister(kMultiPartMode, 1);
+  WriteRegister(kLineSourceOut1, 0);
+  ASSERT_NO_FATAL_FAILURE(StartStream(4));
+  ASSERT_NO_FATAL_FAILURE(TakeBuffers(1, 0, 0));
+  for (uint32_t round = 1; round <= 30; ++round) {
+    ASSERT_NO_FATAL_FAILURE(StopAndFlush());
+    const uint32_t scene = round & 1u;
+    WriteRegister(kLineSourceOut1, scene);
+    const uint64_t start = StartAcquisition();
+    SCOPED_TRACE("round " + std::to_string(round));
+    ASSERT_NO_FATAL_FAILURE(TakeBuffers(round % 3 == 0 ? 2 : 1, start, scene == 1 ? 2 : 1));
+  }
+  StopStream();
   EXPECT_EQ(p.GCUnregisterEvent(ds, EVENT_NEW_BUFFER), GC_ERR_SUCCESS);
 }
 

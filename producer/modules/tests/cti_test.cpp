@@ -326,10 +326,34 @@ TEST_F(CtiTest, DeviceWhoseDriverCannotBeBuiltFailsToOpenAndCanBeOpenedLater)
   const std::filesystem::path kept = std::filesystem::path(*folder) / "right.pgm.kept";
   std::filesystem::rename(right, kept);
   EXPECT_EQ(p.IFOpenDevice(iface, id, DEVICE_ACCESS_CONTROL, &dev), GC_ERR_ERROR);
+  // The consumer learns why: the family's reason follows the device's text.
+  const std::string prefix = "Cannot open stereo camera: ";
+  const std::string text = LastError();
+  EXPECT_THAT(text, ::testing::StartsWith(prefix));
+  EXPECT_GT(text.size(), prefix.size());
   std::filesystem::rename(kept, right);
   ASSERT_EQ(p.IFOpenDevice(iface, id, DEVICE_ACCESS_CONTROL, &dev), GC_ERR_SUCCESS);
   ASSERT_EQ(p.DevGetPort(dev, &port), GC_ERR_SUCCESS);
   ASSERT_NO_FATAL_FAILURE(OpenStream());
+}
+
+// A matcher that cannot be built leaves the device without a data stream;
+// the reason follows the framework's text.
+TEST_F(CtiTest, DeviceWithoutADataStreamTellsWhy)
+{
+  char id[256] = {};
+  size_t size = sizeof id;
+  ASSERT_EQ(p.IFGetDeviceID(iface, 0, id, &size), GC_ERR_SUCCESS);
+  ASSERT_EQ(p.DevClose(dev), GC_ERR_SUCCESS);
+  dev = nullptr;
+  setenv("QZ_SGM_MAXMEM", "abc", 1);
+  EXPECT_EQ(p.IFOpenDevice(iface, id, DEVICE_ACCESS_CONTROL, &dev), GC_ERR_OUT_OF_MEMORY);
+  unsetenv("QZ_SGM_MAXMEM");
+  const std::string prefix = "DeviceOpen: no data stream could be created for the device: ";
+  const std::string text = LastError();
+  EXPECT_THAT(text, ::testing::StartsWith(prefix));
+  EXPECT_GT(text.size(), prefix.size());
+  ASSERT_EQ(p.IFOpenDevice(iface, id, DEVICE_ACCESS_CONTROL, &dev), GC_ERR_SUCCESS);
 }
 
 } // namespace

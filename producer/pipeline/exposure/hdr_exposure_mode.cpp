@@ -95,6 +95,7 @@ std::shared_ptr<const RawImagePair> HdrExposureMode::seriesStep(ExposureDevice& 
   fused->brightness = -1.0f;
   fused->out1Reduction = -1.0f;
   fused->autoExposureAdapting = false;
+  fused->acquisition = pair->acquisition;
 
   const int n = static_cast<int>(s.size());
   fusionInputs.clear();
