@@ -1,10 +1,7 @@
 #include <cameras/matrixvision/device_tag_mvbluefox.h>
 
-#include <cameras/genicam/camera_pairing.h>
+#include <cameras/genicam/family_pairs.h>
 #include <cameras/matrixvision/stereo_camera_mvbluefox.h>
-
-#include <gentlcore/os/log.h>
-#include <qzg/modules/device.h>
 
 namespace GenTLCore {
 namespace qz_depth_engine {
@@ -21,26 +18,18 @@ DeviceTagMVBlueFox::DeviceTagMVBlueFox(const std::shared_ptr<qzg::Device>& left,
 
 HandlePtr<StereoCameraDevice> DeviceTagMVBlueFox::createDevice() const
 {
-  try {
-    return HandlePtr<StereoCameraDevice>(new StereoCameraMVBlueFox(*this, getLeftCamera(), getRightCamera()));
-  } catch (const std::exception& e) {
-    QZ_TL_LOG(kLogTag, LOG_LEVEL_ERROR, e.what());
-    return HandlePtr<StereoCameraDevice>();
-  }
+  return createPairDevice(kLogTag, [this] {
+    return new StereoCameraMVBlueFox(*this, getLeftCamera(), getRightCamera());
+  });
 }
 
 std::vector<HandlePtr<DeviceTagQZST>> discoverMVBlueFoxPairs(const CameraList& cameras)
 {
   static const VendorModel kFamily[] = {{"MATRIX VISION GmbH", "mvBlueFOX3"}, {nullptr, nullptr}};
-  std::vector<HandlePtr<DeviceTagQZST>> tags;
-  for (const CameraPair& pair : findCameraPairs(cameras, kFamily)) {
-    try {
-      tags.push_back(HandlePtr<DeviceTagQZST>(new DeviceTagMVBlueFox(pair.first, pair.second)));
-    } catch (const std::exception& e) {
-      QZ_TL_LOG(kLogTag, LOG_LEVEL_WARN, e.what() << ": " << pair.first->getID() << " " << pair.second->getID());
-    }
-  }
-  return tags;
+  using Tags = std::vector<HandlePtr<DeviceTagQZST>>;
+  return discoverFamilyPairs(cameras, kFamily, kLogTag, [](const CameraPair& pair, Tags& tags) {
+    tags.emplace_back(new DeviceTagMVBlueFox(pair.first, pair.second));
+  });
 }
 
 } // namespace qz_depth_engine
