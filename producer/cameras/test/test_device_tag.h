@@ -31,7 +31,6 @@ public:
   HandlePtr<StereoCameraDevice> createDevice() const override;
 
   const std::string& getParameterFile() const { return parameterFile; }
-  const std::array<std::string, 4>& getImageFiles() const { return imageFiles; }
 
 private:
   std::string parameterFile;
