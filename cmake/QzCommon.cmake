@@ -71,13 +71,14 @@ function(qz_add_schema_test test document)
 endfunction()
 
 # qz_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [ENVIRONMENT ...])
-# One GoogleTest executable; every test case becomes its own CTest entry.
+# One GoogleTest executable, linked with the shared test support
+# (testing/support); every test case becomes its own CTest entry.
 # Tests that must see an environment variable from the start of their process
 # use qz_add_process_test instead.
 function(qz_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} qz_test_support GTest::gtest GTest::gtest_main GTest::gmock)
   set(props TIMEOUT 600)
   if(T_LABELS)
     list(APPEND props LABELS "${T_LABELS}")

@@ -1,4 +1,4 @@
-#include "testdir.h"
+#include <support/testdir.h>
 #if QZ_IMAGE_WITH_JPEG
 #include "truncated_jpeg.h"
 #endif

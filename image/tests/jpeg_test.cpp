@@ -1,4 +1,4 @@
-#include "testdir.h"
+#include <support/testdir.h>
 #include "truncated_jpeg.h"
 
 #include <gimage/jpegimageio.h>

@@ -2,7 +2,7 @@
 // decoded size against the load limit before it allocates, names the file
 // in the error, and treats a file that ends before its data as an error.
 // The files are tiny and made here.
-#include "testdir.h"
+#include <support/testdir.h>
 
 #include <gimage/imageio.h>
 #include <gimage/loadlimit.h>

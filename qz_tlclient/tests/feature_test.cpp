@@ -1,5 +1,5 @@
 // Feature helpers on a simulated camera's node map.
-#include "simcam_fixture.h"
+#include <support/simcam_fixture.h>
 
 #include <GenApi/NodeMapRef.h>
 

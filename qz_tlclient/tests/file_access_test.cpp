@@ -1,5 +1,5 @@
 // Reading and writing files on a simulated camera in 512-byte blocks.
-#include "simcam_fixture.h"
+#include <support/simcam_fixture.h>
 
 #include <GenApi/NodeMapRef.h>
 

@@ -1,6 +1,6 @@
 // Streams: starting with announced and queued buffers, grabbing and giving
 // buffers back, stopping and cleaning up on every failure path.
-#include "stream_fixture.h"
+#include <support/simcam_stream_fixture.h>
 
 #include <GenICam/GCException.h>
 

@@ -2,9 +2,9 @@
 #include <cameras/test/test_folder_scan.h>
 #include <cameras/test/test_interface.h>
 
-#include "test_set_files.h"
-#include "test_support.h"
-#include "testdir.h"
+#include <support/test_set_files.h>
+#include <support/test_support.h>
+#include <support/testdir.h>
 
 #include <gtest/gtest.h>
 

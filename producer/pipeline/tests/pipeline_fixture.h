@@ -2,7 +2,7 @@
 #pragma once
 
 #include "fake_stereo_device.h"
-#include "test_support.h"
+#include <support/test_support.h>
 
 #include <pipeline/stereo_camera.h>
 

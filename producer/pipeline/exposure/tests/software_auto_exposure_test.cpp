@@ -2,7 +2,7 @@
 
 #include <pipeline/exposure/software_auto_exposure.h>
 
-#include "test_support.h"
+#include <support/test_support.h>
 
 #include <gtest/gtest.h>
 
