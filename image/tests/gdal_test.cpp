@@ -1,4 +1,5 @@
 #include <support/testdir.h>
+#include <support/thrown_message.h>
 #if QZ_IMAGE_WITH_JPEG
 #include "truncated_jpeg.h"
 #endif
@@ -177,14 +178,14 @@ TEST(GDALTest, ValueRangeMustFitThePixelType)
 
   ImageU8 u8;
   EXPECT_EQ("IO exception: The image data type is too big: 65535>255 ("+u16+")",
-            message([&] { io.load(u8, u16.c_str(), 1, 0, 0, -1, -1); }));
+            qztest::thrownMessage([&] { io.load(u8, u16.c_str(), 1, 0, 0, -1, -1); }));
 
   ImageU16 s16;
   io.load(s16, u16.c_str(), 1, 0, 0, -1, -1);
   EXPECT_EQ(2000, s16[0][1][2]);
 
   EXPECT_EQ("IO exception: The image data type is too big: 3.40282e+38>65535 ("+i16+")",
-            message([&] { io.load(s16, i16.c_str(), 1, 0, 0, -1, -1); }));
+            qztest::thrownMessage([&] { io.load(s16, i16.c_str(), 1, 0, 0, -1, -1); }));
 
   ImageFloat f;
   io.load(f, i16.c_str(), 1, 0, 0, -1, -1);
@@ -195,7 +196,7 @@ TEST(GDALTest, ValueRangeMustFitThePixelType)
   io.loadHeader(f64.c_str(), w, h, d);
   EXPECT_EQ(0, d);
   EXPECT_EQ("IO exception: The image data type is too big: 0>3.40282e+38 ("+f64+")",
-            message([&] { io.load(f, f64.c_str(), 1, 0, 0, -1, -1); }));
+            qztest::thrownMessage([&] { io.load(f, f64.c_str(), 1, 0, 0, -1, -1); }));
 }
 
 TEST(GDALTest, BandsAndRegions)
@@ -370,11 +371,11 @@ TEST(GDALTest, SaveTiff)
 
   std::string tiff=dir.path("x.tiff");
   EXPECT_EQ("IO exception: Saving is only supported as TIF ("+tiff+")",
-            message([&] { io.save(u, tiff.c_str()); }));
+            qztest::thrownMessage([&] { io.save(u, tiff.c_str()); }));
 
   std::string missing=dir.path("missing.tif");
   EXPECT_EQ("IO exception: File is not supported by GDAL ("+missing+")",
-            message([&] { ImageU8 i; io.load(i, missing.c_str(), 1, 0, 0, -1, -1); }));
+            qztest::thrownMessage([&] { ImageU8 i; io.load(i, missing.c_str(), 1, 0, 0, -1, -1); }));
 }
 
 TEST(GDALTest, ExifProperties)

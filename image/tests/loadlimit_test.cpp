@@ -3,6 +3,7 @@
 // in the error, and treats a file that ends before its data as an error.
 // The files are tiny and made here.
 #include <support/testdir.h>
+#include <support/thrown_message.h>
 
 #include <gimage/imageio.h>
 #include <gimage/loadlimit.h>
@@ -133,7 +134,7 @@ template<class T> std::string loadMessage(const BasicImageIO &io, const std::str
                                           int ds=1, long x=0, long y=0, long w=-1, long h=-1)
 {
   Image<T> image;
-  return message([&] { io.load(image, name.c_str(), ds, x, y, w, h); });
+  return qztest::thrownMessage([&] { io.load(image, name.c_str(), ds, x, y, w, h); });
 }
 
 }
@@ -147,7 +148,7 @@ TEST(LoadLimit, SizesAndMessage)
   EXPECT_NO_THROW(checkLoadBytes(maxLoadBytes, "a.png"));
   EXPECT_EQ(tooLarge+std::to_string(maxLoadBytes+1)+" bytes are needed, at most "+
             std::to_string(maxLoadBytes)+" are permitted (a.png)",
-            message([] { checkLoadBytes(maxLoadBytes+1, "a.png"); }));
+            qztest::thrownMessage([] { checkLoadBytes(maxLoadBytes+1, "a.png"); }));
 }
 
 /* The limit counts the pixel type that is asked for: a header that fits as
@@ -350,8 +351,8 @@ TEST(LoadLimit, TiledImageThatAsksForTooMuch)
   const std::string name=dir.path("t")+":s.pgm";
   ImageU8 image;
   PNMImageIO io;
-  const std::string m=message([&] { ImageIO::loadTiled(io, image, name.c_str(), 1, 0, 0, -1, -1); });
+  const std::string m=qztest::thrownMessage([&] { ImageIO::loadTiled(io, image, name.c_str(), 1, 0, 0, -1, -1); });
   EXPECT_TRUE(isTooLarge(m, name)) << m;
-  const std::string blended=message([&] { ImageIO::loadTiled(io, image, name.c_str(), 2, 0, 0, -1, -1); });
+  const std::string blended=qztest::thrownMessage([&] { ImageIO::loadTiled(io, image, name.c_str(), 2, 0, 0, -1, -1); });
   EXPECT_TRUE(isTooLarge(blended, name)) << blended;
 }

@@ -31,9 +31,6 @@ class TestDir
     std::string dir;
 };
 
-/** what() of the exception that f throws, "" if it throws nothing. */
-std::string message(const std::function<void()> &f);
-
 /** n bytes with the values start, start+1, ... */
 std::string bytes(int n, int start=0);
 
