@@ -7,7 +7,7 @@
 #include <cameras/qz_marlet/stereo_camera_qz_marlet.h>
 
 #include "simcam_fixture.h"
-#include "test_support.h"
+#include "scoped_logger.h"
 
 #include <qzg/qzg.h>
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include <support/simcam_fixture.h>
-#include <support/test_support.h>
+#include <support/scoped_logger.h>
 
 #include <qzg/nodes/features.h>
 

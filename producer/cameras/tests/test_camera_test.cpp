@@ -2,7 +2,7 @@
 #include <cameras/test/test_folder_scan.h>
 
 #include <support/test_set_files.h>
-#include <support/test_support.h>
+#include <support/scoped_logger.h>
 #include <support/testdir.h>
 
 #include <gimage/imageio.h>

@@ -3,7 +3,7 @@
 #include <cameras/test/test_interface.h>
 
 #include <support/test_set_files.h>
-#include <support/test_support.h>
+#include <support/scoped_logger.h>
 #include <support/testdir.h>
 
 #include <gtest/gtest.h>
