@@ -2,7 +2,7 @@
 
 #include <support/depth_output_hash.h>
 
-#include <cameras/test/test_folder_scan.h>
+#include <cameras/testcamera/test_folder_scan.h>
 
 #include <cstdint>
 #include <cstdio>

@@ -1,5 +1,5 @@
 #include <cameras/genicam/device_tag_genicam.h>
-#include <cameras/test/test_device_tag.h>
+#include <cameras/testcamera/test_device_tag.h>
 
 #include <support/genicam_fixture.h>
 

@@ -1,5 +1,5 @@
-#include <cameras/test/test_camera.h>
-#include <cameras/test/test_folder_scan.h>
+#include <cameras/testcamera/test_camera.h>
+#include <cameras/testcamera/test_folder_scan.h>
 
 #include <support/test_set_files.h>
 #include <support/scoped_logger.h>

@@ -4,7 +4,7 @@
 #include <support/test_set_files.h>
 #include <support/testdir.h>
 
-#include <cameras/test/test_folder_scan.h>
+#include <cameras/testcamera/test_folder_scan.h>
 
 #include <condition_variable>
 

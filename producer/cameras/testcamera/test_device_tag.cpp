@@ -1,6 +1,6 @@
-#include <cameras/test/test_device_tag.h>
+#include <cameras/testcamera/test_device_tag.h>
 
-#include <cameras/test/test_camera.h>
+#include <cameras/testcamera/test_camera.h>
 
 #include <gentlcore/os/log.h>
 #include <gimage/imageio.h>
