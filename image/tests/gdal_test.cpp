@@ -1,3 +1,4 @@
+#include <support/own_process.h>
 #include <support/testdir.h>
 #include <support/thrown_message.h>
 #if QZ_IMAGE_WITH_JPEG
@@ -469,8 +470,9 @@ extern "C" void CPL_STDCALL applicationHandler(CPLErr cls, CPLErrorNum, const ch
 /* The handler installs itself over the one that the application had set and
    passes failures on to it, with its user data; warnings stay dropped. Runs
    in a process of its own (no GDALImageIO may exist before it). */
-TEST(GDALTest, DISABLED_ChainsToThePreviousErrorHandler)
+TEST(GDALTest, OwnProcess_ChainsToThePreviousErrorHandler)
 {
+  QZ_OWN_PROCESS_ONLY();
   int marker=0;
   CPLSetErrorHandlerEx(applicationHandler, &marker);
 
