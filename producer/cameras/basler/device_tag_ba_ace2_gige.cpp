@@ -20,9 +20,7 @@ DeviceTagBAAce2GigE::DeviceTagBAAce2GigE(const std::shared_ptr<qzg::Device>& lef
 
 HandlePtr<StereoCameraDevice> DeviceTagBAAce2GigE::createDevice() const
 {
-  return createPairDevice(kTag, [this] {
-    return new StereoCameraBAAce2GigE(*this, getLeftCamera(), getRightCamera(), monochromeOnly);
-  });
+  return createPairDeviceOf<StereoCameraBAAce2GigE>(kTag, *this, monochromeOnly);
 }
 
 std::vector<HandlePtr<DeviceTagQZST>> discoverBAAce2GigEPairs(const CameraList& cameras)

@@ -18,18 +18,13 @@ DeviceTagBAAce2USB::DeviceTagBAAce2USB(const std::shared_ptr<qzg::Device>& left,
 
 HandlePtr<StereoCameraDevice> DeviceTagBAAce2USB::createDevice() const
 {
-  return createPairDevice(kTag, [this] {
-    return new StereoCameraBAAce2USB(*this, getLeftCamera(), getRightCamera());
-  });
+  return createPairDeviceOf<StereoCameraBAAce2USB>(kTag, *this);
 }
 
 std::vector<HandlePtr<DeviceTagQZST>> discoverBAAce2USBPairs(const CameraList& cameras)
 {
   static const VendorModel kModels[] = {{"Basler", "a2A2840-48ucBAS"}, {nullptr, nullptr}};
-  using Tags = std::vector<HandlePtr<DeviceTagQZST>>;
-  return discoverFamilyPairs(cameras, kModels, kTag, [](const CameraPair& pair, Tags& tags) {
-    tags.emplace_back(new DeviceTagBAAce2USB(pair.first, pair.second));
-  });
+  return discoverPairsOf<DeviceTagBAAce2USB>(cameras, kModels, kTag);
 }
 
 } // namespace qz_depth_engine

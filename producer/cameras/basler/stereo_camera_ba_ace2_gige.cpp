@@ -387,17 +387,7 @@ bool StereoCameraBAAce2GigE::pairBuffers(int64_t& d, int64_t& f)
   d = pendingLeft ? pairing::chunkCounter(leftNodeMap, "Counter1") + 1 : -1;
   f = pendingRight ? pairing::chunkCounter(rightNodeMap, "Counter1") : -1;
   pendingRight = pairing::catchUpRight(*rightStream, rightNodeMap, pendingRight, timeout, d, f, kTag);
-  if (!pendingLeft) {
-    QZ_TL_LOG(kTag, LOG_LEVEL_ERROR, "Cannot grab buffer from left camera.");
-    if (!pendingRight)
-      QZ_TL_LOG(kTag, LOG_LEVEL_ERROR, "Cannot grab buffer from right camera.");
-    return false;
-  }
-  if (!pendingRight) {
-    QZ_TL_LOG(kTag, LOG_LEVEL_ERROR, "Cannot grab buffer from right camera.");
-    return false;
-  }
-  return true;
+  return pairing::bothGrabbed(kTag, pendingLeft, pendingRight);
 }
 
 std::shared_ptr<RawImagePair> StereoCameraBAAce2GigE::convertPair(const qzg::Buffer& left, const qzg::Buffer& right,

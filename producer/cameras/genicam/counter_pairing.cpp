@@ -60,6 +60,19 @@ const qzg::Buffer* catchUpRight(qzg::Stream& right, const qzg::NodeMapPtr& right
   return pending;
 }
 
+bool bothGrabbed(const char* tag, const qzg::Buffer* left, const qzg::Buffer* right, bool quiet)
+{
+  if (left && right)
+    return true;
+  if (!quiet) {
+    if (!left)
+      QZ_TL_LOG(tag, LOG_LEVEL_ERROR, "Cannot grab buffer from left camera.");
+    if (!right)
+      QZ_TL_LOG(tag, LOG_LEVEL_ERROR, "Cannot grab buffer from right camera.");
+  }
+  return false;
+}
+
 bool countersAgree(const char* tag, int64_t d, int64_t f, int64_t& lastCounter)
 {
   if (d != f) {

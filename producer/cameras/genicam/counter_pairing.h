@@ -40,6 +40,11 @@ const qzg::Buffer* grabNewestLeft(qzg::Stream& left, int64_t timeoutMs, const ch
 const qzg::Buffer* catchUpRight(qzg::Stream& right, const qzg::NodeMapPtr& rightCamera, const qzg::Buffer* pending,
                                 int32_t timeoutMs, int64_t d, int64_t& f, const char* tag);
 
+// True when both buffers came; otherwise "Cannot grab buffer from left
+// camera." and "Cannot grab buffer from right camera." for the missing ones
+// at ERROR, unless `quiet` (a triggered pair that waits for its trigger).
+bool bothGrabbed(const char* tag, const qzg::Buffer* left, const qzg::Buffer* right, bool quiet = false);
+
 // True when the left counter plus 1 (`d`) equals the right one (`f`);
 // `lastCounter` follows it then, a gap logged at DEBUG. Otherwise "Left
 // buffer has frame counter " d " and right buffer has frame counter " f ".

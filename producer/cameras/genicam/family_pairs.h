@@ -47,5 +47,26 @@ std::vector<HandlePtr<DeviceTagQZST>> discoverFamilyPairs(const CameraList& came
   return tags;
 }
 
+// The driver Camera(tag, its left camera, its right camera, extra...) of a
+// family's tag, as createPairDevice builds it.
+template <class Camera, class Tag, class... Extra>
+HandlePtr<StereoCameraDevice> createPairDeviceOf(const char* logTag, const Tag& tag, const Extra&... extra)
+{
+  return createPairDevice(logTag,
+                          [&] { return new Camera(tag, tag.getLeftCamera(), tag.getRightCamera(), extra...); });
+}
+
+// One tag Tag(left camera, right camera) per pair, as discoverFamilyPairs
+// finds them.
+template <class Tag>
+std::vector<HandlePtr<DeviceTagQZST>> discoverPairsOf(const CameraList& cameras, const VendorModel* models,
+                                                      const char* logTag)
+{
+  using Tags = std::vector<HandlePtr<DeviceTagQZST>>;
+  return discoverFamilyPairs(cameras, models, logTag, [](const CameraPair& pair, Tags& tags) {
+    tags.emplace_back(new Tag(pair.first, pair.second));
+  });
+}
+
 } // namespace qz_depth_engine
 } // namespace GenTLCore

@@ -19,9 +19,7 @@ DeviceTagMVBlueCougar::DeviceTagMVBlueCougar(const std::shared_ptr<qzg::Device>&
 
 HandlePtr<StereoCameraDevice> DeviceTagMVBlueCougar::createDevice() const
 {
-  return createPairDevice(kLogTag, [this] {
-    return new StereoCameraMVBlueCougar(*this, getLeftCamera(), getRightCamera(), downscale, monochromeOnly);
-  });
+  return createPairDeviceOf<StereoCameraMVBlueCougar>(kLogTag, *this, downscale, monochromeOnly);
 }
 
 std::vector<HandlePtr<DeviceTagQZST>> discoverMVBlueCougarPairs(const CameraList& cameras)

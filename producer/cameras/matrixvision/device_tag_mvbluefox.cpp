@@ -18,18 +18,13 @@ DeviceTagMVBlueFox::DeviceTagMVBlueFox(const std::shared_ptr<qzg::Device>& left,
 
 HandlePtr<StereoCameraDevice> DeviceTagMVBlueFox::createDevice() const
 {
-  return createPairDevice(kLogTag, [this] {
-    return new StereoCameraMVBlueFox(*this, getLeftCamera(), getRightCamera());
-  });
+  return createPairDeviceOf<StereoCameraMVBlueFox>(kLogTag, *this);
 }
 
 std::vector<HandlePtr<DeviceTagQZST>> discoverMVBlueFoxPairs(const CameraList& cameras)
 {
   static const VendorModel kFamily[] = {{"MATRIX VISION GmbH", "mvBlueFOX3"}, {nullptr, nullptr}};
-  using Tags = std::vector<HandlePtr<DeviceTagQZST>>;
-  return discoverFamilyPairs(cameras, kFamily, kLogTag, [](const CameraPair& pair, Tags& tags) {
-    tags.emplace_back(new DeviceTagMVBlueFox(pair.first, pair.second));
-  });
+  return discoverPairsOf<DeviceTagMVBlueFox>(cameras, kFamily, kLogTag);
 }
 
 } // namespace qz_depth_engine

@@ -64,19 +64,8 @@ std::shared_ptr<RawImagePair> StereoCameraMVBlueCougar::grabLocked()
   int64_t f = pendingRight ? pairing::chunkCounter(rightNodeMap, "Counter1") : -1;
   pendingRight = pairing::catchUpRight(*rightStream, rightNodeMap, pendingRight, timeout, d, f, kLogTag);
 
-  if (!pendingLeft) {
-    if (!triggerMode) {
-      QZ_TL_LOG(kLogTag, LOG_LEVEL_ERROR, "Cannot grab buffer from left camera.");
-      if (!pendingRight)
-        QZ_TL_LOG(kLogTag, LOG_LEVEL_ERROR, "Cannot grab buffer from right camera.");
-    }
+  if (!pairing::bothGrabbed(kLogTag, pendingLeft, pendingRight, triggerMode))
     return nullptr;
-  }
-  if (!pendingRight) {
-    if (!triggerMode)
-      QZ_TL_LOG(kLogTag, LOG_LEVEL_ERROR, "Cannot grab buffer from right camera.");
-    return nullptr;
-  }
   if (!countersAgree(d, f))
     return nullptr;
 
