@@ -23,7 +23,8 @@ if bash bench/fetch_stereo_data.sh "$dir"/bench-data; then
   QZ_SGM_TEST_INTERFACE_DIR="$(realpath "$dir")/test-camera" \
     "$dir"/examples/qz_depth_stream "$dir"/producer/modules/libqz_depth_engine.cti "$dir"/depth-output 5
 else
-  echo "qz_depth_stream: the Motorcycle pair could not be fetched" >&2
+  echo "qz_depth_stream: the Motorcycle pair could not be fetched, so the main job did not run" >&2
+  exit 1
 fi
 
 # Stereo matching against OpenCV on the Motorcycle pair (data from Debian

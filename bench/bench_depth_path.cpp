@@ -26,7 +26,7 @@
 #include "depth_path_opencv.h"
 #endif
 
-#include <cameras/test/test_folder_scan.h>
+#include <cameras/testcamera/test_folder_scan.h>
 #include <pipeline/disparity_filter.h>
 #include <pipeline/stereo_filter.h>
 #include <pipeline/stereo_matcher.h>

@@ -1,8 +1,8 @@
 #include "depth_path_motorcycle.h"
 
-#include <depth_output_hash.h>
+#include <support/depth_output_hash.h>
 
-#include <cameras/test/test_folder_scan.h>
+#include <cameras/testcamera/test_folder_scan.h>
 
 #include <cstdint>
 #include <cstdio>

@@ -71,13 +71,13 @@ function(qz_add_schema_test test document)
 endfunction()
 
 # qz_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [ENVIRONMENT ...])
-# One GoogleTest executable; every test case becomes its own CTest entry.
-# Tests that must see an environment variable from the start of their process
-# use qz_add_process_test instead.
+# One GoogleTest executable, linked with the shared test support
+# (testing/support); every test case becomes its own CTest entry.
+# Cases named OwnProcess_... are left out: they run through qz_add_process_test.
 function(qz_add_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
+  target_link_libraries(${name} PRIVATE ${T_LIBS} qz_test_support GTest::gtest GTest::gtest_main GTest::gmock)
   set(props TIMEOUT 600)
   if(T_LABELS)
     list(APPEND props LABELS "${T_LABELS}")
@@ -85,19 +85,20 @@ function(qz_add_test name)
   if(T_ENVIRONMENT)
     list(APPEND props ENVIRONMENT "${T_ENVIRONMENT}")
   endif()
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST PROPERTIES ${props})
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 DISCOVERY_MODE PRE_TEST TEST_FILTER "-*.OwnProcess_*"
+                       PROPERTIES ${props})
 endfunction()
 
 # qz_add_process_test(<test name> <executable> FILTER <gtest filter> [ENVIRONMENT ...] [LABELS ...])
 # Runs the selected cases of an existing test executable in a process of their own
-# with the given environment (for settings that are read once per process).
+# with the given environment (for settings that are read once per process);
+# the cases are named OwnProcess_... (testing/support/own_process.h), and
+# QZ_TEST_OWN_PROCESS tells them that they run so.
 function(qz_add_process_test test exe)
   cmake_parse_arguments(T "" "FILTER" "ENVIRONMENT;LABELS" ${ARGN})
-  add_test(NAME ${test} COMMAND ${exe} --gtest_filter=${T_FILTER} --gtest_also_run_disabled_tests)
-  set_tests_properties(${test} PROPERTIES TIMEOUT 600)
-  if(T_ENVIRONMENT)
-    set_tests_properties(${test} PROPERTIES ENVIRONMENT "${T_ENVIRONMENT}")
-  endif()
+  add_test(NAME ${test} COMMAND ${exe} --gtest_filter=${T_FILTER})
+  set(environment QZ_TEST_OWN_PROCESS=1 ${T_ENVIRONMENT})
+  set_tests_properties(${test} PROPERTIES TIMEOUT 600 ENVIRONMENT "${environment}")
   if(T_LABELS)
     set_tests_properties(${test} PROPERTIES LABELS "${T_LABELS}")
   endif()

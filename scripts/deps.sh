@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need (sourced by run.sh and test.sh).
+# Installs the Debian packages the build and the tests need (run with bash by run.sh and test.sh).
 # Extra packages can be passed as arguments.
 set -euo pipefail
 

@@ -1,4 +1,4 @@
-#include "test_support.h"
+#include <support/scoped_logger.h>
 
 #include <gentlcore/os/tls_control.h>
 

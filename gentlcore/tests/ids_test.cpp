@@ -1,5 +1,5 @@
 #include "os_seams.h"
-#include "test_support.h"
+#include <support/test_support.h>
 
 #include <gentlcore/modules/module_ids.h>
 #include <gentlcore/os/string_utils.h>

@@ -1,6 +1,6 @@
 // The local device module in-process: closed and open states, streams, the
 // remote device, module registers, device events and the event thread settings.
-#include "test_support.h"
+#include <support/scoped_logger.h>
 
 #include <gentlcore/stream/data_stream.h>
 #include <gentlcore/modules/local_device.h>

@@ -1,4 +1,4 @@
-#include "test_support.h"
+#include <support/scoped_logger.h>
 
 #include <gtest/gtest.h>
 
@@ -26,6 +26,29 @@ std::string LevelsIn(const std::string& text)
   return found;
 }
 
+// The logger's own reading of its variables, with any level text and an
+// empty file name: these cases set the variables themselves, while no other
+// thread runs, and put back the log file of the tests' log helpers.
+class EnvironmentLogger
+{
+public:
+  EnvironmentLogger(const char* level, const char* file)
+  {
+    if (level)
+      setenv("QZ_DEPTH_ENGINE_LEVEL", level, 1);
+    else
+      unsetenv("QZ_DEPTH_ENGINE_LEVEL");
+    setenv("QZ_DEPTH_ENGINE_LOG", file, 1);
+    LoggerInit::Instance()->Init(qztest::LoggingContext());
+  }
+  ~EnvironmentLogger()
+  {
+    LoggerInit::Instance()->Deinit();
+    unsetenv("QZ_DEPTH_ENGINE_LEVEL");
+    setenv("QZ_DEPTH_ENGINE_LOG", qztest::logenv::path().c_str(), 1);
+  }
+};
+
 } // namespace
 
 TEST(Logger, LevelVariableSelectsLinesAndFile)
@@ -46,7 +69,7 @@ TEST(Logger, LevelVariableSelectsLinesAndFile)
     const std::string path = qztest::TempPath("levels" + std::to_string(n++) + ".log");
     std::remove(path.c_str());
     {
-      ScopedLogger logger(c.level, path.c_str());
+      EnvironmentLogger logger(c.level, path.c_str());
       LogEveryLevel();
     }
     SCOPED_TRACE(c.level ? c.level : "(unset)");
@@ -118,7 +141,7 @@ TEST(Logger, EmptyFileNameWritesToStandardOutput)
   dup2(fd, STDOUT_FILENO);
   close(fd);
   {
-    ScopedLogger logger("4", "");
+    EnvironmentLogger logger("4", "");
     QZ_TL_LOG("Tag", LOG_LEVEL_INFO, "L4");
     std::fflush(stdout);
   }

@@ -1,4 +1,6 @@
-#include "testdir.h"
+#include <support/own_process.h>
+#include <support/testdir.h>
+#include <support/thrown_message.h>
 #if QZ_IMAGE_WITH_JPEG
 #include "truncated_jpeg.h"
 #endif
@@ -180,14 +182,14 @@ TEST(GDALTest, ValueRangeMustFitThePixelType)
 
   ImageU8 u8;
   EXPECT_EQ("IO exception: The image data type is too big: 65535>255 ("+u16+")",
-            message([&] { io.load(u8, u16.c_str(), 1, 0, 0, -1, -1); }));
+            qztest::thrownMessage([&] { io.load(u8, u16.c_str(), 1, 0, 0, -1, -1); }));
 
   ImageU16 s16;
   io.load(s16, u16.c_str(), 1, 0, 0, -1, -1);
   EXPECT_EQ(2000, s16[0][1][2]);
 
   EXPECT_EQ("IO exception: The image data type is too big: 3.40282e+38>65535 ("+i16+")",
-            message([&] { io.load(s16, i16.c_str(), 1, 0, 0, -1, -1); }));
+            qztest::thrownMessage([&] { io.load(s16, i16.c_str(), 1, 0, 0, -1, -1); }));
 
   ImageFloat f;
   io.load(f, i16.c_str(), 1, 0, 0, -1, -1);
@@ -198,7 +200,7 @@ TEST(GDALTest, ValueRangeMustFitThePixelType)
   io.loadHeader(f64.c_str(), w, h, d);
   EXPECT_EQ(0, d);
   EXPECT_EQ("IO exception: The image data type is too big: 0>3.40282e+38 ("+f64+")",
-            message([&] { io.load(f, f64.c_str(), 1, 0, 0, -1, -1); }));
+            qztest::thrownMessage([&] { io.load(f, f64.c_str(), 1, 0, 0, -1, -1); }));
 }
 
 TEST(GDALTest, BandsAndRegions)
@@ -348,7 +350,7 @@ TEST(GDALTest, MixedBandTypes)
   long w, h;
   int d;
   EXPECT_EQ("IO exception: File is not supported by GDAL ("+name+")",
-            message([&] { io.loadHeader(name.c_str(), w, h, d); }));
+            qztest::thrownMessage([&] { io.loadHeader(name.c_str(), w, h, d); }));
 
   // A band type that cannot be loaded leaves no plane.
   const std::string f=dir.path("f.tif");
@@ -397,11 +399,11 @@ TEST(GDALTest, SaveTiff)
 
   std::string tiff=dir.path("x.tiff");
   EXPECT_EQ("IO exception: Saving is only supported as TIF ("+tiff+")",
-            message([&] { io.save(u, tiff.c_str()); }));
+            qztest::thrownMessage([&] { io.save(u, tiff.c_str()); }));
 
   std::string missing=dir.path("missing.tif");
   EXPECT_EQ("IO exception: File is not supported by GDAL ("+missing+")",
-            message([&] { ImageU8 i; io.load(i, missing.c_str(), 1, 0, 0, -1, -1); }));
+            qztest::thrownMessage([&] { ImageU8 i; io.load(i, missing.c_str(), 1, 0, 0, -1, -1); }));
 }
 
 TEST(GDALTest, ExifProperties)
@@ -495,8 +497,9 @@ extern "C" void CPL_STDCALL applicationHandler(CPLErr cls, CPLErrorNum, const ch
 /* The handler installs itself over the one that the application had set and
    passes failures on to it, with its user data; warnings stay dropped. Runs
    in a process of its own (no GDALImageIO may exist before it). */
-TEST(GDALTest, DISABLED_ChainsToThePreviousErrorHandler)
+TEST(GDALTest, OwnProcess_ChainsToThePreviousErrorHandler)
 {
+  QZ_OWN_PROCESS_ONLY();
   int marker=0;
   CPLSetErrorHandlerEx(applicationHandler, &marker);
 
@@ -599,7 +602,7 @@ TEST(GDALTest, OnlyLocalSingleFileRasters)
   ASSERT_NE(nullptr, getcwd(cwd, sizeof(cwd)));
   ASSERT_EQ(0, chdir(dir.path("").c_str()));
   ImageU8 back;
-  const std::string relative=message([&] { io.load(back, "ok.tif", 1, 0, 0, -1, -1); });
+  const std::string relative=qztest::thrownMessage([&] { io.load(back, "ok.tif", 1, 0, 0, -1, -1); });
   ASSERT_EQ(0, chdir(cwd));
   EXPECT_EQ("", relative);
   EXPECT_EQ(2, back.getWidth());

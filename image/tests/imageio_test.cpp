@@ -1,4 +1,5 @@
-#include "testdir.h"
+#include <support/testdir.h>
+#include <support/thrown_message.h>
 
 #include <gimage/imageio.h>
 #include <gimage/pnmimageio.h>
@@ -67,7 +68,7 @@ class PgmOverrideIO : public ByteOnlyIO
 TEST(ImageIOTest, UnknownTypeIsRefused)
 {
   EXPECT_EQ("IO exception: Unknown image type (image.xyz)",
-            message([] { getImageIO().getHandler("image.xyz", true); }));
+            qztest::thrownMessage([] { getImageIO().getHandler("image.xyz", true); }));
   EXPECT_FALSE(getImageIO().handlesFile("image.xyz", true));
   EXPECT_TRUE(getImageIO().handlesFile("a.pgm", false));
   EXPECT_TRUE(getImageIO().handlesFile("a.raw", false));
@@ -81,14 +82,14 @@ TEST(ImageIOTest, BaseRefusalsAndConversions)
   int d;
 
   EXPECT_EQ("IO exception: Loading the header of this image type is not implemented! (x.byte)",
-            message([&] { io.loadHeader("x.byte", w, h, d); }));
+            qztest::thrownMessage([&] { io.loadHeader("x.byte", w, h, d); }));
 
   ImageU16 i16;
   ImageFloat f;
   EXPECT_EQ("IO exception: Saving this image type is not implemented! (x.byte)",
-            message([&] { io.save(i16, "x.byte"); }));
+            qztest::thrownMessage([&] { io.save(i16, "x.byte"); }));
   EXPECT_EQ("IO exception: Saving this image type is not implemented! (x.byte)",
-            message([&] { io.save(f, "x.byte"); }));
+            qztest::thrownMessage([&] { io.save(f, "x.byte"); }));
 
   io.load(i16, "x.byte", 1, 0, 0, -1, -1);
   EXPECT_EQ(255, i16[0][0][1]);
@@ -236,7 +237,7 @@ TEST(ImageIOTest, TiledNameFallsBackToPlainName)
   ImageU8 img;
 
   EXPECT_EQ("IO exception: Unknown image type ("+name+")",
-            message([&] { getImageIO().load(img, name.c_str()); }));
+            qztest::thrownMessage([&] { getImageIO().load(img, name.c_str()); }));
 
   // a file whose name contains a ':' loads as a plain file
   ImageU8 src(3, 1, 1);

@@ -1,4 +1,5 @@
-#include "testdir.h"
+#include <support/testdir.h>
+#include <support/thrown_message.h>
 #include "truncated_jpeg.h"
 
 #include <gimage/jpegimageio.h>
@@ -81,10 +82,10 @@ TEST(JPEGTest, SaveAndLoad)
 
   ImageU8 two(4, 4, 2);
   EXPECT_EQ("IO exception: Can only save JPG images with depth 1 or 3 ("+name+")",
-            message([&] { io.save(two, name.c_str()); }));
+            qztest::thrownMessage([&] { io.save(two, name.c_str()); }));
   ImageU16 i16(4, 4, 1);
   EXPECT_EQ("IO exception: Saving this image type is not implemented! ("+name+")",
-            message([&] { io.save(i16, name.c_str()); }));
+            qztest::thrownMessage([&] { io.save(i16, name.c_str()); }));
 }
 
 TEST(JPEGTest, ReductionUsesDCTScaling)
@@ -156,16 +157,16 @@ TEST(JPEGTest, CorruptFilesThrow)
     long w, h;
     int d;
     EXPECT_EQ("IO exception: Cannot read JPG file ("+name+")",
-              message([&] { io.load(img, name.c_str(), 1, 0, 0, -1, -1); })) << n;
+              qztest::thrownMessage([&] { io.load(img, name.c_str(), 1, 0, 0, -1, -1); })) << n;
     EXPECT_THROW(io.loadHeader(name.c_str(), w, h, d), gutil::IOException);
   }
 
   ImageU8 img;
   std::string missing=dir.path("missing.jpg");
   EXPECT_EQ("IO exception: Cannot open file for reading ("+missing+")",
-            message([&] { io.load(img, missing.c_str(), 1, 0, 0, -1, -1); }));
+            qztest::thrownMessage([&] { io.load(img, missing.c_str(), 1, 0, 0, -1, -1); }));
   EXPECT_EQ("IO exception: Can only load JPG image (x.png)",
-            message([&] { io.load(img, "x.png", 1, 0, 0, -1, -1); }));
+            qztest::thrownMessage([&] { io.load(img, "x.png", 1, 0, 0, -1, -1); }));
 }
 
 TEST(JPEGTest, TruncatedDataFailsWithoutClearingTheTarget)
@@ -182,7 +183,7 @@ TEST(JPEGTest, TruncatedDataFailsWithoutClearingTheTarget)
   {
     ImageU8 img;
     EXPECT_EQ("IO exception: Cannot read JPG file ("+name+")",
-              message([&] { io.load(img, name.c_str(), static_cast<int>(l[0]), l[1], l[2], l[3], l[4]); }))
+              qztest::thrownMessage([&] { io.load(img, name.c_str(), static_cast<int>(l[0]), l[1], l[2], l[3], l[4]); }))
       << l[0] << " " << l[3];
   }
 

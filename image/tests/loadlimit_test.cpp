@@ -2,7 +2,8 @@
 // decoded size against the load limit before it allocates, names the file
 // in the error, and treats a file that ends before its data as an error.
 // The files are tiny and made here.
-#include "testdir.h"
+#include <support/testdir.h>
+#include <support/thrown_message.h>
 
 #include <gimage/imageio.h>
 #include <gimage/loadlimit.h>
@@ -134,7 +135,7 @@ template<class T, class IO> std::string loadMessage(const IO &io, const std::str
                                                    int ds=1, long x=0, long y=0, long w=-1, long h=-1)
 {
   Image<T> image;
-  return message([&] { io.load(image, name.c_str(), ds, x, y, w, h); });
+  return qztest::thrownMessage([&] { io.load(image, name.c_str(), ds, x, y, w, h); });
 }
 
 }
@@ -148,7 +149,7 @@ TEST(LoadLimit, SizesAndMessage)
   EXPECT_NO_THROW(checkLoadBytes(maxLoadBytes, "a.png"));
   EXPECT_EQ(tooLarge+std::to_string(maxLoadBytes+1)+" bytes are needed, at most "+
             std::to_string(maxLoadBytes)+" are permitted (a.png)",
-            message([] { checkLoadBytes(maxLoadBytes+1, "a.png"); }));
+            qztest::thrownMessage([] { checkLoadBytes(maxLoadBytes+1, "a.png"); }));
 }
 
 /* The tables of row and plane pointers of the target count as well: for a
@@ -263,7 +264,7 @@ TEST(LoadLimit, PNGChunkThroughTheRegistry)
   EXPECT_NE(nullptr, dynamic_cast<const PNGImageIO *>(&getImageIO().getHandler(name.c_str(), true)));
   long w=0, h=0;
   int d=0;
-  EXPECT_EQ(failure, message([&] { getImageIO().loadHeader(name.c_str(), w, h, d); }));
+  EXPECT_EQ(failure, qztest::thrownMessage([&] { getImageIO().loadHeader(name.c_str(), w, h, d); }));
   EXPECT_EQ(failure, loadMessage<unsigned char>(getImageIO(), name));
   EXPECT_EQ(failure, loadMessage<float>(getImageIO(), name, 2, 0, 0, 1, 1));
   const long mib=peakMiB([&]
@@ -433,8 +434,8 @@ TEST(LoadLimit, TiledImageThatAsksForTooMuch)
   const std::string name=dir.path("t")+":s.pgm";
   ImageU8 image;
   PNMImageIO io;
-  const std::string m=message([&] { ImageIO::loadTiled(io, image, name.c_str(), 1, 0, 0, -1, -1); });
+  const std::string m=qztest::thrownMessage([&] { ImageIO::loadTiled(io, image, name.c_str(), 1, 0, 0, -1, -1); });
   EXPECT_TRUE(isTooLarge(m, name)) << m;
-  const std::string blended=message([&] { ImageIO::loadTiled(io, image, name.c_str(), 2, 0, 0, -1, -1); });
+  const std::string blended=qztest::thrownMessage([&] { ImageIO::loadTiled(io, image, name.c_str(), 2, 0, 0, -1, -1); });
   EXPECT_TRUE(isTooLarge(blended, name)) << blended;
 }

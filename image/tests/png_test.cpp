@@ -1,4 +1,5 @@
-#include "testdir.h"
+#include <support/testdir.h>
+#include <support/thrown_message.h>
 
 #include <gimage/imageio.h>
 #include <gimage/pngimageio.h>
@@ -206,7 +207,7 @@ TEST(PNGTest, SixteenBitSamples)
 
   ImageU8 img;
   EXPECT_EQ("IO exception: PNG with <= 8 bits expected ("+name+")",
-            message([&] { io.load(img, name.c_str(), 1, 0, 0, -1, -1); }));
+            qztest::thrownMessage([&] { io.load(img, name.c_str(), 1, 0, 0, -1, -1); }));
 
   ImageU16 i16;
   io.load(i16, name.c_str(), 1, 0, 0, -1, -1);
@@ -292,7 +293,7 @@ TEST(PNGTest, SaveRoundTripWithText)
 
   ImageU8 two(2, 2, 2);
   EXPECT_EQ("IO exception: Can only save PNG images with depth 1 or 3 ("+name+")",
-            message([&] { io.save(two, name.c_str()); }));
+            qztest::thrownMessage([&] { io.save(two, name.c_str()); }));
 }
 
 TEST(PNGTest, DamagedFilesThrowAndCloseTheFile)
@@ -320,7 +321,7 @@ TEST(PNGTest, DamagedFilesThrowAndCloseTheFile)
     std::string name=dir.path(n);
     ImageU8 r;
     EXPECT_EQ("IO exception: Cannot read PNG file ("+name+")",
-              message([&] { io.load(r, name.c_str(), 1, 0, 0, -1, -1); })) << n;
+              qztest::thrownMessage([&] { io.load(r, name.c_str(), 1, 0, 0, -1, -1); })) << n;
   }
 
   EXPECT_EQ(before, countOpenFiles());
@@ -328,5 +329,5 @@ TEST(PNGTest, DamagedFilesThrowAndCloseTheFile)
   std::string missing=dir.path("missing.png");
   ImageU8 r;
   EXPECT_EQ("IO exception: Cannot open file ("+missing+")",
-            message([&] { io.load(r, missing.c_str(), 1, 0, 0, -1, -1); }));
+            qztest::thrownMessage([&] { io.load(r, missing.c_str(), 1, 0, 0, -1, -1); }));
 }

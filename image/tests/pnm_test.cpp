@@ -1,4 +1,4 @@
-#include "testdir.h"
+#include <support/testdir.h>
 
 #include <gimage/imageio.h>
 #include <gimage/pnmimageio.h>

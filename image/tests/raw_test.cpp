@@ -1,4 +1,5 @@
-#include "testdir.h"
+#include <support/testdir.h>
+#include <support/thrown_message.h>
 
 #include <gimage/imageio.h>
 #include <gimage/rawimageio.h>
@@ -58,7 +59,7 @@ TEST(RAWTest, InlineHeader)
   {
     std::string name=dir.path("img.raw")+bad;
     EXPECT_EQ("IO exception: Wrong format of RAW header information ("+name+")",
-              message([&] { io.load(img, name.c_str(), 1, 0, 0, -1, -1); })) << bad;
+              qztest::thrownMessage([&] { io.load(img, name.c_str(), 1, 0, 0, -1, -1); })) << bad;
   }
 
   for (const char *bad : {"&-4x3x1", "&4x-3x1", "&4x3x0"})
@@ -81,7 +82,7 @@ TEST(RAWTest, HeaderFile)
 
   ImageU8 u8;
   EXPECT_EQ("IO exception: A 16 bit image cannot be loaded as 8 bit image ("+dir.path("h.raw")+
-            ")", message([&] { io.load(u8, dir.path("h.raw").c_str(), 1, 0, 0, -1, -1); }));
+            ")", qztest::thrownMessage([&] { io.load(u8, dir.path("h.raw").c_str(), 1, 0, 0, -1, -1); }));
 
   dir.write("h.hdr", "image.width=2\nimage.height=1\nimage.pixelsize=2\nimage.msbfirst=1\n");
   io.load(img, dir.path("h.raw").c_str(), 1, 0, 0, -1, -1);
@@ -89,11 +90,11 @@ TEST(RAWTest, HeaderFile)
 
   dir.write("h.hdr", "image.width=2\nimage.height=1\nimage.pixelsize=2\nimage.msbfirst=true\n");
   EXPECT_EQ("IO exception: Format error: image.msbfirst=true",
-            message([&] { io.load(img, dir.path("h.raw").c_str(), 1, 0, 0, -1, -1); }));
+            qztest::thrownMessage([&] { io.load(img, dir.path("h.raw").c_str(), 1, 0, 0, -1, -1); }));
 
   dir.write("h.hdr", "image.width=2\nimage.pixelsize=2\n");
   EXPECT_EQ("IO exception: Key not found: image.height",
-            message([&] { io.load(img, dir.path("h.raw").c_str(), 1, 0, 0, -1, -1); }));
+            qztest::thrownMessage([&] { io.load(img, dir.path("h.raw").c_str(), 1, 0, 0, -1, -1); }));
 
   dir.write("h.hdr", "image.width=-2\nimage.height=1\nimage.pixelsize=1\n");
   EXPECT_THROW(io.load(img, dir.path("h.raw").c_str(), 1, 0, 0, -1, -1), gutil::IOException);
@@ -117,14 +118,14 @@ TEST(RAWTest, RefusesShortAndHugeFiles)
   dir.write("s.raw", bytes(10));
   std::string name=dir.path("s.raw")+"&4x3x1";
   EXPECT_EQ("IO exception: Image data is shorter than its header announces ("+name+")",
-            message([&] { io.load(img, name.c_str(), 1, 0, 0, -1, -1); }));
+            qztest::thrownMessage([&] { io.load(img, name.c_str(), 1, 0, 0, -1, -1); }));
 
   name=dir.path("s.raw")+"&4000000000x4000000000x1";
   EXPECT_THROW(io.load(img, name.c_str(), 1, 0, 0, -1, -1), gutil::IOException);
 
   name=dir.path("s.raw")+"&9223372036854775807x2x1";
   EXPECT_EQ("IO exception: Image size cannot be represented ("+name+")",
-            message([&] { io.load(img, name.c_str(), 1, 0, 0, -1, -1); }));
+            qztest::thrownMessage([&] { io.load(img, name.c_str(), 1, 0, 0, -1, -1); }));
 }
 
 TEST(RAWTest, RegionsAndReduction)
@@ -195,9 +196,9 @@ TEST(RAWTest, SaveAndProperties)
 
   ImageU8 three(2, 2, 3);
   EXPECT_EQ("IO exception: Can only save RAW images with depth 1 ("+name+")",
-            message([&] { io.save(three, name.c_str()); }));
+            qztest::thrownMessage([&] { io.save(three, name.c_str()); }));
 
   ImageFloat f(1, 1, 1);
   EXPECT_EQ("IO exception: Saving this image type is not implemented! ("+name+")",
-            message([&] { io.save(f, name.c_str()); }));
+            qztest::thrownMessage([&] { io.save(f, name.c_str()); }));
 }

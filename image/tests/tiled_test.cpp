@@ -1,4 +1,5 @@
-#include "testdir.h"
+#include <support/testdir.h>
+#include <support/thrown_message.h>
 
 #include <gimage/imageio.h>
 #include <gimage/pnmimageio.h>
@@ -81,7 +82,7 @@ TEST(TiledTest, HeaderGivesWholeSize)
   EXPECT_EQ(5, b);
 
   dir.write("t.hdr", "border=abc\n");
-  EXPECT_EQ("IO exception: Format error: border=abc", message([&] {
+  EXPECT_EQ("IO exception: Format error: border=abc", qztest::thrownMessage([&] {
     ImageIO::loadTiledHeader(io, list, dir.path("t"), "s.pgm", tw, th, b, w, h, d); }));
 
   // a border that leaves no inner area is refused
@@ -102,12 +103,12 @@ TEST(TiledTest, NoTilesAndNoTileNames)
   int d;
   const std::string p=dir.path("t");
 
-  EXPECT_EQ("IO exception: There are no tiles: "+p+":s.pgm", message([&] {
+  EXPECT_EQ("IO exception: There are no tiles: "+p+":s.pgm", qztest::thrownMessage([&] {
     ImageIO::loadTiledHeader(io, list, p, "s.pgm", tw, th, b, w, h, d); }));
 
   dir.write("t_00_01s.pgm", "");
   dir.write("t_a_b_s.pgm", "");
-  EXPECT_EQ("IO exception: This is not a tiled image: "+p+":s.pgm", message([&] {
+  EXPECT_EQ("IO exception: This is not a tiled image: "+p+":s.pgm", qztest::thrownMessage([&] {
     ImageIO::loadTiledHeader(io, list, p, "s.pgm", tw, th, b, w, h, d); }));
 
   // the first listed name is no tile: the size comes from the first tile

@@ -1,7 +1,7 @@
 #ifndef GIMAGE_TESTS_TRUNCATED_JPEG_H
 #define GIMAGE_TESTS_TRUNCATED_JPEG_H
 
-#include "testdir.h"
+#include <support/testdir.h>
 
 #include <gimage/jpegimageio.h>
 

@@ -34,22 +34,10 @@ double Calibration::processImages(const std::shared_ptr<const RawImagePair>&, gi
   return -1.0;
 }
 
-bool Calibration::isDisabled() const
-{
-  std::lock_guard<std::mutex> guard(mutex);
-  return disabled;
-}
-
 bool Calibration::isCalibrationChangeable() const
 {
   std::lock_guard<std::mutex> guard(mutex);
   return changeable;
-}
-
-bool Calibration::hasCalibration() const
-{
-  std::lock_guard<std::mutex> guard(mutex);
-  return !current.empty();
 }
 
 gutil::Properties Calibration::getCalibration() const

@@ -44,9 +44,7 @@ public:
 
   CalibrationEngine& getEngine() { return engine; }
 
-  bool isDisabled() const;
   bool isCalibrationChangeable() const;
-  bool hasCalibration() const;
   gutil::Properties getCalibration() const;
 
 private:

@@ -1,7 +1,7 @@
 #include <cameras/interface_tags.h>
 
 #include <cameras/genicam/interface_enumeration.h>
-#include <cameras/test/test_interface.h>
+#include <cameras/testcamera/test_interface.h>
 
 namespace GenTLCore {
 namespace qz_depth_engine {

@@ -100,7 +100,6 @@ public:
   float getPrincipalPointVFactor() const { return principalPointVFactor; }
   uint64_t getUsedSize() const { return usedSize; }
   bool isTooSmall() const { return tooSmall; }
-  bool hasChunkData() const { return chunkDataPresent; }
 
   GC_ERROR GetTimestampNs(uint64_t& out) override;
   GC_ERROR GetTimestamp(uint64_t& out) override;

@@ -14,9 +14,6 @@ class GenTLLibraryQZST : public GenTLLibrary
 public:
   GenTLLibraryQZST() = default;
 
-  const std::string& getProducerSearchPath() const { return producerSearchPath; }
-  const std::string& getOwnFileName() const { return ownFileName; }
-
 protected:
   bool RequiresExclusiveAccess() override { return false; }
   // Sets the search path of the vendors' producers; never fails.

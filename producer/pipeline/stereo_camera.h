@@ -13,6 +13,7 @@
 #include <records/listener_list.h>
 #include <records/raw_image_pair.h>
 #include <records/rectified_image_pair.h>
+#include <registers/register_binding.h>
 #include <registers/register_map_stereo.h>
 
 #include <gentlcore/service/handle_ptr.h>
@@ -122,37 +123,37 @@ private:
   void rectify(const RawImagePair& raw, RectifiedImagePair& rectified);
   void setRectification(Rectification&& rectification, unsigned width);
 
-  // Register callbacks (RegisterCallback of the map, owner this).
-  void addCallback(unsigned address, void (StereoCamera::*method)(RegisterMap*, unsigned));
-  void onDeviceUserIDChanged(RegisterMap* map, unsigned address);
+  // Register set-up, one section of the device's features each; every
+  // callback is bound with this as the owner key.
+  void initDeviceInformation(RegisterBinding<StereoCamera>& bind);
+  void initLink(RegisterBinding<StereoCamera>& bind);
+  void initImageFormat(RegisterBinding<StereoCamera>& bind);
+  void initAcquisition(RegisterBinding<StereoCamera>& bind);
+  float initFrameRate(RegisterBinding<StereoCamera>& bind); // returns the highest frame rate
+  void initExposure(RegisterBinding<StereoCamera>& bind, float frameRateMax);
+  void initTrigger(RegisterBinding<StereoCamera>& bind);
+  void initGainAndColour(RegisterBinding<StereoCamera>& bind);
+  void initLines(RegisterBinding<StereoCamera>& bind);
+  void initPtp(RegisterBinding<StereoCamera>& bind);
+  void initGev(RegisterBinding<StereoCamera>& bind);
+
+  // Register callbacks.
   void onLinkThroughputLimitModeChanged(RegisterMap* map, unsigned address);
   void onLinkThroughputLimitChanged(RegisterMap* map, unsigned address);
   void onTimestampLatch(RegisterMap* map, unsigned address);
   void onPixelFormatChanged(RegisterMap* map, unsigned address);
   void onAcquisitionEnableChanged(RegisterMap* map, unsigned address);
-  void onFrameRateChanged(RegisterMap* map, unsigned address);
   void onExposureTimeChanged(RegisterMap* map, unsigned address);
   void onExposureAutoChanged(RegisterMap* map, unsigned address);
   void onExposureTimeAutoMaxChanged(RegisterMap* map, unsigned address);
-  void onExposureAutoAverageMinChanged(RegisterMap* map, unsigned address);
-  void onExposureAutoAverageMaxChanged(RegisterMap* map, unsigned address);
-  void onExposureRegionOffsetXChanged(RegisterMap* map, unsigned address);
-  void onExposureRegionOffsetYChanged(RegisterMap* map, unsigned address);
-  void onExposureRegionWidthChanged(RegisterMap* map, unsigned address);
-  void onExposureRegionHeightChanged(RegisterMap* map, unsigned address);
+  void onExposureAutoAverageChanged(RegisterMap* map, unsigned address);
+  void onExposureRegionChanged(RegisterMap* map, unsigned address);
   void onGainChanged(RegisterMap* map, unsigned address);
-  void onGammaChanged(RegisterMap* map, unsigned address);
   void onBalanceRatioChanged(RegisterMap* map, unsigned address);
   void onBalanceWhiteAutoChanged(RegisterMap* map, unsigned address);
   void onLineSourceChanged(RegisterMap* map, unsigned address);
-  void onTriggerSourceChanged(RegisterMap* map, unsigned address);
-  void onTriggerActivationChanged(RegisterMap* map, unsigned address);
-  void onTriggerDelayChanged(RegisterMap* map, unsigned address);
-  void onTriggerModeChanged(RegisterMap* map, unsigned address);
   void onTriggerSoftware(RegisterMap* map, unsigned address);
-  void onPtpEnableChanged(RegisterMap* map, unsigned address);
   void onPtpDataSetLatch(RegisterMap* map, unsigned address);
-  void onGevSCPDChanged(RegisterMap* map, unsigned address);
   void onIPConfigurationChanged(RegisterMap* map, unsigned address);
   void onPersistentIPAddressChanged(RegisterMap* map, unsigned address);
   void onPersistentSubnetMaskChanged(RegisterMap* map, unsigned address);
@@ -197,10 +198,7 @@ private:
   std::condition_variable grabWake;
 
   std::mutex rectificationMutex;
-  RectificationParameters rectificationParameters;
-  bool imagesAlreadyRectified = false;
-  std::shared_ptr<qzimage::BufferedImageWarping> leftWarping;
-  std::shared_ptr<qzimage::BufferedImageWarping> rightWarping;
+  Rectification rectification;  // the one in force
   std::string calibrationText;  // the calibration in force, as property text
   std::shared_ptr<ValidatorGuard> validatorGuard;
 

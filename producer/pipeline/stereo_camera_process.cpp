@@ -128,15 +128,16 @@ void StereoCamera::processThread()
 void StereoCamera::rectify(const RawImagePair& raw, RectifiedImagePair& rectified)
 {
   std::lock_guard<std::mutex> lock(rectificationMutex);
-  rectified.focalLength = rectificationParameters.focalLength;
-  rectified.baseline = rectificationParameters.baseline;
-  rectified.principalPointU = rectificationParameters.principalPointU;
-  rectified.principalPointV = rectificationParameters.principalPointV;
-  if (leftWarping && rightWarping) {
-    leftWarping->warp(*rectified.left, *raw.left);
-    rightWarping->warp(*rectified.right, *raw.right);
+  const RectificationParameters& parameters = rectification.parameters;
+  rectified.focalLength = parameters.focalLength;
+  rectified.baseline = parameters.baseline;
+  rectified.principalPointU = parameters.principalPointU;
+  rectified.principalPointV = parameters.principalPointV;
+  if (rectification.leftWarping && rectification.rightWarping) {
+    rectification.leftWarping->warp(*rectified.left, *raw.left);
+    rectification.rightWarping->warp(*rectified.right, *raw.right);
     QZ_TL_LOG(kLogTag, LOG_LEVEL_TRACE, "Rectification done");
-  } else if (imagesAlreadyRectified) {
+  } else if (rectification.imagesAlreadyRectified) {
     copyImage(*rectified.left, *raw.left);
     copyImage(*rectified.right, *raw.right);
     QZ_TL_LOG(kLogTag, LOG_LEVEL_TRACE, "Copying of rectified images done");

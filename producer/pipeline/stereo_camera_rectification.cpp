@@ -151,15 +151,12 @@ Rectification buildRectification(const gutil::Properties& calibration, unsigned 
   return result;
 }
 
-void StereoCamera::setRectification(Rectification&& rectification, unsigned width)
+void StereoCamera::setRectification(Rectification&& next, unsigned width)
 {
-  const RectificationParameters parameters = rectification.parameters;
+  const RectificationParameters parameters = next.parameters;
   {
     std::lock_guard<std::mutex> lock(rectificationMutex);
-    rectificationParameters = parameters;
-    imagesAlreadyRectified = rectification.imagesAlreadyRectified;
-    leftWarping = std::move(rectification.leftWarping);
-    rightWarping = std::move(rectification.rightWarping);
+    rectification = std::move(next);
   }
   registerMap->setFloat32(R::FocalLengthFactorReg, width > 0 ? parameters.focalLength / width : 0.0f, true);
   registerMap->setFloat32(R::BaselineReg, parameters.baseline, true);

@@ -3,6 +3,8 @@
 // on to the driver. Initial values are written silently.
 #include <pipeline/stereo_camera.h>
 
+#include <registers/register_binding.h>
+
 #include <gentlcore/os/log.h>
 
 #include <algorithm>
@@ -28,24 +30,43 @@ float effectiveExposureOf(float exposureTime, float gain)
 
 uint32_t u32(int value) { return static_cast<uint32_t>(value); }
 
+// The exposure region's registers in the order of the driver's region index.
+struct RegionRegister
+{
+  unsigned address;
+  std::atomic<uint32_t> SoftwareAutoExposure::*member;
+};
+const int kRegionValues = 4;
+const RegionRegister kRegion[kRegionValues] = {
+    {R::ExposureRegionOffsetXReg, &SoftwareAutoExposure::exposureRegionOffsetX},
+    {R::ExposureRegionOffsetYReg, &SoftwareAutoExposure::exposureRegionOffsetY},
+    {R::ExposureRegionWidthReg, &SoftwareAutoExposure::exposureRegionWidth},
+    {R::ExposureRegionHeightReg, &SoftwareAutoExposure::exposureRegionHeight}};
+
 // Interface 1 of the network settings for the registers of the second block.
 int interfaceOf(unsigned address, unsigned secondAddress) { return address == secondAddress ? 1 : 0; }
 
 } // namespace
 
-void StereoCamera::addCallback(unsigned address, void (StereoCamera::*method)(RegisterMap*, unsigned))
-{
-  registerMap->addCallback(
-      address, [this, method](RegisterMap* map, unsigned a) { (this->*method)(map, a); }, this);
-}
-
 void StereoCamera::initRegisters()
 {
-  RegisterMapStereo& map = *registerMap;
-  StereoCameraDevice& d = *device;
+  RegisterBinding<StereoCamera> bind(*registerMap, this);
+  initDeviceInformation(bind);
+  initLink(bind);
+  initImageFormat(bind);
+  initAcquisition(bind);
+  initExposure(bind, initFrameRate(bind));
+  initTrigger(bind);
+  initGainAndColour(bind);
+  initLines(bind);
+  initPtp(bind);
+  initGev(bind);
+}
 
-  // Device information.
-  const HandlePtr<DeviceTagQZST> tag = d.getDeviceTag();
+void StereoCamera::initDeviceInformation(RegisterBinding<StereoCamera>& bind)
+{
+  RegisterMapStereo& map = *registerMap;
+  const HandlePtr<DeviceTagQZST> tag = device->getDeviceTag();
   if (tag) {
     map.setString(R::DeviceVendorName, tag->GetVendorName(), true);
     map.setString(R::DeviceModelName, tag->GetModelName(), true);
@@ -56,9 +77,14 @@ void StereoCamera::initRegisters()
     map.setString(R::DeviceID, tag->GetSerialNumber(), true);
     map.setString(R::DeviceUserID, tag->GetUserDefinedName(), true);
   }
-  addCallback(R::DeviceUserID, &StereoCamera::onDeviceUserIDChanged);
+  bind.setter(R::DeviceUserID, device.Get(), &StereoCameraDevice::setUserID);
+}
 
-  // Transport layer and link.
+// Transport layer and link.
+void StereoCamera::initLink(RegisterBinding<StereoCamera>& bind)
+{
+  RegisterMapStereo& map = *registerMap;
+  StereoCameraDevice& d = *device;
   map.setUInt32(R::DeviceTLTypeReg, u32(d.getTLType()), true);
   map.setUInt32(R::GevVersionReg, d.getTLVersion(), true);
   map.setUInt32(R::DeviceLinkSpeedReg, static_cast<uint32_t>(std::min<uint64_t>(d.getLinkSpeed(), UINT32_MAX)), true);
@@ -70,13 +96,19 @@ void StereoCamera::initRegisters()
   map.setUInt32(R::DeviceLinkThroughputLimitMaxReg, limitMax, true);
   map.setUInt32(R::DeviceLinkConnectionCountReg, 1, true);
   map.setUInt32(R::DeviceStreamChannelCountReg, 1, true);
-  addCallback(R::DeviceLinkThroughputLimitModeReg, &StereoCamera::onLinkThroughputLimitModeChanged);
-  addCallback(R::DeviceLinkThroughputLimitReg, &StereoCamera::onLinkThroughputLimitChanged);
-  addCallback(R::TimestampLatchReg, &StereoCamera::onTimestampLatch);
+  bind.method(R::DeviceLinkThroughputLimitModeReg, &StereoCamera::onLinkThroughputLimitModeChanged);
+  bind.method(R::DeviceLinkThroughputLimitReg, &StereoCamera::onLinkThroughputLimitChanged);
+  bind.method(R::TimestampLatchReg, &StereoCamera::onTimestampLatch);
 
   map.setBool(R::QzSystemReadyReg, d.isSystemReady(), true);
+}
 
-  // Image size: HeightMax holds both images of IntensityCombined.
+// Image size and pixel formats: HeightMax holds both images of
+// IntensityCombined.
+void StereoCamera::initImageFormat(RegisterBinding<StereoCamera>& bind)
+{
+  RegisterMapStereo& map = *registerMap;
+  StereoCameraDevice& d = *device;
   imageWidth = static_cast<unsigned>(std::max(0, d.getWidth()));
   imageHeight = static_cast<unsigned>(std::max(0, d.getHeight()));
   map.setUInt32(R::WidthMaxReg, imageWidth, true);
@@ -88,34 +120,50 @@ void StereoCamera::initRegisters()
   intensityCombinedColor = colour;
   map.setUInt32(R::IntensityPixelFormatReg, colour ? kPixelFormatRGB8 : kPixelFormatMono8, true);
   map.setUInt32(R::IntensityCombinedPixelFormatReg, colour ? kPixelFormatRGB8 : kPixelFormatMono8, true);
-  addCallback(R::IntensityPixelFormatReg, &StereoCamera::onPixelFormatChanged);
-  addCallback(R::IntensityCombinedPixelFormatReg, &StereoCamera::onPixelFormatChanged);
+  bind.method(R::IntensityPixelFormatReg, &StereoCamera::onPixelFormatChanged);
+  bind.method(R::IntensityCombinedPixelFormatReg, &StereoCamera::onPixelFormatChanged);
+}
 
-  // Acquisition.
+void StereoCamera::initAcquisition(RegisterBinding<StereoCamera>& bind)
+{
+  RegisterMapStereo& map = *registerMap;
   map.setUInt32(R::ComponentEnableReg, 1, true);
-  d.setDecimation(1);
+  device->setDecimation(1);
   acquisitionMode = 1;
   framesToDeliver = 0;
   map.setUInt32(R::AcquisitionModeReg, 1, true);
   map.setUInt32(R::AcquisitionFrameCountReg, 0, true);
   map.setBool(R::AcqEnabledReg, false, true);
-  addCallback(R::AcqEnabledReg, &StereoCamera::onAcquisitionEnableChanged);
+  bind.method(R::AcqEnabledReg, &StereoCamera::onAcquisitionEnableChanged);
+}
 
+float StereoCamera::initFrameRate(RegisterBinding<StereoCamera>& bind)
+{
+  RegisterMapStereo& map = *registerMap;
   float min = 0.0f, max = 0.0f;
-  map.setFloat32(R::AcquisitionFrameRateReg, d.getFrameRate(min, max), true);
+  map.setFloat32(R::AcquisitionFrameRateReg, device->getFrameRate(min, max), true);
   map.setFloat32(R::AcquisitionFrameRateMinReg, min, true);
   map.setFloat32(R::AcquisitionFrameRateMaxReg, max, true);
-  addCallback(R::AcquisitionFrameRateReg, &StereoCamera::onFrameRateChanged);
+  bind.setter(R::AcquisitionFrameRateReg, device.Get(), &StereoCameraDevice::setFrameRate);
+  return max;
+}
+
+// Exposure time, the automatic exposure and its region, and HDR.
+void StereoCamera::initExposure(RegisterBinding<StereoCamera>& bind, float frameRateMax)
+{
+  RegisterMapStereo& map = *registerMap;
+  StereoCameraDevice& d = *device;
   // The longest exposure that still allows the fastest frame rate (none
   // without a positive maximum).
-  float autoMax = max > 0.0f ? 1.0f / max : 0.0f;
+  float autoMax = frameRateMax > 0.0f ? 1.0f / frameRateMax : 0.0f;
 
+  float min = 0.0f, max = 0.0f;
   const float exposure = d.getExposureTime(min, max);
   exposureControl.exposureTimeMin = min;
   map.setFloat32(R::ExposureTimeReg, exposure * kMicroseconds, true);
   map.setFloat32(R::ExposureTimeMinReg, min * kMicroseconds, true);
   map.setFloat32(R::ExposureTimeMaxReg, max * kMicroseconds, true);
-  addCallback(R::ExposureTimeReg, &StereoCamera::onExposureTimeChanged);
+  bind.method(R::ExposureTimeReg, &StereoCamera::onExposureTimeChanged);
   autoMax = autoMax > 0.0f ? std::min(autoMax, max) : max;
 
   if (d.isAutoExposureSupported()) {
@@ -123,18 +171,14 @@ void StereoCamera::initRegisters()
     autoMax = d.getExposureTimeAutoMax();
     exposureControl.exposureAutoAverageMin = d.getExposureAutoAverage(true);
     exposureControl.exposureAutoAverageMax = d.getExposureAutoAverage(false);
-    exposureControl.exposureRegionOffsetX = u32(d.getExposureRegion(0));
-    exposureControl.exposureRegionOffsetY = u32(d.getExposureRegion(1));
-    exposureControl.exposureRegionWidth = u32(d.getExposureRegion(2));
-    exposureControl.exposureRegionHeight = u32(d.getExposureRegion(3));
+    for (int i = 0; i < kRegionValues; ++i)
+      exposureControl.*kRegion[i].member = u32(d.getExposureRegion(i));
   } else {
     exposureControl.exposureAuto = 1;
     exposureControl.exposureAutoAverageMin = 0.25f;
     exposureControl.exposureAutoAverageMax = 0.75f;
-    exposureControl.exposureRegionOffsetX = 0;
-    exposureControl.exposureRegionOffsetY = 0;
-    exposureControl.exposureRegionWidth = 0;
-    exposureControl.exposureRegionHeight = 0;
+    for (const RegionRegister& region : kRegion)
+      exposureControl.*region.member = 0;
   }
   exposureControl.exposureTimeAutoMax = autoMax;
 
@@ -151,38 +195,45 @@ void StereoCamera::initRegisters()
   map.setFloat32(R::ExposureTimeAutoMaxReg, exposureControl.exposureTimeAutoMax * kMicroseconds, true);
   map.setFloat32(R::QzExposureAutoAverageMinReg, exposureControl.exposureAutoAverageMin, true);
   map.setFloat32(R::QzExposureAutoAverageMaxReg, exposureControl.exposureAutoAverageMax, true);
-  map.setUInt32(R::ExposureRegionOffsetXReg, exposureControl.exposureRegionOffsetX, true);
-  map.setUInt32(R::ExposureRegionOffsetYReg, exposureControl.exposureRegionOffsetY, true);
-  map.setUInt32(R::ExposureRegionWidthReg, exposureControl.exposureRegionWidth, true);
-  map.setUInt32(R::ExposureRegionHeightReg, exposureControl.exposureRegionHeight, true);
-  addCallback(R::ExposureAutoReg, &StereoCamera::onExposureAutoChanged);
-  addCallback(R::ExposureTimeAutoMaxReg, &StereoCamera::onExposureTimeAutoMaxChanged);
-  addCallback(R::QzExposureAutoAverageMinReg, &StereoCamera::onExposureAutoAverageMinChanged);
-  addCallback(R::QzExposureAutoAverageMaxReg, &StereoCamera::onExposureAutoAverageMaxChanged);
-  addCallback(R::ExposureRegionOffsetXReg, &StereoCamera::onExposureRegionOffsetXChanged);
-  addCallback(R::ExposureRegionOffsetYReg, &StereoCamera::onExposureRegionOffsetYChanged);
-  addCallback(R::ExposureRegionWidthReg, &StereoCamera::onExposureRegionWidthChanged);
-  addCallback(R::ExposureRegionHeightReg, &StereoCamera::onExposureRegionHeightChanged);
-
-  // Trigger.
-  const bool trigger = d.isTriggerSupported();
-  map.setBool(R::TriggerImplementedReg, trigger, true);
-  if (trigger) {
-    map.setUInt32(R::TriggerSourceReg, u32(d.getTriggerSource()), true);
-    map.setUInt32(R::TriggerActivationReg, u32(d.getTriggerActivation()), true);
-    float delayMax = 0.0f;
-    map.setFloat32(R::TriggerDelayReg, d.getTriggerDelay(delayMax), true);
-    map.setFloat32(R::TriggerDelayMaxReg, delayMax, true);
-    map.setUInt32(R::TriggerModeReg, u32(d.getTriggerMode()), true);
-    addCallback(R::TriggerSourceReg, &StereoCamera::onTriggerSourceChanged);
-    addCallback(R::TriggerActivationReg, &StereoCamera::onTriggerActivationChanged);
-    addCallback(R::TriggerDelayReg, &StereoCamera::onTriggerDelayChanged);
-    addCallback(R::TriggerModeReg, &StereoCamera::onTriggerModeChanged);
-    addCallback(R::TriggerSoftwareReg, &StereoCamera::onTriggerSoftware);
-  }
+  for (const RegionRegister& region : kRegion)
+    map.setUInt32(region.address, exposureControl.*region.member, true);
+  bind.method(R::ExposureAutoReg, &StereoCamera::onExposureAutoChanged);
+  bind.method(R::ExposureTimeAutoMaxReg, &StereoCamera::onExposureTimeAutoMaxChanged);
+  bind.method(R::QzExposureAutoAverageMinReg, &StereoCamera::onExposureAutoAverageChanged);
+  bind.method(R::QzExposureAutoAverageMaxReg, &StereoCamera::onExposureAutoAverageChanged);
+  for (const RegionRegister& region : kRegion)
+    bind.method(region.address, &StereoCamera::onExposureRegionChanged);
 
   exposureControl.requestedExposureTime = map.getFloat32(R::ExposureTimeReg) / kMicroseconds;
+}
 
+void StereoCamera::initTrigger(RegisterBinding<StereoCamera>& bind)
+{
+  RegisterMapStereo& map = *registerMap;
+  StereoCameraDevice& d = *device;
+  const bool trigger = d.isTriggerSupported();
+  map.setBool(R::TriggerImplementedReg, trigger, true);
+  if (!trigger)
+    return;
+  map.setUInt32(R::TriggerSourceReg, u32(d.getTriggerSource()), true);
+  map.setUInt32(R::TriggerActivationReg, u32(d.getTriggerActivation()), true);
+  float delayMax = 0.0f;
+  map.setFloat32(R::TriggerDelayReg, d.getTriggerDelay(delayMax), true);
+  map.setFloat32(R::TriggerDelayMaxReg, delayMax, true);
+  map.setUInt32(R::TriggerModeReg, u32(d.getTriggerMode()), true);
+  bind.setter(R::TriggerSourceReg, &d, &StereoCameraDevice::setTriggerSource);
+  bind.setter(R::TriggerActivationReg, &d, &StereoCameraDevice::setTriggerActivation);
+  bind.setter(R::TriggerDelayReg, &d, &StereoCameraDevice::setTriggerDelay);
+  bind.setter(R::TriggerModeReg, &d, &StereoCameraDevice::setTriggerMode);
+  bind.method(R::TriggerSoftwareReg, &StereoCamera::onTriggerSoftware);
+}
+
+// Gain, gamma and, of a colour camera, the white balance.
+void StereoCamera::initGainAndColour(RegisterBinding<StereoCamera>& bind)
+{
+  RegisterMapStereo& map = *registerMap;
+  StereoCameraDevice& d = *device;
+  float min = 0.0f, max = 0.0f;
   const float gain = d.getGain(min, max);
   exposureControl.gainMin = min;
   exposureControl.gainMax = max;
@@ -192,25 +243,30 @@ void StereoCamera::initRegisters()
   map.setFloat32(R::GainIncReg, 0.01f, true);
   exposureControl.requestedGain = map.getFloat32(R::GainReg);
   exposureControl.effectiveExposure = effectiveExposureOf(exposureControl.requestedExposureTime, exposureControl.requestedGain);
-  addCallback(R::GainReg, &StereoCamera::onGainChanged);
+  bind.method(R::GainReg, &StereoCamera::onGainChanged);
 
   map.setFloat32(R::GammaReg, d.getGamma(min, max), true);
   map.setFloat32(R::GammaMinReg, min, true);
   map.setFloat32(R::GammaMaxReg, max, true);
-  addCallback(R::GammaReg, &StereoCamera::onGammaChanged);
+  bind.setter(R::GammaReg, &d, &StereoCameraDevice::setGamma);
 
-  if (d.isColorCamera()) {
-    map.setFloat32(R::BalanceRatioRedReg, d.getBalanceRatio(true, min, max), true);
-    map.setFloat32(R::BalanceRatioBlueReg, d.getBalanceRatio(false, min, max), true);
-    map.setFloat32(R::BalanceRatioMinReg, min, true);
-    map.setFloat32(R::BalanceRatioMaxReg, max, true);
-    addCallback(R::BalanceRatioRedReg, &StereoCamera::onBalanceRatioChanged);
-    addCallback(R::BalanceRatioBlueReg, &StereoCamera::onBalanceRatioChanged);
-    map.setUInt32(R::BalanceWhiteAutoReg, d.getBalanceWhiteAuto() ? 1 : 0, true);
-    addCallback(R::BalanceWhiteAutoReg, &StereoCamera::onBalanceWhiteAutoChanged);
-  }
+  if (!d.isColorCamera())
+    return;
+  map.setFloat32(R::BalanceRatioRedReg, d.getBalanceRatio(true, min, max), true);
+  map.setFloat32(R::BalanceRatioBlueReg, d.getBalanceRatio(false, min, max), true);
+  map.setFloat32(R::BalanceRatioMinReg, min, true);
+  map.setFloat32(R::BalanceRatioMaxReg, max, true);
+  bind.method(R::BalanceRatioRedReg, &StereoCamera::onBalanceRatioChanged);
+  bind.method(R::BalanceRatioBlueReg, &StereoCamera::onBalanceRatioChanged);
+  map.setUInt32(R::BalanceWhiteAutoReg, d.getBalanceWhiteAuto() ? 1 : 0, true);
+  bind.method(R::BalanceWhiteAutoReg, &StereoCamera::onBalanceWhiteAutoChanged);
+}
 
-  // Lines: only the first outputs (at most four) have a source.
+// Lines: only the first outputs (at most four) have a source.
+void StereoCamera::initLines(RegisterBinding<StereoCamera>& bind)
+{
+  RegisterMapStereo& map = *registerMap;
+  StereoCameraDevice& d = *device;
   const int outputs = d.getLineOutCount();
   map.setUInt32(R::LineInCountReg, u32(d.getLineInCount()), true);
   map.setUInt32(R::LineOutCountReg, u32(outputs), true);
@@ -218,66 +274,71 @@ void StereoCamera::initRegisters()
                                              R::LineSourceOut4Reg};
   for (unsigned i = 0; outputs > 0 && i < static_cast<unsigned>(outputs) && i < kMaxOutputLines; ++i) {
     map.setUInt32(sources[i], u32(d.getLineSource(static_cast<int>(i))), true);
-    addCallback(sources[i], &StereoCamera::onLineSourceChanged);
+    bind.method(sources[i], &StereoCamera::onLineSourceChanged);
   }
   map.setUInt32(R::LineStatusAllReg, 0, true);
-
-  // Precision Time Protocol.
-  const bool ptp = d.isPtpSupported();
-  map.setBool(R::PtpImplementedReg, ptp, true);
-  if (ptp) {
-    map.setBool(R::PtpEnableReg, d.getPtpEnable(), true);
-    map.setUInt32(R::PtpDataSetLatchReg, 0, true);
-    map.setUInt32(R::PtpStatusReg, 2, true);
-    map.setInt32(R::PtpOffsetFromMasterReg, 0, true);
-    addCallback(R::PtpEnableReg, &StereoCamera::onPtpEnableChanged);
-    addCallback(R::PtpDataSetLatchReg, &StereoCamera::onPtpDataSetLatch);
-  }
-
-  // GigE Vision network settings of one or two interfaces.
-  const bool gev = d.isGevSupported();
-  map.setBool(R::GevImplementedReg, gev, true);
-  if (gev) {
-    map.setUInt32(R::GevSCPSPacketSizeReg, u32(d.getPacketSize()), true);
-    int delayMin = 0, delayMax = 0;
-    map.setUInt32(R::GevSCPDReg, u32(d.getPacketDelay(delayMin, delayMax)), true);
-    map.setUInt32(R::GevSCPDMinReg, u32(delayMin), true);
-    map.setUInt32(R::GevSCPDMaxReg, u32(delayMax), true);
-    addCallback(R::GevSCPDReg, &StereoCamera::onGevSCPDChanged);
-    const bool second = d.getGevInterfaceMax() != 0;
-    map.setUInt32(R::GevInterfaceMaxReg, second ? 1 : 0, true);
-    struct Block
-    {
-      unsigned mac, configuration, address, mask, gateway, persistentAddress, persistentMask, persistentGateway;
-    };
-    const Block blocks[2] = {
-        {R::GevMACAddress0Reg, R::GevCurrentIPConfiguration0Reg, R::GevCurrentIPAddress0Reg,
-         R::GevCurrentSubnetMask0Reg, R::GevCurrentDefaultGateway0Reg, R::GevPersistentIPAddress0Reg,
-         R::GevPersistentSubnetMask0Reg, R::GevPersistentDefaultGateway0Reg},
-        {R::GevMACAddress1Reg, R::GevCurrentIPConfiguration1Reg, R::GevCurrentIPAddress1Reg,
-         R::GevCurrentSubnetMask1Reg, R::GevCurrentDefaultGateway1Reg, R::GevPersistentIPAddress1Reg,
-         R::GevPersistentSubnetMask1Reg, R::GevPersistentDefaultGateway1Reg}};
-    for (int i = 0; i < (second ? 2 : 1); ++i) {
-      const Block& b = blocks[i];
-      map.setUInt64(b.mac, d.getMACAddress(i), true);
-      map.setUInt32(b.configuration, u32(d.getIPConfiguration(i)), true);
-      map.setUInt32(b.address, d.getIPAddress(i, false), true);
-      map.setUInt32(b.mask, d.getSubnetMask(i, false), true);
-      map.setUInt32(b.gateway, d.getDefaultGateway(i, false), true);
-      map.setUInt32(b.persistentAddress, d.getIPAddress(i, true), true);
-      map.setUInt32(b.persistentMask, d.getSubnetMask(i, true), true);
-      map.setUInt32(b.persistentGateway, d.getDefaultGateway(i, true), true);
-      addCallback(b.configuration, &StereoCamera::onIPConfigurationChanged);
-      addCallback(b.persistentAddress, &StereoCamera::onPersistentIPAddressChanged);
-      addCallback(b.persistentMask, &StereoCamera::onPersistentSubnetMaskChanged);
-      addCallback(b.persistentGateway, &StereoCamera::onPersistentDefaultGatewayChanged);
-    }
-  }
 }
 
-void StereoCamera::onDeviceUserIDChanged(RegisterMap* map, unsigned address)
+// Precision Time Protocol.
+void StereoCamera::initPtp(RegisterBinding<StereoCamera>& bind)
 {
-  device->setUserID(map->getString(address));
+  RegisterMapStereo& map = *registerMap;
+  StereoCameraDevice& d = *device;
+  const bool ptp = d.isPtpSupported();
+  map.setBool(R::PtpImplementedReg, ptp, true);
+  if (!ptp)
+    return;
+  map.setBool(R::PtpEnableReg, d.getPtpEnable(), true);
+  map.setUInt32(R::PtpDataSetLatchReg, 0, true);
+  map.setUInt32(R::PtpStatusReg, 2, true);
+  map.setInt32(R::PtpOffsetFromMasterReg, 0, true);
+  bind.setter(R::PtpEnableReg, &d, &StereoCameraDevice::setPtpEnable);
+  bind.method(R::PtpDataSetLatchReg, &StereoCamera::onPtpDataSetLatch);
+}
+
+// GigE Vision network settings of one or two interfaces.
+void StereoCamera::initGev(RegisterBinding<StereoCamera>& bind)
+{
+  RegisterMapStereo& map = *registerMap;
+  StereoCameraDevice& d = *device;
+  const bool gev = d.isGevSupported();
+  map.setBool(R::GevImplementedReg, gev, true);
+  if (!gev)
+    return;
+  map.setUInt32(R::GevSCPSPacketSizeReg, u32(d.getPacketSize()), true);
+  int delayMin = 0, delayMax = 0;
+  map.setUInt32(R::GevSCPDReg, u32(d.getPacketDelay(delayMin, delayMax)), true);
+  map.setUInt32(R::GevSCPDMinReg, u32(delayMin), true);
+  map.setUInt32(R::GevSCPDMaxReg, u32(delayMax), true);
+  bind.setter(R::GevSCPDReg, &d, &StereoCameraDevice::setPacketDelay);
+  const bool second = d.getGevInterfaceMax() != 0;
+  map.setUInt32(R::GevInterfaceMaxReg, second ? 1 : 0, true);
+  struct Block
+  {
+    unsigned mac, configuration, address, mask, gateway, persistentAddress, persistentMask, persistentGateway;
+  };
+  const Block blocks[2] = {
+      {R::GevMACAddress0Reg, R::GevCurrentIPConfiguration0Reg, R::GevCurrentIPAddress0Reg,
+       R::GevCurrentSubnetMask0Reg, R::GevCurrentDefaultGateway0Reg, R::GevPersistentIPAddress0Reg,
+       R::GevPersistentSubnetMask0Reg, R::GevPersistentDefaultGateway0Reg},
+      {R::GevMACAddress1Reg, R::GevCurrentIPConfiguration1Reg, R::GevCurrentIPAddress1Reg,
+       R::GevCurrentSubnetMask1Reg, R::GevCurrentDefaultGateway1Reg, R::GevPersistentIPAddress1Reg,
+       R::GevPersistentSubnetMask1Reg, R::GevPersistentDefaultGateway1Reg}};
+  for (int i = 0; i < (second ? 2 : 1); ++i) {
+    const Block& b = blocks[i];
+    map.setUInt64(b.mac, d.getMACAddress(i), true);
+    map.setUInt32(b.configuration, u32(d.getIPConfiguration(i)), true);
+    map.setUInt32(b.address, d.getIPAddress(i, false), true);
+    map.setUInt32(b.mask, d.getSubnetMask(i, false), true);
+    map.setUInt32(b.gateway, d.getDefaultGateway(i, false), true);
+    map.setUInt32(b.persistentAddress, d.getIPAddress(i, true), true);
+    map.setUInt32(b.persistentMask, d.getSubnetMask(i, true), true);
+    map.setUInt32(b.persistentGateway, d.getDefaultGateway(i, true), true);
+    bind.method(b.configuration, &StereoCamera::onIPConfigurationChanged);
+    bind.method(b.persistentAddress, &StereoCamera::onPersistentIPAddressChanged);
+    bind.method(b.persistentMask, &StereoCamera::onPersistentSubnetMaskChanged);
+    bind.method(b.persistentGateway, &StereoCamera::onPersistentDefaultGatewayChanged);
+  }
 }
 
 void StereoCamera::onLinkThroughputLimitModeChanged(RegisterMap* map, unsigned address)
@@ -321,11 +382,6 @@ void StereoCamera::onPixelFormatChanged(RegisterMap* map, unsigned address)
   device->setColorMode(intensityColor || intensityCombinedColor);
 }
 
-void StereoCamera::onFrameRateChanged(RegisterMap* map, unsigned address)
-{
-  device->setFrameRate(map->getFloat32(address));
-}
-
 void StereoCamera::onExposureTimeChanged(RegisterMap* map, unsigned address)
 {
   if (exposureControl.exposureAuto != 0)
@@ -354,54 +410,25 @@ void StereoCamera::onExposureTimeAutoMaxChanged(RegisterMap* map, unsigned)
     device->setExposureTimeAutoMax(seconds);
 }
 
-void StereoCamera::onExposureAutoAverageMinChanged(RegisterMap* map, unsigned)
+void StereoCamera::onExposureAutoAverageChanged(RegisterMap* map, unsigned address)
 {
-  const float value = map->getFloat32(R::QzExposureAutoAverageMinReg);
-  exposureControl.exposureAutoAverageMin = value;
+  const bool minimum = address == R::QzExposureAutoAverageMinReg;
+  const float value = map->getFloat32(address);
+  (minimum ? exposureControl.exposureAutoAverageMin : exposureControl.exposureAutoAverageMax) = value;
   exposureControl.autoExposureChanged = true;
   if (device->isAutoExposureSupported())
-    device->setExposureAutoAverage(true, value);
+    device->setExposureAutoAverage(minimum, value);
 }
 
-void StereoCamera::onExposureAutoAverageMaxChanged(RegisterMap* map, unsigned)
+void StereoCamera::onExposureRegionChanged(RegisterMap* map, unsigned address)
 {
-  const float value = map->getFloat32(R::QzExposureAutoAverageMaxReg);
-  exposureControl.exposureAutoAverageMax = value;
-  exposureControl.autoExposureChanged = true;
+  int index = 0;
+  while (index + 1 < kRegionValues && kRegion[index].address != address)
+    ++index;
+  const uint32_t value = map->getUInt32(address);
+  exposureControl.*kRegion[index].member = value;
   if (device->isAutoExposureSupported())
-    device->setExposureAutoAverage(false, value);
-}
-
-void StereoCamera::onExposureRegionOffsetXChanged(RegisterMap* map, unsigned)
-{
-  const uint32_t value = map->getUInt32(R::ExposureRegionOffsetXReg);
-  exposureControl.exposureRegionOffsetX = value;
-  if (device->isAutoExposureSupported())
-    device->setExposureRegion(0, static_cast<int>(value));
-}
-
-void StereoCamera::onExposureRegionOffsetYChanged(RegisterMap* map, unsigned)
-{
-  const uint32_t value = map->getUInt32(R::ExposureRegionOffsetYReg);
-  exposureControl.exposureRegionOffsetY = value;
-  if (device->isAutoExposureSupported())
-    device->setExposureRegion(1, static_cast<int>(value));
-}
-
-void StereoCamera::onExposureRegionWidthChanged(RegisterMap* map, unsigned)
-{
-  const uint32_t value = map->getUInt32(R::ExposureRegionWidthReg);
-  exposureControl.exposureRegionWidth = value;
-  if (device->isAutoExposureSupported())
-    device->setExposureRegion(2, static_cast<int>(value));
-}
-
-void StereoCamera::onExposureRegionHeightChanged(RegisterMap* map, unsigned)
-{
-  const uint32_t value = map->getUInt32(R::ExposureRegionHeightReg);
-  exposureControl.exposureRegionHeight = value;
-  if (device->isAutoExposureSupported())
-    device->setExposureRegion(3, static_cast<int>(value));
+    device->setExposureRegion(index, static_cast<int>(value));
 }
 
 void StereoCamera::onGainChanged(RegisterMap* map, unsigned address)
@@ -414,8 +441,6 @@ void StereoCamera::onGainChanged(RegisterMap* map, unsigned address)
   exposureControl.requestedGain = device->getGain(min, max);
   exposureControl.effectiveExposure = effectiveExposureOf(exposureControl.requestedExposureTime, exposureControl.requestedGain);
 }
-
-void StereoCamera::onGammaChanged(RegisterMap* map, unsigned address) { device->setGamma(map->getFloat32(address)); }
 
 void StereoCamera::onBalanceRatioChanged(RegisterMap* map, unsigned)
 {
@@ -441,26 +466,6 @@ void StereoCamera::onLineSourceChanged(RegisterMap* map, unsigned address)
   device->setLineSource(line, static_cast<int>(map->getUInt32(address)));
 }
 
-void StereoCamera::onTriggerSourceChanged(RegisterMap* map, unsigned address)
-{
-  device->setTriggerSource(static_cast<int>(map->getUInt32(address)));
-}
-
-void StereoCamera::onTriggerActivationChanged(RegisterMap* map, unsigned address)
-{
-  device->setTriggerActivation(static_cast<int>(map->getUInt32(address)));
-}
-
-void StereoCamera::onTriggerDelayChanged(RegisterMap* map, unsigned address)
-{
-  device->setTriggerDelay(map->getFloat32(address));
-}
-
-void StereoCamera::onTriggerModeChanged(RegisterMap* map, unsigned address)
-{
-  device->setTriggerMode(static_cast<int>(map->getUInt32(address)));
-}
-
 void StereoCamera::onTriggerSoftware(RegisterMap* map, unsigned address)
 {
   if (map->getUInt32(address) == 0)
@@ -468,8 +473,6 @@ void StereoCamera::onTriggerSoftware(RegisterMap* map, unsigned address)
   map->setUInt32(address, 0, true);
   device->triggerSoftware();
 }
-
-void StereoCamera::onPtpEnableChanged(RegisterMap* map, unsigned address) { device->setPtpEnable(map->getBool(address)); }
 
 void StereoCamera::onPtpDataSetLatch(RegisterMap* map, unsigned address)
 {
@@ -480,11 +483,6 @@ void StereoCamera::onPtpDataSetLatch(RegisterMap* map, unsigned address)
   const int64_t offset = device->getPtpOffsetFromMaster();
   map->setInt32(R::PtpOffsetFromMasterReg,
                 static_cast<int32_t>(std::max<int64_t>(INT32_MIN, std::min<int64_t>(INT32_MAX, offset))), true);
-}
-
-void StereoCamera::onGevSCPDChanged(RegisterMap* map, unsigned address)
-{
-  device->setPacketDelay(static_cast<int>(map->getUInt32(address)));
 }
 
 void StereoCamera::onIPConfigurationChanged(RegisterMap* map, unsigned address)

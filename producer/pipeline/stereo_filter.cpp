@@ -1,6 +1,7 @@
 #include <pipeline/stereo_filter.h>
 
 #include <pipeline/log_seconds.h>
+#include <registers/register_binding.h>
 
 #include <gentlcore/os/log.h>
 #include <gutil/threadname.h>
@@ -29,19 +30,13 @@ StereoFilter::StereoFilter(const HandlePtr<RegisterMapStereo>& registers, const 
     throw std::invalid_argument("Cannot create stereo filter");
   acquisitions = matcher->acquisitionEpoch();
   try {
-    addCallback(StereoRegister::DepthFillReg, &StereoFilter::onDepthFillChanged);
-    addCallback(StereoRegister::DepthSegReg, &StereoFilter::onDepthSegChanged);
-    addCallback(StereoRegister::DepthMinConfReg, &StereoFilter::onDepthMinConfChanged);
-    addCallback(StereoRegister::DepthMinDepthReg, &StereoFilter::onDepthMinDepthChanged);
-    addCallback(StereoRegister::DepthMaxDepthReg, &StereoFilter::onDepthMaxDepthChanged);
-    addCallback(StereoRegister::DepthMaxDepthErrReg, &StereoFilter::onDepthMaxDepthErrChanged);
-    RegisterMap* map = registerMap.Get();
-    onDepthFillChanged(map, StereoRegister::DepthFillReg);
-    onDepthSegChanged(map, StereoRegister::DepthSegReg);
-    onDepthMinConfChanged(map, StereoRegister::DepthMinConfReg);
-    onDepthMinDepthChanged(map, StereoRegister::DepthMinDepthReg);
-    onDepthMaxDepthChanged(map, StereoRegister::DepthMaxDepthReg);
-    onDepthMaxDepthErrChanged(map, StereoRegister::DepthMaxDepthErrReg);
+    RegisterBinding<StereoFilter> bind(*registerMap, this);
+    bind.mirror(StereoRegister::DepthFillReg, &StereoFilter::depthFill);
+    bind.mirror(StereoRegister::DepthSegReg, &StereoFilter::depthSeg);
+    bind.mirror(StereoRegister::DepthMinConfReg, &StereoFilter::depthMinConf);
+    bind.mirror(StereoRegister::DepthMinDepthReg, &StereoFilter::depthMinDepth);
+    bind.mirror(StereoRegister::DepthMaxDepthReg, &StereoFilter::depthMaxDepth);
+    bind.mirror(StereoRegister::DepthMaxDepthErrReg, &StereoFilter::depthMaxDepthErr);
     running = true;
     filteringThread = std::thread(&StereoFilter::filterThread, this);
   } catch (...) {
@@ -122,42 +117,6 @@ void StereoFilter::filterImage(DisparityImage& image, std::vector<unsigned int>&
   settings.depthMaxDepthErr = depthMaxDepthErr;
   filterDisparityImage(image, settings, regionParents);
   QZ_TL_LOG(kLogTag, LOG_LEVEL_TRACE, "Finished filtering of disparity image: " << LogSeconds{timestampOf(image)});
-}
-
-void StereoFilter::addCallback(unsigned address, void (StereoFilter::*method)(RegisterMap*, unsigned))
-{
-  registerMap->addCallback(address, [this, method](RegisterMap* map, unsigned a) { (this->*method)(map, a); },
-                           this);
-}
-
-void StereoFilter::onDepthFillChanged(RegisterMap* map, unsigned)
-{
-  depthFill = static_cast<int32_t>(map->getUInt32(StereoRegister::DepthFillReg));
-}
-
-void StereoFilter::onDepthSegChanged(RegisterMap* map, unsigned)
-{
-  depthSeg = static_cast<int32_t>(map->getUInt32(StereoRegister::DepthSegReg));
-}
-
-void StereoFilter::onDepthMinConfChanged(RegisterMap* map, unsigned)
-{
-  depthMinConf = map->getFloat32(StereoRegister::DepthMinConfReg);
-}
-
-void StereoFilter::onDepthMinDepthChanged(RegisterMap* map, unsigned)
-{
-  depthMinDepth = map->getFloat32(StereoRegister::DepthMinDepthReg);
-}
-
-void StereoFilter::onDepthMaxDepthChanged(RegisterMap* map, unsigned)
-{
-  depthMaxDepth = map->getFloat32(StereoRegister::DepthMaxDepthReg);
-}
-
-void StereoFilter::onDepthMaxDepthErrChanged(RegisterMap* map, unsigned)
-{
-  depthMaxDepthErr = map->getFloat32(StereoRegister::DepthMaxDepthErrReg);
 }
 
 } // namespace qz_depth_engine

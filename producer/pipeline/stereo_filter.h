@@ -27,7 +27,7 @@ using DisparityImageListener = std::function<void(const std::shared_ptr<const Di
 class StereoFilter
 {
 public:
-  // Registers the six filter callbacks, starts the thread and listens to
+  // Binds the six filter registers, starts the thread and listens to
   // the matcher. The register map's std::invalid_argument (a missing
   // register) and std::system_error of the thread propagate.
   StereoFilter(const HandlePtr<RegisterMapStereo>& registers, const HandlePtr<StereoMatcher>& matcher);
@@ -56,16 +56,9 @@ private:
   // The image belongs to the acquisition that is on (or to none).
   bool isCurrent(const DisparityImage& image) const;
 
-  void addCallback(unsigned address, void (StereoFilter::*method)(RegisterMap*, unsigned));
-  void onDepthFillChanged(RegisterMap* map, unsigned address);
-  void onDepthSegChanged(RegisterMap* map, unsigned address);
-  void onDepthMinConfChanged(RegisterMap* map, unsigned address);
-  void onDepthMinDepthChanged(RegisterMap* map, unsigned address);
-  void onDepthMaxDepthChanged(RegisterMap* map, unsigned address);
-  void onDepthMaxDepthErrChanged(RegisterMap* map, unsigned address);
-
   BoundedQueue<std::shared_ptr<DisparityImage>> inputQueue;
   std::shared_ptr<AcquisitionEpoch> acquisitions;  // the camera's, through the matcher
+  // Mirrors of the filter registers.
   std::atomic<int32_t> depthFill{3};
   std::atomic<int32_t> depthSeg{200};
   std::atomic<float> depthMinConf{0.5f};

@@ -2,6 +2,7 @@
 #include <pipeline/stereo_matcher.h>
 
 #include <pipeline/matcher_memory_limit.h>
+#include <registers/register_binding.h>
 
 #include <gentlcore/os/log.h>
 
@@ -44,30 +45,24 @@ StereoMatcher::StereoMatcher(const HandlePtr<RegisterMapStereo>& map, const Hand
     sgm.setLimits(0, static_cast<unsigned long>(memoryLimit), false);
 
   try {
-    addCallback(StereoRegister::ComponentEnableReg, &StereoMatcher::onComponentEnableChanged);
-    addCallback(StereoRegister::DepthQualityReg, &StereoMatcher::onDepthQualityChanged);
-    addCallback(StereoRegister::DepthSegReg, &StereoMatcher::onDepthSegChanged);
-    addCallback(StereoRegister::DepthMinDepthReg, &StereoMatcher::onDepthMinDepthChanged);
-    addCallback(StereoRegister::DepthMaxDepthReg, &StereoMatcher::onDepthMaxDepthChanged);
-    addCallback(StereoRegister::DepthAcquisitionModeReg, &StereoMatcher::onDepthAcquisitionModeChanged);
-    addCallback(StereoRegister::DepthAcquisitionTriggerReg, &StereoMatcher::onDepthAcquisitionTrigger);
-    addCallback(StereoRegister::DepthSmoothReg, &StereoMatcher::onDepthSmoothChanged);
-    addCallback(StereoRegister::DepthStaticSceneReg, &StereoMatcher::onDepthStaticSceneChanged);
-    addCallback(StereoRegister::DepthDoubleShotReg, &StereoMatcher::onDepthDoubleShotChanged);
-    addCallback(StereoRegister::DepthExposureAdaptTimeoutReg, &StereoMatcher::onDepthExposureAdaptTimeoutChanged);
-    addCallback(StereoRegister::AcqEnabledReg, &StereoMatcher::onAcquisitionEnableChanged);
+    RegisterBinding<StereoMatcher> bind(*registerMap, this);
+    bind.mirror(StereoRegister::ComponentEnableReg, &StereoMatcher::componentMask);
+    bind.mirror(StereoRegister::DepthQualityReg, &StereoMatcher::depthQuality);
+    bind.mirror(StereoRegister::DepthSegReg, &StereoMatcher::depthSeg);
+    bind.mirror(StereoRegister::DepthMinDepthReg, &StereoMatcher::minDepth);
+    bind.mirror(StereoRegister::DepthMaxDepthReg, &StereoMatcher::maxDepth);
+    bind.method(StereoRegister::DepthAcquisitionModeReg, &StereoMatcher::onDepthAcquisitionModeChanged);
+    bind.method(StereoRegister::DepthAcquisitionTriggerReg, &StereoMatcher::onDepthAcquisitionTrigger);
+    bind.mirror(StereoRegister::DepthSmoothReg, &StereoMatcher::smooth);
+    bind.method(StereoRegister::DepthStaticSceneReg, &StereoMatcher::onDepthStaticSceneChanged);
+    bind.method(StereoRegister::DepthDoubleShotReg, &StereoMatcher::onDepthDoubleShotChanged);
+    bind.mirror(StereoRegister::DepthExposureAdaptTimeoutReg, &StereoMatcher::exposureAdaptTimeout);
+    bind.method(StereoRegister::AcqEnabledReg, &StereoMatcher::onAcquisitionEnableChanged);
 
     RegisterMap* m = registerMap.Get();
-    componentMask = m->getUInt32(StereoRegister::ComponentEnableReg);
-    depthQuality = m->getUInt32(StereoRegister::DepthQualityReg);
-    depthSeg = m->getUInt32(StereoRegister::DepthSegReg);
-    minDepth = m->getFloat32(StereoRegister::DepthMinDepthReg);
-    maxDepth = m->getFloat32(StereoRegister::DepthMaxDepthReg);
     onDepthAcquisitionModeChanged(m, StereoRegister::DepthAcquisitionModeReg);
-    smooth = m->getBool(StereoRegister::DepthSmoothReg);
     onDepthStaticSceneChanged(m, StereoRegister::DepthStaticSceneReg);
     onDepthDoubleShotChanged(m, StereoRegister::DepthDoubleShotReg);
-    exposureAdaptTimeout = m->getFloat32(StereoRegister::DepthExposureAdaptTimeoutReg);
     onAcquisitionEnableChanged(m, StereoRegister::AcqEnabledReg); // an acquisition already on
 
     running = true;
@@ -129,47 +124,6 @@ void StereoMatcher::setClock(std::function<uint64_t()> c)
 }
 
 uint64_t StereoMatcher::now() const { return clock(); }
-
-void StereoMatcher::addCallback(unsigned address, void (StereoMatcher::*method)(RegisterMap*, unsigned))
-{
-  registerMap->addCallback(address, [this, method](RegisterMap* map, unsigned a) { (this->*method)(map, a); },
-                           this);
-}
-
-void StereoMatcher::onComponentEnableChanged(RegisterMap* map, unsigned)
-{
-  componentMask = map->getUInt32(StereoRegister::ComponentEnableReg);
-}
-
-void StereoMatcher::onDepthQualityChanged(RegisterMap* map, unsigned)
-{
-  depthQuality = map->getUInt32(StereoRegister::DepthQualityReg);
-}
-
-void StereoMatcher::onDepthSegChanged(RegisterMap* map, unsigned)
-{
-  depthSeg = map->getUInt32(StereoRegister::DepthSegReg);
-}
-
-void StereoMatcher::onDepthMinDepthChanged(RegisterMap* map, unsigned)
-{
-  minDepth = map->getFloat32(StereoRegister::DepthMinDepthReg);
-}
-
-void StereoMatcher::onDepthMaxDepthChanged(RegisterMap* map, unsigned)
-{
-  maxDepth = map->getFloat32(StereoRegister::DepthMaxDepthReg);
-}
-
-void StereoMatcher::onDepthSmoothChanged(RegisterMap* map, unsigned)
-{
-  smooth = map->getBool(StereoRegister::DepthSmoothReg);
-}
-
-void StereoMatcher::onDepthExposureAdaptTimeoutChanged(RegisterMap* map, unsigned)
-{
-  exposureAdaptTimeout = map->getFloat32(StereoRegister::DepthExposureAdaptTimeoutReg);
-}
 
 void StereoMatcher::onDepthStaticSceneChanged(RegisterMap* map, unsigned)
 {

@@ -117,18 +117,10 @@ private:
   // Outside mutex.
   void applyOut1Write(Out1Write write);
 
-  void addCallback(unsigned address, void (StereoMatcher::*method)(RegisterMap*, unsigned));
-  void onComponentEnableChanged(RegisterMap* map, unsigned address);
-  void onDepthQualityChanged(RegisterMap* map, unsigned address);
-  void onDepthSegChanged(RegisterMap* map, unsigned address);
-  void onDepthMinDepthChanged(RegisterMap* map, unsigned address);
-  void onDepthMaxDepthChanged(RegisterMap* map, unsigned address);
   void onDepthAcquisitionModeChanged(RegisterMap* map, unsigned address);
   void onDepthAcquisitionTrigger(RegisterMap* map, unsigned address);
-  void onDepthSmoothChanged(RegisterMap* map, unsigned address);
   void onDepthStaticSceneChanged(RegisterMap* map, unsigned address);
   void onDepthDoubleShotChanged(RegisterMap* map, unsigned address);
-  void onDepthExposureAdaptTimeoutChanged(RegisterMap* map, unsigned address);
   void onAcquisitionEnableChanged(RegisterMap* map, unsigned address);
 
   BoundedQueue<MatchRequest> inputQueue;
@@ -137,6 +129,7 @@ private:
   qzstereo::CensusMatchingCost costs[2];
   std::shared_ptr<ImagePool<unsigned char>> pool;
   HandlePtr<RegisterMapStereo> registerMap;
+  // Mirrors of the depth registers.
   std::atomic<uint32_t> componentMask{0};
   std::atomic<uint32_t> depthQuality{2};
   std::atomic<uint32_t> depthSeg{200};

@@ -42,7 +42,6 @@ public:
   Register(const Register&) = delete;
   Register& operator=(const Register&) = delete;
 
-  RegisterMap* getOwner() const { return m_owner; }
   uint32_t getAddress() const { return m_address; }
   uint32_t getLength() const { return m_length; }
   // One past the last byte; 64 bits, so it never wraps.

@@ -1,5 +1,5 @@
 // Listing producer files, binding them by name, and the consumer exception.
-#include "simcam_fixture.h"
+#include <support/simcam_fixture.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,6 +1,6 @@
 // Buffer views of single, multi-part and chunk buffers, and images copied
 // out of them.
-#include "stream_fixture.h"
+#include <support/simcam_stream_fixture.h>
 
 #include <qzg/image/image.h>
 #include <qzg/image/pixel_formats.h>

@@ -1,6 +1,6 @@
 // Chunk data of grabbed buffers through the chunk adapters, and naming the
 // image components of multi-part buffers.
-#include "stream_fixture.h"
+#include <support/simcam_stream_fixture.h>
 
 #include <GenApi/ChunkAdapter.h>
 

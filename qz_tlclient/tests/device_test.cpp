@@ -1,6 +1,6 @@
 // Devices: opening with access escalation, identification, node maps, and
 // finding devices across producers.
-#include "simcam_fixture.h"
+#include <support/simcam_fixture.h>
 
 #include <GenApi/NodeMapRef.h>
 

@@ -1,5 +1,6 @@
 // Feature helpers on a simulated camera's node map.
-#include "simcam_fixture.h"
+#include <support/simcam_fixture.h>
+#include <support/thrown_message.h>
 
 #include <GenApi/NodeMapRef.h>
 
@@ -24,17 +25,6 @@ protected:
   }
 
   // The message of the std::invalid_argument that f throws.
-  template <class F>
-  static std::string thrown(F&& f)
-  {
-    try {
-      f();
-    } catch (const std::invalid_argument& e) {
-      return e.what();
-    }
-    return "(no exception)";
-  }
-
   std::shared_ptr<qzg::Device> dev;
   qzg::NodeMapPtr nm;
 };
@@ -71,7 +61,7 @@ TEST_F(Features, FailuresByFlag)
     {[&] { qzg::setEnum(nm, "PixelFormat", nullptr, true); }, "Feature value missing: PixelFormat"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(thrown(c.call), c.message);
+    EXPECT_EQ(qztest::thrownMessage<std::invalid_argument>(c.call), c.message);
   EXPECT_FALSE(qzg::setString(nm, "DeviceUserID", nullptr));
   EXPECT_FALSE(qzg::setIPv4Address(nm, "GevCurrentIPAddress", nullptr));
 }
@@ -79,7 +69,7 @@ TEST_F(Features, FailuresByFlag)
 TEST_F(Features, RangeErrorsComeFromGenApi)
 {
   EXPECT_FALSE(qzg::setInteger(nm, "Width", 100000));
-  const std::string message = thrown([&] { qzg::setInteger(nm, "Width", 100000, true); });
+  const std::string message = qztest::thrownMessage<std::invalid_argument>([&] { qzg::setInteger(nm, "Width", 100000, true); });
   EXPECT_NE(message.find("Width"), std::string::npos) << message;
   EXPECT_EQ(qzg::getInteger(nm, "Width"), 640);
 }
@@ -185,36 +175,36 @@ TEST_F(Features, SetStringConversions)
 TEST_F(Features, MalformedTextsThrowWhateverTheFlag)
 {
   EXPECT_THROW(qzg::setString(nm, "ReverseX", "yes", false), std::invalid_argument);
-  EXPECT_EQ(thrown([&] { qzg::setString(nm, "ReverseX", "yes"); }), "stoi");
-  EXPECT_EQ(thrown([&] { qzg::setString(nm, "Width", "wide"); }), "stoll");
-  EXPECT_EQ(thrown([&] { qzg::setString(nm, "SimFloat", "x"); }), "stod");
+  EXPECT_EQ(qztest::thrownMessage<std::invalid_argument>([&] { qzg::setString(nm, "ReverseX", "yes"); }), "stoi");
+  EXPECT_EQ(qztest::thrownMessage<std::invalid_argument>([&] { qzg::setString(nm, "Width", "wide"); }), "stoll");
+  EXPECT_EQ(qztest::thrownMessage<std::invalid_argument>([&] { qzg::setString(nm, "SimFloat", "x"); }), "stod");
 }
 
 TEST_F(Features, AddressesMustBeWhole)
 {
   // A short or out-of-range address would reach the camera as a wrong one.
   for (const char* text : {"10.0.0", "10", "10.0.0.1.5", "10.0.0.256", "10.0.0.-1", "10.0.0.1x", ""}) {
-    EXPECT_EQ(thrown([&] { qzg::setIPv4Address(nm, "GevCurrentIPAddress", text); }),
+    EXPECT_EQ(qztest::thrownMessage<std::invalid_argument>([&] { qzg::setIPv4Address(nm, "GevCurrentIPAddress", text); }),
               std::string("Invalid IPv4 address: ") + text);
     EXPECT_THROW(qzg::setString(nm, "GevCurrentIPAddress", text), std::invalid_argument) << text;
   }
-  EXPECT_EQ(thrown([&] { qzg::setIPv4Address(nm, "GevCurrentIPAddress", "a.b.c.d"); }), "stoi");
+  EXPECT_EQ(qztest::thrownMessage<std::invalid_argument>([&] { qzg::setIPv4Address(nm, "GevCurrentIPAddress", "a.b.c.d"); }), "stoi");
   EXPECT_EQ(qzg::getString(nm, "GevCurrentIPAddress", true), "192.168.0.10");
   EXPECT_TRUE(qzg::setIPv4Address(nm, "GevCurrentIPAddress", "10.0.0.1", true));
   EXPECT_EQ(qzg::getInteger(nm, "GevCurrentIPAddress"), 0x0A000001);
 
   EXPECT_EQ(qzg::parseMACAddress("01:02:03:0a:0b:0c"), 0x0102030A0B0Cll);
   for (const char* text : {"01:02:03:0a:0b", "01:02:03:0a:0b:0c:0d", "01:02:03:0a:0b:100"})
-    EXPECT_EQ(thrown([&] { qzg::parseMACAddress(text); }), std::string("Invalid MAC address: ") + text);
+    EXPECT_EQ(qztest::thrownMessage<std::invalid_argument>([&] { qzg::parseMACAddress(text); }), std::string("Invalid MAC address: ") + text);
 }
 
 TEST_F(Features, CheckFeature)
 {
   qzg::checkFeature(nm, "PixelFormat", "Mono8");
-  EXPECT_EQ(thrown([&] { qzg::checkFeature(nm, "PixelFormat", "RGB8"); }), "PixelFormat == RGB8 expected: Mono8");
+  EXPECT_EQ(qztest::thrownMessage<std::invalid_argument>([&] { qzg::checkFeature(nm, "PixelFormat", "RGB8"); }), "PixelFormat == RGB8 expected: Mono8");
   // An empty current text passes.
   qzg::checkFeature(nm, "DeviceUserID", "anything");
-  EXPECT_EQ(thrown([&] { qzg::checkFeature(nm, "Missing", "x"); }), "Feature not found: Missing");
+  EXPECT_EQ(qztest::thrownMessage<std::invalid_argument>([&] { qzg::checkFeature(nm, "Missing", "x"); }), "Feature not found: Missing");
 }
 
 } // namespace

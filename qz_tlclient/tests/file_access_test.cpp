@@ -1,5 +1,6 @@
 // Reading and writing files on a simulated camera in 512-byte blocks.
-#include "simcam_fixture.h"
+#include <support/simcam_fixture.h>
+#include <support/thrown_message.h>
 
 #include <GenApi/NodeMapRef.h>
 
@@ -30,17 +31,6 @@ protected:
     return s;
   }
 
-  template <class F>
-  static std::string thrown(F&& f)
-  {
-    try {
-      f();
-    } catch (const std::invalid_argument& e) {
-      return e.what();
-    }
-    return "(no exception)";
-  }
-
   std::string path;
   std::shared_ptr<qzg::Device> dev;
 };
@@ -66,9 +56,9 @@ TEST_F(Files, EmptyAndUnknownFiles)
   EXPECT_EQ(count(path, "fileop:Close"), 1);
   EXPECT_EQ(count(path, "fileop:Read:0") + count(path, "fileop:Read:512"), 0);
   EXPECT_EQ(qzg::loadFile(nm, "Calibration"), "");
-  EXPECT_EQ(thrown([&] { qzg::loadFile(nm, "Calibration", true); }), "Cannot open file for reading: Calibration");
+  EXPECT_EQ(qztest::thrownMessage<std::invalid_argument>([&] { qzg::loadFile(nm, "Calibration", true); }), "Cannot open file for reading: Calibration");
   EXPECT_FALSE(qzg::saveFile(nm, "Calibration", "x"));
-  EXPECT_EQ(thrown([&] { qzg::saveFile(nm, "Calibration", "x", true); }), "Cannot open file for writing: Calibration");
+  EXPECT_EQ(qztest::thrownMessage<std::invalid_argument>([&] { qzg::saveFile(nm, "Calibration", "x", true); }), "Cannot open file for writing: Calibration");
   EXPECT_EQ(qzg::loadFile(nullptr, "UserFile"), "");
 }
 
@@ -86,7 +76,7 @@ TEST_F(Files, ShortWriteIsReported)
 {
   qzg::NodeMapPtr nm = camera("fileFault = writeLimit 1024\n");
   EXPECT_FALSE(qzg::saveFile(nm, "UserFile", bytes(1500)));
-  EXPECT_EQ(thrown([&] { qzg::saveFile(nm, "UserFile", bytes(1500), true); }),
+  EXPECT_EQ(qztest::thrownMessage<std::invalid_argument>([&] { qzg::saveFile(nm, "UserFile", bytes(1500), true); }),
             "Error: Can only write 1024 of 1500 bytes");
   EXPECT_EQ(qzg::getEnum(nm, "FileOperationSelector"), "Close");
 }
@@ -96,7 +86,7 @@ TEST_F(Files, TruncatedFileIsReported)
   // FileSize promises more than the file holds.
   qzg::NodeMapPtr nm = camera("fileBytes.UserFile = 700\nfileFault = lieSize 2000\n");
   EXPECT_EQ(qzg::loadFile(nm, "UserFile"), "");
-  EXPECT_EQ(thrown([&] { qzg::loadFile(nm, "UserFile", true); }),
+  EXPECT_EQ(qztest::thrownMessage<std::invalid_argument>([&] { qzg::loadFile(nm, "UserFile", true); }),
             "Cannot read file completely: UserFile (700 of 2000 bytes)");
   // Closed after the failure: it opens again.
   EXPECT_EQ(qzg::getEnum(nm, "FileOperationSelector"), "Close");
@@ -113,7 +103,7 @@ TEST_F(Files, UnknownSizeIsBounded)
 {
   // No FileSize and a device that never stops delivering.
   qzg::NodeMapPtr nm = camera("without = FileSize\nfileFault = endless\n");
-  EXPECT_EQ(thrown([&] { qzg::loadFile(nm, "UserFile", true); }),
+  EXPECT_EQ(qztest::thrownMessage<std::invalid_argument>([&] { qzg::loadFile(nm, "UserFile", true); }),
             "File too large: UserFile (more than " + std::to_string(qzg::kMaxDeviceFileSize) + " bytes)");
 }
 

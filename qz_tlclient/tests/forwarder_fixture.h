@@ -4,7 +4,7 @@
 // filled sizes.
 #pragma once
 
-#include "stream_fixture.h"
+#include <support/simcam_stream_fixture.h>
 
 #include <chrono>
 #include <cstdio>

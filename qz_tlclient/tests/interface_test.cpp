@@ -1,6 +1,6 @@
 // Interfaces: counted opens, information, device listings with reuse and
 // recovery from a stale handle, device lookup.
-#include "simcam_fixture.h"
+#include <support/simcam_fixture.h>
 
 namespace qzgtest {
 namespace {

@@ -1,5 +1,5 @@
 // Node maps from the URLs of module ports, and the port under them.
-#include "simcam_fixture.h"
+#include <support/simcam_fixture.h>
 
 #include <GenApi/NodeMapRef.h>
 #include <GenApi/Pointer.h>

@@ -1,6 +1,6 @@
 // Grabbing while another thread watches the waiting buffers and a third
 // restarts the stream.
-#include "stream_fixture.h"
+#include <support/simcam_stream_fixture.h>
 
 #include <atomic>
 #include <thread>

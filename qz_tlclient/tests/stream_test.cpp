@@ -1,6 +1,7 @@
 // Streams: starting with announced and queued buffers, grabbing and giving
 // buffers back, stopping and cleaning up on every failure path.
-#include "stream_fixture.h"
+#include <support/simcam_stream_fixture.h>
+#include <support/thrown_message.h>
 
 #include <GenICam/GCException.h>
 
@@ -135,12 +136,12 @@ TEST_F(Streams, RestartStopsFirst)
 TEST_F(Streams, FailedAnnouncementIsUndone)
 {
   openStream("", "fault = DSAllocAndAnnounceBuffer -1021 after=2 once\n");
-  EXPECT_EQ(failure([&] { stream->startStreaming(-1, 4); }),
+  EXPECT_EQ(qztest::thrownMessage([&] { stream->startStreaming(-1, 4); }),
             "Stream::startStreaming(): simcam: injected failure of DSAllocAndAnnounceBuffer (-1021)");
   EXPECT_EQ(count(path, "DSRevokeBuffer"), 2);
   EXPECT_EQ(stream->getNumAnnounced(), 0u);
   EXPECT_EQ(remoteInteger("TLParamsLocked"), 0);
-  EXPECT_EQ(failure([&] { stream->grab(0); }), "Streaming::grab(): Streaming not started");
+  EXPECT_EQ(qztest::thrownMessage([&] { stream->grab(0); }), "Streaming::grab(): Streaming not started");
   // The stream is open and starts again.
   stream->startStreaming(-1, 4);
   EXPECT_NE(stream->grab(2000), nullptr);
@@ -149,13 +150,13 @@ TEST_F(Streams, FailedAnnouncementIsUndone)
 TEST_F(Streams, FailedPayloadSizeReadUnlocksTheCamera)
 {
   openStream("definesPayloadSize = 0\nshortRead = PayloadSize 0\n");
-  EXPECT_EQ(failure([&] { stream->startStreaming(); }), "CPort::Read(): Returned size is 0");
+  EXPECT_EQ(qztest::thrownMessage([&] { stream->startStreaming(); }), "CPort::Read(): Returned size is 0");
   EXPECT_EQ(remoteInteger("TLParamsLocked"), 0);
   GenApi::CIntegerPtr width = dev->getRemoteNodeMap()->_GetNode("Width");
   ASSERT_TRUE(width.IsValid());
   EXPECT_TRUE(GenApi::IsWritable(width));
   EXPECT_EQ(count(path, "DSAllocAndAnnounceBuffer"), 0);
-  EXPECT_EQ(failure([&] { stream->grab(0); }), "Streaming::grab(): Streaming not started");
+  EXPECT_EQ(qztest::thrownMessage([&] { stream->grab(0); }), "Streaming::grab(): Streaming not started");
 }
 
 TEST_F(Streams, ClosingAStreamingStream)
@@ -189,9 +190,9 @@ TEST_F(Streams, OpenNeedsAnOpenDevice)
   openStream("");
   stream->close();
   dev->close();
-  EXPECT_EQ(failure([&] { stream->open(); }),
+  EXPECT_EQ(qztest::thrownMessage([&] { stream->open(); }),
             "Stream::open(): Device must be opened before open before opening a stream");
-  EXPECT_EQ(failure([&] { stream->startStreaming(); }), "Stream::startStreaming(): Stream is not open");
+  EXPECT_EQ(qztest::thrownMessage([&] { stream->startStreaming(); }), "Stream::startStreaming(): Stream is not open");
 }
 
 TEST_F(Streams, CameraWithoutAcquisitionStopIsStoppedAnyway)
@@ -203,7 +204,7 @@ TEST_F(Streams, CameraWithoutAcquisitionStopIsStoppedAnyway)
   // The data stream stopped and gave its buffers back all the same.
   EXPECT_EQ(count(path, "DSStopAcquisition"), 1);
   EXPECT_EQ(stream->getNumAnnounced(), 0u);
-  EXPECT_EQ(failure([&] { stream->grab(0); }), "Streaming::grab(): Streaming not started");
+  EXPECT_EQ(qztest::thrownMessage([&] { stream->grab(0); }), "Streaming::grab(): Streaming not started");
 
   // Released while streaming: closed all the same.
   stream->startStreaming(-1, 2);
@@ -218,7 +219,7 @@ TEST_F(Streams, CameraWithoutAcquisitionStartIsUndone)
   EXPECT_EQ(count(path, "DSStartAcquisition"), 1);
   EXPECT_EQ(count(path, "DSStopAcquisition"), 1);
   EXPECT_EQ(stream->getNumAnnounced(), 0u);
-  EXPECT_EQ(failure([&] { stream->grab(0); }), "Streaming::grab(): Streaming not started");
+  EXPECT_EQ(qztest::thrownMessage([&] { stream->grab(0); }), "Streaming::grab(): Streaming not started");
 }
 
 TEST_F(Streams, StreamInformation)

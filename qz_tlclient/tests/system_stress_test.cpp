@@ -1,5 +1,5 @@
 // Emptying a system's interface cache while another thread lists it.
-#include "simcam_fixture.h"
+#include <support/simcam_fixture.h>
 
 #include <thread>
 

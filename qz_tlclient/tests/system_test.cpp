@@ -1,6 +1,6 @@
 // Systems: the search for producers, counted opens, TL information, the
 // interface cache.
-#include "simcam_fixture.h"
+#include <support/simcam_fixture.h>
 
 #include <GenApi/NodeMapRef.h>
 

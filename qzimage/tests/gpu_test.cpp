@@ -1,5 +1,7 @@
 // GPU detection, error texts and the behaviour of GPU entry points on a
 // machine without a usable GPU.
+#include <support/thrown_message.h>
+
 #include <qzimage/gpu/gpu.h>
 #include <qzimage/pixels/imageconvert.h>
 
@@ -26,19 +28,6 @@ bool runtimeErrorIsSticky()
 #else
   return false;
 #endif
-}
-
-std::string messageOf(void (*f)())
-{
-  try
-  {
-    f();
-  }
-  catch (const qzimage::GPUException& e)
-  {
-    return e.what();
-  }
-  return "";
 }
 
 TEST(GpuDetection, AnswerIsCachedAndResetDetectsAgain)
@@ -103,7 +92,7 @@ TEST(GpuError, TextsAndExceptionKinds)
       EXPECT_STREQ(c.expected, e.what());
     }
   }
-  EXPECT_EQ("GPU exception: No GPU available!", messageOf([] { qzimage::throwNoGPU(); }));
+  EXPECT_EQ("GPU exception: No GPU available!", qztest::thrownMessage<qzimage::GPUException>([] { qzimage::throwNoGPU(); }));
 }
 
 TEST(GpuError, NoPendingErrorDoesNotThrow)
@@ -130,14 +119,14 @@ TEST(GpuError, FailedRuntimeCallIsReportedOnce)
   ASSERT_NE(cudaSuccess, err);
   const std::string expected = std::string("GPU exception: ") + cudaGetErrorString(err) + " (" +
                                std::to_string(static_cast<int>(err)) + ")";
-  EXPECT_EQ(expected, messageOf([] { qzimage::checkGPUError(nullptr, 5); }));
+  EXPECT_EQ(expected, qztest::thrownMessage<qzimage::GPUException>([] { qzimage::checkGPUError(nullptr, 5); }));
   if (!runtimeErrorIsSticky())
   {
     EXPECT_NO_THROW(qzimage::checkGPUError(nullptr, 5));
   }
 
   cudaMalloc(&p, 16);
-  const std::string withFile = messageOf([] { qzimage::checkGPUError("some/file.cu", -1); });
+  const std::string withFile = qztest::thrownMessage<qzimage::GPUException>([] { qzimage::checkGPUError("some/file.cu", -1); });
   EXPECT_EQ(0u, withFile.find("GPU exception: some/file.cu: ")) << withFile;
 }
 #endif

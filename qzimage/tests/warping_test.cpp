@@ -1,3 +1,5 @@
+#include <support/thrown_message.h>
+
 #include <qzimage/warping/bufferedimagewarping.h>
 #include <qzimage/gpu/gpu.h>
 #include <qzimage/warping/warpingpixel.h>
@@ -83,19 +85,6 @@ bool sameImage(const gimage::Image<T>& a, const gimage::Image<T>& b)
   }
   const long n = a.getWidth() * a.getHeight() * a.getDepth();
   return n == 0 || std::equal(&a[0][0][0], &a[0][0][0] + n, &b[0][0][0]);
-}
-
-std::string messageOf(const std::function<void()>& f)
-{
-  try
-  {
-    f();
-  }
-  catch (const std::exception& ex)
-  {
-    return ex.what();
-  }
-  return "no exception";
 }
 
 std::vector<int> weightsOf(const qzimage::BufferedImageWarping& table, long i, long k)
@@ -290,9 +279,9 @@ TEST(BufferedImageWarping, SizeMessages)
 
   const std::string prefix = table.usesGPU() ? "warpGPU()" : "BufferedImageWarping::warp()";
   EXPECT_EQ("Invalid argument: " + prefix + ": Image size (3x4) is not as expected (5x6)",
-            messageOf([&] { table.warp(target, source); }));
+            qztest::thrownMessage([&] { table.warp(target, source); }));
   EXPECT_EQ("Invalid argument: ImageWarping::warp(): Image size (3x4) is not as expected (5x6)",
-            messageOf([&] { mapping.warp(target, source); }));
+            qztest::thrownMessage([&] { mapping.warp(target, source); }));
   EXPECT_EQ(2, target.getWidth());
   EXPECT_EQ(9, target[0][0][0]);
 
@@ -311,7 +300,7 @@ TEST(BufferedImageWarping, WrapperTargetOfOtherSize)
   target.wrap(memory, 3, 2, 1);
   const gimage::Image<unsigned char> source(5, 6, 1);
   EXPECT_EQ("Cannot change size, because image is used as a wrapper",
-            messageOf([&] { table.warp(target, source); }));
+            qztest::thrownMessage([&] { table.warp(target, source); }));
 }
 
 TEST(BufferedImageWarping, ForceCpuOnlyForOne)

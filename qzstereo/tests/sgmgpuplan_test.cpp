@@ -1,5 +1,7 @@
 // Host-side rules of the GPU matcher: ranges, limits, buffer plans, launch
 // sizes and penalties.
+#include <support/thrown_message.h>
+
 #include <qzstereo/sgmgpu/sgmgpuplan.h>
 
 #include <qzimage/gpu/gpuexception.h>
@@ -14,20 +16,6 @@ namespace
 
 using qzstereo::GpuBufferPlan;
 using qzstereo::GpuBufferState;
-
-template <class E, class F>
-std::string messageOf(F f)
-{
-  try
-  {
-    f();
-  }
-  catch (const E& e)
-  {
-    return e.what();
-  }
-  return "(nothing thrown)";
-}
 
 TEST(SgmGpuPlan, MaximumDisparityRange)
 {
@@ -57,10 +45,10 @@ TEST(SgmGpuPlan, MaximumDisparityRange)
 
 TEST(SgmGpuPlan, PreallocationLimits)
 {
-  EXPECT_EQ(messageOf<qzimage::GPUMemoryAllocationException>([] { qzstereo::preallocationBytes(1000, 200000); }),
+  EXPECT_EQ(qztest::thrownMessage<qzimage::GPUMemoryAllocationException>([] { qzstereo::preallocationBytes(1000, 200000); }),
             "GPU exception: No memory: At least 280000 bytes of GPU memory are required, but only 200000 bytes "
             "permitted");
-  EXPECT_EQ(messageOf<qzimage::GPUMemoryAllocationException>([] { qzstereo::checkPreallocationResolution(0); }),
+  EXPECT_EQ(qztest::thrownMessage<qzimage::GPUMemoryAllocationException>([] { qzstereo::checkPreallocationResolution(0); }),
             "GPU exception: No memory: Cannot pre-allocate GPU memory with image resolution 0");
   EXPECT_NO_THROW(qzstereo::checkPreallocationResolution(1));
   EXPECT_EQ(qzstereo::preallocationBytes(1000, 280000), (280000u - 24000u) / 2);
@@ -89,7 +77,7 @@ TEST(SgmGpuPlan, WarpsPerBlock)
   EXPECT_EQ(qzstereo::aggregationWarps(49152, 1024, 32), 8);
   EXPECT_EQ(qzstereo::aggregationWarps(49152, 128, 32), 4);
   EXPECT_EQ(qzstereo::aggregationWarps(49152, 1024, 2048), 2);  // 49152 / 16400
-  EXPECT_EQ(messageOf<qzimage::GPUException>([] { qzstereo::aggregationWarps(1000, 1024, 128); }),
+  EXPECT_EQ(qztest::thrownMessage<qzimage::GPUException>([] { qzstereo::aggregationWarps(1000, 1024, 128); }),
             "GPU exception: Disparity range (512) too large for available shared memory (1000)");
 }
 

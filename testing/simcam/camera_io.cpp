@@ -280,12 +280,6 @@ bool CameraModel::TakeTrigger(Trigger& trigger)
   return true;
 }
 
-std::vector<std::vector<uint64_t>> CameraModel::ChunkValues(uint64_t frame, uint64_t timestamp)
-{
-  std::lock_guard<std::mutex> lock(m_mutex);
-  return ChunkValuesUnlocked(frame, timestamp, FrameIo());
-}
-
 std::vector<std::vector<uint64_t>> CameraModel::ExposeFrame(uint64_t frame, uint64_t timestamp,
                                                             const Trigger* trigger)
 {

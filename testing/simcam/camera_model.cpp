@@ -431,8 +431,6 @@ GC_ERROR CameraModel::Read(uint64_t address, void* buffer, size_t* size)
 
 GC_ERROR CameraModel::Write(uint64_t address, const void* buffer, size_t* size)
 {
-  std::vector<std::string> executed;
-  std::function<void(const std::string&)> listener;
   uint32_t delayMs = 0;
   {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -456,7 +454,6 @@ GC_ERROR CameraModel::Write(uint64_t address, const void* buffer, size_t* size)
       if (p->spec.kind != FeatureKind::Command || ReadInt(*p, 0) != 1)
         continue;
       WriteInt(*p, 0, 0);
-      executed.push_back(p->spec.name);
       if (p->spec.name == "AcquisitionStart") {
         m_acquiring = true;
         m_triggers.clear();
@@ -479,15 +476,11 @@ GC_ERROR CameraModel::Write(uint64_t address, const void* buffer, size_t* size)
       if (delay != m_spec.writeDelaysMs.end())
         delayMs = std::max(delayMs, delay->second);
     }
-    listener = m_commandListener;
   }
   // The camera acts on the write at once and answers late; it goes on
   // exposing meanwhile.
   if (delayMs)
     std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
-  if (listener)
-    for (const std::string& name : executed)
-      listener(name);
   return GenTL::GC_ERR_SUCCESS;
 }
 
@@ -531,18 +524,6 @@ bool CameraModel::SetInt(const std::string& name, int64_t value)
   return true;
 }
 
-double CameraModel::GetFloat(const std::string& name)
-{
-  std::lock_guard<std::mutex> lock(m_mutex);
-  const PlacedFeature* p = m_layout.Find(name);
-  if (!p || p->IsChunk() || p->spec.kind != FeatureKind::Float)
-    return 0;
-  Refresh(*p);
-  double v = 0;
-  std::memcpy(&v, &m_memory[p->address + Slot(*p) * p->slotSize], sizeof v);
-  return v;
-}
-
 std::string CameraModel::GetString(const std::string& name)
 {
   std::lock_guard<std::mutex> lock(m_mutex);
@@ -557,12 +538,6 @@ bool CameraModel::IsAcquiring()
 {
   std::lock_guard<std::mutex> lock(m_mutex);
   return m_acquiring;
-}
-
-void CameraModel::SetCommandListener(std::function<void(const std::string&)> listener)
-{
-  std::lock_guard<std::mutex> lock(m_mutex);
-  m_commandListener = std::move(listener);
 }
 
 namespace {

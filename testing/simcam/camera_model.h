@@ -47,7 +47,6 @@ public:
   bool Has(const std::string& name) const;
   int64_t GetInt(const std::string& name);
   bool SetInt(const std::string& name, int64_t value);
-  double GetFloat(const std::string& name);
   std::string GetString(const std::string& name);
   bool IsAcquiring();
 
@@ -82,8 +81,6 @@ public:
   // chunk values of the frame in the layout's chunk order: the values of the
   // chunks it sends (see Geometry).
   std::vector<std::vector<uint64_t>> ExposeFrame(uint64_t frame, uint64_t timestamp, const Trigger* trigger);
-  // The chunk values of a frame from the camera's features alone.
-  std::vector<std::vector<uint64_t>> ChunkValues(uint64_t frame, uint64_t timestamp);
 
   // A camera whose "Line1" is wired to an outside trigger source
   // (camera_trigger_line.cpp) and that waits for it: TriggerMode "On" with
@@ -109,9 +106,6 @@ public:
   uint64_t ClockNow() const;
   // The camera's clock at that time of the host's monotonic clock.
   uint64_t ClockAt(uint64_t hostNs) const;
-
-  // Called (outside the model's lock) after a command feature was executed.
-  void SetCommandListener(std::function<void(const std::string&)> listener);
 
 private:
   uint64_t Slot(const PlacedFeature& p) const;
@@ -181,7 +175,6 @@ private:
   std::map<std::string, std::string> m_openModes;
   uint64_t m_readsSinceOpen = 0;
   uint64_t m_writtenSinceOpen = 0;
-  std::function<void(const std::string&)> m_commandListener;
 
   struct SequencerSet
   {

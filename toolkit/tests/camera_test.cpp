@@ -1,3 +1,5 @@
+#include <support/thrown_message.h>
+
 #include <gmath/camera/orthocamera.h>
 #include <gmath/camera/pinholecamera.h>
 #include <gmath/distortion/radialdistortion.h>
@@ -29,20 +31,6 @@ gutil::Properties baseProperties()
   return prop;
 }
 
-template<class E> std::string messageOf(const std::function<void()> &f)
-{
-  try
-  {
-    f();
-  }
-  catch (const E &ex)
-  {
-    return ex.what();
-  }
-
-  return "no exception";
-}
-
 TEST(Camera, KeysOfCameras)
 {
   gmath::PinholeCamera cam;
@@ -69,7 +57,7 @@ TEST(PinholeCamera, DefaultsFromMatrixAlone)
   EXPECT_EQ(480, cam.getA()[1][2]);
 
   EXPECT_EQ("IO exception: Key not found: camera.1.A",
-            messageOf<gutil::IOException>([] { gmath::PinholeCamera c(baseProperties(), 1); }));
+            qztest::thrownMessage<gutil::IOException>([] { gmath::PinholeCamera c(baseProperties(), 1); }));
 }
 
 TEST(PinholeCamera, OriginShiftsAndRho)
@@ -106,7 +94,7 @@ TEST(PinholeCamera, InvalidMatrixIsRejected)
   prop.putString("camera.0.A", "[1000 0 640; 0 1000 480; 0 0 2]");
 
   EXPECT_EQ("IO exception: Invalid camera matrix: [1000 0 640; 0 1000 480; 0 0 2]",
-            messageOf<gutil::IOException>([&] { gmath::PinholeCamera c(prop, 0); }));
+            qztest::thrownMessage<gutil::IOException>([&] { gmath::PinholeCamera c(prop, 0); }));
 
   gmath::PinholeCamera cam(baseProperties(), 0);
   const M3 before=cam.getA();
@@ -134,7 +122,7 @@ TEST(PinholeCamera, EmptyShiftIsAFormatError)
     gutil::Properties prop=baseProperties();
     prop.putString(key, "");
     EXPECT_EQ(std::string("IO exception: Format error: ")+key+"=",
-              messageOf<gutil::IOException>([&] { gmath::PinholeCamera c(prop, 0); }));
+              qztest::thrownMessage<gutil::IOException>([&] { gmath::PinholeCamera c(prop, 0); }));
   }
 }
 
@@ -162,7 +150,7 @@ TEST(PinholeCamera, ProjectionAndReconstruction)
   const gmath::PinholeCamera norho(baseProperties(), 0);
   EXPECT_EQ(std::numeric_limits<double>::infinity(), norho.projectPoint(p, V3(0.1, 0.05, 2)));
   EXPECT_EQ("IO exception: Cannot reconstruct point with unknown rho",
-            messageOf<gutil::IOException>([&] { norho.reconstructPoint(P, p, 30); }));
+            qztest::thrownMessage<gutil::IOException>([&] { norho.reconstructPoint(P, p, 30); }));
 }
 
 TEST(PinholeCamera, PoseSkewAndDistortionRoundTrip)
@@ -315,7 +303,7 @@ TEST(OrthoCamera, ProjectsAndReconstructs)
                      std::numeric_limits<double>::quiet_NaN()})
   {
     EXPECT_EQ("Invalid argument: Cannot reconstruct invalid point",
-              messageOf<gutil::InvalidArgumentException>(
+              qztest::thrownMessage<gutil::InvalidArgumentException>(
                 [&] { cam.reconstructPoint(P, p, bad); }));
   }
 
@@ -362,7 +350,7 @@ TEST(OrthoCamera, OriginAndRequiredKeys)
 
   gutil::Properties missing;
   EXPECT_EQ("IO exception: Key not found: resolution",
-            messageOf<gutil::IOException>([&] { gmath::OrthoCamera c(missing); }));
+            qztest::thrownMessage<gutil::IOException>([&] { gmath::OrthoCamera c(missing); }));
 }
 
 }

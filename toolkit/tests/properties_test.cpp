@@ -1,3 +1,5 @@
+#include <support/thrown_message.h>
+
 #include <gutil/properties.h>
 
 #include <gtest/gtest.h>
@@ -36,20 +38,6 @@ std::string toText(const Properties &p, const char *comment=nullptr)
   std::ostringstream out;
   p.save(out, comment);
   return out.str();
-}
-
-template<class F> std::string messageOf(F f)
-{
-  try
-  {
-    f();
-  }
-  catch (const IOException &ex)
-  {
-    return ex.what();
-  }
-
-  return "no exception";
 }
 
 TEST(Properties, LoadTrimsCutsCommentsAndKeepsFirstKey)
@@ -99,21 +87,21 @@ TEST(Properties, LoadFailures)
   Properties p;
   std::istringstream in("x=1\nkey\ny=2\n");
   EXPECT_EQ("IO exception: Format <key>=<value> expected: key",
-            messageOf([&] { p.load(in); }));
+            qztest::thrownMessage<IOException>([&] { p.load(in); }));
   EXPECT_EQ(1u, p.size());
   EXPECT_EQ("1", p.at("x"));
 
   std::istringstream in2("  word # a=b\n");
   EXPECT_EQ("IO exception: Format <key>=<value> expected: word ",
-            messageOf([&] { p.load(in2); }));
+            qztest::thrownMessage<IOException>([&] { p.load(in2); }));
 
   std::istringstream done("");
   done.setstate(std::ios::failbit);
-  EXPECT_EQ("IO exception: stream", messageOf([&] { p.load(done); }));
-  EXPECT_EQ("IO exception: mine", messageOf([&] { p.load(done, "mine"); }));
+  EXPECT_EQ("IO exception: stream", qztest::thrownMessage<IOException>([&] { p.load(done); }));
+  EXPECT_EQ("IO exception: mine", qztest::thrownMessage<IOException>([&] { p.load(done, "mine"); }));
 
   EXPECT_EQ("IO exception: /nonexistent/p.txt",
-            messageOf([&] { p.load("/nonexistent/p.txt"); }));
+            qztest::thrownMessage<IOException>([&] { p.load("/nonexistent/p.txt"); }));
 }
 
 TEST(Properties, LinesAreBounded)
@@ -128,12 +116,12 @@ TEST(Properties, LinesAreBounded)
 
   Properties q;
   std::istringstream in("a=1\nb="+longest+"\nc=3\n");
-  EXPECT_EQ("IO exception: Line longer than 1048576 bytes in mine", messageOf([&] { q.load(in, "mine"); }));
+  EXPECT_EQ("IO exception: Line longer than 1048576 bytes in mine", qztest::thrownMessage<IOException>([&] { q.load(in, "mine"); }));
   EXPECT_EQ(Map({{"a", "1"}}), static_cast<const Map &>(q));
 
   // The same at the end of the stream without a line end.
   std::istringstream last("k"+longest);
-  EXPECT_EQ("IO exception: Line longer than 1048576 bytes in stream", messageOf([&] { q.load(last); }));
+  EXPECT_EQ("IO exception: Line longer than 1048576 bytes in stream", qztest::thrownMessage<IOException>([&] { q.load(last); }));
 }
 
 TEST(Properties, SaveWritesSortedEntriesAfterComment)
@@ -168,11 +156,11 @@ TEST(Properties, SaveRefusesLineBreaks)
     p.putString(c.key, c.value);
 
     std::ostringstream out;
-    EXPECT_EQ(c.message, messageOf([&] { p.save(out, "c"); }));
+    EXPECT_EQ(c.message, qztest::thrownMessage<IOException>([&] { p.save(out, "c"); }));
     EXPECT_EQ("", out.str());
 
     std::ofstream(name) << "keep=1\n";
-    EXPECT_EQ(c.message, messageOf([&] { p.save(name.c_str()); }));
+    EXPECT_EQ(c.message, qztest::thrownMessage<IOException>([&] { p.save(name.c_str()); }));
 
     Properties q;
     q.load(name.c_str());
@@ -200,7 +188,7 @@ TEST(Properties, FileRoundTrip)
   q.load(name.c_str());
   EXPECT_EQ(p, q);
 
-  const std::string msg=messageOf([&] { p.save((std::string(dir)+"/none/p.txt").c_str()); });
+  const std::string msg=qztest::thrownMessage<IOException>([&] { p.save((std::string(dir)+"/none/p.txt").c_str()); });
   EXPECT_EQ("IO exception: ", msg.substr(0, 14)) << msg;
 
   std::filesystem::remove_all(dir);
@@ -232,7 +220,7 @@ TEST(Properties, GetString)
   EXPECT_EQ("", s);
   p.getString("x", s, "def");
   EXPECT_EQ("def", s);
-  EXPECT_EQ("IO exception: Key not found: x", messageOf([&] { p.getString("x", s); }));
+  EXPECT_EQ("IO exception: Key not found: x", qztest::thrownMessage<IOException>([&] { p.getString("x", s); }));
 }
 
 TEST(Properties, PutValueWritesSixSignificantDigits)
@@ -282,7 +270,7 @@ template<class T> void expectReads(const TypedCase &c, const T &expected)
   else
   {
     EXPECT_EQ(std::string("IO exception: Format error: k=")+c.text,
-              messageOf([&] { p.getValue("k", value, "0"); }));
+              qztest::thrownMessage<IOException>([&] { p.getValue("k", value, "0"); }));
   }
 }
 
@@ -326,8 +314,8 @@ TEST(Properties, GetValueUsesTextDefaultOnlyForAbsentKey)
   int i=0;
   p.getValue("x", i, "17");
   EXPECT_EQ(17, i);
-  EXPECT_EQ("IO exception: Key not found: x", messageOf([&] { p.getValue("x", i); }));
-  EXPECT_EQ("IO exception: Format error: x=abc", messageOf([&] { p.getValue("x", i, "abc"); }));
+  EXPECT_EQ("IO exception: Key not found: x", qztest::thrownMessage<IOException>([&] { p.getValue("x", i); }));
+  EXPECT_EQ("IO exception: Format error: x=abc", qztest::thrownMessage<IOException>([&] { p.getValue("x", i, "abc"); }));
 }
 
 TEST(Properties, GetValueDoubleWithNumericDefault)
@@ -344,7 +332,7 @@ TEST(Properties, GetValueDoubleWithNumericDefault)
   EXPECT_EQ(2.5, d);
   p.getValue("v", d, 0.0);
   EXPECT_EQ(2.5, d);
-  EXPECT_EQ("IO exception: Format error: s=abc", messageOf([&] { p.getValue("s", d, 0.0); }));
+  EXPECT_EQ("IO exception: Format error: s=abc", qztest::thrownMessage<IOException>([&] { p.getValue("s", d, 0.0); }));
 }
 
 TEST(Properties, GetValueVector)
@@ -411,7 +399,7 @@ TEST(Properties, GetStringVector)
   V list;
   p.getStringVector("x", list, "a;b", ';');
   EXPECT_EQ(V({"a", "b"}), list);
-  EXPECT_EQ("IO exception: Key not found: x", messageOf([&] { p.getStringVector("x", list); }));
+  EXPECT_EQ("IO exception: Key not found: x", qztest::thrownMessage<IOException>([&] { p.getStringVector("x", list); }));
 }
 
 TEST(Properties, Equality)

@@ -1,4 +1,6 @@
 // Run in processes of their own: the environment is read once per process.
+#include <support/own_process.h>
+
 #include <gutil/thread.h>
 
 #include <gtest/gtest.h>
@@ -10,8 +12,9 @@
 
 // QZ_TEST_EXPECTED_LIMIT is the limit that TOLVIA_MAX_THREADS asks for
 // (unset: no limit); the configured processors cap it.
-TEST(ThreadEnvironment, DISABLED_LimitsProcessingUnits)
+TEST(ThreadEnvironment, OwnProcess_LimitsProcessingUnits)
 {
+  QZ_OWN_PROCESS_ONLY();
   const long configured = sysconf(_SC_NPROCESSORS_CONF);
   const char* limit = std::getenv("QZ_TEST_EXPECTED_LIMIT");
   const long expected = limit != nullptr ? std::min(std::atol(limit), configured) : configured;

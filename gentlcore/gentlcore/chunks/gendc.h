@@ -132,7 +132,6 @@ public:
   const std::vector<GenDCComponent>& GetComponents() const { return m_components; }
   const std::vector<uint64_t>& GetFlowBases() const { return m_flowBases; }
   uint16_t GetCurrentFlowId() const { return m_currentFlowId; }
-  uint64_t GetCurrentFlowBase() const { return m_currentFlowBase; }
 
   uint64_t GetDescriptorSize() const { return Write(nullptr); }
   static uint64_t WritePartHeader(uint8_t* target, uint64_t offset, const GenDCPart& part);

@@ -66,8 +66,6 @@ protected:
   // branding's unless the interface has one of its own.
   virtual std::string GetTLType();
 
-  const HandlePtr<InterfaceTag>& GetInterfaceTag() const { return m_tag; }
-
 private:
   void BuildRegisterMap();
 

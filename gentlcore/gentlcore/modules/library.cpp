@@ -33,12 +33,6 @@ bool GenTLLibrary::IsInitialized()
   return m_initialized;
 }
 
-size_t GenTLLibrary::PoolSize()
-{
-  ScopedLock<RecursiveMutex> lock(m_mutex);
-  return m_pool.size();
-}
-
 void GenTLLibrary::ReleaseLockFile()
 {
   if (m_lockFile.IsHeld())

@@ -66,9 +66,6 @@ public:
   GC_ERROR CloseBufferHandle(void* handle);
   GC_ERROR CloseEventHandle(void* handle);
 
-  // Number of handles in the pool.
-  size_t PoolSize();
-
 protected:
   // Whether GCInitLib takes the single-process lock file.
   virtual bool RequiresExclusiveAccess() = 0;

@@ -114,8 +114,6 @@ public:
   virtual GC_ERROR GetBufferSegmentInfo(BUFFER_HANDLE hBuffer, uint32_t iSegmentIndex, SEGMENT_INFO_CMD iInfoCmd,
                                         INFO_DATATYPE* piType, void* pBuffer, size_t* piSize);
 
-  uint32_t GetBufferHandlingMode() const { return m_bufferHandlingMode.load(); }
-  uint32_t GetAuxiliaryBufferCount();
   // Applies the scheduling policy and priority settings to the acquisition
   // thread; failures are logged, never reported.
   void ApplyThreadPriority();
@@ -129,7 +127,6 @@ public:
   bool IsNonFunctional() const { return m_nonFunctional.load(); }
   // The largest announced buffer (0 when none).
   size_t GetLargestBufferSize();
-  HandlePtr<GenTLNewBufferEvent> GetNewBufferEvent() { return m_newBufferEvent; }
 
 protected:
   std::string GetModuleName() override { return "TLDataStream"; }

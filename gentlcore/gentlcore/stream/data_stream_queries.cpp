@@ -181,10 +181,4 @@ GC_ERROR GenTLDataStream::GetBufferSegmentInfo(BUFFER_HANDLE hBuffer, uint32_t i
   });
 }
 
-uint32_t GenTLDataStream::GetAuxiliaryBufferCount()
-{
-  ScopedLock<RecursiveMutex> lock(GetMutex());
-  return m_auxiliaryBufferCount;
-}
-
 } // namespace GenTLCore

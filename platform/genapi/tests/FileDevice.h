@@ -3,7 +3,7 @@
 // open, close, read, write and delete on files kept in memory, and the description document of its
 // file access features.
 
-#include "MemoryPort.h"
+#include <support/MemoryPort.h>
 #include "TestDocuments.h"
 
 #include <map>

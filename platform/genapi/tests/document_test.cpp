@@ -1,7 +1,7 @@
 // Loading description documents: plain and zipped, from memory and from files, and what happens
 // with broken input.
 
-#include "MemoryPort.h"
+#include <support/MemoryPort.h>
 #include "ReferenceFiles.h"
 #include "TestDocuments.h"
 

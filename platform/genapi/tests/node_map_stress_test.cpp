@@ -1,6 +1,6 @@
 // Several threads on one node map: reads, writes, selector changes, polling and invalidation.
 
-#include "MemoryPort.h"
+#include <support/MemoryPort.h>
 #include "ReferenceFiles.h"
 #include "TestDocuments.h"
 

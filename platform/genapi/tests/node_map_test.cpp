@@ -1,6 +1,6 @@
 // Behaviour of the node kinds over a register space in memory.
 
-#include "MemoryPort.h"
+#include <support/MemoryPort.h>
 #include "TestDocuments.h"
 
 #include <gtest/gtest.h>

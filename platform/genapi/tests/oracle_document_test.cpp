@@ -11,7 +11,7 @@
 //  - For IntConverter Aravis reports the whole int64 range; here the limits of the pValue node
 //    are converted through FormulaFrom.
 
-#include "OracleSupport.h"
+#include <genapi_oracle/OracleSupport.h>
 #include "ReferenceFiles.h"
 #include "TestDocuments.h"
 

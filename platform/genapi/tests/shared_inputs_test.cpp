@@ -1,7 +1,7 @@
 // Nodes that several others read (diamonds of references): one read of a node computes every node
 // below it once, however many paths lead there, and the next read computes them anew.
 
-#include "MemoryPort.h"
+#include <support/MemoryPort.h>
 #include "TestDocuments.h"
 
 #include <gtest/gtest.h>

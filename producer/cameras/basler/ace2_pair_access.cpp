@@ -155,11 +155,6 @@ void releaseCameras(const char* tag, std::shared_ptr<qzg::Stream>& leftStream,
   }
 }
 
-double monotonicSeconds()
-{
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
 void logGrabFailure(const char* tag, const std::exception& e)
 {
   const auto* genicam = dynamic_cast<const GenICam::GenericException*>(&e);

@@ -85,9 +85,6 @@ void releaseCameras(const char* tag, std::shared_ptr<qzg::Stream>& leftStream,
                     std::shared_ptr<qzg::Stream>& rightStream, const std::shared_ptr<qzg::Device>& left,
                     const std::shared_ptr<qzg::Device>& right);
 
-// The host's monotonic clock in seconds.
-double monotonicSeconds();
-
 // A grab that ends in an exception gives no pair: the exception's
 // description (GenICam) or text is logged at ERROR after "Cannot grab
 // buffers: ".

@@ -1,6 +1,7 @@
 #include <cameras/basler/stereo_camera_ba_ace2_gige.h>
 
 #include <cameras/basler/ace2_pair_access.h>
+#include <cameras/genicam/counter_pairing.h>
 #include <cameras/genicam/pair_ptp.h>
 #include <cameras/genicam/pair_trigger.h>
 
@@ -377,93 +378,32 @@ void StereoCameraBAAce2GigE::stopStreaming()
   StereoCameraBAAce2Pair::stopStreaming();
 }
 
-std::shared_ptr<RawImagePair> StereoCameraBAAce2GigE::grabLocked()
+bool StereoCameraBAAce2GigE::pairBuffers(int64_t& d, int64_t& f)
 {
-  const int64_t timeout = framePeriodsMs(frameRate, 3.0f);
-
+  const int32_t timeout = framePeriodsMs(frameRate, 3.0f);
   int32_t waiting = 0;
-  pendingLeft = grabNewestLeft(timeout, waiting);
+  pendingLeft = pairing::grabNewestLeft(*leftStream, timeout, kTag, waiting);
   lastCounter += waiting;
-  int64_t d = -1;
-  if (pendingLeft) {
-    setE(leftNodeMap, "ChunkCounterSelector", "Counter1");
-    d = getI(leftNodeMap, "ChunkCounterValue") + 1;
-  }
-  int64_t f = -1;
-  if (pendingRight) {
-    setE(rightNodeMap, "ChunkCounterSelector", "Counter1");
-    f = getI(rightNodeMap, "ChunkCounterValue");
-  }
-  const double start = monotonicSeconds();
-  while (d > f) {
-    pendingRight = rightStream->grab(timeout);
-    if (pendingRight && pendingRight->getIsIncomplete()) {
-      QZ_TL_LOG(kTag, LOG_LEVEL_ERROR, "Skipping incomplete buffer from right camera");
-      pendingRight = nullptr;
-    } else if (pendingRight) {
-      setE(rightNodeMap, "ChunkCounterSelector", "Counter1");
-      f = getI(rightNodeMap, "ChunkCounterValue");
-    }
-    if (monotonicSeconds() - start > 1.0)
-      break;
-  }
-  if (!pendingLeft) {
-    QZ_TL_LOG(kTag, LOG_LEVEL_ERROR, "Cannot grab buffer from left camera.");
-    if (!pendingRight)
-      QZ_TL_LOG(kTag, LOG_LEVEL_ERROR, "Cannot grab buffer from right camera.");
-    return nullptr;
-  }
-  if (!pendingRight) {
-    QZ_TL_LOG(kTag, LOG_LEVEL_ERROR, "Cannot grab buffer from right camera.");
-    return nullptr;
-  }
-  if (d != f) {
-    QZ_TL_LOG(kTag, LOG_LEVEL_ERROR,
-              "Left buffer has frame counter " << d << " and right buffer has frame counter " << f
-                                               << ". Trying to restart streaming.");
-    startStreaming();
-    return nullptr;
-  }
-  if (d != lastCounter + 1)
-    QZ_TL_LOG(kTag, LOG_LEVEL_DEBUG, "Last frame had counter " << lastCounter << " and this frame " << d);
-  lastCounter = d;
+  d = pendingLeft ? pairing::chunkCounter(leftNodeMap, "Counter1") + 1 : -1;
+  f = pendingRight ? pairing::chunkCounter(rightNodeMap, "Counter1") : -1;
+  pendingRight = pairing::catchUpRight(*rightStream, rightNodeMap, pendingRight, timeout, d, f, kTag);
+  return pairing::bothGrabbed(kTag, pendingLeft, pendingRight);
+}
 
-  // From here on the pair is used up, whatever the result.
-  const qzg::Buffer* left = pendingLeft;
-  const qzg::Buffer* right = pendingRight;
-  pendingLeft = pendingRight = nullptr;
-  struct Restore
-  {
-    const qzg::Buffer*& l;
-    const qzg::Buffer*& r;
-    const qzg::Buffer* lv;
-    const qzg::Buffer* rv;
-    bool keep = true;
-    ~Restore()
-    {
-      if (keep) {
-        l = lv;
-        r = rv;
-      }
-    }
-  } restore{pendingLeft, pendingRight, left, right};
-  // An exception keeps both buffers pending; any other end uses them up.
-  auto done = [&restore](std::shared_ptr<RawImagePair> result) {
-    restore.keep = false;
-    return result;
-  };
-
-  if (!onePartEach(kTag, *left, *right))
-    return done(nullptr);
+std::shared_ptr<RawImagePair> StereoCameraBAAce2GigE::convertPair(const qzg::Buffer& left, const qzg::Buffer& right,
+                                                                  int64_t counter)
+{
+  if (!onePartEach(kTag, left, right))
+    return nullptr;
   int32_t sources[2];
   {
     std::lock_guard<std::recursive_mutex> lines(lineSourceMutex);
-    if (d < switchStartCounter) {
+    if (counter < switchStartCounter) {
       sources[0] = previousLineSources[0];
       sources[1] = previousLineSources[1];
-    } else if (d < switchEndCounter) {
+    } else if (counter < switchEndCounter) {
       QZ_TL_LOG(kTag, LOG_LEVEL_DEBUG, "Image skipped, due to output mode switch");
-      return done(nullptr);
+      return nullptr;
     } else {
       sources[0] = lineSources[0];
       sources[1] = lineSources[1];
@@ -475,13 +415,13 @@ std::shared_ptr<RawImagePair> StereoCameraBAAce2GigE::grabLocked()
   const double gainRight = getF(rightNodeMap, "ChunkGain");
   if (std::fabs(gainLeft - gainRight) >= 0.01) {
     QZ_TL_LOG(kTag, LOG_LEVEL_DEBUG, "Image skipped, because gain of left and right images differs");
-    return done(nullptr);
+    return nullptr;
   }
-  if (!samePixelFormat(kTag, *left, *right))
-    return done(nullptr);
-  const uint64_t timestamp = left->getTimestamp();
+  if (!samePixelFormat(kTag, left, right))
+    return nullptr;
+  const uint64_t timestamp = left.getTimestamp();
   if (ptpEnable)
-    warnTimestampGap(kTag, timestamp, right->getTimestamp());
+    warnTimestampGap(kTag, timestamp, right.getTimestamp());
   auto pair = newPair(timestamp, getF(leftNodeMap, "ChunkExposureTime") / 1000000.0, gainLeft, gamma);
   pair->lineSource = static_cast<uint32_t>(sources[1]) * 256u + static_cast<uint32_t>(sources[0]);
   const uint64_t statusLeft = static_cast<uint64_t>(getI(leftNodeMap, "ChunkLineStatusAll"));
@@ -500,9 +440,44 @@ std::shared_ptr<RawImagePair> StereoCameraBAAce2GigE::grabLocked()
   }
   pair->lineStatusAll = status;
 
-  if (!copyImages(kTag, *pair, *left, *right, colorMode ? monochromeOnly : true))
-    return done(nullptr);
-  return done(pair);
+  if (!copyImages(kTag, *pair, left, right, colorMode ? monochromeOnly : true))
+    return nullptr;
+  return pair;
+}
+
+std::shared_ptr<RawImagePair> StereoCameraBAAce2GigE::grabLocked()
+{
+  int64_t d = -1, f = -1;
+  if (!pairBuffers(d, f))
+    return nullptr;
+  if (!pairing::countersAgree(kTag, d, f, lastCounter)) {
+    startStreaming();
+    return nullptr;
+  }
+
+  // From here on the pair is used up, whatever the result; an exception
+  // keeps both buffers pending.
+  const qzg::Buffer* left = pendingLeft;
+  const qzg::Buffer* right = pendingRight;
+  pendingLeft = pendingRight = nullptr;
+  struct Restore
+  {
+    const qzg::Buffer*& l;
+    const qzg::Buffer*& r;
+    const qzg::Buffer* lv;
+    const qzg::Buffer* rv;
+    bool keep = true;
+    ~Restore()
+    {
+      if (keep) {
+        l = lv;
+        r = rv;
+      }
+    }
+  } restore{pendingLeft, pendingRight, left, right};
+  std::shared_ptr<RawImagePair> pair = convertPair(*left, *right, d);
+  restore.keep = false;
+  return pair;
 }
 
 } // namespace qz_depth_engine

@@ -74,6 +74,14 @@ protected:
   void onStreamingStart() override;
   void onStreamsOpened() override;
   std::shared_ptr<RawImagePair> grabLocked() override;
+  // The grab's pairing: the newest left buffer in pendingLeft and the right
+  // one caught up to its counter in pendingRight, their counters in `d`
+  // (left plus 1) and `f`. False when either is missing (logged).
+  bool pairBuffers(int64_t& d, int64_t& f);
+  // The pair of two buffers of equal frame counter: the line sources in
+  // force at the counter, the line status and both images. Empty when the
+  // buffers do not fit (logged). Throws.
+  std::shared_ptr<RawImagePair> convertPair(const qzg::Buffer& left, const qzg::Buffer& right, int64_t counter);
 
 private:
   // maxFrameRate from "ResultingFrameRate", the left camera's rate set to it

@@ -165,26 +165,6 @@ std::shared_ptr<RawImagePair> StereoCameraBAAce2Pair::grabImagePair()
   });
 }
 
-const qzg::Buffer* StereoCameraBAAce2Pair::grabNewestLeft(int64_t timeoutMs, int32_t& skipped)
-{
-  const qzg::Buffer* left = leftStream->grab(timeoutMs);
-  skipped = left ? leftStream->getNumWaitingBuffers() : 0;
-  if (skipped > 0) {
-    QZ_TL_LOG(logTag, LOG_LEVEL_DEBUG, "Skipping " << skipped << " images from left camera");
-    for (int32_t i = 0; i < skipped; ++i) {
-      const qzg::Buffer* b = leftStream->grab(0);
-      if (!b)
-        break;
-      left = b;
-    }
-  }
-  if (left && left->getIsIncomplete()) {
-    QZ_TL_LOG(logTag, LOG_LEVEL_ERROR, "Skipping incomplete buffer from left camera");
-    return nullptr;
-  }
-  return left;
-}
-
 std::shared_ptr<RawImagePair> StereoCameraBAAce2Pair::newPair(uint64_t timestamp, double exposureSeconds, double gain,
                                                               float gamma)
 {

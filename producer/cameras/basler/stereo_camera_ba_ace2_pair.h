@@ -91,11 +91,6 @@ protected:
   // Throws.
   virtual std::shared_ptr<RawImagePair> grabLocked() = 0;
 
-  // The newest complete buffer of the left stream after waiting up to
-  // `timeoutMs`: the buffers already waiting behind the first are skipped
-  // (their number in `skipped`, logged), an incomplete one is dropped
-  // (logged). Empty when none came.
-  const qzg::Buffer* grabNewestLeft(int64_t timeoutMs, int32_t& skipped);
   // A pair of images from the pool with one frame of the given values.
   std::shared_ptr<RawImagePair> newPair(uint64_t timestamp, double exposureSeconds, double gain, float gamma);
 

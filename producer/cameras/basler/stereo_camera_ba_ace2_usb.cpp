@@ -1,6 +1,7 @@
 #include <cameras/basler/stereo_camera_ba_ace2_usb.h>
 
 #include <cameras/basler/ace2_pair_access.h>
+#include <cameras/genicam/counter_pairing.h>
 
 #include <gentlcore/os/log.h>
 #include <gutil/exception.h>
@@ -127,7 +128,7 @@ void StereoCameraBAAce2USB::configure()
 
 void StereoCameraBAAce2USB::updateTimeOffset(double maxInterval)
 {
-  const double now = monotonicSeconds();
+  const double now = pairing::monotonicSeconds();
   if (now <= lastOffsetUpdate + 60.0)
     return;
   double interval = 0.0;
@@ -234,7 +235,8 @@ std::shared_ptr<RawImagePair> StereoCameraBAAce2USB::grabLocked()
   const uint64_t half = period / 2;
 
   int32_t leftSkipped = 0;
-  const qzg::Buffer* left = grabNewestLeft(static_cast<int64_t>(2 * period / 1000000), leftSkipped);
+  const qzg::Buffer* left =
+      pairing::grabNewestLeft(*leftStream, static_cast<int64_t>(2 * period / 1000000), logTag, leftSkipped);
   uint64_t tL = 0;
   if (left) {
     tL = left->getTimestamp() + static_cast<uint64_t>(leftTimeOffset.load());

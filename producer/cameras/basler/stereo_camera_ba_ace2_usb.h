@@ -53,9 +53,6 @@ public:
   int getLineSource(int line) override;
   void setLineSource(int line, int value) override;
 
-  int64_t getLeftTimeOffset() const { return leftTimeOffset; }
-  int64_t getRightTimeOffset() const { return rightTimeOffset; }
-
 protected:
   // The clock offsets are measured anew.
   void onStreamingStart() override;

@@ -28,72 +28,31 @@ std::string pairIdentifier(qzg::Device& left, qzg::Device& right)
 
 DeviceTagGenICam::DeviceTagGenICam(const std::shared_ptr<qzg::Device>& left, const std::shared_ptr<qzg::Device>& right,
                                    const std::string& suffix)
-    : available(true), leftCamera(left), rightCamera(right)
+    : DeviceIdentityTag(0, 0), leftCamera(left), rightCamera(right)
 {
-  identifier = pairIdentifier(*left, *right) + suffix;
-  vendorName = kVendor;
-  modelName = kModel;
-  version = kVersion;
-  serialNumber = left->getSerialNumber() + suffix;
-  accessStatus = left->getAccessStatus();
-  userDefinedName = left->getUserDefinedName();
-  if (!userDefinedName.empty())
-    userDefinedName.pop_back();
-  userDefinedName += suffix;
-}
-
-std::string DeviceTagGenICam::GetID() const { return identifier; }
-
-bool DeviceTagGenICam::IsSameDevice(const DeviceTag* other) const { return other && other->GetID() == identifier; }
-
-std::string DeviceTagGenICam::GetVendorName() const { return vendorName; }
-
-std::string DeviceTagGenICam::GetModelName() const { return modelName; }
-
-std::string DeviceTagGenICam::GetVersion() const { return version; }
-
-std::string DeviceTagGenICam::GetSerialNumber() const { return serialNumber; }
-
-bool DeviceTagGenICam::HasUserDefinedName() const { return true; }
-
-std::string DeviceTagGenICam::GetUserDefinedName() const { return userDefinedName; }
-
-std::string DeviceTagGenICam::GetManufacturerInfo() const { return vendorName; }
-
-int32_t DeviceTagGenICam::GetTLVersionMajor() const { return 0; }
-
-int32_t DeviceTagGenICam::GetTLVersionMinor() const { return 0; }
-
-bool DeviceTagGenICam::IsInaccessible() const { return !available; }
-
-bool DeviceTagGenICam::IsAvailableReadWrite() const { return accessStatus == "ReadWrite"; }
-
-bool DeviceTagGenICam::IsAvailableReadOnly() const
-{
-  return accessStatus == "ReadOnly" || accessStatus == "ReadWrite";
+  identity.id = pairIdentifier(*left, *right) + suffix;
+  identity.vendor = kVendor;
+  identity.model = kModel;
+  identity.version = kVersion;
+  identity.serialNumber = left->getSerialNumber() + suffix;
+  identity.accessStatus = left->getAccessStatus();
+  identity.userDefinedName = left->getUserDefinedName();
+  if (!identity.userDefinedName.empty())
+    identity.userDefinedName.pop_back();
+  identity.userDefinedName += suffix;
 }
 
 void DeviceTagGenICam::Update(const DeviceTag* other)
 {
-  const DeviceTagGenICam* tag = dynamic_cast<const DeviceTagGenICam*>(other);
-  if (!tag || tag == this)
-    return;
-  leftCamera = tag->leftCamera;
-  rightCamera = tag->rightCamera;
-  identifier = tag->identifier;
-  vendorName = tag->vendorName;
-  modelName = tag->modelName;
-  version = tag->version;
-  serialNumber = tag->serialNumber;
-  accessStatus = tag->accessStatus;
-  userDefinedName = tag->userDefinedName;
+  if (const DeviceTagGenICam* tag = takeIdentity<DeviceTagGenICam>(other)) {
+    leftCamera = tag->leftCamera;
+    rightCamera = tag->rightCamera;
+  }
 }
 
-bool DeviceTagGenICam::MatchesProbe(const std::string&, const std::string&) const { return false; }
+void DeviceTagGenICam::setModel(const std::string& model) { identity.model = model; }
 
-void DeviceTagGenICam::setModel(const std::string& model) { modelName = model; }
-
-void DeviceTagGenICam::setUserDefinedName(const std::string& name) { userDefinedName = name; }
+void DeviceTagGenICam::setUserDefinedName(const std::string& name) { identity.userDefinedName = name; }
 
 } // namespace qz_depth_engine
 } // namespace GenTLCore

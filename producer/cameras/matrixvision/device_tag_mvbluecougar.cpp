@@ -1,10 +1,7 @@
 #include <cameras/matrixvision/device_tag_mvbluecougar.h>
 
-#include <cameras/genicam/camera_pairing.h>
+#include <cameras/genicam/family_pairs.h>
 #include <cameras/matrixvision/stereo_camera_mvbluecougar.h>
-
-#include <gentlcore/os/log.h>
-#include <qzg/modules/device.h>
 
 namespace GenTLCore {
 namespace qz_depth_engine {
@@ -22,28 +19,16 @@ DeviceTagMVBlueCougar::DeviceTagMVBlueCougar(const std::shared_ptr<qzg::Device>&
 
 HandlePtr<StereoCameraDevice> DeviceTagMVBlueCougar::createDevice() const
 {
-  try {
-    return HandlePtr<StereoCameraDevice>(
-      new StereoCameraMVBlueCougar(*this, getLeftCamera(), getRightCamera(), downscale, monochromeOnly));
-  } catch (const std::exception& e) {
-    QZ_TL_LOG(kLogTag, LOG_LEVEL_ERROR, e.what());
-    noteDriverFailure(e.what());
-    return HandlePtr<StereoCameraDevice>();
-  }
+  return createPairDeviceOf<StereoCameraMVBlueCougar>(kLogTag, *this, downscale, monochromeOnly);
 }
 
 std::vector<HandlePtr<DeviceTagQZST>> discoverMVBlueCougarPairs(const CameraList& cameras)
 {
   static const VendorModel kFamily[] = {{"MATRIX VISION GmbH", "mvBlueCOUGAR"}, {nullptr, nullptr}};
-  std::vector<HandlePtr<DeviceTagQZST>> tags;
-  for (const CameraPair& pair : findCameraPairs(cameras, kFamily)) {
-    try {
-      tags.push_back(HandlePtr<DeviceTagQZST>(new DeviceTagMVBlueCougar(pair.first, pair.second, "", 1, false)));
-    } catch (const std::exception& e) {
-      QZ_TL_LOG(kLogTag, LOG_LEVEL_WARN, e.what() << ": " << pair.first->getID() << " " << pair.second->getID());
-    }
-  }
-  return tags;
+  using Tags = std::vector<HandlePtr<DeviceTagQZST>>;
+  return discoverFamilyPairs(cameras, kFamily, kLogTag, [](const CameraPair& pair, Tags& tags) {
+    tags.emplace_back(new DeviceTagMVBlueCougar(pair.first, pair.second, "", 1, false));
+  });
 }
 
 } // namespace qz_depth_engine

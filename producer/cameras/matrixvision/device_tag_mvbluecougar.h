@@ -22,7 +22,6 @@ public:
   // with "MVBlueCougar").
   HandlePtr<StereoCameraDevice> createDevice() const override;
 
-  int32_t getDownscale() const { return downscale; }
   bool isMonochromeOnly() const { return monochromeOnly; }
 
 private:

@@ -1,6 +1,7 @@
 // Streaming, grabbing and the sequencer switch of the mvBlueCOUGAR pair.
 #include <cameras/matrixvision/stereo_camera_mvbluecougar.h>
 
+#include <cameras/genicam/counter_pairing.h>
 #include <cameras/genicam/pair_ptp.h>
 
 #include <gentlcore/os/log.h>
@@ -9,7 +10,6 @@
 #include <qzg/modules/device.h>
 #include <qzg/modules/stream.h>
 
-#include <chrono>
 
 namespace GenTLCore {
 namespace qz_depth_engine {
@@ -17,11 +17,6 @@ namespace qz_depth_engine {
 namespace {
 
 const char* const kLogTag = "MVBlueCougar";
-
-double monotonicSeconds()
-{
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 
 } // namespace
 
@@ -66,33 +61,11 @@ std::shared_ptr<RawImagePair> StereoCameraMVBlueCougar::grabLocked()
   int64_t d = -1;
   pendingLeft = grabNewestLeft(timeout, d);
 
-  int64_t f = pendingRight ? chunkCounter(rightNodeMap, "Counter1") : -1;
-  const double start = monotonicSeconds();
-  while (d > f) {
-    pendingRight = rightStream->grab(timeout);
-    if (pendingRight && pendingRight->getIsIncomplete()) {
-      QZ_TL_LOG(kLogTag, LOG_LEVEL_ERROR, "Skipping incomplete buffer from right camera");
-      pendingRight = nullptr;
-    } else if (pendingRight) {
-      f = chunkCounter(rightNodeMap, "Counter1");
-    }
-    if (monotonicSeconds() - start > 1.0)
-      break;
-  }
+  int64_t f = pendingRight ? pairing::chunkCounter(rightNodeMap, "Counter1") : -1;
+  pendingRight = pairing::catchUpRight(*rightStream, rightNodeMap, pendingRight, timeout, d, f, kLogTag);
 
-  if (!pendingLeft) {
-    if (!triggerMode) {
-      QZ_TL_LOG(kLogTag, LOG_LEVEL_ERROR, "Cannot grab buffer from left camera.");
-      if (!pendingRight)
-        QZ_TL_LOG(kLogTag, LOG_LEVEL_ERROR, "Cannot grab buffer from right camera.");
-    }
+  if (!pairing::bothGrabbed(kLogTag, pendingLeft, pendingRight, triggerMode))
     return nullptr;
-  }
-  if (!pendingRight) {
-    if (!triggerMode)
-      QZ_TL_LOG(kLogTag, LOG_LEVEL_ERROR, "Cannot grab buffer from right camera.");
-    return nullptr;
-  }
   if (!countersAgree(d, f))
     return nullptr;
 

@@ -2,6 +2,8 @@
 // pair.
 #include <cameras/matrixvision/stereo_camera_mvbluefox.h>
 
+#include <cameras/genicam/counter_pairing.h>
+
 #include <gentlcore/os/log.h>
 
 #include <qzg/modules/buffer.h>
@@ -17,11 +19,6 @@ namespace {
 const char* const kLogTag = "MVBlueFox";
 // The right image follows the left one within this time.
 const int64_t kRightTimeoutMs = 40;
-
-double monotonicSeconds()
-{
-  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
 
 double realTimeSeconds()
 {
@@ -39,7 +36,7 @@ void StereoCameraMVBlueFox::onStreamingStart()
 
 void StereoCameraMVBlueFox::refreshTimeOffset()
 {
-  const double now = monotonicSeconds();
+  const double now = pairing::monotonicSeconds();
   if (now <= lastOffsetTime + 60.0)
     return;
   const double t0 = realTimeSeconds();
@@ -64,7 +61,9 @@ std::shared_ptr<RawImagePair> StereoCameraMVBlueFox::grabLocked()
   const qzg::Buffer* right = rightStream->grab(kRightTimeoutMs);
   int64_t f = -1;
   if (right && !right->getIsIncomplete())
-    f = chunkCounter(rightNodeMap, "Counter1");
+    f = pairing::chunkCounter(rightNodeMap, "Counter1");
+  // The right camera of this pair follows within 40 ms, so its catch-up
+  // ends at the first grab that brings nothing.
   if (right && d > f) {
     int k = 0;
     while (d > f) {
@@ -73,7 +72,7 @@ std::shared_ptr<RawImagePair> StereoCameraMVBlueFox::grabLocked()
       if (!right)
         break;
       if (!right->getIsIncomplete())
-        f = chunkCounter(rightNodeMap, "Counter1");
+        f = pairing::chunkCounter(rightNodeMap, "Counter1");
     }
     QZ_TL_LOG(kLogTag, LOG_LEVEL_DEBUG, "Skipping " << k << " images from right camera");
   }

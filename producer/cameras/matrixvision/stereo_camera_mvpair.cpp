@@ -1,5 +1,6 @@
 #include <cameras/matrixvision/stereo_camera_mvpair.h>
 
+#include <cameras/genicam/counter_pairing.h>
 #include <cameras/genicam/pair_trigger.h>
 #include <cameras/matrixvision/mv_camera_setup.h>
 
@@ -392,46 +393,19 @@ std::shared_ptr<RawImagePair> StereoCameraMVPair::grabImagePair()
 
 const qzg::Buffer* StereoCameraMVPair::grabNewestLeft(int32_t timeoutMs, int64_t& counter)
 {
-  counter = -1;
-  const qzg::Buffer* left = leftStream->grab(timeoutMs);
-  const int32_t waiting = leftStream->getNumWaitingBuffers();
-  if (waiting > 0) {
-    QZ_TL_LOG(logTag, LOG_LEVEL_DEBUG, "Skipping " << waiting << " images from left camera");
-    for (int32_t i = 0; i < waiting; ++i) {
-      const qzg::Buffer* next = leftStream->grab(0);
-      if (next)
-        left = next;
-    }
-    lastCounter += waiting;
-  }
-  if (left && left->getIsIncomplete()) {
-    QZ_TL_LOG(logTag, LOG_LEVEL_ERROR, "Skipping incomplete buffer from left camera");
-    return nullptr;
-  }
-  if (left)
-    counter = chunkCounter(leftNodeMap, "Counter1") + 1;
+  int32_t skipped = 0;
+  const qzg::Buffer* left = pairing::grabNewestLeft(*leftStream, timeoutMs, logTag, skipped);
+  lastCounter += skipped;
+  counter = left ? pairing::chunkCounter(leftNodeMap, "Counter1") + 1 : -1;
   return left;
 }
 
 bool StereoCameraMVPair::countersAgree(int64_t left, int64_t right)
 {
-  if (left != right) {
-    QZ_TL_LOG(logTag, LOG_LEVEL_ERROR,
-              "Left buffer has frame counter " << left << " and right buffer has frame counter " << right
-                                               << ". Trying to restart streaming.");
-    startStreaming();
-    return false;
-  }
-  if (left != lastCounter + 1)
-    QZ_TL_LOG(logTag, LOG_LEVEL_DEBUG, "Last frame had counter " << lastCounter << " and this frame " << left);
-  lastCounter = left;
-  return true;
-}
-
-int64_t StereoCameraMVPair::chunkCounter(const qzg::NodeMapPtr& camera, const char* counter)
-{
-  qzg::setEnum(camera, "ChunkCounterSelector", counter, true);
-  return qzg::getInteger(camera, "ChunkCounterValue", nullptr, nullptr, true);
+  if (pairing::countersAgree(logTag, left, right, lastCounter))
+    return true;
+  startStreaming();
+  return false;
 }
 
 double StereoCameraMVPair::chunkGain(const qzg::NodeMapPtr& camera)
@@ -448,7 +422,7 @@ bool StereoCameraMVPair::pairFits(const qzg::Buffer& left, const qzg::Buffer& ri
     QZ_TL_LOG(logTag, LOG_LEVEL_ERROR, "One part per buffer expected: " << leftParts << " " << rightParts);
     return false;
   }
-  if (chunkCounter(leftNodeMap, "Counter3") != lineSourceCode()) {
+  if (pairing::chunkCounter(leftNodeMap, "Counter3") != lineSourceCode()) {
     QZ_TL_LOG(logTag, LOG_LEVEL_DEBUG, "Image skipped due to io-reconfiguration");
     return false;
   }
@@ -476,10 +450,10 @@ std::shared_ptr<RawImagePair> StereoCameraMVPair::makePair(const qzg::Buffer& le
   pair->gain = static_cast<float>(gain);
   pair->gamma = gamma;
   pair->noise = 1.0f;
-  const int64_t code = chunkCounter(leftNodeMap, "Counter3");
+  const int64_t code = pairing::chunkCounter(leftNodeMap, "Counter3");
   pair->lineSource = mvpair::lineSourceField(code);
   const int64_t status = qzg::getInteger(leftNodeMap, "ChunkLineStatusAll", nullptr, nullptr, true);
-  pair->lineStatusAll = mvpair::pairLineStatus(status, lineMask, code, chunkCounter(leftNodeMap, "Counter2") == 1);
+  pair->lineStatusAll = mvpair::pairLineStatus(status, lineMask, code, pairing::chunkCounter(leftNodeMap, "Counter2") == 1);
 
   QZ_TL_LOG(logTag, LOG_LEVEL_TRACE, "Start copying into internal buffer");
   if (!pair->setLeftFromBuffer(left, false, monochrome, divisor) ||

@@ -137,9 +137,6 @@ protected:
   // streaming restarted.
   bool countersAgree(int64_t left, int64_t right);
 
-  // The value of counter "Counter<n>" in the chunk data of the camera's
-  // last grabbed buffer.
-  static int64_t chunkCounter(const qzg::NodeMapPtr& camera, const char* counter);
   static double chunkGain(const qzg::NodeMapPtr& camera);
   // Checks of a pair with equal counters (one part each, the current output
   // configuration, gains less than 0.01 dB apart, one pixel format), logged

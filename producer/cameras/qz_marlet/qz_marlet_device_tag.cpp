@@ -19,55 +19,24 @@ const char* const kModelPrefix = "qz_marlet";
 } // namespace
 
 DeviceTagQZMarlet::DeviceTagQZMarlet(const std::shared_ptr<qzg::Device>& camera)
-    : id(camera->getParent()->getID() + "#" + camera->getID()),
-      vendor(camera->getVendor()),
-      model(camera->getModel()),
-      version(camera->getVersion()),
-      serialNumber(camera->getSerialNumber()),
-      accessStatus(camera->getAccessStatus()),
-      userDefinedName(camera->getUserDefinedName()),
-      device(camera)
+    : DeviceIdentityTag(1, 5), device(camera)
 {
-  if (userDefinedName.empty())
-    userDefinedName = camera->getDisplayName();
-}
-
-std::string DeviceTagQZMarlet::GetID() const { return id; }
-
-bool DeviceTagQZMarlet::IsSameDevice(const DeviceTag* other) const { return other && other->GetID() == id; }
-
-std::string DeviceTagQZMarlet::GetVendorName() const { return vendor; }
-std::string DeviceTagQZMarlet::GetModelName() const { return model; }
-std::string DeviceTagQZMarlet::GetVersion() const { return version; }
-std::string DeviceTagQZMarlet::GetSerialNumber() const { return serialNumber; }
-bool DeviceTagQZMarlet::HasUserDefinedName() const { return true; }
-std::string DeviceTagQZMarlet::GetUserDefinedName() const { return userDefinedName; }
-std::string DeviceTagQZMarlet::GetManufacturerInfo() const { return vendor; }
-int32_t DeviceTagQZMarlet::GetTLVersionMajor() const { return 1; }
-int32_t DeviceTagQZMarlet::GetTLVersionMinor() const { return 5; }
-bool DeviceTagQZMarlet::IsInaccessible() const { return false; }
-bool DeviceTagQZMarlet::IsAvailableReadWrite() const { return accessStatus == "ReadWrite"; }
-bool DeviceTagQZMarlet::IsAvailableReadOnly() const
-{
-  return accessStatus == "ReadOnly" || accessStatus == "ReadWrite";
+  identity.id = camera->getParent()->getID() + "#" + camera->getID();
+  identity.vendor = camera->getVendor();
+  identity.model = camera->getModel();
+  identity.version = camera->getVersion();
+  identity.serialNumber = camera->getSerialNumber();
+  identity.accessStatus = camera->getAccessStatus();
+  identity.userDefinedName = camera->getUserDefinedName();
+  if (identity.userDefinedName.empty())
+    identity.userDefinedName = camera->getDisplayName();
 }
 
 void DeviceTagQZMarlet::Update(const DeviceTag* other)
 {
-  const DeviceTagQZMarlet* tag = dynamic_cast<const DeviceTagQZMarlet*>(other);
-  if (!tag || tag == this)
-    return;
-  device = tag->device;
-  id = tag->id;
-  vendor = tag->vendor;
-  model = tag->model;
-  version = tag->version;
-  serialNumber = tag->serialNumber;
-  accessStatus = tag->accessStatus;
-  userDefinedName = tag->userDefinedName;
+  if (const DeviceTagQZMarlet* tag = takeIdentity<DeviceTagQZMarlet>(other))
+    device = tag->device;
 }
-
-bool DeviceTagQZMarlet::MatchesProbe(const std::string&, const std::string&) const { return false; }
 
 HandlePtr<StereoCameraDevice> DeviceTagQZMarlet::createDevice() const
 {
@@ -80,8 +49,8 @@ HandlePtr<StereoCameraDevice> DeviceTagQZMarlet::createDevice() const
   }
 }
 
-void DeviceTagQZMarlet::setVersion(const std::string& text) { version = text; }
-void DeviceTagQZMarlet::setUserDefinedName(const std::string& text) { userDefinedName = text; }
+void DeviceTagQZMarlet::setVersion(const std::string& text) { identity.version = text; }
+void DeviceTagQZMarlet::setUserDefinedName(const std::string& text) { identity.userDefinedName = text; }
 
 std::vector<HandlePtr<DeviceTagQZST>> discoverQZMarletDevices(const std::vector<std::shared_ptr<qzg::Device>>& devices)
 {

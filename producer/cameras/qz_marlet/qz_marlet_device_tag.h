@@ -2,7 +2,7 @@
 // among the cameras of an interface tag.
 #pragma once
 
-#include <cameras/device_tag_qzst.h>
+#include <cameras/device_identity_tag.h>
 
 #include <memory>
 #include <string>
@@ -15,7 +15,7 @@ class Device;
 namespace GenTLCore {
 namespace qz_depth_engine {
 
-class DeviceTagQZMarlet : public DeviceTagQZST
+class DeviceTagQZMarlet : public DeviceIdentityTag
 {
 public:
   // The identity of the camera as its producer lists it; the ID is the
@@ -23,23 +23,8 @@ public:
   explicit DeviceTagQZMarlet(const std::shared_ptr<qzg::Device>& device);
   DeviceTagQZMarlet(const DeviceTagQZMarlet& other) = default;
 
-  std::string GetID() const override;
-  bool IsSameDevice(const DeviceTag* other) const override;
-  std::string GetVendorName() const override;
-  std::string GetModelName() const override;
-  std::string GetVersion() const override;
-  std::string GetSerialNumber() const override;
-  bool HasUserDefinedName() const override;
-  std::string GetUserDefinedName() const override;
-  std::string GetManufacturerInfo() const override;
-  int32_t GetTLVersionMajor() const override;
-  int32_t GetTLVersionMinor() const override;
-  bool IsInaccessible() const override;
-  bool IsAvailableReadWrite() const override;
-  bool IsAvailableReadOnly() const override;
   // Takes over the camera and the texts of another qz_marlet tag.
   void Update(const DeviceTag* other) override;
-  bool MatchesProbe(const std::string& key, const std::string& value) const override;
 
   // A StereoCameraQZMarlet of this camera, or an empty holder when it cannot
   // be built (logged at ERROR with the tag "QZMarlet").
@@ -51,13 +36,6 @@ public:
   const std::shared_ptr<qzg::Device>& getDevice() const { return device; }
 
 private:
-  std::string id;
-  std::string vendor;
-  std::string model;
-  std::string version;
-  std::string serialNumber;
-  std::string accessStatus;
-  std::string userDefinedName;
   std::shared_ptr<qzg::Device> device;
 };
 

@@ -2,8 +2,8 @@
 // producer, and the driver's log lines.
 #pragma once
 
-#include "simcam_fixture.h"
-#include "test_support.h"
+#include <support/simcam_fixture.h>
+#include <support/scoped_logger.h>
 
 #include <qzg/nodes/features.h>
 

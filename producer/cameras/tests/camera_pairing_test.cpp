@@ -2,7 +2,7 @@
 #include <cameras/genicam/interface_enumeration.h>
 #include <cameras/genicam/interface_tag_genicam.h>
 
-#include "genicam_fixture.h"
+#include <support/genicam_fixture.h>
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include <cameras/matrixvision/stereo_camera_mvbluecougar.h>
 
 #include "basler_fixture.h"
-#include "mv_pair_fixture.h"
+#include <support/mv_pair_fixture.h>
 
 #include <records/raw_image_pair.h>
 #include <qzg/qzg.h>

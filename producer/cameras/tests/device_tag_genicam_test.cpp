@@ -1,7 +1,7 @@
 #include <cameras/genicam/device_tag_genicam.h>
-#include <cameras/test/test_device_tag.h>
+#include <cameras/testcamera/test_device_tag.h>
 
-#include "genicam_fixture.h"
+#include <support/genicam_fixture.h>
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // colour and exposure and the process thread switches the sequencer during
 // grabs: every pair that comes through is whole and reports output sources
 // that were set.
-#include "mv_pair_fixture.h"
+#include <support/mv_pair_fixture.h>
 
 #include <cameras/matrixvision/device_tag_mvbluecougar.h>
 #include <cameras/matrixvision/device_tag_mvbluefox.h>

@@ -1,7 +1,7 @@
 #include <cameras/matrixvision/device_tag_mvbluecougar.h>
 #include <cameras/matrixvision/stereo_camera_mvbluecougar.h>
 
-#include "mv_pair_fixture.h"
+#include <support/mv_pair_fixture.h>
 
 #include <gutil/exception.h>
 #include <qzg/qzg.h>

@@ -1,7 +1,7 @@
 #include <cameras/matrixvision/device_tag_mvbluefox.h>
 #include <cameras/matrixvision/stereo_camera_mvbluefox.h>
 
-#include "mv_pair_fixture.h"
+#include <support/mv_pair_fixture.h>
 
 #include <gutil/exception.h>
 

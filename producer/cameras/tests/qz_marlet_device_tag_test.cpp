@@ -1,5 +1,5 @@
 // Discovery and device tags of the network stereo camera.
-#include "qz_marlet_fixture.h"
+#include <support/qz_marlet_fixture.h>
 
 #include <cameras/genicam/interface_enumeration.h>
 #include <cameras/stereo_camera_device.h>

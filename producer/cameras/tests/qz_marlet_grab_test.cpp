@@ -1,5 +1,5 @@
 // Streaming and grabbing combined images of the network stereo camera.
-#include "qz_marlet_fixture.h"
+#include <support/qz_marlet_fixture.h>
 
 #include <gtest/gtest.h>
 

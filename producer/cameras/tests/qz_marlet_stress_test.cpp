@@ -1,7 +1,7 @@
 // The qz_marlet driver while the consumer's thread changes settings and
 // restarts the streaming during grabs: every pair that comes through is
 // whole, and grabs go on after the last restart.
-#include "qz_marlet_fixture.h"
+#include <support/qz_marlet_fixture.h>
 
 #include <records/raw_image_pair.h>
 

@@ -1,6 +1,6 @@
 #include <cameras/genicam/sensor_type_name.h>
 
-#include "genicam_fixture.h"
+#include <support/genicam_fixture.h>
 
 #include <gutil/exception.h>
 

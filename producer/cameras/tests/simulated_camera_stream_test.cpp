@@ -1,7 +1,7 @@
 // The simulated camera's stream as a consumer sees it: the camera fills the
 // buffers the consumer queued, in their order, and catches a frame that
 // finds none queued in an auxiliary buffer until the consumer queues one.
-#include "stream_fixture.h"
+#include <support/simcam_stream_fixture.h>
 
 #include <qzg/qzg.h>
 

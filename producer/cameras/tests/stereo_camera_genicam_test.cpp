@@ -1,6 +1,6 @@
 #include <cameras/genicam/stereo_camera_genicam.h>
 
-#include "testdir.h"
+#include <support/testdir.h>
 
 #include <gtest/gtest.h>
 

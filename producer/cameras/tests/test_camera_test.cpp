@@ -1,9 +1,9 @@
-#include <cameras/test/test_camera.h>
-#include <cameras/test/test_folder_scan.h>
+#include <cameras/testcamera/test_camera.h>
+#include <cameras/testcamera/test_folder_scan.h>
 
-#include "test_set_files.h"
-#include "test_support.h"
-#include "testdir.h"
+#include <support/test_set_files.h>
+#include <support/scoped_logger.h>
+#include <support/testdir.h>
 
 #include <gimage/imageio.h>
 

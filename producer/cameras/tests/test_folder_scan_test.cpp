@@ -1,10 +1,10 @@
-#include <cameras/test/test_device_tag.h>
-#include <cameras/test/test_folder_scan.h>
-#include <cameras/test/test_interface.h>
+#include <cameras/testcamera/test_device_tag.h>
+#include <cameras/testcamera/test_folder_scan.h>
+#include <cameras/testcamera/test_interface.h>
 
-#include "test_set_files.h"
-#include "test_support.h"
-#include "testdir.h"
+#include <support/test_set_files.h>
+#include <support/scoped_logger.h>
+#include <support/testdir.h>
 
 #include <gtest/gtest.h>
 

@@ -4,6 +4,8 @@
 // QZ_DEPTH_ENGINE_LOG.
 #include "cti_fixture.h"
 
+#include <support/own_process.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -12,8 +14,9 @@ namespace {
 
 using namespace qztest;
 
-TEST(CtiLibrary, DISABLED_EmptySearchPathMeansTheFolderBesideTheProducer)
+TEST(CtiLibrary, OwnProcess_EmptySearchPathMeansTheFolderBesideTheProducer)
 {
+  QZ_OWN_PROCESS_ONLY();
   const Cti& p = LoadedCti();
   ASSERT_NE(p.library, nullptr) << dlerror();
   ASSERT_EQ(p.GCInitLib(), GC_ERR_SUCCESS);

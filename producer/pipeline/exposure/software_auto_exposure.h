@@ -84,7 +84,6 @@ public:
 
   void setSyncCheck(bool on) { exposureSyncCheck = on; }
   bool getSyncCheck() const { return exposureSyncCheck; }
-  float getBrightnessMean() const { return brightnessMean; }
   float getOut1Factor() const { return out1Factor; }
   float getOut1Contribution() const { return out1Contribution; }
   int getSkipCount() const { return exposureSkipCount; }

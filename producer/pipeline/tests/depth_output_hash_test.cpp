@@ -5,11 +5,11 @@
 // matcher's or the filter's arithmetic, of the rectification or of the work
 // split over the threads that changes a single bit shows up as a different
 // hash (of the quality and the plane named in the message).
-#include "depth_output_hash.h"
-#include "test_set_files.h"
-#include "testdir.h"
+#include <support/depth_output_hash.h>
+#include <support/test_set_files.h>
+#include <support/testdir.h>
 
-#include <cameras/test/test_folder_scan.h>
+#include <cameras/testcamera/test_folder_scan.h>
 
 #include <gtest/gtest.h>
 

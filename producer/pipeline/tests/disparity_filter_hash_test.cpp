@@ -2,7 +2,7 @@
 // settings. The expected values were taken from the filter with its serial
 // steps on the calling thread: the three planes must stay bit for bit the
 // same on any number of worker threads.
-#include "depth_output_hash.h"
+#include <support/depth_output_hash.h>
 #include "depth_test_records.h"
 
 #include <pipeline/disparity_filter.h>

@@ -1,7 +1,7 @@
 // A pair of mvBlueFOX3 cameras streamed end to end through the StereoCamera:
 // the simulated cameras' wired frames become rectified pairs with the
 // calibration kept in the left camera's "UserFile".
-#include "mv_pair_fixture.h"
+#include <support/mv_pair_fixture.h>
 #include "pipeline_fixture.h"
 
 #include <cameras/matrixvision/device_tag_mvbluefox.h>

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "fake_stereo_device.h"
-#include "test_support.h"
+#include <support/scoped_logger.h>
 
 #include <pipeline/stereo_camera.h>
 
@@ -20,41 +20,6 @@ namespace qztest {
 
 namespace Reg = GenTLCore::qz_depth_engine::StereoRegister;
 
-// The logger takes its level and its file from the environment, which must
-// not change while another thread may read it (the camera's process thread
-// does when it starts, and a log often starts while a camera runs). So the
-// variables are set once, before main starts a thread: the file, and a level
-// variable for every level, of which a log reads the one of its level.
-namespace logenv {
-
-inline std::string levelVariable(const std::string& level) { return "QZ_TEST_LOG_LEVEL_" + level; }
-
-inline const std::string& path()
-{
-  static const std::string file = TempPath("pipeline.log");
-  return file;
-}
-
-inline bool setOnce()
-{
-  for (int level = 0; level <= 6; ++level)
-    setenv(levelVariable(std::to_string(level)).c_str(), std::to_string(level).c_str(), 1);
-  setenv("QZ_DEPTH_ENGINE_LOG", path().c_str(), 1);
-  return true;
-}
-
-inline const bool ready = setOnce();
-
-// The test branding, with the level variable of one level.
-struct Branding : LoggingBranding
-{
-  explicit Branding(const char* level) : variable(levelVariable(level)) {}
-  std::string GetLogLevelEnvVarName() const override { return variable; }
-  std::string variable;
-};
-
-} // namespace logenv
-
 // The log lines of one scope, at the given level; one scope at a time.
 class LogFile
 {
@@ -62,9 +27,7 @@ public:
   explicit LogFile(const char* level = "6") : path(logenv::path())
   {
     std::remove(path.c_str());
-    GenTLCore::StaticInitContext context;
-    context.branding = GenTLCore::HandlePtr<GenTLCore::GenTLBranding>(new logenv::Branding(level));
-    GenTLCore::LoggerInit::Instance()->Init(context);
+    logenv::init(level);
   }
   ~LogFile()
   {

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "pipeline_fixture.h"
-#include "qz_marlet_fixture.h"
+#include <support/qz_marlet_fixture.h>
 
 #include <string>
 

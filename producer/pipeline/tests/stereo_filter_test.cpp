@@ -1,10 +1,10 @@
 // The filter stage: its queue, its thread, its registers and the depth path
 // from the test camera to the filter's listener.
 #include "depth_fixture.h"
-#include "test_set_files.h"
-#include "testdir.h"
+#include <support/test_set_files.h>
+#include <support/testdir.h>
 
-#include <cameras/test/test_folder_scan.h>
+#include <cameras/testcamera/test_folder_scan.h>
 
 #include <condition_variable>
 

@@ -2,6 +2,8 @@
 // projector on Out1, double shot, static scene; and its thread's failures.
 #include "depth_fixture.h"
 
+#include <support/own_process.h>
+
 #include <functional>
 
 using namespace qztest;
@@ -353,8 +355,9 @@ TEST_F(StereoMatcherThread, DestroyedMatcherReceivesNoRegisterWritesNorPairs)
 using StereoMatcherEnvironment = DepthTest;
 
 // Runs in a process of its own with QZ_SGM_MAXMEM=1 (1 MiB).
-TEST_F(StereoMatcherEnvironment, DISABLED_MemoryFailureSetsQzErrorUntilTheNextSuccess)
+TEST_F(StereoMatcherEnvironment, OwnProcess_MemoryFailureSetsQzErrorUntilTheNextSuccess)
 {
+  QZ_OWN_PROCESS_ONLY();
   LogFile log("2");
   map->setUInt32(Reg::DepthQualityReg, 1, false);
   openMatcher();
@@ -382,8 +385,9 @@ TEST_F(StereoMatcherEnvironment, DISABLED_MemoryFailureSetsQzErrorUntilTheNextSu
 }
 
 // QZ_TEST_EXPECTED_ERROR names the exception: invalid_argument or out_of_range.
-TEST_F(StereoMatcherEnvironment, DISABLED_UnusableMemoryLimitFailsTheConstruction)
+TEST_F(StereoMatcherEnvironment, OwnProcess_UnusableMemoryLimitFailsTheConstruction)
 {
+  QZ_OWN_PROCESS_ONLY();
   const char* expected = std::getenv("QZ_TEST_EXPECTED_ERROR");
   ASSERT_TRUE(expected);
   if (std::string(expected) == "out_of_range")

@@ -1,9 +1,9 @@
 // The test camera streamed end to end through the StereoCamera.
 #include "pipeline_fixture.h"
-#include "test_set_files.h"
-#include "testdir.h"
+#include <support/test_set_files.h>
+#include <support/testdir.h>
 
-#include <cameras/test/test_folder_scan.h>
+#include <cameras/testcamera/test_folder_scan.h>
 
 using namespace qztest;
 

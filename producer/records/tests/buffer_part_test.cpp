@@ -1,5 +1,5 @@
 // Pair images from buffers grabbed from the simulated camera producer.
-#include "stream_fixture.h"
+#include <support/simcam_stream_fixture.h>
 
 #include <records/raw_image_pair.h>
 

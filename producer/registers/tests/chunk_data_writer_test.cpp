@@ -1,4 +1,6 @@
 // Layout of the chunk area behind the image data.
+#include <support/thrown_message.h>
+
 #include <registers/chunk_data_writer.h>
 
 #include <gentlcore/os/byte_order.h>
@@ -17,16 +19,6 @@ using GenTLCore::qz_depth_engine::writeDataChunkHeader;
 namespace Layout = GenTLCore::qz_depth_engine::ChunkLayout;
 
 namespace {
-
-std::string thrownText(const std::function<void()>& f)
-{
-  try {
-    f();
-  } catch (const std::invalid_argument& e) {
-    return e.what();
-  }
-  return "";
-}
 
 struct Trailer
 {
@@ -124,7 +116,7 @@ TEST(ChunkDataWriter, RefusesMemoryThatIsTooSmall)
   {
     std::vector<uint8_t> memory(aligned + 499, 0xEE);
     ChunkDataWriter writer;
-    EXPECT_EQ(thrownText([&] { writer.layout(memory.data(), used, memory.size()); }), "Not enough size to add chunk");
+    EXPECT_EQ(qztest::thrownMessage<std::invalid_argument>([&] { writer.layout(memory.data(), used, memory.size()); }), "Not enough size to add chunk");
     // The frame and Scan3d chunks are there, the image information chunk is not.
     EXPECT_EQ(ReadBE(&memory[aligned + 68], 4), 1u);
     EXPECT_EQ(ReadBE(&memory[aligned + 120], 4), 2u);
@@ -134,18 +126,18 @@ TEST(ChunkDataWriter, RefusesMemoryThatIsTooSmall)
   for (uint64_t size : {aligned + 7, uint64_t{7}, uint64_t{0}}) {
     std::vector<uint8_t> memory(aligned + 8, 0xEE);
     ChunkDataWriter writer;
-    EXPECT_EQ(thrownText([&] { writer.layout(memory.data(), used, size); }), "Not enough size to add data chunk header");
+    EXPECT_EQ(qztest::thrownMessage<std::invalid_argument>([&] { writer.layout(memory.data(), used, size); }), "Not enough size to add data chunk header");
     EXPECT_EQ(memory, std::vector<uint8_t>(aligned + 8, 0xEE));
   }
   std::vector<uint8_t> small(16);
   EXPECT_EQ(writeDataChunkHeader(small.data(), 8, 16, 250), 16u);
   // Sizes near 2^64 must not wrap around into a "fits".
-  EXPECT_EQ(thrownText([&] { writeDataChunkHeader(small.data(), UINT64_MAX - 2, 16, 250); }),
+  EXPECT_EQ(qztest::thrownMessage<std::invalid_argument>([&] { writeDataChunkHeader(small.data(), UINT64_MAX - 2, 16, 250); }),
             "Not enough size to add data chunk header");
   ChunkArray array;
-  EXPECT_EQ(thrownText([&] { array.place(small.data(), 8, 16, 1, UINT64_MAX / 2 + 1, 2); }),
+  EXPECT_EQ(qztest::thrownMessage<std::invalid_argument>([&] { array.place(small.data(), 8, 16, 1, UINT64_MAX / 2 + 1, 2); }),
             "Not enough size to add chunk");
-  EXPECT_EQ(thrownText([&] { array.place(small.data(), 17, 16, 1, 0, 0); }), "Not enough size to add chunk");
+  EXPECT_EQ(qztest::thrownMessage<std::invalid_argument>([&] { array.place(small.data(), 17, 16, 1, 0, 0); }), "Not enough size to add chunk");
   EXPECT_EQ(array.place(small.data(), 0, 16, 9, 4, 2), 16u);
   EXPECT_EQ(ReadBE(&small[8], 4), 9u);
   EXPECT_EQ(ReadBE(&small[12], 4), 8u);

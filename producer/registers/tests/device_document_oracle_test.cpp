@@ -16,7 +16,7 @@
 //    implemented, say) is not available here; Aravis reads it anyway.
 #include "device_node_map.h"
 
-#include "OracleSupport.h"
+#include <genapi_oracle/OracleSupport.h>
 
 #include <gtest/gtest.h>
 

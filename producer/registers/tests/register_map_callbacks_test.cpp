@@ -8,7 +8,7 @@
 using GenTLCore::qz_depth_engine::RegisterMap;
 using qztest::portWrite;
 using qztest::TestMap;
-using qztest::thrownText;
+using qztest::thrownMessage;
 
 namespace {
 
@@ -80,8 +80,8 @@ TEST_F(RegisterMapCallbacks, RunInRegistrationOrderAndMayUseTheMap)
 TEST_F(RegisterMapCallbacks, ExceptionsPropagateAndReleaseTheMap)
 {
   map.addCallback(0x0, [](RegisterMap*, unsigned) { throw std::invalid_argument("listener failed"); });
-  EXPECT_EQ(thrownText([&] { map.setUInt32(0x0, 1, false); }), "listener failed");
-  EXPECT_EQ(thrownText([&] { portWrite(map, 0x0, {0, 0, 0, 2}); }), "listener failed");
+  EXPECT_EQ(thrownMessage<std::invalid_argument>([&] { map.setUInt32(0x0, 1, false); }), "listener failed");
+  EXPECT_EQ(thrownMessage<std::invalid_argument>([&] { portWrite(map, 0x0, {0, 0, 0, 2}); }), "listener failed");
   EXPECT_EQ(map.getUInt32(0x0), 2u);
   uint32_t seen = 0;
   std::thread other([&] { seen = map.getUInt32(0x0); }); // would block for ever if the lock were kept
@@ -96,9 +96,9 @@ TEST_F(RegisterMapCallbacks, ClearAndAddNeedAnExistingRegister)
   map.clearCallbacks(0x0);
   map.setUInt32(0x0, 1, false);
   EXPECT_EQ(calls, 0);
-  EXPECT_EQ(thrownText([&] { map.addCallback(0x2, [](RegisterMap*, unsigned) {}); }),
+  EXPECT_EQ(thrownMessage<std::invalid_argument>([&] { map.addCallback(0x2, [](RegisterMap*, unsigned) {}); }),
             "Register 0x2 does not exist in register map");
-  EXPECT_EQ(thrownText([&] { map.clearCallbacks(0x10); }), "Register 0x10 does not exist in register map");
+  EXPECT_EQ(thrownMessage<std::invalid_argument>([&] { map.clearCallbacks(0x10); }), "Register 0x10 does not exist in register map");
 }
 
 TEST_F(RegisterMapCallbacks, RemovedByOwnerWithoutTouchingOtherListeners)

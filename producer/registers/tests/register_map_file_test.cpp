@@ -15,7 +15,7 @@ using qztest::portRead;
 using qztest::portReadUInt32;
 using qztest::portWrite;
 using qztest::portWriteUInt32;
-using qztest::thrownText;
+using qztest::thrownMessage;
 
 namespace {
 

@@ -17,7 +17,7 @@ using qztest::portRead;
 using qztest::portReadUInt32;
 using qztest::portWrite;
 using qztest::portWriteUInt32;
-using qztest::thrownText;
+using qztest::thrownMessage;
 using Bytes = std::vector<uint8_t>;
 
 namespace {
@@ -93,17 +93,17 @@ TEST(RegisterMapStereo, RegistersTileTheSpaceUpTo0x748)
     }
   }
   EXPECT_EQ(starts, 142u + 1u); // and the block that fills 0xA0..0xFF
-  EXPECT_EQ(thrownText([&] { portRead(map, 0xA0, 4); }), "Register not readable: 0xa0");
-  EXPECT_EQ(thrownText([&] { portRead(map, 0xFC, 4); }), "Register not readable: 0xa0");
+  EXPECT_EQ(thrownMessage<std::invalid_argument>([&] { portRead(map, 0xA0, 4); }), "Register not readable: 0xa0");
+  EXPECT_EQ(thrownMessage<std::invalid_argument>([&] { portRead(map, 0xFC, 4); }), "Register not readable: 0xa0");
   uint8_t raw[97];
   map.getBytes(0xA0, raw, 96);
-  EXPECT_EQ(thrownText([&] { map.getBytes(0xA0, raw, 97); }), "Internally reading register 0xa0, with too many bytes: 97");
+  EXPECT_EQ(thrownMessage<std::invalid_argument>([&] { map.getBytes(0xA0, raw, 97); }), "Internally reading register 0xa0, with too many bytes: 97");
   // The last register ends at 1864; beyond it writes fail and reads go to the document.
   portWriteUInt32(map, 0x744, 1);
-  EXPECT_EQ(thrownText([&] { portWriteUInt32(map, 0x748, 1); }),
+  EXPECT_EQ(thrownMessage<std::invalid_argument>([&] { portWriteUInt32(map, 0x748, 1); }),
             "Access 0x748 (4) is outside range of register map 0x0 (1864)");
-  EXPECT_EQ(thrownText([&] { portRead(map, 0x748, 4); }), "Memory read access out of range 0x748 (4");
-  EXPECT_EQ(thrownText([&] { portRead(map, 0x744, 8); }),
+  EXPECT_EQ(thrownMessage<std::invalid_argument>([&] { portRead(map, 0x748, 4); }), "Memory read access out of range 0x748 (4");
+  EXPECT_EQ(thrownMessage<std::invalid_argument>([&] { portRead(map, 0x744, 8); }),
             "Access 0x744 (8) is outside range of register map 0x0 (1864)");
 }
 
@@ -131,15 +131,15 @@ TEST(RegisterMapStereo, FreshMapHoldsTheDefaults)
   EXPECT_FALSE(map.getBool(0x684));
   EXPECT_EQ(map.getUInt32(0x6F4), 1u); // QzCalibrationState "Focus"
   EXPECT_EQ(portRead(map, 0x430, 4), (Bytes{0xFF, 0xFF, 0xFF, 0xFF}));
-  EXPECT_EQ(thrownText([&] { map.getBool(876); }), "Internally reading register 0x36c, which is not a bool");
+  EXPECT_EQ(thrownMessage<std::invalid_argument>([&] { map.getBool(876); }), "Internally reading register 0x36c, which is not a bool");
 }
 
 TEST(RegisterMapStereo, AccessFlagsOfThePortFollowTheLayout)
 {
   RegisterMapStereo map;
-  EXPECT_EQ(thrownText([&] { portWriteUInt32(map, 0x3E0, 0); }), "Register not writable: 0x3e0"); // BalanceRatioMax
-  EXPECT_EQ(thrownText([&] { portWriteUInt32(map, 0, 0); }), "Register not writable: 0x0");
-  EXPECT_EQ(thrownText([&] { portRead(map, 0x354, 4); }), "Register not readable: 0x354"); // TimestampLatch
+  EXPECT_EQ(thrownMessage<std::invalid_argument>([&] { portWriteUInt32(map, 0x3E0, 0); }), "Register not writable: 0x3e0"); // BalanceRatioMax
+  EXPECT_EQ(thrownMessage<std::invalid_argument>([&] { portWriteUInt32(map, 0, 0); }), "Register not writable: 0x0");
+  EXPECT_EQ(thrownMessage<std::invalid_argument>([&] { portRead(map, 0x354, 4); }), "Register not readable: 0x354"); // TimestampLatch
   portWrite(map, 0x130, {'x', 0});                                                        // the manifest URL is writable
   EXPECT_EQ(map.getString(0x130), "x");
   portWriteUInt32(map, 0x40C, 6);
@@ -191,11 +191,11 @@ TEST(RegisterMapStereo, WindowServesTheZippedDocument)
   EXPECT_EQ(members[0].content, readFile(QZ_DEVICE_DOCUMENT));
   EXPECT_EQ(portRead(map, 0x10000000 + length - 4, 4), Bytes(archive.end() - 4, archive.end()));
 
-  EXPECT_EQ(thrownText([&] { portRead(map, 0x10000000, length + 1); }),
+  EXPECT_EQ(thrownMessage<std::invalid_argument>([&] { portRead(map, 0x10000000, length + 1); }),
             "Memory read access out of range 0x10000000 (" + std::to_string(length + 1));
-  EXPECT_EQ(thrownText([&] { portRead(map, 0x0FFFFFFF, 4); }), "Memory read access out of range 0xfffffff (4");
-  EXPECT_EQ(thrownText([&] { portRead(map, 0x10000000 + length, 1); }),
+  EXPECT_EQ(thrownMessage<std::invalid_argument>([&] { portRead(map, 0x0FFFFFFF, 4); }), "Memory read access out of range 0xfffffff (4");
+  EXPECT_EQ(thrownMessage<std::invalid_argument>([&] { portRead(map, 0x10000000 + length, 1); }),
             "Memory read access out of range " + hexText(0x10000000 + length) + " (1");
-  EXPECT_EQ(thrownText([&] { portWrite(map, 0x10000000, {1}); }),
+  EXPECT_EQ(thrownMessage<std::invalid_argument>([&] { portWrite(map, 0x10000000, {1}); }),
             "Access 0x10000000 (1) is outside range of register map 0x0 (1864)");
 }

@@ -8,7 +8,7 @@ using GenTLCore::qz_depth_engine::RegisterMap;
 using qztest::portRead;
 using qztest::portWrite;
 using qztest::TestMap;
-using qztest::thrownText;
+using qztest::thrownMessage;
 using Bytes = std::vector<uint8_t>;
 
 TEST(RegisterMapLayout, HolesBecomeInaccessibleBlocks)
@@ -21,11 +21,11 @@ TEST(RegisterMapLayout, HolesBecomeInaccessibleBlocks)
   uint8_t raw[16];
   map.getBytes(0x0, raw, 16);
   map.getBytes(0x14, raw, 4);
-  EXPECT_EQ(thrownText([&] { map.getBytes(0x0, raw, 17); }),
+  EXPECT_EQ(thrownMessage<std::invalid_argument>([&] { map.getBytes(0x0, raw, 17); }),
             "Internally reading register 0x0, with too many bytes: 17");
-  EXPECT_EQ(thrownText([&] { portRead(map, 0x14, 4); }), "Register not readable: 0x14");
-  EXPECT_EQ(thrownText([&] { portRead(map, 0x10, 12); }), "Register not readable: 0x14");
-  EXPECT_EQ(thrownText([&] { portWrite(map, 0x4, {1}); }), "Register not writable: 0x0");
+  EXPECT_EQ(thrownMessage<std::invalid_argument>([&] { portRead(map, 0x14, 4); }), "Register not readable: 0x14");
+  EXPECT_EQ(thrownMessage<std::invalid_argument>([&] { portRead(map, 0x10, 12); }), "Register not readable: 0x14");
+  EXPECT_EQ(thrownMessage<std::invalid_argument>([&] { portWrite(map, 0x4, {1}); }), "Register not writable: 0x0");
   EXPECT_EQ(map.getUInt32(0x10), 1u);
   EXPECT_EQ(map.getUInt32(0x18), 2u);
 }
@@ -35,17 +35,17 @@ TEST(RegisterMapLayout, OverlapsAndMissingLayoutAreRefused)
   TestMap overlapping;
   overlapping.addUInt32(0x24, true, true, 0);
   overlapping.addUInt64(0x20, true, true, 0);
-  EXPECT_EQ(thrownText([&] { overlapping.finalize(); }), "Register 0x20 overlaps with 0x24");
+  EXPECT_EQ(thrownMessage<std::invalid_argument>([&] { overlapping.finalize(); }), "Register 0x20 overlaps with 0x24");
 
   TestMap empty;
   empty.finalize();
-  EXPECT_EQ(thrownText([&] { empty.getUInt32(0); }), "Register map is not initialized");
-  EXPECT_EQ(thrownText([&] { portWrite(empty, 0, {1}); }), "Register map is not initialized");
+  EXPECT_EQ(thrownMessage<std::invalid_argument>([&] { empty.getUInt32(0); }), "Register map is not initialized");
+  EXPECT_EQ(thrownMessage<std::invalid_argument>([&] { portWrite(empty, 0, {1}); }), "Register map is not initialized");
 
   TestMap unsorted; // lookups before finalize would search an unsorted list
   unsorted.addUInt32(0x8, true, true, 0);
   unsorted.addUInt32(0x0, true, true, 0);
-  EXPECT_EQ(thrownText([&] { unsorted.getUInt32(0x8); }), "Register map is not initialized");
+  EXPECT_EQ(thrownMessage<std::invalid_argument>([&] { unsorted.getUInt32(0x8); }), "Register map is not initialized");
 }
 
 TEST(RegisterMapTyped, ValuesAreStoredBigEndian)
@@ -99,7 +99,7 @@ TEST(RegisterMapTyped, DefaultsAreWrittenInTheirEncoding)
   EXPECT_EQ(map.getString(0x0C), "abcd");
   EXPECT_EQ(portRead(map, 0x10, 8), (Bytes{'x', 'y', 0, 0, 0, 0, 0, 0}));
   EXPECT_EQ(portRead(map, 0x18, 4), (Bytes{0, 0, 0, 0}));
-  EXPECT_EQ(thrownText([&] { portRead(map, 0x18, 5); }), "Access 0x18 (5) is outside range of register map 0x0 (28)");
+  EXPECT_EQ(thrownMessage<std::invalid_argument>([&] { portRead(map, 0x18, 5); }), "Access 0x18 (5) is outside range of register map 0x0 (28)");
 }
 
 TEST(RegisterMapTyped, BoolReadsTheLeastSignificantBit)
@@ -145,27 +145,27 @@ TEST(RegisterMapTyped, KindsAndAddressesAreChecked)
   map.finalize();
   const std::string r = "Internally reading register 0x0";
   const std::string w = "Internally writing register 0x0";
-  EXPECT_EQ(thrownText([&] { map.getBool(0x0); }), r + ", which is not a bool");
-  EXPECT_EQ(thrownText([&] { map.getInt32(0x0); }), r + ", which is not int32");
-  EXPECT_EQ(thrownText([&] { map.getInt64(0x0); }), r + ", which is not int64");
-  EXPECT_EQ(thrownText([&] { map.getUInt64(0x0); }), r + ", which is not uint64");
-  EXPECT_EQ(thrownText([&] { map.getFloat32(0x0); }), r + ", which is not float32");
-  EXPECT_EQ(thrownText([&] { map.getFloat64(0x0); }), r + ", which is not float64");
-  EXPECT_EQ(thrownText([&] { map.getString(0x0); }), r + ", which is not a string");
-  EXPECT_EQ(thrownText([&] { map.getUInt32(0x4); }), "Internally reading register 0x4, which is not uint32");
-  EXPECT_EQ(thrownText([&] { map.setBool(0x0, true, true); }), w + ", which is not a bool");
-  EXPECT_EQ(thrownText([&] { map.setInt32(0x0, 1, true); }), w + ", which is not int32");
-  EXPECT_EQ(thrownText([&] { map.setInt64(0x0, 1, true); }), w + ", which is not int64");
-  EXPECT_EQ(thrownText([&] { map.setUInt64(0x0, 1, true); }), w + ", which is not uint64");
-  EXPECT_EQ(thrownText([&] { map.setFloat32(0x0, 1, true); }), w + ", which is not float32");
-  EXPECT_EQ(thrownText([&] { map.setFloat64(0x0, 1, true); }), w + ", which is not float64");
-  EXPECT_EQ(thrownText([&] { map.setString(0x0, "a", true); }), w + ", which is not string");
-  EXPECT_EQ(thrownText([&] { map.setUInt32Bit(0x4, 1, true, true); }),
+  EXPECT_EQ(thrownMessage<std::invalid_argument>([&] { map.getBool(0x0); }), r + ", which is not a bool");
+  EXPECT_EQ(thrownMessage<std::invalid_argument>([&] { map.getInt32(0x0); }), r + ", which is not int32");
+  EXPECT_EQ(thrownMessage<std::invalid_argument>([&] { map.getInt64(0x0); }), r + ", which is not int64");
+  EXPECT_EQ(thrownMessage<std::invalid_argument>([&] { map.getUInt64(0x0); }), r + ", which is not uint64");
+  EXPECT_EQ(thrownMessage<std::invalid_argument>([&] { map.getFloat32(0x0); }), r + ", which is not float32");
+  EXPECT_EQ(thrownMessage<std::invalid_argument>([&] { map.getFloat64(0x0); }), r + ", which is not float64");
+  EXPECT_EQ(thrownMessage<std::invalid_argument>([&] { map.getString(0x0); }), r + ", which is not a string");
+  EXPECT_EQ(thrownMessage<std::invalid_argument>([&] { map.getUInt32(0x4); }), "Internally reading register 0x4, which is not uint32");
+  EXPECT_EQ(thrownMessage<std::invalid_argument>([&] { map.setBool(0x0, true, true); }), w + ", which is not a bool");
+  EXPECT_EQ(thrownMessage<std::invalid_argument>([&] { map.setInt32(0x0, 1, true); }), w + ", which is not int32");
+  EXPECT_EQ(thrownMessage<std::invalid_argument>([&] { map.setInt64(0x0, 1, true); }), w + ", which is not int64");
+  EXPECT_EQ(thrownMessage<std::invalid_argument>([&] { map.setUInt64(0x0, 1, true); }), w + ", which is not uint64");
+  EXPECT_EQ(thrownMessage<std::invalid_argument>([&] { map.setFloat32(0x0, 1, true); }), w + ", which is not float32");
+  EXPECT_EQ(thrownMessage<std::invalid_argument>([&] { map.setFloat64(0x0, 1, true); }), w + ", which is not float64");
+  EXPECT_EQ(thrownMessage<std::invalid_argument>([&] { map.setString(0x0, "a", true); }), w + ", which is not string");
+  EXPECT_EQ(thrownMessage<std::invalid_argument>([&] { map.setUInt32Bit(0x4, 1, true, true); }),
             "Internally writing register 0x4, which is not uint32");
-  EXPECT_EQ(thrownText([&] { map.getUInt32(0x2); }), "Register 0x2 does not exist in register map");
-  EXPECT_EQ(thrownText([&] { map.getUInt32(0x45c); }), "Register 0x45c does not exist in register map");
+  EXPECT_EQ(thrownMessage<std::invalid_argument>([&] { map.getUInt32(0x2); }), "Register 0x2 does not exist in register map");
+  EXPECT_EQ(thrownMessage<std::invalid_argument>([&] { map.getUInt32(0x45c); }), "Register 0x45c does not exist in register map");
   uint8_t raw[9] = {};
-  EXPECT_EQ(thrownText([&] { map.setBytes(0x4, raw, 9, true); }),
+  EXPECT_EQ(thrownMessage<std::invalid_argument>([&] { map.setBytes(0x4, raw, 9, true); }),
             "Internally writing register 0x4, with too many bytes: 9");
   map.setBytes(0x0, "\x01\x02\x03\x04", 4, true); // raw access takes any kind
   map.getBytes(0x4, raw, 8);
@@ -199,7 +199,7 @@ TEST(RegisterMapPort, WritesStopAtTheFirstRegisterThatRefuses)
   for (unsigned a : {0x0u, 0x4u, 0x8u})
     map.addCallback(a, [&](RegisterMap*, unsigned address) { calls.push_back(address); });
 
-  EXPECT_EQ(thrownText([&] { portWrite(map, 0x0, {1, 2, 3, 4, 5, 6, 7, 8}); }), "Register not writable: 0x4");
+  EXPECT_EQ(thrownMessage<std::invalid_argument>([&] { portWrite(map, 0x0, {1, 2, 3, 4, 5, 6, 7, 8}); }), "Register not writable: 0x4");
   EXPECT_EQ(map.getUInt32(0x0), 0x01020304u);
   EXPECT_EQ(map.getUInt32(0x4), 0x11111111u);
   EXPECT_EQ(calls, (std::vector<unsigned>{0x0}));
@@ -259,9 +259,9 @@ TEST(RegisterMapPort, BeyondTheRegistersReadsGoToTheDocument)
   };
   uint8_t small[16];
   for (const auto& f : failures) // a read that passed would overrun the small buffer
-    EXPECT_EQ(thrownText([&] { map.readMemory(f.address, small, f.length); }), f.text);
+    EXPECT_EQ(thrownMessage<std::invalid_argument>([&] { map.readMemory(f.address, small, f.length); }), f.text);
   // A read that starts inside the registers never continues into the window.
-  EXPECT_EQ(thrownText([&] { portRead(map, 0x2, 4); }), "Access 0x2 (4) is outside range of register map 0x0 (4)");
+  EXPECT_EQ(thrownMessage<std::invalid_argument>([&] { portRead(map, 0x2, 4); }), "Access 0x2 (4) is outside range of register map 0x0 (4)");
 }
 
 TEST(RegisterMapPort, WritesBeyondTheRegistersFail)
@@ -269,14 +269,14 @@ TEST(RegisterMapPort, WritesBeyondTheRegistersFail)
   TestMap map;
   map.addUInt32(0x0, true, true, 0);
   map.finalize();
-  EXPECT_EQ(thrownText([&] { portWrite(map, 0x4, {1}); }), "Access 0x4 (1) is outside range of register map 0x0 (4)");
-  EXPECT_EQ(thrownText([&] { portWrite(map, 0x1000, {1}); }),
+  EXPECT_EQ(thrownMessage<std::invalid_argument>([&] { portWrite(map, 0x4, {1}); }), "Access 0x4 (1) is outside range of register map 0x0 (4)");
+  EXPECT_EQ(thrownMessage<std::invalid_argument>([&] { portWrite(map, 0x1000, {1}); }),
             "Access 0x1000 (1) is outside range of register map 0x0 (4)");
   // A huge address whose end would wrap to a small number.
   std::vector<uint8_t> data(32, 1);
-  EXPECT_EQ(thrownText([&] { map.writeMemory(0xFFFFFFFFFFFFFFF0ull, data.data(), 32); }),
+  EXPECT_EQ(thrownMessage<std::invalid_argument>([&] { map.writeMemory(0xFFFFFFFFFFFFFFF0ull, data.data(), 32); }),
             "Access 0xfffffffffffffff0 (32) is outside range of register map 0x0 (4)");
-  EXPECT_EQ(thrownText([&] { map.writeMemory(0x2, data.data(), 0xFFFFFFFF); }),
+  EXPECT_EQ(thrownMessage<std::invalid_argument>([&] { map.writeMemory(0x2, data.data(), 0xFFFFFFFF); }),
             "Access 0x2 (4294967295) is outside range of register map 0x0 (4)");
   EXPECT_EQ(map.getUInt32(0x0), 0u);
 }

@@ -2,6 +2,8 @@
 // a small document window, and checks of thrown texts.
 #pragma once
 
+#include <support/thrown_message.h>
+
 #include <registers/register_map.h>
 
 #include <gentlcore/modules/branding.h>
@@ -63,16 +65,6 @@ public:
 };
 
 // The text of the std::invalid_argument that f throws ("" when it throws none).
-inline std::string thrownText(const std::function<void()>& f)
-{
-  try {
-    f();
-  } catch (const std::invalid_argument& e) {
-    return e.what();
-  }
-  return std::string();
-}
-
 inline std::vector<uint8_t> portRead(const RegisterMap& map, uint64_t address, uint32_t length)
 {
   std::vector<uint8_t> bytes(length, 0x55);

@@ -63,7 +63,7 @@ void censusTransformGPU(unsigned int* census, const unsigned short* image, int w
   const dim3 grid((width + 16 * pixelsPerThread - 1) / (16 * pixelsPerThread), (height + 15) / 16);
   const size_t shared = (16 * pixelsPerThread + 6) * (16 + 6) * sizeof(unsigned short);
   censusTransformKernel<<<grid, block, shared, stream>>>(census, image, width, height, pixelsPerThread);
-  checkGPUError("qzimage/qzimage/census_gpu.cu", __LINE__);
+  checkGPUError("qzimage/qzimage/census/census_gpu.cu", __LINE__);
 }
 
 }

@@ -19,7 +19,7 @@ namespace qzimage
 namespace
 {
 
-constexpr const char* sourcePath = "qzimage/qzimage/cannydetector.cpp";
+constexpr const char* sourcePath = "qzimage/qzimage/edges/cannydetector.cpp";
 
 // One plane of the input, or its grey conversion.
 template <class T>

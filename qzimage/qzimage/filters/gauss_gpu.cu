@@ -12,7 +12,7 @@ namespace qzimage
 namespace
 {
 
-constexpr const char* sourcePath = "qzimage/qzimage/gauss_gpu.cu";
+constexpr const char* sourcePath = "qzimage/qzimage/filters/gauss_gpu.cu";
 
 }
 

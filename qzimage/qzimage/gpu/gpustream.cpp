@@ -11,7 +11,7 @@ namespace qzimage
 namespace
 {
 
-constexpr const char* sourcePath = "qzimage/qzimage/gpustream.cpp";
+constexpr const char* sourcePath = "qzimage/qzimage/gpu/gpustream.cpp";
 
 }
 

@@ -10,7 +10,7 @@ namespace qzimage
 namespace
 {
 
-constexpr const char* sourcePath = "qzimage/qzimage/imageconvert_gpu.cu";
+constexpr const char* sourcePath = "qzimage/qzimage/pixels/imageconvert_gpu.cu";
 
 dim3 gridFor(int width, int rows)
 {

@@ -15,7 +15,7 @@ namespace qzimage
 namespace
 {
 
-constexpr const char* sourcePath = "qzimage/qzimage/bufferedimagewarping.cpp";
+constexpr const char* sourcePath = "qzimage/qzimage/warping/bufferedimagewarping.cpp";
 
 // Fills the table rows it is given from the wrapped warping.
 class BuildTableFct : public gutil::ParallelFunction

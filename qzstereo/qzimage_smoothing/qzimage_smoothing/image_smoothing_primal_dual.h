@@ -42,9 +42,6 @@ class IImageSmoothingPrimalDual
 
     float getGamma() const { return gamma; }
     float getDelta() const { return delta; }
-    int getIterations() const { return iterations; }
-    float getMinEnergyChange() const { return minEnergyChange; }
-    float getSmoothingThreshold() const { return smoothingThreshold; }
     float getTau() const { return tau; }
     float getSigma() const { return sigma; }
     float getTheta() const { return theta; }

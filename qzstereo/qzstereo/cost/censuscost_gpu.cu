@@ -24,7 +24,7 @@ namespace qzstereo
 namespace
 {
 
-constexpr const char* sourcePath = "qzstereo/qzstereo/censuscost_gpu.cu";
+constexpr const char* sourcePath = "qzstereo/qzstereo/cost/censuscost_gpu.cu";
 
 // The steps of the cost sequence on the device, on the caller's stream.
 // Buffers it allocates are released when the work is enqueued.

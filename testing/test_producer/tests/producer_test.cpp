@@ -2,6 +2,8 @@
 // and called through its exported GenTL functions.
 #include "producer_fixture.h"
 
+#include <support/own_process.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -229,8 +231,9 @@ TEST_F(ProducerTest, UnsupportedOperationsAnswerNotImplemented)
 
 // Runs in its own process with QZ_DEPTH_ENGINE_LOGGING set (empty), level 4 and
 // a log file: every call is traced and every recorded failure logged.
-TEST(ProducerTraced, DISABLED_CallsAndFailuresAreLogged)
+TEST(ProducerTraced, OwnProcess_CallsAndFailuresAreLogged)
 {
+  QZ_OWN_PROCESS_ONLY();
   const char* path = std::getenv("QZ_DEPTH_ENGINE_LOG");
   ASSERT_NE(path, nullptr);
   std::remove(path); // the producer opens the log at load, which happens here

@@ -4,6 +4,8 @@
 // with the result its caller got, and results stay the codes.
 #include "producer_fixture.h"
 
+#include <support/own_process.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -69,8 +71,9 @@ std::vector<Call> TracedCalls(const std::string& log)
 
 } // namespace
 
-TEST(ProducerTracedSweep, DISABLED_NullsZeroSizesAndTinyBuffers)
+TEST(ProducerTracedSweep, OwnProcess_NullsZeroSizesAndTinyBuffers)
 {
+  QZ_OWN_PROCESS_ONLY();
   const char* path = std::getenv("QZ_DEPTH_ENGINE_LOG");
   ASSERT_NE(path, nullptr);
   std::remove(path); // the producer opens the log at load, which happens here

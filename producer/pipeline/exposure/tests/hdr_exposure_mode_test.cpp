@@ -2,7 +2,7 @@
 
 #include <pipeline/exposure/hdr_exposure_mode.h>
 
-#include "test_support.h"
+#include <support/scoped_logger.h>
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include <pipeline/exposure/software_auto_exposure.h>
 
-#include "test_support.h"
+#include <support/scoped_logger.h>
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include <pipeline/waitimage/wait_image_publisher.h>
 #include <pipeline/waitimage/wait_symbol.h>
 
-#include "test_support.h"
+#include <support/scoped_logger.h>
 
 #include <gtest/gtest.h>
 

@@ -6,8 +6,8 @@
 #include <cameras/qz_marlet/qz_marlet_device_tag.h>
 #include <cameras/qz_marlet/stereo_camera_qz_marlet.h>
 
-#include <simcam_fixture.h>
-#include <test_support.h>
+#include "simcam_fixture.h"
+#include "scoped_logger.h"
 
 #include <qzg/qzg.h>
 

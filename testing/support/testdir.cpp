@@ -48,20 +48,6 @@ bool TestDir::exists(const std::string &name) const
   return std::filesystem::exists(path(name));
 }
 
-std::string message(const std::function<void()> &f)
-{
-  try
-  {
-    f();
-  }
-  catch (const std::exception &ex)
-  {
-    return ex.what();
-  }
-
-  return "";
-}
-
 std::string bytes(int n, int start)
 {
   std::string s;

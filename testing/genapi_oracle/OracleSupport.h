@@ -2,7 +2,7 @@
 // Both engines over one register space: this layer's node map and Aravis' engine.
 
 #include "ArvMemoryDevice.h"
-#include "MemoryPort.h"
+#include <support/MemoryPort.h>
 
 #include <GenApi/GenApi.h>
 

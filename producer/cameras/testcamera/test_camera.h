@@ -3,7 +3,7 @@
 #pragma once
 
 #include <cameras/stereo_camera_device.h>
-#include <cameras/test/test_device_tag.h>
+#include <cameras/testcamera/test_device_tag.h>
 #include <records/image_pool.h>
 
 #include <gimage/image.h>

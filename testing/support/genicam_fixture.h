@@ -6,7 +6,7 @@
 #include <cameras/genicam/device_tag_genicam.h>
 
 #include "simcam_fixture.h"
-#include "test_support.h"
+#include "scoped_logger.h"
 
 #include <qzg/qzg.h>
 

@@ -45,17 +45,6 @@ protected:
     return qzg::getInteger(dev->getRemoteNodeMap(), name, nullptr, nullptr, true, true);
   }
 
-  template <class F>
-  static std::string failure(F&& f)
-  {
-    try {
-      f();
-    } catch (const std::exception& e) {
-      return e.what();
-    }
-    return "(no exception)";
-  }
-
   std::string path;
   std::shared_ptr<qzg::Device> dev;
   std::shared_ptr<qzg::Stream> stream;

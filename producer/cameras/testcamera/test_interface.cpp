@@ -1,6 +1,6 @@
-#include <cameras/test/test_interface.h>
+#include <cameras/testcamera/test_interface.h>
 
-#include <cameras/test/test_folder_scan.h>
+#include <cameras/testcamera/test_folder_scan.h>
 
 #include <cstdlib>
 

@@ -1,6 +1,6 @@
-#include <cameras/test/test_folder_scan.h>
+#include <cameras/testcamera/test_folder_scan.h>
 
-#include <cameras/test/test_device_tag.h>
+#include <cameras/testcamera/test_device_tag.h>
 
 #include <gimage/imageio.h>
 #include <gutil/file.h>

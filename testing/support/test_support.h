@@ -45,32 +45,4 @@ inline std::string ReadFile(const std::string& path)
 
 inline bool FileExists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
-// Sets up the logger from the given variables (null: unset) and shuts it down
-// at the end of the scope.
-class ScopedLogger
-{
-public:
-  ScopedLogger(const char* level, const char* file)
-  {
-    Set("QZ_DEPTH_ENGINE_LEVEL", level);
-    Set("QZ_DEPTH_ENGINE_LOG", file);
-    GenTLCore::LoggerInit::Instance()->Init(LoggingContext());
-  }
-  ~ScopedLogger()
-  {
-    GenTLCore::LoggerInit::Instance()->Deinit();
-    unsetenv("QZ_DEPTH_ENGINE_LEVEL");
-    unsetenv("QZ_DEPTH_ENGINE_LOG");
-  }
-
-private:
-  static void Set(const char* name, const char* value)
-  {
-    if (value)
-      setenv(name, value, 1);
-    else
-      unsetenv(name);
-  }
-};
-
 } // namespace qztest

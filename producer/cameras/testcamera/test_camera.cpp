@@ -1,4 +1,4 @@
-#include <cameras/test/test_camera.h>
+#include <cameras/testcamera/test_camera.h>
 
 #include <cameras/calibration_properties.h>
 

@@ -1,6 +1,6 @@
-#include <cameras/test/test_device_tag.h>
+#include <cameras/testcamera/test_device_tag.h>
 
-#include <cameras/test/test_camera.h>
+#include <cameras/testcamera/test_camera.h>
 
 #include <gentlcore/os/log.h>
 #include <gimage/imageio.h>
@@ -48,8 +48,15 @@ void checkSet(const std::string& parameterFile, const std::array<std::string, 4>
 
 DeviceTagTest::DeviceTagTest(const std::string& number, const std::string& name, const std::string& parameters,
                              const std::array<std::string, 4>& images)
-    : setNumber(number), setName(name), parameterFile(parameters), imageFiles(images)
+    : DeviceIdentityTag(1, 0), parameterFile(parameters), imageFiles(images)
 {
+  identity.id = "test_" + number;
+  identity.vendor = kVendor;
+  identity.model = kModel;
+  identity.version = kVersion;
+  identity.serialNumber = number;
+  identity.accessStatus = "ReadWrite";
+  identity.userDefinedName = name.substr(0, kUserNameLength);
   try {
     checkSet(parameterFile, imageFiles);
     valid = true;
@@ -59,40 +66,22 @@ DeviceTagTest::DeviceTagTest(const std::string& number, const std::string& name,
   }
 }
 
-std::string DeviceTagTest::GetID() const { return "test_" + setNumber; }
-
 bool DeviceTagTest::IsSameDevice(const DeviceTag* other) const
 {
   return other && other->GetVendorName() == GetVendorName() && other->GetModelName() == GetModelName() &&
          other->GetSerialNumber() == GetSerialNumber();
 }
 
-std::string DeviceTagTest::GetVendorName() const { return kVendor; }
-std::string DeviceTagTest::GetModelName() const { return kModel; }
-std::string DeviceTagTest::GetVersion() const { return kVersion; }
-std::string DeviceTagTest::GetSerialNumber() const { return setNumber; }
-bool DeviceTagTest::HasUserDefinedName() const { return true; }
-std::string DeviceTagTest::GetUserDefinedName() const { return setName.substr(0, kUserNameLength); }
-std::string DeviceTagTest::GetManufacturerInfo() const { return kVendor; }
-int32_t DeviceTagTest::GetTLVersionMajor() const { return 1; }
-int32_t DeviceTagTest::GetTLVersionMinor() const { return 0; }
 bool DeviceTagTest::IsInaccessible() const { return !valid; }
-bool DeviceTagTest::IsAvailableReadWrite() const { return true; }
-bool DeviceTagTest::IsAvailableReadOnly() const { return true; }
 
 void DeviceTagTest::Update(const DeviceTag* other)
 {
-  const DeviceTagTest* tag = dynamic_cast<const DeviceTagTest*>(other);
-  if (!tag || tag == this)
-    return;
-  setNumber = tag->setNumber;
-  setName = tag->setName;
-  parameterFile = tag->parameterFile;
-  imageFiles = tag->imageFiles;
-  valid = tag->valid;
+  if (const DeviceTagTest* tag = takeIdentity<DeviceTagTest>(other)) {
+    parameterFile = tag->parameterFile;
+    imageFiles = tag->imageFiles;
+    valid = tag->valid;
+  }
 }
-
-bool DeviceTagTest::MatchesProbe(const std::string&, const std::string&) const { return false; }
 
 HandlePtr<StereoCameraDevice> DeviceTagTest::createDevice() const
 {

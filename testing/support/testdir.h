@@ -31,9 +31,6 @@ class TestDir
     std::string dir;
 };
 
-/** what() of the exception that f throws, "" if it throws nothing. */
-std::string message(const std::function<void()> &f);
-
 /** The bytes of a base64 text (padding optional). */
 std::string fromBase64(const std::string &text);
 
