@@ -31,6 +31,7 @@ public:
   HandlePtr<StereoCameraDevice> createDevice() const override;
 
   const std::string& getParameterFile() const { return parameterFile; }
+  const std::array<std::string, 4>& getImageFiles() const { return imageFiles; }
 
 private:
   std::string parameterFile;
