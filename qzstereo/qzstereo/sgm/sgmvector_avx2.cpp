@@ -602,17 +602,24 @@ __attribute__((noinline)) unsigned short unnormalisedEdge(const PixelRun& run, c
 // blocks of nearly equal size, at most maxBlockChunks each, and every path
 // steps over a block before the next block begins, so that the block's
 // sums stay in registers beside the path being stepped.
-constexpr int maxBlockChunks = 6;
-
-constexpr int blockCount(int chunks)
+#ifndef QZ_BLOCK_A
+#define QZ_BLOCK_A 6
+#define QZ_BLOCK_B 6
+#endif
+constexpr int maxBlockChunks(bool winners)
 {
-  return (chunks + maxBlockChunks - 1) / maxBlockChunks;
+  return winners ? QZ_BLOCK_A : QZ_BLOCK_B;
+}
+
+constexpr int blockCount(int chunks, bool winners)
+{
+  return (chunks + maxBlockChunks(winners) - 1) / maxBlockChunks(winners);
 }
 
 // First chunk of block b of a pixel (the chunk count for b = blockCount).
-constexpr int blockBegin(int chunks, int b)
+constexpr int blockBegin(int chunks, bool winners, int b)
 {
-  return b * chunks / blockCount(chunks);
+  return b * chunks / blockCount(chunks, winners);
 }
 
 template <class Body, int... b>
@@ -757,8 +764,8 @@ QZ_KERNEL_INLINE void blockedPixel(const PathStep (&path)[4], const unsigned sho
 {
   auto block = [&](auto b) __attribute__((always_inline))
   {
-    constexpr int k0 = blockBegin(chunks, decltype(b)::value);
-    constexpr int k1 = blockBegin(chunks, decltype(b)::value + 1);
+    constexpr int k0 = blockBegin(chunks, pathWinners, decltype(b)::value);
+    constexpr int k1 = blockBegin(chunks, pathWinners, decltype(b)::value + 1);
     __m256i acc[k1 - k0];
     if (accumulate)
     {
@@ -786,7 +793,7 @@ QZ_KERNEL_INLINE void blockedPixel(const PathStep (&path)[4], const unsigned sho
       }
     }
   };
-  forEachBlock(block, std::make_integer_sequence<int, blockCount(chunks)>());
+  forEachBlock(block, std::make_integer_sequence<int, blockCount(chunks, pathWinners)>());
 }
 
 // A run of the unnormalised kernel of D = 16 * fixedChunks (0: any D), the
@@ -876,10 +883,10 @@ void runUnnormalised(PixelRun& run)
         {
           PathCarry carry[4];
           blockedPixel<fixedChunks, pathWinners, sumWinner, accumulate>(path, costs, p1, sum, sumOut, carry, sumLanes);
-          for (int k = 0; k < 4; k++)
-          {
-            reduced[k] = reduce(carry[k].lanes);
-          }
+          reduced[0] = reduce(carry[0].lanes);
+          reduced[1] = reduce(carry[1].lanes);
+          reduced[2] = reduce(carry[2].lanes);
+          reduced[3] = reduce(carry[3].lanes);
         }
         else
         {
