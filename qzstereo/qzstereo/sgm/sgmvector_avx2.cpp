@@ -757,7 +757,10 @@ struct PathStep
 // horizontal one, block by block; the block's sums (plus sum where
 // accumulating) go to sumOut. Returns the lanes of the four paths in
 // carry and those of the sum (sumWinner) in sumLanes.
-template <int chunks, bool pathWinners, bool sumWinner, bool accumulate>
+#ifndef QZ_STREAM
+#define QZ_STREAM 1
+#endif
+template <int chunks, bool pathWinners, bool sumWinner, bool accumulate, bool streamSums>
 QZ_KERNEL_INLINE void blockedPixel(const PathStep (&path)[4], const unsigned short* costs, __m256i p1,
                                    const unsigned short* sum, unsigned short* sumOut, PathCarry (&carry)[4],
                                    LaneMinimum& sumLanes)
@@ -786,7 +789,14 @@ QZ_KERNEL_INLINE void blockedPixel(const PathStep (&path)[4], const unsigned sho
 #pragma GCC unroll 16
     for (int i = 0; i < k1 - k0; i++)
     {
-      store(sumOut + 16 * (k0 + i), acc[i]);
+      if (streamSums)
+      {
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(sumOut + 16 * (k0 + i)), acc[i]);
+      }
+      else
+      {
+        store(sumOut + 16 * (k0 + i), acc[i]);
+      }
       if (sumWinner)
       {
         trackMinimum(sumLanes, acc[i], _mm256_set1_epi16(static_cast<short>(k0 + i)));
@@ -808,6 +818,7 @@ void runUnnormalised(PixelRun& run)
   const int chunks = fixedChunks > 0 ? fixedChunks : run.D / 16;
   const int D = 16 * chunks;
   constexpr bool accumulate = sumWinner;
+  constexpr bool streamSums = fixedChunks > 0 && !accumulate && (QZ_STREAM == 2 || (QZ_STREAM == 1 && pathWinners));
   const long width = run.width;
   const bool forward = run.forward;
   const long step = forward ? 1 : -1;
@@ -882,7 +893,8 @@ void runUnnormalised(PixelRun& run)
         if constexpr (fixedChunks > 0)
         {
           PathCarry carry[4];
-          blockedPixel<fixedChunks, pathWinners, sumWinner, accumulate>(path, costs, p1, sum, sumOut, carry, sumLanes);
+          blockedPixel<fixedChunks, pathWinners, sumWinner, accumulate, streamSums>(path, costs, p1, sum, sumOut, carry,
+                                                                                 sumLanes);
           reduced[0] = reduce(carry[0].lanes);
           reduced[1] = reduce(carry[1].lanes);
           reduced[2] = reduce(carry[2].lanes);
@@ -950,6 +962,10 @@ void runUnnormalised(PixelRun& run)
     }
   }
   run.horizontalMinimum = horizontalMinimum;
+  if (streamSums)
+  {
+    _mm_sfence();
+  }
 }
 
 // A run of pixels of the unnormalised form for any D, with sums completed
