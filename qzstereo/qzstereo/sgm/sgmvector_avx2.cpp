@@ -602,24 +602,17 @@ __attribute__((noinline)) unsigned short unnormalisedEdge(const PixelRun& run, c
 // blocks of nearly equal size, at most maxBlockChunks each, and every path
 // steps over a block before the next block begins, so that the block's
 // sums stay in registers beside the path being stepped.
-#ifndef QZ_BLOCK_A
-#define QZ_BLOCK_A 6
-#define QZ_BLOCK_B 6
-#endif
-constexpr int maxBlockChunks(bool winners)
-{
-  return winners ? QZ_BLOCK_A : QZ_BLOCK_B;
-}
+constexpr int maxBlockChunks = 6;
 
-constexpr int blockCount(int chunks, bool winners)
+constexpr int blockCount(int chunks)
 {
-  return (chunks + maxBlockChunks(winners) - 1) / maxBlockChunks(winners);
+  return (chunks + maxBlockChunks - 1) / maxBlockChunks;
 }
 
 // First chunk of block b of a pixel (the chunk count for b = blockCount).
-constexpr int blockBegin(int chunks, bool winners, int b)
+constexpr int blockBegin(int chunks, int b)
 {
-  return b * chunks / blockCount(chunks, winners);
+  return b * chunks / blockCount(chunks);
 }
 
 template <class Body, int... b>
@@ -755,11 +748,9 @@ struct PathStep
 // One pixel of the unnormalised run for D = 16 * chunks in blocks: the
 // paths from the row before (diagonal, vertical, anti-diagonal), then the
 // horizontal one, block by block; the block's sums (plus sum where
-// accumulating) go to sumOut. Returns the lanes of the four paths in
-// carry and those of the sum (sumWinner) in sumLanes.
-#ifndef QZ_STREAM
-#define QZ_STREAM 1
-#endif
+// accumulating) go to sumOut (streamSums: by non-temporal stores, which
+// the caller fences). Returns the lanes of the four paths in carry and
+// those of the sum (sumWinner) in sumLanes.
 template <int chunks, bool pathWinners, bool sumWinner, bool accumulate, bool streamSums>
 QZ_KERNEL_INLINE void blockedPixel(const PathStep (&path)[4], const unsigned short* costs, __m256i p1,
                                    const unsigned short* sum, unsigned short* sumOut, PathCarry (&carry)[4],
@@ -767,8 +758,8 @@ QZ_KERNEL_INLINE void blockedPixel(const PathStep (&path)[4], const unsigned sho
 {
   auto block = [&](auto b) __attribute__((always_inline))
   {
-    constexpr int k0 = blockBegin(chunks, pathWinners, decltype(b)::value);
-    constexpr int k1 = blockBegin(chunks, pathWinners, decltype(b)::value + 1);
+    constexpr int k0 = blockBegin(chunks, decltype(b)::value);
+    constexpr int k1 = blockBegin(chunks, decltype(b)::value + 1);
     __m256i acc[k1 - k0];
     if (accumulate)
     {
@@ -803,7 +794,7 @@ QZ_KERNEL_INLINE void blockedPixel(const PathStep (&path)[4], const unsigned sho
       }
     }
   };
-  forEachBlock(block, std::make_integer_sequence<int, blockCount(chunks, pathWinners)>());
+  forEachBlock(block, std::make_integer_sequence<int, blockCount(chunks)>());
 }
 
 // A run of the unnormalised kernel of D = 16 * fixedChunks (0: any D), the
@@ -818,7 +809,11 @@ void runUnnormalised(PixelRun& run)
   const int chunks = fixedChunks > 0 ? fixedChunks : run.D / 16;
   const int D = 16 * chunks;
   constexpr bool accumulate = sumWinner;
-  constexpr bool streamSums = fixedChunks > 0 && !accumulate && (QZ_STREAM == 2 || (QZ_STREAM == 1 && pathWinners));
+  // The first pass of the left image writes the sums that its second pass
+  // reads back a phase later, to lines that have long left the caches: they
+  // go to memory without being read first. (The right image's first pass
+  // writes where the left image's second pass has just read.)
+  constexpr bool streamSums = fixedChunks > 0 && !accumulate && pathWinners;
   const long width = run.width;
   const bool forward = run.forward;
   const long step = forward ? 1 : -1;
@@ -964,6 +959,8 @@ void runUnnormalised(PixelRun& run)
   run.horizontalMinimum = horizontalMinimum;
   if (streamSums)
   {
+    // The streamed sums are ordered before whatever tells the next phase
+    // that the run is done.
     _mm_sfence();
   }
 }
