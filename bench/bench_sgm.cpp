@@ -9,8 +9,12 @@
 //   bench_sgm <data folder> --profile T [--runs N] [pair ...]   only this
 //       matcher on T threads in this process (for a profiler), the median
 //       time and the processor time per match of each pair
-//   bench_sgm --callgrind    one 320 x 240 match over 64 disparities on one
-//       thread, for instruction counts under valgrind --tool=callgrind
+//   bench_sgm --callgrind [W H D [N [T]]]    one 320 x 240 match over 64
+//       disparities (or a W x H random-dot match over D) on one thread (or
+//       T), for instruction counts under valgrind --tool=callgrind; N
+//       matches of the pair with the same matcher and cost object print the
+//       minor page faults of each (the cost object's images set, then the
+//       match)
 #include <qzstereo/cost/censusmatchingcost.h>
 #include <qzstereo/sgm/semiglobalmatching.h>
 
@@ -523,17 +527,41 @@ void profilePair(const StereoPair& pair, int threads, int runs)
               pair.disparities, threads, f.medianMs, cpuMs, runs);
 }
 
-int callgrindFigure()
+long minorFaults()
 {
-  gutil::Thread::setMaxThreads(1);
-  const StereoPair pair = randomDot(320, 240, 64);
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_minflt;
+}
+
+int callgrindFigure(int width, int height, int disparities, int matches, int threads)
+{
+  gutil::Thread::setMaxThreads(threads);
+  const StereoPair pair = randomDot(width, height, disparities);
   qzstereo::SemiGlobalMatching sgm(28, 29);
   qzstereo::CensusMatchingCost cost;
-  cv::Ptr<cv::StereoSGBM> none;
-  Outputs outputs;
-  const cv::Mat d = runOnce(Matcher::qz, pair, &sgm, &cost, none, outputs);
-  std::printf("320x240, 64 disparities, 1 thread: matched, disparity at the centre %.2f\n",
-              d.at<float>(120, 160));
+  if (matches <= 1)
+  {
+    cv::Ptr<cv::StereoSGBM> none;
+    Outputs outputs;
+    const cv::Mat d = runOnce(Matcher::qz, pair, &sgm, &cost, none, outputs);
+    std::printf("%dx%d, %d disparities, %d threads: matched, disparity at the centre %.2f\n", width, height,
+                disparities, threads, d.at<float>(height / 2, width / 2));
+    return 0;
+  }
+  const gimage::Image<unsigned char> left = toImage(pair.left), right = toImage(pair.right);
+  gimage::Image<float> result;
+  std::printf("%dx%d, %d disparities, %d threads, %d matches: minor page faults\n", width, height, disparities,
+              threads, matches);
+  for (int i = 0; i < matches; i++)
+  {
+    const long a = minorFaults();
+    cost.setImages(left, right);
+    const long b = minorFaults();
+    sgm.match(result, cost, 0, disparities, true, 100, 0, 0);
+    const long c = minorFaults();
+    std::printf("match %d: cost images %ld, match %ld\n", i + 1, b - a, c - b);
+  }
   return 0;
 }
 
@@ -543,13 +571,19 @@ int main(int argc, char** argv)
 {
   if (argc >= 2 && std::string(argv[1]) == "--callgrind")
   {
-    return callgrindFigure();
+    if (argc >= 5)
+    {
+      return callgrindFigure(std::max(1, std::atoi(argv[2])), std::max(1, std::atoi(argv[3])),
+                             std::max(1, std::atoi(argv[4])), argc >= 6 ? std::atoi(argv[5]) : 1,
+                             argc >= 7 ? std::max(1, std::atoi(argv[6])) : 1);
+    }
+    return callgrindFigure(320, 240, 64, 1, 1);
   }
   if (argc < 2)
   {
     std::fprintf(stderr,
                  "usage: bench_sgm <data folder> [--runs N] [--ours] [pair ...] | <data folder> --profile T "
-                 "[--runs N] [pair ...] | --callgrind\n");
+                 "[--runs N] [pair ...] | --callgrind [W H D [N [T]]]\n");
     return 2;
   }
 

@@ -93,6 +93,83 @@ bool sameValues(const unsigned short* a, const unsigned short* b, int n)
   return std::equal(a, a + n, b);
 }
 
+// The inputs of a trial, the same for every run form given the same seed:
+// intensities, costs, sums and path vectors at random. Small scaled
+// penalties keep unnormalised paths within their bound; intensities of a
+// small range give equal neighbours and differences below 256, of the
+// full range larger ones.
+void fillRun(RunData& r, long width, int D, bool forward, bool unnormalised, bool sumWinner, unsigned short P1,
+             unsigned short scaledP2, int intensityRange, unsigned int seed)
+{
+  r.run.forward = forward;
+  r.run.P1 = P1;
+  r.run.scaledP2 = scaledP2;
+  r.run.completing = sumWinner;
+  r.run.costColumn = 0;
+  for (int d = 0; d < 256; d++)
+  {
+    r.penalties[d] = adaptP2(0, static_cast<unsigned short>(d), scaledP2);
+  }
+  const unsigned int top = scaledP2 + 32u;
+  std::mt19937 inputs(seed);
+  auto fill = [&](unsigned short* v, long n, auto make) {
+    for (long i = 0; i < n; i++)
+    {
+      v[i] = make();
+    }
+  };
+  fill(r.current.data(), width, [&] { return static_cast<unsigned short>(inputs() % intensityRange); });
+  fill(r.adjacent.data(), width, [&] { return static_cast<unsigned short>(inputs() % intensityRange); });
+  for (long x = 0; x < width; x++)
+  {
+    fill(r.costs.column(x), D, [&] { return static_cast<unsigned short>(inputs() % 33); });
+    fill(r.sums.column(x), D, [&] {
+      return static_cast<unsigned short>(unnormalised ? inputs() % (4 * top) : inputs() % 65536);
+    });
+    for (AlignedCostRow* path : {&r.diagonal, &r.diagonalBefore, &r.vertical, &r.antiDiagonal})
+    {
+      fillPath(path->column(x), D, unnormalised, top, inputs);
+    }
+  }
+  fillPath(r.horizontal.column(0), D, unnormalised, top, inputs);
+  r.run.horizontalMinimum = unnormalised ? r.horizontal.column(0)[D] : 0;
+}
+
+// Everything that two forms of the run wrote is the same: the path columns
+// with their minima (unnormalised), the sums, the horizontal path and the
+// winners that were asked for.
+void expectSameRun(RunData& a, RunData& b, long width, int D, bool unnormalised, bool pathWinners, bool sumWinner)
+{
+  const int pathValues = unnormalised ? D + 1 : D;
+  for (long x = 0; x < width; x++)
+  {
+    ASSERT_TRUE(sameValues(a.diagonal.column(x), b.diagonal.column(x), pathValues)) << "diagonal " << x;
+    ASSERT_TRUE(sameValues(a.vertical.column(x), b.vertical.column(x), pathValues)) << "vertical " << x;
+    ASSERT_TRUE(sameValues(a.antiDiagonal.column(x), b.antiDiagonal.column(x), pathValues)) << "anti-diagonal " << x;
+    ASSERT_TRUE(sameValues(a.sums.column(x), b.sums.column(x), D)) << "sum " << x;
+  }
+  ASSERT_TRUE(sameValues(a.horizontal.column(0), b.horizontal.column(0), D));
+  if (unnormalised)
+  {
+    ASSERT_EQ(a.run.horizontalMinimum, b.run.horizontalMinimum);
+  }
+  for (long j = 0; j < a.run.end - a.run.begin; j++)
+  {
+    const PixelWinners& u = a.winners[j];
+    const PixelWinners& v = b.winners[j];
+    for (int k = 0; pathWinners && k < 4; k++)
+    {
+      ASSERT_EQ(u.path[k], v.path[k]) << "position " << j << " path " << k;
+    }
+    if (sumWinner)
+    {
+      ASSERT_TRUE(sameValues(a.completed.column(j), b.completed.column(j), D)) << "completed " << j;
+      ASSERT_EQ(u.sum, v.sum) << "position " << j;
+      ASSERT_EQ(u.sumMinimum, v.sumMinimum) << "position " << j;
+    }
+  }
+}
+
 TEST(SgmPixelRun, VectorRunEqualsPlainRun)
 {
   if (!qzimage::hasAvx2())
@@ -109,7 +186,7 @@ TEST(SgmPixelRun, VectorRunEqualsPlainRun)
                           {w, 1, 2},     {w, 26, 28},    {w, w - 1, w},  {w, w - 2, w},  {1, 0, 1}, {2, 0, 2}};
   int trial = 0;
   // D with kernels of its own and one without.
-  for (int D : {16, 32, 48, 64, 128, 256, 80})
+  for (int D : {16, 32, 48, 64, 128, 256, 96})
   {
     for (const auto& range : runs)
     {
@@ -123,85 +200,76 @@ TEST(SgmPixelRun, VectorRunEqualsPlainRun)
         SCOPED_TRACE(::testing::Message() << "D " << D << " width " << width << " run " << range[1] << " ... "
                                           << range[2] << " variant " << variant);
         RunData plain(width, D, range[1], range[2]), vector(width, D, range[1], range[2]);
-        // Small scaled penalties keep unnormalised paths within their
-        // bound; intensities of a small range give equal neighbours and
-        // differences below 256, of the full range larger ones.
         const unsigned short scaledP2 = static_cast<unsigned short>(unnormalised ? random() % 2000 : random() % 65536);
         const unsigned short P1 = static_cast<unsigned short>(random() % 40);
         const int intensityRange = trial % 3 == 0 ? 6 : (trial % 3 == 1 ? 256 : 65536);
-        const unsigned int top = scaledP2 + 32u;
-        auto fill = [&](unsigned short* v, int n, auto make) {
-          for (int i = 0; i < n; i++)
-          {
-            v[i] = make();
-          }
-        };
         for (RunData* r : {&plain, &vector})
         {
-          r->run.forward = forward;
-          r->run.P1 = P1;
-          r->run.scaledP2 = scaledP2;
-          r->run.completing = sumWinner;
-          r->run.costColumn = 0;
-          for (int d = 0; d < 256; d++)
-          {
-            r->penalties[d] = adaptP2(0, static_cast<unsigned short>(d), scaledP2);
-          }
-        }
-        // The same random inputs for both forms.
-        std::mt19937 inputs(static_cast<unsigned int>(trial));
-        for (RunData* r : {&plain, &vector})
-        {
-          inputs.seed(static_cast<unsigned int>(trial));
-          fill(r->current.data(), width, [&] { return static_cast<unsigned short>(inputs() % intensityRange); });
-          fill(r->adjacent.data(), width, [&] { return static_cast<unsigned short>(inputs() % intensityRange); });
-          for (long x = 0; x < width; x++)
-          {
-            fill(r->costs.column(x), D, [&] { return static_cast<unsigned short>(inputs() % 33); });
-            fill(r->sums.column(x), D, [&] {
-              return static_cast<unsigned short>(unnormalised ? inputs() % (4 * top) : inputs() % 65536);
-            });
-            for (AlignedCostRow* path : {&r->diagonal, &r->diagonalBefore, &r->vertical, &r->antiDiagonal})
-            {
-              fillPath(path->column(x), D, unnormalised, top, inputs);
-            }
-          }
-          fillPath(r->horizontal.column(0), D, unnormalised, top, inputs);
-          r->run.horizontalMinimum = unnormalised ? r->horizontal.column(0)[D] : 0;
+          fillRun(*r, width, D, forward, unnormalised, sumWinner, P1, scaledP2, intensityRange,
+                  static_cast<unsigned int>(trial));
         }
 
         runKernelScalar(D, unnormalised, pathWinners, sumWinner)(plain.run);
         runKernelAvx2(D, unnormalised, pathWinners, sumWinner)(vector.run);
+        expectSameRun(plain, vector, width, D, unnormalised, pathWinners, sumWinner);
+        if (::testing::Test::HasFatalFailure())
+        {
+          return;
+        }
+      }
+    }
+  }
+}
 
-        // Path columns with their minima (unnormalised) and the sums.
-        const int pathValues = unnormalised ? D + 1 : D;
-        for (long x = 0; x < width; x++)
+// The kernels of the disparity counts that have kernels of their own give
+// what the kernel for any D and the plain kernel give, in both forms, with
+// and without winners, along the row both ways.
+TEST(SgmPixelRun, FixedChunkRunsEqualTheRunForAnyD)
+{
+  if (!qzimage::hasAvx2())
+  {
+    GTEST_SKIP() << "no AVX2";
+  }
+  std::mt19937 random(71);
+  constexpr long w = 37;
+  // The whole row, runs inside it and at its ends, a row of one pixel.
+  const long runs[][3] = {{w, 0, w}, {w, 3, 19}, {w, w - 2, w}, {w, 0, 1}, {1, 0, 1}};
+  int trial = 0;
+  for (int D : {16, 32, 48, 64, 80, 112, 128, 208, 256, 400, 416})
+  {
+    for (int variant = 0; variant < 16; variant++)
+    {
+      const bool forward = variant % 2 == 0;
+      const bool unnormalised = variant / 2 % 2 == 1;
+      const bool pathWinners = variant / 4 % 2 == 1;
+      const bool sumWinner = variant / 8 % 2 == 1;
+      const RunKernel fixedKernel = runKernelAvx2(D, unnormalised, pathWinners, sumWinner);
+      const RunKernel anyKernel = genericRunKernelAvx2(unnormalised, pathWinners, sumWinner);
+      ASSERT_NE(fixedKernel, anyKernel) << "D " << D << " has no kernels of its own";
+      for (const auto& range : runs)
+      {
+        const long width = range[0];
+        SCOPED_TRACE(::testing::Message() << "D " << D << " width " << width << " run " << range[1] << " ... "
+                                          << range[2] << " variant " << variant);
+        RunData fixed(width, D, range[1], range[2]), any(width, D, range[1], range[2]),
+          plain(width, D, range[1], range[2]);
+        const unsigned short scaledP2 = static_cast<unsigned short>(unnormalised ? random() % 2000 : random() % 65536);
+        const unsigned short P1 = static_cast<unsigned short>(random() % 40);
+        const int intensityRange = trial % 3 == 0 ? 6 : (trial % 3 == 1 ? 256 : 65536);
+        for (RunData* r : {&fixed, &any, &plain})
         {
-          ASSERT_TRUE(sameValues(plain.diagonal.column(x), vector.diagonal.column(x), pathValues)) << "diagonal " << x;
-          ASSERT_TRUE(sameValues(plain.vertical.column(x), vector.vertical.column(x), pathValues)) << "vertical " << x;
-          ASSERT_TRUE(sameValues(plain.antiDiagonal.column(x), vector.antiDiagonal.column(x), pathValues))
-            << "anti-diagonal " << x;
-          ASSERT_TRUE(sameValues(plain.sums.column(x), vector.sums.column(x), D)) << "sum " << x;
+          fillRun(*r, width, D, forward, unnormalised, sumWinner, P1, scaledP2, intensityRange,
+                  static_cast<unsigned int>(1000 + trial));
         }
-        ASSERT_TRUE(sameValues(plain.horizontal.column(0), vector.horizontal.column(0), D));
-        if (unnormalised)
+        trial++;
+        fixedKernel(fixed.run);
+        anyKernel(any.run);
+        runKernelScalar(D, unnormalised, pathWinners, sumWinner)(plain.run);
+        expectSameRun(any, fixed, width, D, unnormalised, pathWinners, sumWinner);
+        expectSameRun(plain, fixed, width, D, unnormalised, pathWinners, sumWinner);
+        if (::testing::Test::HasFatalFailure())
         {
-          ASSERT_EQ(plain.run.horizontalMinimum, vector.run.horizontalMinimum);
-        }
-        for (long j = 0; j < range[2] - range[1]; j++)
-        {
-          const PixelWinners& a = plain.winners[j];
-          const PixelWinners& b = vector.winners[j];
-          for (int k = 0; pathWinners && k < 4; k++)
-          {
-            ASSERT_EQ(a.path[k], b.path[k]) << "position " << j << " path " << k;
-          }
-          if (sumWinner)
-          {
-            ASSERT_TRUE(sameValues(plain.completed.column(j), vector.completed.column(j), D)) << "completed " << j;
-            ASSERT_EQ(a.sum, b.sum) << "position " << j;
-            ASSERT_EQ(a.sumMinimum, b.sumMinimum) << "position " << j;
-          }
+          return;
         }
       }
     }

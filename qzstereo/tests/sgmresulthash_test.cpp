@@ -246,6 +246,17 @@ const HashCase hashCases[] = {
   {23, 17, 300, false, 0x8814c1feee9ab486ull},
   {23, 17, 300, true, 0xf89608a14e5e2422ull},
   {40, 9, 257, true, 0x83c7dbeb1d93eaa9ull},
+  // The counts of the depth path (80, 112, 208, 400 and 416 evaluated
+  // disparities), on 8-bit images, whose paths the matcher keeps
+  // unnormalised, and on 16-bit ones, whose paths it normalises.
+  {141, 40, 69, true, 0x5d5518a1ff3059e2ull},
+  {141, 40, 102, true, 0x1ef68a4114ed625full},
+  {141, 40, 202, true, 0x43a1da17a2383598ull},
+  {141, 40, 400, true, 0x101581b9647de0dcull},
+  {141, 40, 402, true, 0xce33651231efc42cull},
+  {141, 40, 402, false, 0x08de7111c56257d0ull},
+  {64, 33, 202, true, 0xc263250ee8fe8d39ull},
+  {64, 33, 402, true, 0x0d3b7123ef7d6e71ull},
 };
 
 TEST(SemiGlobalMatchingHashes, ResultsStayBitIdentical)

@@ -59,6 +59,10 @@ using RunKernel = void (*)(PixelRun& run);
 RunKernel runKernelScalar(int D, bool unnormalised, bool pathWinners, bool sumWinner);
 RunKernel runKernelAvx2(int D, bool unnormalised, bool pathWinners, bool sumWinner);
 
+// The AVX2 run for any D: what runKernelAvx2 gives for the disparity
+// counts without kernels of their own, and the reference of those.
+RunKernel genericRunKernelAvx2(bool unnormalised, bool pathWinners, bool sumWinner);
+
 // Columns whose penalties a run finds at once.
 constexpr long runPenaltyColumns = 16;
 

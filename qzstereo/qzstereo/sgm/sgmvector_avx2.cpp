@@ -6,6 +6,7 @@
 #include <immintrin.h>
 
 #include <type_traits>
+#include <utility>
 
 namespace qzstereo
 {
@@ -597,6 +598,205 @@ __attribute__((noinline)) unsigned short unnormalisedEdge(const PixelRun& run, c
   return w.pathMinimum[0];
 }
 
+// The blocked pixel of a fixed count of chunks: the chunks are taken in
+// blocks of nearly equal size, at most maxBlockChunks each, and every path
+// steps over a block before the next block begins, so that the block's
+// sums stay in registers beside the path being stepped.
+constexpr int maxBlockChunks = 6;
+
+constexpr int blockCount(int chunks)
+{
+  return (chunks + maxBlockChunks - 1) / maxBlockChunks;
+}
+
+// First chunk of block b of a pixel (the chunk count for b = blockCount).
+constexpr int blockBegin(int chunks, int b)
+{
+  return b * chunks / blockCount(chunks);
+}
+
+template <class Body, int... b>
+QZ_KERNEL_INLINE void forEachBlock(Body& body, std::integer_sequence<int, b...>)
+{
+  (body(std::integral_constant<int, b>()), ...);
+}
+
+// What a path takes from one block to the next: its lanes' running minima
+// (and the chunks where they were met) and, for a path whose output
+// overwrites its input, the left neighbours of the next block's first
+// chunk, read before the block before overwrote them.
+struct PathCarry
+{
+  LaneMinimum lanes;
+  __m256i left;
+};
+
+// v as it is, in a register: the sums of a block are added to path by
+// path, where the compiler would otherwise regroup the additions and hold
+// the vectors of every path of the block until its end, out of registers.
+QZ_KERNEL_INLINE __m256i inRegister(__m256i v)
+{
+  asm("" : "+x"(v));
+  return v;
+}
+
+// Sink of stepBlock: chunk k of the path is stored, entry i of the
+// block's sums started (first) or added to.
+template <bool first>
+struct BlockStoreAndSum
+{
+  unsigned short* out;
+  __m256i* acc;
+  QZ_KERNEL_INLINE void operator()(int k, int i, __m256i v) const
+  {
+    store(out + 16 * k, v);
+    acc[i] = first ? v : inRegister(_mm256_add_epi16(acc[i], v));
+  }
+};
+
+// The chunks k0 ... k1 - 1 of the unnormalised step of stepChunks (p2
+// holding P2' plus the input's minimum); chunk k goes to sink(k, k - k0,
+// vector). The neighbours come as in stepChunks: from unaligned loads
+// (unalignedLoads) or the halves of the chunks next to them. inPlace: out
+// is in, whose entry before chunk k0 the block before has overwritten.
+template <bool winner, int chunks, int k0, int k1, bool unalignedLoads, bool inPlace, class Sink>
+QZ_KERNEL_INLINE void stepBlock(const unsigned short* in, const unsigned short* costs, __m256i p1, __m256i p2,
+                                __m256i inMinimum, PathCarry& carry, Sink sink)
+{
+  const __m256i last = _mm256_set1_epi16(-1);
+  // The input chunk k and the left neighbours of its entries; with
+  // unaligned loads the input chunks are only loaded where they are used
+  // (the last one also gives its right neighbours).
+  __m256i current = unalignedLoads && k0 + 1 < chunks ? _mm256_setzero_si256() : load(in + 16 * k0);
+  __m256i left;
+  if constexpr (k0 == 0)
+  {
+    const __m256i first = load(in);
+    left = _mm256_alignr_epi8(first, _mm256_permute2x128_si256(last, first, 0x21), 14);
+  }
+  else if constexpr (inPlace)
+  {
+    left = carry.left;
+  }
+  else
+  {
+    left = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 16 * k0 - 1));
+  }
+  LaneMinimum lanes = carry.lanes;
+#pragma GCC unroll 16
+  for (int k = k0; k < k1; k++)
+  {
+    __m256i centre, right, nextLeft;
+    if (unalignedLoads && k + 1 < chunks)
+    {
+      // The left neighbours of chunk k + 1 before chunk k is stored (out
+      // may be in).
+      centre = load(in + 16 * k);
+      right = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 16 * k + 1));
+      nextLeft = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 16 * k + 15));
+      if (k + 2 == chunks)
+      {
+        current = load(in + 16 * (k + 1));
+      }
+    }
+    else
+    {
+      const __m256i next = k + 1 < chunks ? load(in + 16 * (k + 1)) : last;
+      const __m256i nextCross = _mm256_permute2x128_si256(current, next, 0x21);
+      centre = current;
+      right = _mm256_alignr_epi8(nextCross, current, 2);
+      nextLeft = _mm256_alignr_epi8(next, nextCross, 14);
+      current = next;
+    }
+    __m256i v = _mm256_min_epu16(centre, p2);
+    v = _mm256_min_epu16(v, _mm256_adds_epu16(_mm256_min_epu16(left, right), p1));
+    v = _mm256_add_epi16(_mm256_sub_epi16(v, inMinimum), load(costs + 16 * k));
+    sink(k, k - k0, v);
+    if (k == 0)
+    {
+      // Every lane meets its first entry in chunk 0.
+      lanes.minimum = v;
+      lanes.chunk = _mm256_setzero_si256();
+    }
+    else if (winner)
+    {
+      trackMinimum(lanes, v, _mm256_set1_epi16(static_cast<short>(k)));
+    }
+    else
+    {
+      lanes.minimum = _mm256_min_epu16(lanes.minimum, v);
+    }
+    left = nextLeft;
+  }
+  carry.lanes = lanes;
+  if (inPlace)
+  {
+    carry.left = left;
+  }
+}
+
+// The inputs of one path of a pixel of the unnormalised run: in, out,
+// the penalty p2 = P2' + the input's minimum m.
+struct PathStep
+{
+  const unsigned short* in;
+  unsigned short* out;
+  __m256i p2;
+  __m256i m;
+};
+
+// One pixel of the unnormalised run for D = 16 * chunks in blocks: the
+// paths from the row before (diagonal, vertical, anti-diagonal), then the
+// horizontal one, block by block; the block's sums (plus sum where
+// accumulating) go to sumOut (streamSums: by non-temporal stores, which
+// the caller fences). Returns the lanes of the four paths in carry and
+// those of the sum (sumWinner) in sumLanes.
+template <int chunks, bool pathWinners, bool sumWinner, bool accumulate, bool streamSums>
+QZ_KERNEL_INLINE void blockedPixel(const PathStep (&path)[4], const unsigned short* costs, __m256i p1,
+                                   const unsigned short* sum, unsigned short* sumOut, PathCarry (&carry)[4],
+                                   LaneMinimum& sumLanes)
+{
+  auto block = [&](auto b) __attribute__((always_inline))
+  {
+    constexpr int k0 = blockBegin(chunks, decltype(b)::value);
+    constexpr int k1 = blockBegin(chunks, decltype(b)::value + 1);
+    __m256i acc[k1 - k0];
+    if (accumulate)
+    {
+#pragma GCC unroll 16
+      for (int i = 0; i < k1 - k0; i++)
+      {
+        acc[i] = load(sum + 16 * (k0 + i));
+      }
+    }
+    stepBlock<pathWinners, chunks, k0, k1, true, false>(path[1].in, costs, p1, path[1].p2, path[1].m, carry[1],
+                                                        BlockStoreAndSum<!accumulate>{path[1].out, acc});
+    stepBlock<pathWinners, chunks, k0, k1, true, true>(path[2].in, costs, p1, path[2].p2, path[2].m, carry[2],
+                                                       BlockStoreAndSum<false>{path[2].out, acc});
+    stepBlock<pathWinners, chunks, k0, k1, true, false>(path[3].in, costs, p1, path[3].p2, path[3].m, carry[3],
+                                                        BlockStoreAndSum<false>{path[3].out, acc});
+    stepBlock<pathWinners, chunks, k0, k1, false, true>(path[0].in, costs, p1, path[0].p2, path[0].m, carry[0],
+                                                        BlockStoreAndSum<false>{path[0].out, acc});
+#pragma GCC unroll 16
+    for (int i = 0; i < k1 - k0; i++)
+    {
+      if (streamSums)
+      {
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(sumOut + 16 * (k0 + i)), acc[i]);
+      }
+      else
+      {
+        store(sumOut + 16 * (k0 + i), acc[i]);
+      }
+      if (sumWinner)
+      {
+        trackMinimum(sumLanes, acc[i], _mm256_set1_epi16(static_cast<short>(k0 + i)));
+      }
+    }
+  };
+  forEachBlock(block, std::make_integer_sequence<int, blockCount(chunks)>());
+}
+
 // A run of the unnormalised kernel of D = 16 * fixedChunks (0: any D), the
 // sums completed where the sum's winner is asked for, with the pixel's
 // steps inlined into the loop: the path columns are found from one column
@@ -609,6 +809,11 @@ void runUnnormalised(PixelRun& run)
   const int chunks = fixedChunks > 0 ? fixedChunks : run.D / 16;
   const int D = 16 * chunks;
   constexpr bool accumulate = sumWinner;
+  // The first pass of the left image writes the sums that its second pass
+  // reads back a phase later, to lines that have long left the caches: they
+  // go to memory without being read first. (The right image's first pass
+  // writes where the left image's second pass has just read.)
+  constexpr bool streamSums = fixedChunks > 0 && !accumulate && pathWinners;
   const long width = run.width;
   const bool forward = run.forward;
   const long step = forward ? 1 : -1;
@@ -662,44 +867,57 @@ void runUnnormalised(PixelRun& run)
       __m256i hm = _mm256_set1_epi16(static_cast<short>(horizontalMinimum));
       for (long q = qa; q < qb; q++)
       {
-        // The sum in registers for a fixed count of chunks, else in its
-        // output.
         unsigned short* const sumOut = accumulate ? completed : sum;
-        __m256i local[fixedChunks > 0 ? fixedChunks : 1];
-        __m256i* const acc = fixedChunks > 0 ? local : reinterpret_cast<__m256i*>(sumOut);
-        if (accumulate)
-        {
-#pragma GCC unroll 16
-          for (int k = 0; k < chunks; k++)
-          {
-            acc[k] = load(sum + 16 * k);
-          }
-        }
         // The paths from the row before first: the horizontal one waits
         // for the pixel before. Each input's minimum m goes into p2 =
         // P2' + m.
+        auto pathOf = [](const unsigned short* in, unsigned short* out, unsigned short P2, __m256i m) {
+          return PathStep{in, out, _mm256_add_epi16(_mm256_set1_epi16(static_cast<short>(P2)), m), m};
+        };
+        auto minimumOf = [D](const unsigned short* in) { return _mm256_set1_epi16(static_cast<short>(in[D])); };
+        const PathStep path[4] = {
+          pathOf(horizontal, horizontal, pen.before[l], hm),
+          pathOf(diagonalIn + o, diagonal + o, pen.adjacentBefore[l], minimumOf(diagonalIn + o)),
+          pathOf(vertical + o, vertical + o, pen.adjacent[l], minimumOf(vertical + o)),
+          pathOf(antiDiagonalIn + o, antiDiagonal + o, pen.adjacentAfter[l], minimumOf(antiDiagonalIn + o))};
         // Each path's lanes reduced to one vector as soon as it is done:
         // its keys (pathWinners) or its lanes' minima.
         __m256i reduced[4];
         auto reduce = [](const LaneMinimum& lanes) { return pathWinners ? laneKeys(lanes) : lanes.minimum; };
-        const unsigned short* const in1 = diagonalIn + o;
-        const __m256i m1 = _mm256_set1_epi16(static_cast<short>(in1[D]));
-        const __m256i p21 = _mm256_add_epi16(_mm256_set1_epi16(static_cast<short>(pen.adjacentBefore[l])), m1);
-        reduced[1] = reduce(stepChunks<pathWinners, fixedChunks, true, true>(in1, costs, chunks, p1, p21,
-                                                                        StoreAndSum<!accumulate>{diagonal + o, acc}, m1));
-        unsigned short* const v = vertical + o;
-        const __m256i m2 = _mm256_set1_epi16(static_cast<short>(v[D]));
-        const __m256i p22 = _mm256_add_epi16(_mm256_set1_epi16(static_cast<short>(pen.adjacent[l])), m2);
-        reduced[2] =
-          reduce(stepChunks<pathWinners, fixedChunks, true, true>(v, costs, chunks, p1, p22, StoreAndSum<false>{v, acc}, m2));
-        const unsigned short* const in3 = antiDiagonalIn + o;
-        const __m256i m3 = _mm256_set1_epi16(static_cast<short>(in3[D]));
-        const __m256i p23 = _mm256_add_epi16(_mm256_set1_epi16(static_cast<short>(pen.adjacentAfter[l])), m3);
-        reduced[3] = reduce(stepChunks<pathWinners, fixedChunks, true, true>(in3, costs, chunks, p1, p23,
-                                                                        StoreAndSum<false>{antiDiagonal + o, acc}, m3));
-        const __m256i p20 = _mm256_add_epi16(_mm256_set1_epi16(static_cast<short>(pen.before[l])), hm);
-        reduced[0] = reduce(stepChunks<pathWinners, fixedChunks, true>(horizontal, costs, chunks, p1, p20,
-                                                                  StoreAndSum<false>{horizontal, acc}, hm));
+        LaneMinimum sumLanes{_mm256_set1_epi16(-1), _mm256_setzero_si256()};
+        if constexpr (fixedChunks > 0)
+        {
+          PathCarry carry[4];
+          blockedPixel<fixedChunks, pathWinners, sumWinner, accumulate, streamSums>(path, costs, p1, sum, sumOut, carry,
+                                                                                 sumLanes);
+          reduced[0] = reduce(carry[0].lanes);
+          reduced[1] = reduce(carry[1].lanes);
+          reduced[2] = reduce(carry[2].lanes);
+          reduced[3] = reduce(carry[3].lanes);
+        }
+        else
+        {
+          // The sum in its output, each path over all chunks in turn.
+          __m256i* const acc = reinterpret_cast<__m256i*>(sumOut);
+          if (accumulate)
+          {
+            for (int k = 0; k < chunks; k++)
+            {
+              acc[k] = load(sum + 16 * k);
+            }
+          }
+          reduced[1] = reduce(stepChunks<pathWinners, 0, true, true>(path[1].in, costs, chunks, p1, path[1].p2,
+                                                                     StoreAndSum<!accumulate>{path[1].out, acc},
+                                                                     path[1].m));
+          for (int k = 2; k < 4; k++)
+          {
+            reduced[k] = reduce(stepChunks<pathWinners, 0, true, true>(path[k].in, costs, chunks, p1, path[k].p2,
+                                                                       StoreAndSum<false>{path[k].out, acc}, path[k].m));
+          }
+          reduced[0] = reduce(stepChunks<pathWinners, 0, true>(horizontal, costs, chunks, p1, path[0].p2,
+                                                               StoreAndSum<false>{horizontal, acc}, hm));
+          sumLanes = finishSum<0, sumWinner>(sumOut, acc, chunks);
+        }
         // Minimum of path k in word k (pathWinners: 2k + 1) of minima.
         __m128i minima;
         if (pathWinners)
@@ -717,9 +935,8 @@ void runUnnormalised(PixelRun& run)
         constexpr int word = pathWinners ? 2 : 1;
         constexpr int first = pathWinners ? 1 : 0;
         diagonal[o + D] = static_cast<unsigned short>(_mm_extract_epi16(minima, first + word));
-        v[D] = static_cast<unsigned short>(_mm_extract_epi16(minima, first + 2 * word));
+        vertical[o + D] = static_cast<unsigned short>(_mm_extract_epi16(minima, first + 2 * word));
         antiDiagonal[o + D] = static_cast<unsigned short>(_mm_extract_epi16(minima, first + 3 * word));
-        const LaneMinimum sumLanes = finishSum<fixedChunks, sumWinner>(sumOut, acc, chunks);
         if (sumWinner)
         {
           w->sum = reduceLaneKeys(sumLanes, w->sumMinimum);
@@ -740,6 +957,12 @@ void runUnnormalised(PixelRun& run)
     }
   }
   run.horizontalMinimum = horizontalMinimum;
+  if (streamSums)
+  {
+    // The streamed sums are ordered before whatever tells the next phase
+    // that the run is done.
+    _mm_sfence();
+  }
 }
 
 // A run of pixels of the unnormalised form for any D, with sums completed
@@ -799,7 +1022,11 @@ namespace
 {
 
 // choose(std::integral_constant<int, chunks>) for the chunk count of D that
-// has kernels of its own (D = 16 * chunks), else for 0 (any D).
+// has kernels of its own (D = 16 * chunks), else for 0 (any D). Beside the
+// small counts and the powers of two, the counts that the depth path gives
+// a camera of focal length 1000 pixels at 1280 x 960 at its four
+// qualities (80, 112, 208 and 416) and at the full size of the Motorcycle
+// pair (400).
 template <class Choose>
 auto chooseChunks(int D, Choose choose)
 {
@@ -813,10 +1040,20 @@ auto chooseChunks(int D, Choose choose)
       return choose(std::integral_constant<int, 3>());
     case 64:
       return choose(std::integral_constant<int, 4>());
+    case 80:
+      return choose(std::integral_constant<int, 5>());
+    case 112:
+      return choose(std::integral_constant<int, 7>());
     case 128:
       return choose(std::integral_constant<int, 8>());
+    case 208:
+      return choose(std::integral_constant<int, 13>());
     case 256:
       return choose(std::integral_constant<int, 16>());
+    case 400:
+      return choose(std::integral_constant<int, 25>());
+    case 416:
+      return choose(std::integral_constant<int, 26>());
     default:
       return choose(std::integral_constant<int, 0>());
   }
@@ -829,6 +1066,11 @@ RunKernel runKernelAvx2(int D, bool unnormalised, bool pathWinners, bool sumWinn
   return chooseChunks(D, [&](auto chunks) {
     return runKernelFor<decltype(chunks)::value>(unnormalised, pathWinners, sumWinner);
   });
+}
+
+RunKernel genericRunKernelAvx2(bool unnormalised, bool pathWinners, bool sumWinner)
+{
+  return runKernelFor<0>(unnormalised, pathWinners, sumWinner);
 }
 
 PixelKernel pixelKernelAvx2(int D, bool unnormalised, bool pathWinners, bool sumWinner)
