@@ -1,5 +1,6 @@
 #include "sim_stream.h"
 
+#include "call_log.h"
 #include "camera_model.h"
 #include "frame_layout.h"
 
@@ -224,7 +225,7 @@ protected:
   }
   // The camera exposes at its frame period from its acquisition start (or at
   // each trigger in trigger mode), whether a buffer waits or not; a frame
-  // that finds none is lost. It fills the consumer's buffers in the order
+  // that finds none is lost (counted as "lost:<camera>"). It fills the consumer's buffers in the order
   // they were queued and an auxiliary buffer only when none is queued; a
   // frame caught that way goes into the next user buffer queued, or, when the
   // next frame comes first, to the buffer handling as it is.
@@ -262,6 +263,9 @@ protected:
       const bool triggered = m_model->Triggered();
       const bool due = acquiring && (triggered ? m_model->HasTrigger() : now >= m_nextFrame);
       if (due && m_caught) {
+        // The caught frame never found a user buffer: the buffer handling
+        // drops it (in its default mode).
+        Count("lost:" + m_model->Spec().id);
         *out = m_caught;
         m_caught = nullptr;
         return GenTLCore::EngineBufferFilled;
@@ -287,6 +291,7 @@ protected:
         lock.unlock();
         const CameraModel::Trigger* by = triggered ? &trigger : nullptr;
         if (!buffer) {
+          Count("lost:" + m_model->Spec().id);
           m_model->ExposeFrame(frame, Timestamp(frame, sinceStart), by);
           lock.lock();
           continue;
@@ -298,6 +303,8 @@ protected:
           *out = buffer;
           return GenTLCore::EngineBufferFilled;
         }
+        if (lost)
+          Count("lost:" + m_model->Spec().id);
         lock.lock();
         if (lost)
           m_held.push_front(buffer);
