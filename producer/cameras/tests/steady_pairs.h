@@ -9,6 +9,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <utility>
 
 namespace qzcamtest {
 
@@ -28,6 +30,12 @@ inline void ExpectEveryMissingPairAccountedFor(const SteadyRun& r)
   SCOPED_TRACE(::testing::Message() << r.pairs << " pairs of " << r.grabs << " grabs, frames lost " << r.lostLeft
                                     << " left and " << r.lostRight << " right, " << r.restarts << " restarts, "
                                     << r.timeouts << " timeouts, " << r.gaps << " gaps");
+  for (const auto& figure : {std::make_pair("pairs", static_cast<int64_t>(r.pairs)),
+                             std::make_pair("lostLeft", r.lostLeft), std::make_pair("lostRight", r.lostRight),
+                             std::make_pair("restarts", static_cast<int64_t>(r.restarts)),
+                             std::make_pair("timeouts", static_cast<int64_t>(r.timeouts)),
+                             std::make_pair("gaps", static_cast<int64_t>(r.gaps))})
+    ::testing::Test::RecordProperty(figure.first, std::to_string(figure.second));
   EXPECT_GT(r.pairs, 0);
   // A restart needs a frame lost on one side, a gap in the left counter a
   // left frame lost between two grabs.
