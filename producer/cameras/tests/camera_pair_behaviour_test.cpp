@@ -41,6 +41,7 @@ struct Family
   const char* right;
   Discover discover;
   size_t tags = 1; // pairs discovery lists (a colour ace 2 GigE pair once more as monochrome)
+  const char* whiteBalance = "Off"; // the mode the construction leaves on both cameras
 };
 
 void PrintTo(const Family& f, std::ostream* out) { *out << f.name; }
@@ -65,7 +66,7 @@ const Family kFox{"mvBlueFOX3",
                   "clock = host\n",
                   discoverMVBlueFoxPairs};
 const Family kGigE{"ace2GigE",      "GEV", "Basler", "a2A2448-23gcBAS", "standard chunks files ace2gige", true, "", "",
-                   discoverBAAce2GigEPairs, 2};
+                   discoverBAAce2GigEPairs, 2, "Continuous"};
 // The USB cameras keep clocks of their own, far apart.
 const Family kUsb{"ace2USB",
                   "U3V",
@@ -75,7 +76,9 @@ const Family kUsb{"ace2USB",
                   false,
                   "clock = host\nclockOffset = 1000000000\n",
                   "clock = host\nclockOffset = 9000000000000\n",
-                  discoverBAAce2USBPairs};
+                  discoverBAAce2USBPairs,
+                  1,
+                  "Continuous"};
 
 uint64_t RealTimeNs()
 {
@@ -154,6 +157,32 @@ TEST_P(EveryPair, ExposureAndGainSetThroughTheDriverReachBothCameras)
   ASSERT_TRUE(pair) << logText();
   EXPECT_NEAR(pair->exposureTime, 0.004f, 0.000001f);
   EXPECT_NEAR(pair->gain, 2.5f, 0.001f);
+}
+
+// White balance set through the driver reaches both cameras: the mode the
+// construction chooses, the mode set, and the red ratio (the right camera's
+// ratio selector keeps its "Red").
+TEST_P(EveryPair, WhiteBalanceSetThroughTheDriverReachesBothCameras)
+{
+  const std::string automatic = "value.BalanceWhiteAuto = Continuous\n";
+  HandlePtr<StereoCameraDevice> driver = open(GetParam(), automatic, automatic);
+  ASSERT_TRUE(driver.Get());
+  ASSERT_TRUE(driver->isColorCamera());
+  EXPECT_EQ(text("L", "BalanceWhiteAuto"), GetParam().whiteBalance);
+  EXPECT_EQ(text("R", "BalanceWhiteAuto"), GetParam().whiteBalance);
+  for (bool continuous : {false, true, false}) {
+    SCOPED_TRACE(continuous);
+    driver->setBalanceWhiteAuto(continuous);
+    EXPECT_EQ(driver->getBalanceWhiteAuto(), continuous);
+    EXPECT_EQ(text("L", "BalanceWhiteAuto"), continuous ? "Continuous" : "Off");
+    EXPECT_EQ(text("R", "BalanceWhiteAuto"), continuous ? "Continuous" : "Off");
+  }
+  driver->setBalanceRatio(true, 1.5f);
+  float lo = 0;
+  float hi = 0;
+  EXPECT_NEAR(driver->getBalanceRatio(true, lo, hi), 1.5f, 0.0001f);
+  EXPECT_EQ(text("R", "BalanceRatioSelector"), "Red");
+  EXPECT_NEAR(floatOf("R", "BalanceRatio"), 1.5, 0.0001);
 }
 
 // The user ID names the pair and, with "L" and "R" added, its cameras.
