@@ -20,6 +20,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace GenTLCore;
@@ -317,6 +318,50 @@ INSTANTIATE_TEST_SUITE_P(Families, MismatchedPair,
                          ::testing::Values(Mismatch{kGigE, "counterOffset = 1000\n"},
                                            Mismatch{kUsb, "timestampSkew = 10000000000\n"}),
                          [](const ::testing::TestParamInfo<Mismatch>& info) { return std::string(info.param.family.name); });
+
+class GigEVisionPair : public CameraPairTest, public ::testing::WithParamInterface<Family>
+{
+};
+
+// The link throughput limit set through the driver is shared by both
+// cameras: each gets half of it.
+TEST_P(GigEVisionPair, TheLinkThroughputLimitIsSharedByBothCameras)
+{
+  HandlePtr<StereoCameraDevice> driver = open(GetParam());
+  ASSERT_TRUE(driver.Get());
+  ASSERT_TRUE(driver->isLinkThroughputLimitSupported());
+  driver->setLinkThroughputLimit(100000000u);
+  EXPECT_EQ(text("L", "DeviceLinkThroughputLimit"), "50000000");
+  EXPECT_EQ(text("R", "DeviceLinkThroughputLimit"), "50000000");
+  uint32_t lo = 0;
+  uint32_t hi = 0;
+  EXPECT_EQ(driver->getLinkThroughputLimit(lo, hi), 100000000u);
+}
+
+// A consumer that comes late gets the newest of the left frames that wait:
+// with three frames triggered and delivered, the pair is the third one.
+TEST_P(GigEVisionPair, ALateGrabGetsTheNewestWaitingFrame)
+{
+  const std::string clock = "timestampStart = 0\ntimestampStep = 1000\n";
+  HandlePtr<StereoCameraDevice> driver = open(GetParam(), clock, clock);
+  ASSERT_TRUE(driver.Get());
+  driver->setTriggerSource(0);
+  driver->setTriggerMode(1);
+  ASSERT_TRUE(driver->startStreaming());
+  for (int i = 0; i < 3; ++i)
+    driver->triggerSoftware();
+  const std::shared_ptr<qzg::Stream> stream = camera(cameras, "L")->getStreams().at(0);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (stream->getNumAwaitDelivery() < 3 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_EQ(stream->getNumAwaitDelivery(), 3u);
+  std::shared_ptr<RawImagePair> pair = driver->grabImagePair();
+  ASSERT_TRUE(pair) << logText();
+  // Frame k has the timestamp (k - 1) * 1000.
+  EXPECT_EQ(pair->timestamp, 2000u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, GigEVisionPair, ::testing::Values(kCougar, kGigE), FamilyName);
 
 // The packet delay of an mvBlueCOUGAR pair reaches both cameras.
 TEST_F(CameraPairTest, CougarPacketDelayReachesBothCameras)
