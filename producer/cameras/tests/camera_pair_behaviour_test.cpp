@@ -18,6 +18,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <thread>
@@ -282,6 +283,32 @@ TEST_P(PtpPair, PtpIsAlignedSwitchedOnBothAndTheLargerOffsetCounts)
   EXPECT_FALSE(driver->getPtpEnable());
   EXPECT_EQ(text("R", "PtpEnable"), "0");
   EXPECT_EQ(driver->getPtpOffsetFromMaster(), -9);
+}
+
+// With PTP the cameras share one clock, and a pair whose images lie more
+// than 10 ms apart is warned of (and delivered all the same); without PTP
+// the clocks are unrelated and nothing is warned.
+TEST_P(PtpPair, TimestampsMoreThanTenMillisecondsApartAreWarnedOnlyWithPtp)
+{
+  struct Case
+  {
+    const char* ptp;
+    const char* rightStart;
+    bool warned;
+  };
+  for (const Case& c : {Case{"1", "10000000", false}, Case{"1", "10000001", true}, Case{"0", "50000000", false}}) {
+    SCOPED_TRACE(std::string(c.ptp) + " " + c.rightStart);
+    const std::string both =
+      std::string("value.PtpEnable = ") + c.ptp + "\ntimestampStart = 0\ntimestampStep = 40000000\n";
+    HandlePtr<StereoCameraDevice> driver = open(GetParam(), both, both + "timestampStart = " + c.rightStart + "\n");
+    ASSERT_TRUE(driver.Get());
+    logger.reset();
+    std::remove(logFile.c_str());
+    startLog("3");
+    ASSERT_TRUE(driver->startStreaming());
+    ASSERT_TRUE(grabPair(*driver)) << logText();
+    EXPECT_EQ(logCount("Timestamp of corresponding images differs by ") > 0, c.warned) << logText();
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, PtpPair, ::testing::Values(kCougar, kGigE), FamilyName);
