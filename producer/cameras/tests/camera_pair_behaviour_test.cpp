@@ -44,6 +44,7 @@ struct Family
   Discover discover;
   size_t tags = 1; // pairs discovery lists (a colour ace 2 GigE pair once more as monochrome)
   const char* whiteBalance = "Off"; // the mode the construction leaves on both cameras
+  const char* triggerInput = "Line4"; // the left camera's trigger input
 };
 
 void PrintTo(const Family& f, std::ostream* out) { *out << f.name; }
@@ -68,7 +69,7 @@ const Family kFox{"mvBlueFOX3",
                   "clock = host\n",
                   discoverMVBlueFoxPairs};
 const Family kGigE{"ace2GigE",      "GEV", "Basler", "a2A2448-23gcBAS", "standard chunks files ace2gige", true, "", "",
-                   discoverBAAce2GigEPairs, 2, "Continuous"};
+                   discoverBAAce2GigEPairs, 2, "Continuous", "Line1"};
 // The USB cameras keep clocks of their own, far apart.
 const Family kUsb{"ace2USB",
                   "U3V",
@@ -248,6 +249,42 @@ TEST_P(WiredPair, TheRightExposureFollowsTheLeftOne)
   ASSERT_TRUE(pair) << logText();
   EXPECT_NEAR(pair->exposureTime, 0.005f, 0.000001f);
   EXPECT_NEAR(floatOf("R", "ChunkExposureTime"), 5000.0, 0.5);
+}
+
+// The pair's trigger settings are the left camera's (the right camera
+// stays wired to it): mode, source (0 software, 1 the input line),
+// activation (0 rising, 1 falling, 2 any edge) and delay.
+TEST_P(WiredPair, TriggerSettingsAreTheLeftCamerasAndTheRightOneStaysWired)
+{
+  HandlePtr<StereoCameraDevice> driver = open(GetParam());
+  ASSERT_TRUE(driver.Get());
+  ASSERT_TRUE(driver->isTriggerSupported());
+  const std::string rightSource = text("R", "TriggerSource");
+  driver->setTriggerMode(1);
+  EXPECT_EQ(driver->getTriggerMode(), 1);
+  EXPECT_EQ(text("L", "TriggerMode"), "On");
+  driver->setTriggerSource(1);
+  EXPECT_EQ(driver->getTriggerSource(), 1);
+  EXPECT_EQ(text("L", "TriggerSource"), GetParam().triggerInput);
+  driver->setTriggerSource(0);
+  EXPECT_EQ(driver->getTriggerSource(), 0);
+  EXPECT_EQ(text("L", "TriggerSource"), "Software");
+  const char* const edges[] = {"RisingEdge", "FallingEdge", "AnyEdge"};
+  for (int activation : {1, 2, 0}) {
+    SCOPED_TRACE(activation);
+    driver->setTriggerActivation(activation);
+    EXPECT_EQ(driver->getTriggerActivation(), activation);
+    EXPECT_EQ(text("L", "TriggerActivation"), edges[activation]);
+  }
+  driver->setTriggerDelay(12.5f);
+  float max = 0;
+  EXPECT_FLOAT_EQ(driver->getTriggerDelay(max), 12.5f);
+  EXPECT_GT(max, 12.5f);
+  driver->setTriggerMode(0);
+  EXPECT_EQ(text("L", "TriggerMode"), "Off");
+  EXPECT_EQ(text("R", "TriggerMode"), "On");
+  EXPECT_EQ(text("R", "TriggerSource"), rightSource);
+  EXPECT_EQ(text("R", "TriggerActivation"), "RisingEdge");
 }
 
 INSTANTIATE_TEST_SUITE_P(Families, WiredPair, ::testing::Values(kCougar, kFox, kGigE), FamilyName);
