@@ -233,6 +233,42 @@ TEST_F(CameraPairTest, EachFamilySelectsItsColourFormatOnBothCameras)
   }
 }
 
+// A MATRIX VISION pair whose left camera lacks the family's colour format
+// runs both cameras in Mono8, whatever format the right one had.
+TEST_F(CameraPairTest, MatrixVisionPairsFallBackToMonochromeOnBothCameras)
+{
+  const std::vector<std::pair<Family, const char*>> cases = {{kCougar, "RGB8"}, {kFox, "BayerRG8"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first.name);
+    HandlePtr<StereoCameraDevice> driver =
+      open(c.first, "feature = PixelFormat enum RW value=Mono8 entries=Mono8:0x01080001\n",
+           std::string("value.PixelFormat = ") + c.second + "\n");
+    ASSERT_TRUE(driver.Get());
+    EXPECT_FALSE(driver->isColorCamera());
+    EXPECT_EQ(text("L", "PixelFormat"), "Mono8");
+    EXPECT_EQ(text("R", "PixelFormat"), "Mono8");
+  }
+}
+
+// The MATRIX VISION pair's output status bits follow the left camera's
+// output lines 1 to 3 (sources 0 and 1: user outputs 0, low, and 1, high).
+TEST_F(CameraPairTest, MatrixVisionOutputStatusBitsFollowTheOutputLines)
+{
+  for (const Family& f : {kCougar, kFox}) {
+    SCOPED_TRACE(f.name);
+    HandlePtr<StereoCameraDevice> driver = open(f);
+    ASSERT_TRUE(driver.Get());
+    driver->setLineSource(0, 1);
+    driver->setLineSource(1, 0);
+    driver->setLineSource(2, 1);
+    ASSERT_TRUE(driver->startStreaming());
+    std::shared_ptr<RawImagePair> pair = grabPair(*driver);
+    ASSERT_TRUE(pair) << logText();
+    EXPECT_EQ(pair->lineSource, 1u + 0u * 256u + 1u * 65536u);
+    EXPECT_EQ(pair->lineStatusAll & 7u, 5u);
+  }
+}
+
 class WiredPair : public CameraPairTest, public ::testing::WithParamInterface<Family>
 {
 };
