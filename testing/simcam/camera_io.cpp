@@ -307,6 +307,11 @@ std::vector<std::vector<uint64_t>> CameraModel::ExposeFrame(uint64_t frame, uint
 void CameraModel::RunIoCommand(const std::string& name)
 {
   Count("command:" + name);
+  // By camera too, and the order of the starts: "AcquisitionStart#<n>:<camera>"
+  // for the n-th start since the counts were reset.
+  Count("command:" + m_spec.id + ":" + name);
+  if (name == "AcquisitionStart")
+    Count("AcquisitionStart#" + std::to_string(GetCount("command:AcquisitionStart")) + ":" + m_spec.id);
   if (name == "AcquisitionStart") {
     // The MATRIX VISION counters reset at "AcquisitionStart", the ace 2
     // counters at the rising edge of "AcquisitionActive".

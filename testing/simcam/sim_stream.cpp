@@ -227,7 +227,7 @@ protected:
   }
   // The camera exposes at its frame period from its acquisition start (or at
   // each trigger in trigger mode), whether a buffer waits or not; a frame
-  // that finds none is lost. It fills the consumer's buffers in the order
+  // that finds none is lost (counted as "lost:<camera>"). It fills the consumer's buffers in the order
   // they were queued and an auxiliary buffer only when none is queued; a
   // frame caught that way goes into the next user buffer queued, or, when the
   // next frame comes first, to the buffer handling as it is.
@@ -273,6 +273,9 @@ protected:
       const bool due =
         acquiring && (outside ? outsideDue : triggered ? m_model->HasTrigger() : now >= m_nextFrame);
       if (due && m_caught) {
+        // The caught frame never found a user buffer: the buffer handling
+        // drops it (in its default mode).
+        Count("lost:" + m_model->Spec().id);
         *out = m_caught;
         m_caught = nullptr;
         return GenTLCore::EngineBufferFilled;
@@ -312,6 +315,7 @@ protected:
         const CameraModel::Trigger* by = triggered || outside ? &trigger : nullptr;
         const uint64_t stamp = outside ? outsideStamp : Timestamp(frame, sinceStart);
         if (!buffer) {
+          Count("lost:" + m_model->Spec().id);
           m_model->ExposeFrame(frame, stamp, by);
           lock.lock();
           continue;
@@ -323,6 +327,8 @@ protected:
           *out = buffer;
           return GenTLCore::EngineBufferFilled;
         }
+        if (lost)
+          Count("lost:" + m_model->Spec().id);
         lock.lock();
         if (lost)
           m_held.push_front(buffer);

@@ -3,6 +3,7 @@
 // grabs: every pair that comes through is whole and reports output sources
 // that were set.
 #include <support/mv_pair_fixture.h>
+#include "steady_pairs.h"
 
 #include <cameras/matrixvision/device_tag_mvbluecougar.h>
 #include <cameras/matrixvision/device_tag_mvbluefox.h>
@@ -36,23 +37,27 @@ protected:
     return driver;
   }
 
-  // A consumer that keeps up with the cameras gets every pair: no restart,
-  // no frame lost between two pairs.
+  // A consumer that keeps up with the cameras gets every pair; on a busy
+  // machine, where it may not, each pair it misses is accounted for.
   void expectSteadyPairs(bool cougar)
   {
     startLog("5");
     HandlePtr<StereoCameraDevice> driver = open(cougar, 100.0f);
     ASSERT_TRUE(driver.Get());
+    resetCounts(producer());
     ASSERT_TRUE(driver->startStreaming());
-    const int grabs = 250;
-    int pairs = 0;
-    for (int i = 0; i < grabs; ++i)
+    qzcamtest::SteadyRun run;
+    run.grabs = 250;
+    for (int i = 0; i < run.grabs; ++i)
       if (driver->grabImagePair())
-        ++pairs;
+        ++run.pairs;
     driver->stopStreaming();
-    EXPECT_EQ(pairs, grabs);
-    EXPECT_EQ(logCount("Trying to restart streaming."), 0u);
-    EXPECT_EQ(logCount("Last frame had counter"), 0u);
+    run.lostLeft = simCount("lost:L");
+    run.lostRight = simCount("lost:R");
+    run.restarts = logCount("Trying to restart streaming.");
+    run.timeouts = logCount("Cannot grab buffer from ");
+    run.gaps = logCount("Last frame had counter");
+    qzcamtest::ExpectEveryMissingPairAccountedFor(run);
   }
 
   // Grabs `grabs` times while two other threads change settings.

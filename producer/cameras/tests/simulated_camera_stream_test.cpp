@@ -29,14 +29,22 @@ TEST_F(SimulatedCameraStream, FramesGoToQueuedBuffersFirstAndACaughtFrameToTheNe
     last = b->getFrameID();
   }
   // A consumer that holds back: its seven queued buffers take the next seven
-  // frames, the newest frame since waits for the buffer queued next.
-  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  // frames, the newest frame since waits for the buffer queued next. The
+  // camera exposes frame after frame, each once the one before was placed,
+  // so once it started frame last + 20 the seven were delivered.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (stream->getNumStarted() < last + 20 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::yield();
+  ASSERT_GE(stream->getNumStarted(), last + 20);
   for (uint64_t i = 1; i <= 7; ++i) {
     b = stream->grab(0);
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(b->getFrameID(), last + i);
   }
-  b = stream->grab(0);
+  // The buffer queued by the first of these grabs takes the caught frame (or
+  // the frame after it, when that one came first); the camera's own thread
+  // fills it after the grab returned, so this grab waits for it.
+  b = stream->grab(1000);
   ASSERT_NE(b, nullptr);
   const uint64_t caught = b->getFrameID();
   EXPECT_GE(caught, last + 20);
