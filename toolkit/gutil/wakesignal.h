@@ -19,6 +19,8 @@
 #include <cstdint>
 #include <mutex>
 
+#include <gutil/workerbudget.h>
+
 namespace gutil
 {
 
@@ -107,7 +109,9 @@ class WakeSignal
       {
         return true;
       }
-      if (how.spin.count() > 0)
+      // No spin while more threads work than there are processors: the
+      // thread waited for may need the processor.
+      if (how.spin.count() > 0 && !WorkerGrant::crowded())
       {
         using Clock = std::chrono::steady_clock;
         const Clock::time_point start = Clock::now();
