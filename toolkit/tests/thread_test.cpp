@@ -354,7 +354,7 @@ TEST_F(ThreadTest, RunParallelSplitsItemsOverWorkers)
     int maxThreads;
     long first, last;
     std::vector<std::vector<long>> items;  // per worker, in order of start
-    bool inCaller;
+    bool inCaller;  // all in the caller; else the first worker only
   };
   const Case cases[] = {
       {3, 0, 9, {{0, 3, 6, 9}, {1, 4, 7}, {2, 5, 8}}, false},
@@ -383,7 +383,7 @@ TEST_F(ThreadTest, RunParallelSplitsItemsOverWorkers)
     for (size_t i = 0; i < calls.size(); i++)
     {
       EXPECT_EQ(calls[i].items, c.items[i]);
-      EXPECT_EQ(calls[i].thread == std::this_thread::get_id(), c.inCaller);
+      EXPECT_EQ(calls[i].thread == std::this_thread::get_id(), c.inCaller || i == 0);
       if (!c.inCaller)
       {
         EXPECT_EQ(calls[i].end, c.last);
@@ -538,6 +538,7 @@ TEST_F(ThreadTest, ForkedChildStartsWithAnEmptyPool)
   }
   gutil::Thread::setMaxThreads(3);
   BarrierCounter before(3);
+  gutil::WorkerPool::get().endParked();
   gutil::Thread::runParallel(before, 0, 99);
   ASSERT_EQ(before.items, 100);
   ASSERT_EQ(gutil::WorkerPool::get().parked(), 2);
