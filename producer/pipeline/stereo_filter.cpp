@@ -3,6 +3,7 @@
 #include <pipeline/log_seconds.h>
 
 #include <gentlcore/os/log.h>
+#include <qzimage/gpu/gpu.h>
 #include <gutil/threadname.h>
 
 #include <exception>
@@ -14,6 +15,10 @@ namespace qz_depth_engine {
 namespace {
 
 const char* const kLogTag = "SGM_FLT";
+
+// Penalties of the matcher that only smooths: the matcher's, though the
+// smoothing does not use them.
+constexpr unsigned short kSmoothingP1 = 28, kSmoothingP2 = 29;
 
 uint64_t timestampOf(const DisparityImage& image)
 {
@@ -41,6 +46,10 @@ StereoFilter::StereoFilter(const HandlePtr<RegisterMapStereo>& registers, const 
     onDepthMinDepthChanged(map, StereoRegister::DepthMinDepthReg);
     onDepthMaxDepthChanged(map, StereoRegister::DepthMaxDepthReg);
     onDepthMaxDepthErrChanged(map, StereoRegister::DepthMaxDepthErrReg);
+    // The smoothing of a CPU match runs here, beside the matcher's next
+    // match.
+    if (!qzimage::checkGPU())
+      smoothing.reset(new qzstereo::SemiGlobalMatching(kSmoothingP1, kSmoothingP2));
     running = true;
     filteringThread = std::thread(&StereoFilter::filterThread, this);
   } catch (...) {
@@ -52,6 +61,8 @@ StereoFilter::StereoFilter(const HandlePtr<RegisterMapStereo>& registers, const 
     matcher->addListener([guard](const std::shared_ptr<DisparityImage>& image) {
       guard->call([&](StereoFilter& filter) { filter.addDisparityImage(image); });
     });
+    if (smoothing)
+      matcher->leaveSmoothingToListeners();
   } catch (...) {
     registerMap->removeCallbacks(this);
     running = false;
@@ -92,6 +103,8 @@ void StereoFilter::filterThread()
     if (!image)
       continue;
     try {
+      if (smoothing)
+        smoothPendingDisparity(*image, *smoothing);
       filterImage(*image, regionParents);
       listeners.publish(image);
     } catch (const std::exception& e) {

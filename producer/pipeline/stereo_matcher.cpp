@@ -4,6 +4,7 @@
 #include <pipeline/matcher_memory_limit.h>
 
 #include <gentlcore/os/log.h>
+#include <qzimage/gpu/gpu.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -110,6 +111,13 @@ StereoMatcher::~StereoMatcher()
 }
 
 void StereoMatcher::addListener(const DisparityImageSink& listener) { listeners.add(listener); }
+
+bool StereoMatcher::leaveSmoothingToListeners()
+{
+  if (!qzimage::checkGPU())
+    smoothingDeferred = true;
+  return smoothingDeferred;
+}
 
 void StereoMatcher::clearListeners() { listeners.clear(); }
 

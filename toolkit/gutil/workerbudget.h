@@ -50,8 +50,10 @@ class WorkerGrant
     static int sideShare();
 
     // True while the operations hold more threads than there are processing
-    // units: a thread that waits for another one then sleeps at once
-    // instead of spinning on a processor that a runnable thread needs.
+    // units, or the system has more threads runnable than that (looked at
+    // every few milliseconds): a thread that waits for another one then
+    // sleeps at once instead of spinning on a processor that a runnable
+    // thread needs.
     static bool crowded();
 
     // The grant the calling thread holds outside a share, or null.
