@@ -5,6 +5,10 @@
 // free, its calling thread included: the caller runs a share itself, and a
 // thread that already works for an operation (a worker, or a caller inside
 // its operation) takes nothing more for itself when it starts a nested one.
+// A caller never waits for a thread of its own: one that finds the budget
+// taken runs its operation alone, on the thread that would run it anyway,
+// so the pool's threads and the callers that got workers stay within the
+// budget.
 //
 // A leading operation (the stereo match) comes first: while one runs, every
 // other operation gets at most sideShare() threads, and the leading one

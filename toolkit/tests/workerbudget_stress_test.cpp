@@ -22,17 +22,18 @@
 namespace
 {
 
-// Threads inside any operation's run at once, each thread counted once
-// however deep it is nested.
+// Pool threads inside any operation's run at once (the callers' own
+// threads not counted), each thread counted once however deep it is nested.
 std::atomic<int> busyThreads{0};
 std::atomic<int> mostBusyThreads{0};
 thread_local int depth = 0;
+thread_local bool caller = false;
 
 struct Busy
 {
   Busy()
   {
-    if (depth++ == 0)
+    if (depth++ == 0 && !caller)
     {
       const int now = ++busyThreads;
       int most = mostBusyThreads.load();
@@ -42,7 +43,7 @@ struct Busy
   }
   ~Busy()
   {
-    if (--depth == 0)
+    if (--depth == 0 && !caller)
     {
       --busyThreads;
     }
@@ -82,7 +83,10 @@ void runCallers(int callers, Body body)
   std::vector<std::thread> threads;
   for (int id = 0; id < callers; id++)
   {
-    threads.emplace_back([&body, id] { body(id); });
+    threads.emplace_back([&body, id] {
+      caller = true;
+      body(id);
+    });
   }
   for (std::thread& t : threads)
   {
@@ -120,10 +124,11 @@ class WorkerBudgetStress : public ::testing::Test
 
 }
 
-// Three callers, each with operations nested two deep in some rounds: no
-// more threads run the operations at once than the budget holds (the
-// callers among them), the pool never holds more threads than the budget
-// leaves beside one caller, and every sum is complete.
+// Three callers, each with operations nested two deep in some rounds: the
+// pool's threads that run shares at once, with at least one caller beside
+// them, stay within the budget (an operation that finds it taken runs on its
+// caller alone), the pool never holds more threads than that, and every sum
+// is complete.
 TEST_F(WorkerBudgetStress, ConcurrentNestedOperationsStayWithinTheBudget)
 {
   std::atomic<int> wrong{0};
@@ -144,7 +149,7 @@ TEST_F(WorkerBudgetStress, ConcurrentNestedOperationsStayWithinTheBudget)
   });
   ASSERT_TRUE(finished) << "the operations did not finish: a deadlock";
   EXPECT_EQ(wrong.load(), 0);
-  EXPECT_LE(mostBusyThreads.load(), budget);
+  EXPECT_LE(mostBusyThreads.load(), budget - 1);
   EXPECT_LE(gutil::WorkerPool::get().mostThreads(), budget - 1);
   EXPECT_EQ(gutil::WorkerGrant::held(), 0);
 }
@@ -202,7 +207,7 @@ TEST_F(WorkerBudgetStress, BarrierOperationsBesideOthersFinish)
   });
   ASSERT_TRUE(finished) << "a barrier waited for a worker that never came";
   EXPECT_EQ(wrong.load(), 0);
-  EXPECT_LE(mostBusyThreads.load(), budget);
+  EXPECT_LE(mostBusyThreads.load(), budget - 1);
 }
 
 // While a leading operation runs, a side operation of another thread gets
