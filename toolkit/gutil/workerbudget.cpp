@@ -9,6 +9,9 @@
 #include <condition_variable>
 #include <cstdio>
 #include <mutex>
+#include <new>
+
+#include <pthread.h>
 
 #include <unistd.h>
 
@@ -40,10 +43,29 @@ struct Budget
   std::atomic<int> heldNow{0};  // held, for looks without the lock
 };
 
+// After fork only the forking thread exists in the child: the grants of
+// the parent's other threads are gone, and so may be the holder of the lock.
+void forgetGrantsAfterFork();
+
 Budget& budget()
 {
-  static Budget* b = new Budget();  // never destroyed: workers may end at exit
+  static Budget* b = [] {
+    pthread_atfork(nullptr, nullptr, forgetGrantsAfterFork);
+    return new Budget();  // never destroyed: workers may end at exit
+  }();
   return *b;
+}
+
+void forgetGrantsAfterFork()
+{
+  Budget& b = budget();
+  new (&b.lock) std::mutex();
+  new (&b.freed) std::condition_variable();
+  b.held = 0;
+  b.leads = 0;
+  b.sideExcess = 0;
+  b.leadsWaiting = 0;
+  b.heldNow.store(0, std::memory_order_relaxed);
 }
 
 // Operations the thread works for now (as a caller or a worker), and the
