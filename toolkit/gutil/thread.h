@@ -76,8 +76,9 @@ class Thread
     // 1 ... getProcessingUnits() select getProcessingUnits().
     static void setMaxThreads(int n);
 
-    // Number of workers of a parallel operation over first ... last:
-    // min(getMaxThreads(), number of items), 0 when first > last.
+    // Number of workers a parallel operation over first ... last asks the
+    // worker budget for: min(getMaxThreads(), number of items), 0 when
+    // first > last.
     static int getWorkerCount(long first, long last);
 
     // Runs function over the items first ... last on k workers, k being what
