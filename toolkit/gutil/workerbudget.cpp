@@ -22,9 +22,13 @@ namespace
 {
 
 // Longest time a leading operation waits for side operations to give back
-// what they hold beyond their share: a side step of the depth path takes a
-// few milliseconds.
-constexpr std::chrono::milliseconds leadWait(4);
+// what they hold beyond their share. Side operations end without waiting
+// for the leading one, so the wait lasts as long as the side operations
+// that started before it (milliseconds on the depth path); the bound only
+// guards against a side operation that is itself held up for long. A
+// shorter wait let a match that came while a rectification held the
+// budget run on one or two threads throughout.
+constexpr std::chrono::milliseconds leadWait(1000);
 
 // Threads of a side operation while a leading one runs (measured on the
 // depth path at 1280 x 960: 2 keeps the filter's steps and the smoothing

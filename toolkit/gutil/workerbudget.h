@@ -14,7 +14,7 @@
 // other operation gets at most sideShare() threads, and the leading one
 // leaves that share free for them. A leading operation that finds side
 // operations holding more than their share (they started while no leading
-// one ran) waits for them a few milliseconds at most.
+// one ran) waits until they have ended (a second at most).
 #pragma once
 
 namespace gutil
