@@ -7,13 +7,11 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <cstdio>
 #include <mutex>
 #include <new>
 
 #include <pthread.h>
 
-#include <unistd.h>
 
 namespace gutil
 {
@@ -154,66 +152,9 @@ int WorkerGrant::sideShare()
   return sideThreads;
 }
 
-namespace
-{
-
-// Threads of the whole system that run or wait for a processor, as the
-// kernel counts them in /proc/loadavg ("running/total"), looked at again
-// after `again`: other processes take processors too. -1 when unknown.
-constexpr std::chrono::milliseconds again(5);
-std::atomic<long long> runnableSeen{-1};  // steady clock ns of the look
-std::atomic<int> runnable{-1};
-
-int readRunnable()
-{
-  std::FILE* f = std::fopen("/proc/loadavg", "r");
-  if (f == nullptr)
-  {
-    return -1;
-  }
-  double a, b, c;
-  int running = -1, total = 0;
-  if (std::fscanf(f, "%lf %lf %lf %d/%d", &a, &b, &c, &running, &total) != 5)
-  {
-    running = -1;
-  }
-  std::fclose(f);
-  return running;
-}
-
-int systemRunnable()
-{
-  const long long now = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                          std::chrono::steady_clock::now().time_since_epoch())
-                          .count();
-  long long seen = runnableSeen.load(std::memory_order_relaxed);
-  if (now - seen >= std::chrono::nanoseconds(again).count() &&
-      runnableSeen.compare_exchange_strong(seen, now, std::memory_order_relaxed))
-  {
-    // One thread looks; the others use the last figure meanwhile.
-    runnable.store(readRunnable(), std::memory_order_relaxed);
-  }
-  return runnable.load(std::memory_order_relaxed);
-}
-
-}
-
-namespace
-{
-
-// Processors of the machine, against which the system's count is taken.
-int onlineProcessors()
-{
-  static const int n = static_cast<int>(std::max(1L, sysconf(_SC_NPROCESSORS_ONLN)));
-  return n;
-}
-
-}
-
 bool WorkerGrant::crowded()
 {
-  return budget().heldNow.load(std::memory_order_relaxed) > Thread::getProcessingUnits() ||
-         systemRunnable() > onlineProcessors();
+  return budget().heldNow.load(std::memory_order_relaxed) > Thread::getProcessingUnits();
 }
 
 const WorkerGrant* WorkerGrant::current()

@@ -54,10 +54,11 @@ class WorkerGrant
     static int sideShare();
 
     // True while the operations hold more threads than there are processing
-    // units, or the system has more threads runnable than that (looked at
-    // every few milliseconds): a thread that waits for another one then
-    // sleeps at once instead of spinning on a processor that a runnable
-    // thread needs.
+    // units (callers that found the budget taken): a thread that waits for
+    // another one then gives its processor away while it spins. The load of
+    // other processes is not looked at: yielding to it (measured with
+    // /proc/loadavg's runnable count, machine at load 8-10) made the
+    // matcher's band waits late and a lone match 10-40 ms slower.
     static bool crowded();
 
     // The grant the calling thread holds outside a share, or null.
