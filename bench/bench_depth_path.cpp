@@ -15,8 +15,13 @@
 // acquisition stopped. Then the output of the Motorcycle test set (in the
 // folder of QZ_SGM_TEST_INTERFACE_DIR, else test-camera beside the bench
 // folder) against the one recorded before the depth path was made faster.
-// The last lines are the summary "depth-rate <figure> <value>", the first
-// frame rate's figures.
+// Besides the given frame rates a flat-out case (1000 Hz) always runs, for
+// ours and for the OpenCV pipeline. The generated pair comes from two
+// cameras whose principal points differ, so the rectification warps it as
+// it would a real pair. The last lines are the summary "depth-rate <figure>
+// <value>": the first frame rate's figures, the flat-out ones, the pairs the
+// matcher's queue dropped and the most pool threads alive at once during
+// the High cases.
 //   bench_depth_path [seconds per case] [frame rate ...]
 #include "benchtiming.h"
 #include "depth_path_motorcycle.h"
@@ -35,6 +40,7 @@
 #include <gentlcore/modules/branding.h>
 #include <gentlcore/os/log.h>
 #include <gutil/thread.h>
+#include <gutil/workerpool.h>
 
 #include <algorithm>
 #include <atomic>
@@ -341,7 +347,10 @@ int main(int argc, char** argv)
   const double seconds = argc > 1 ? std::max(1.0, std::atof(argv[1])) : 10.0;
   std::vector<float> rates;
   for (int i = 2; i < argc; ++i) rates.push_back(static_cast<float>(std::atof(argv[i])));
-  if (rates.empty()) rates = {25.0f, 1000.0f};
+  if (rates.empty()) rates = {25.0f};
+  constexpr float flatOut = 1000.0f;
+  if (std::find(rates.begin(), rates.end(), flatOut) == rates.end()) rates.push_back(flatOut);
+  const size_t flat = static_cast<size_t>(std::find(rates.begin(), rates.end(), flatOut) - rates.begin());
 
   const std::string base =
       (std::filesystem::temp_directory_path() / ("bench_depth_path_" + std::to_string(getpid()))).string();
@@ -404,11 +413,14 @@ int main(int argc, char** argv)
   std::printf("%-8s %8s %10s %10s %10s %10s   %-28s\n", "quality", "rate/Hz", "images/s", "cpu ms", "median ms",
               "p95 ms", "drops raw / match / filter");
   std::vector<Result> high, full;
+  int poolThreads = 0;  // the most alive at once in a High case
   for (float rate : rates)
   {
     for (uint32_t quality : {kHigh, kFull})
     {
+      gutil::WorkerPool::get().resetMostThreads();
       const Result r = runCase(tags[0], logPath, quality, rate, seconds);
+      if (quality == kHigh) poolThreads = std::max(poolThreads, gutil::WorkerPool::get().mostThreads());
       std::printf("%-8s %8.0f %10.2f %10.1f %10.1f %10.1f   %d / %d / %d  (of %d grabbed)\n", qualityName(quality),
                   rate, r.imagesPerSecond, r.cpuMsPerImage, r.medianMs, r.p95Ms, r.grabbed - r.processed,
                   r.processed - r.matched, r.handedToFilter - r.filtered, r.grabbed);
@@ -417,7 +429,7 @@ int main(int argc, char** argv)
     }
   }
 
-  double versusOpenCv = std::nan("");
+  double versusOpenCv = std::nan(""), flatVersusOpenCv = std::nan(""), cpuVersusOpenCv = std::nan("");
 #ifdef QZ_BENCH_WITH_OPENCV
   if (peer)
   {
@@ -433,8 +445,13 @@ int main(int argc, char** argv)
                     high[i].imagesPerSecond / f->imagesPerSecond, high[i].cpuMsPerImage / f->cpuMsPerImage,
                     f == &after ? "after" : "before");
       std::fflush(stdout);
+      const double cvRate = 0.5 * (peerBefore[i].imagesPerSecond + after.imagesPerSecond);
       if (i == 0)
-        versusOpenCv = high[0].imagesPerSecond / (0.5 * (peerBefore[0].imagesPerSecond + after.imagesPerSecond));
+      {
+        versusOpenCv = high[0].imagesPerSecond / cvRate;
+        cpuVersusOpenCv = high[0].cpuMsPerImage / (0.5 * (peerBefore[0].cpuMsPerImage + after.cpuMsPerImage));
+      }
+      if (i == flat) flatVersusOpenCv = high[i].imagesPerSecond / cvRate;
     }
     peer.reset();
   }
@@ -454,5 +471,10 @@ int main(int argc, char** argv)
   std::printf("depth-rate High cpu per image vs alone %.2f\n",
               alone.cpuMsPerImage > 0 ? high[0].cpuMsPerImage / alone.cpuMsPerImage : std::nan(""));
   std::printf("depth-rate idle cpu percent %.2f\n", idle);
+  std::printf("depth-rate High flat-out images/s %.2f\n", high[flat].imagesPerSecond);
+  std::printf("depth-rate High flat-out vs OpenCV %.2f\n", flatVersusOpenCv);
+  std::printf("depth-rate High cpu vs OpenCV %.2f\n", cpuVersusOpenCv);
+  std::printf("depth-rate High drops %d\n", high[0].processed - high[0].matched);
+  std::printf("depth-rate pool workers %d\n", poolThreads);
   return 0;
 }

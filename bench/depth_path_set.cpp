@@ -47,9 +47,14 @@ GreyPair writeDepthPathSet(const std::string& folder)
   }
   writeGrey(folder + "/left.pgm", w, h, pair.left);
   writeGrey(folder + "/right.pgm", w, h, pair.right);
+  // Two cameras: the right one's principal point lies 3.5 pixels off the
+  // left one's, so the right image is warped by the rectification as a real
+  // pair's would be.
   std::ofstream param(folder + "/left_param.txt");
-  param << "camera.A=[1000 0 640; 0 1000 480; 0 0 1]\ncamera.width=1280\ncamera.height=960\ncamera.rho=125\n"
-           "camera.noise=2\n";
+  param << "camera.0.A=[1000 0 640; 0 1000 480; 0 0 1]\ncamera.0.width=1280\ncamera.0.height=960\n"
+           "camera.0.T=[0 0 0]\n"
+           "camera.1.A=[1000 0 643.5; 0 1000 480; 0 0 1]\ncamera.1.width=1280\ncamera.1.height=960\n"
+           "camera.1.T=[0.125 0 0]\ncamera.noise=2\n";
   return pair;
 }
 

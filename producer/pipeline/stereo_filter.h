@@ -70,6 +70,8 @@ private:
   ListenerList<std::shared_ptr<const DisparityImage>> listeners;
   HandlePtr<RegisterMapStereo> registerMap;  // to remove the callbacks
   std::shared_ptr<ListenerGuard<StereoFilter>> matcherGuard;
+  // Runs the smoothing that the matcher leaves to the filter thread.
+  std::unique_ptr<qzstereo::SemiGlobalMatching> smoothing;
 };
 
 } // namespace qz_depth_engine

@@ -51,6 +51,7 @@ void StereoMatcher::matchRequest(const MatchRequest& request)
   settings.minDepth = minDepth;
   settings.maxDepth = maxDepth;
   settings.smooth = smooth;
+  settings.deferSmoothing = smoothingDeferred;
 
   MatchRange range;
   std::shared_ptr<DisparityImage> image;

@@ -26,6 +26,10 @@ public:
   int scale = 1;           // the rectified images are this many times larger
   gimage::Image<unsigned char> left;   // the matched left image at disparity resolution
   gimage::Image<float> disparity;      // planes: disparity (+inf: invalid), confidence, error
+  // Iterations of the match's primal-dual smoothing still due: the matcher
+  // leaves them to the filter thread (smoothPendingDisparity), where they
+  // run beside the next match; 0 when the disparities are final.
+  int pendingSmoothing = 0;
 };
 
 } // namespace qz_depth_engine

@@ -1,10 +1,13 @@
-// The parallel loop: workers of the pool take the items in turn, and all
-// have finished when the call returns.
+// The parallel loop: the caller and workers of the pool take the items in
+// turn, as many as the worker budget grants, and all have finished when the
+// call returns.
 #include <gutil/thread.h>
 
 #include <gutil/barrier.h>
+#include <gutil/workerbudget.h>
 #include <gutil/workerpool.h>
 
+#include <algorithm>
 #include <exception>
 #include <mutex>
 
@@ -83,21 +86,47 @@ class Shares : public WorkerPool::Share
     Failure& failure;
 };
 
-void runWorkers(ParallelFunction& function, long first, long last, Barrier* barrier)
+void runWorkers(ParallelFunction& function, long first, long last, int k, Barrier* barrier)
 {
-  const int k = Thread::getWorkerCount(first, last);
-
+  // Workers that meet at the barrier are the ones that run.
+  if (barrier != nullptr)
+  {
+    barrier->setCount(std::max(1, k));
+  }
   if (k <= 1)
   {
     function.run(first, last, 1);
     return;
   }
-
   // The pool starts every missing thread before it hands out a share.
   Failure failure(barrier);
   Shares shares(function, first, last, k, failure);
   WorkerPool::get().run(shares, k);
   failure.rethrow();
+}
+
+// Workers of an operation on its own grant: those granted, no more than
+// there are items.
+int grantedWorkers(long first, long last, const WorkerGrant& grant)
+{
+  const int items = Thread::getWorkerCount(first, last);
+  return std::min(items, grant.count());
+}
+
+void runGranted(ParallelFunction& function, long first, long last, Barrier* barrier)
+{
+  if (Thread::getWorkerCount(first, last) <= 1)
+  {
+    runWorkers(function, first, last, 1, barrier);
+    return;
+  }
+  if (const WorkerGrant* held = WorkerGrant::current())
+  {
+    runWorkers(function, first, last, grantedWorkers(first, last, *held), barrier);
+    return;
+  }
+  WorkerGrant grant(Thread::getWorkerCount(first, last));
+  runWorkers(function, first, last, grantedWorkers(first, last, grant), barrier);
 }
 
 }
@@ -122,12 +151,12 @@ int Thread::getWorkerCount(long first, long last)
 
 void Thread::runParallel(ParallelFunction& function, long first, long last)
 {
-  runWorkers(function, first, last, nullptr);
+  runGranted(function, first, last, nullptr);
 }
 
 void Thread::runParallel(ParallelFunction& function, long first, long last, Barrier& barrier)
 {
-  runWorkers(function, first, last, &barrier);
+  runGranted(function, first, last, &barrier);
 }
 
 }

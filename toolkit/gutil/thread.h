@@ -67,34 +67,41 @@ class Thread
     // variable TOLVIA_MAX_THREADS, which is read once at the first call.
     static int getProcessingUnits();
 
-    // Number of worker threads that parallel operations use.
+    // Number of worker threads that parallel operations use: the size of the
+    // process's worker budget (workerbudget.h), which the operations running
+    // at the same time share.
     static int getMaxThreads();
 
     // Sets the number of worker threads; values outside
     // 1 ... getProcessingUnits() select getProcessingUnits().
     static void setMaxThreads(int n);
 
-    // Number of workers of a parallel operation over first ... last:
-    // min(getMaxThreads(), number of items), 0 when first > last.
+    // Number of workers a parallel operation over first ... last asks the
+    // worker budget for: min(getMaxThreads(), number of items), 0 when
+    // first > last.
     static int getWorkerCount(long first, long last);
 
-    // Runs function over the items first ... last. With k = getWorkerCount()
-    // greater than 1, worker i (0 ... k - 1) runs run(first + i, last, k) in a
-    // thread of its own and all have returned before the call returns;
-    // otherwise run(first, last, 1) runs in the calling thread. The threads
-    // are those of the worker pool (workerpool.h), started when fewer are
-    // parked than needed and kept for later operations. Workers only begin
-    // once all have threads: if one cannot be started, none runs the
-    // function, the threads started for the call end and gutil::Exception is
-    // thrown. The first exception that escapes a worker is thrown after all
-    // workers returned.
+    // Runs function over the items first ... last on k workers, k being what
+    // the worker budget grants of getWorkerCount() (all of them while no
+    // other operation runs, fewer beside others; within a WorkerGrant that
+    // the caller holds, what that grant has): with k greater than 1,
+    // worker i (0 ... k - 1) runs run(first + i, last, k) in a thread of its
+    // own, worker 0 in the calling thread, and all have returned before the
+    // call returns; otherwise run(first, last, 1) runs in the calling
+    // thread. Results must not depend on k. The other threads are those of
+    // the worker pool (workerpool.h), started when fewer are parked than
+    // needed and kept for later operations. Workers only begin once all have
+    // threads: if one cannot be started, none runs the function, the threads
+    // started for the call end and gutil::Exception is thrown. The first
+    // exception that escapes a worker is thrown after all workers returned.
     static void runParallel(ParallelFunction& function, long first, long last);
 
     // As above for a function whose workers meet at barrier between their
-    // phases: when a worker fails, the barrier is aborted, so the workers
-    // waiting at it (and all that arrive later) leave it with an exception
-    // instead of waiting for the failed one. The failed worker's exception is
-    // the one thrown.
+    // phases: the barrier's count is set to k before the workers begin, and
+    // when a worker fails, the barrier is aborted, so the workers waiting at
+    // it (and all that arrive later) leave it with an exception instead of
+    // waiting for the failed one. The failed worker's exception is the one
+    // thrown.
     static void runParallel(ParallelFunction& function, long first, long last, Barrier& barrier);
 
   private:

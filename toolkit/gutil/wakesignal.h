@@ -18,6 +18,9 @@
 #include <chrono>
 #include <cstdint>
 #include <mutex>
+#include <thread>
+
+#include <gutil/workerbudget.h>
 
 namespace gutil
 {
@@ -111,21 +114,40 @@ class WakeSignal
       {
         using Clock = std::chrono::steady_clock;
         const Clock::time_point start = Clock::now();
-        // The clock is read once every few spins.
+        // While more threads are runnable than there are processors the
+        // spin gives its processor away on every look instead of holding
+        // it: the thread waited for may be the one that needs it.
+        bool crowded = WorkerGrant::crowded();
+        // The clock is read once every few spins (after each yield).
         for (int i = 1;; i++)
         {
           if (stop())
           {
             return false;
           }
-          spinPause();
+          if (crowded)
+          {
+            std::this_thread::yield();
+          }
+          else
+          {
+            spinPause();
+          }
           if (ready())
           {
             return true;
           }
-          if (i % 64 == 0 && Clock::now() - start >= how.spin)
+          // A yield may have let other threads run for long.
+          if (crowded || i % 64 == 0)
           {
-            break;
+            if (Clock::now() - start >= how.spin)
+            {
+              break;
+            }
+            if (i % 64 == 0)
+            {
+              crowded = WorkerGrant::crowded();
+            }
           }
         }
       }

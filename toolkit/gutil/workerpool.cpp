@@ -1,6 +1,7 @@
 #include <gutil/workerpool.h>
 
 #include <gutil/wakesignal.h>
+#include <gutil/workerbudget.h>
 
 #include <atomic>
 #include <chrono>
@@ -57,6 +58,7 @@ class Remaining
 struct WorkerPool::Worker final : ThreadFunction
 {
   Worker();
+  ~Worker();
 
   std::atomic<Share*> share{nullptr};
   int index = 0;
@@ -156,6 +158,11 @@ bool park(WorkerPool::Worker* w)
   return true;
 }
 
+// Worker records (each with its thread, or about to start or end it) now and
+// the most there were at once since the last reset.
+std::atomic<int> workersAlive{0};
+std::atomic<int> mostWorkersAlive{0};
+
 std::uint32_t nextWorkerBit()
 {
   static std::atomic<unsigned> workers{0};
@@ -165,7 +172,17 @@ std::uint32_t nextWorkerBit()
 }
 
 WorkerPool::Worker::Worker() : bit(nextWorkerBit())
-{ }
+{
+  const int now = workersAlive.fetch_add(1, std::memory_order_relaxed) + 1;
+  int most = mostWorkersAlive.load(std::memory_order_relaxed);
+  while (now > most && !mostWorkersAlive.compare_exchange_weak(most, now, std::memory_order_relaxed))
+  { }
+}
+
+WorkerPool::Worker::~Worker()
+{
+  workersAlive.fetch_sub(1, std::memory_order_relaxed);
+}
 
 void WorkerPool::Worker::end()
 {
@@ -190,7 +207,11 @@ void WorkerPool::Worker::run()
     const int i = index;
     Remaining* r = remaining;
     share.store(nullptr, std::memory_order_relaxed);
-    s->run(i);
+    {
+      // Nested operations of the share count this thread as taken.
+      WorkerSlot slot;
+      s->run(i);
+    }
     // Parked before the operation learns that the share is done, so that
     // the operation's next call finds this worker free.
     const bool parked = park(this);
@@ -232,14 +253,25 @@ void WorkerPool::endParked()
 
 void WorkerPool::run(Share& share, int k)
 {
+  if (k <= 1)
+  {
+    if (k == 1)
+    {
+      WorkerSlot slot;
+      share.run(0);
+    }
+    return;
+  }
+  // The calling thread runs share 0, the workers the others.
+  const int helpers = k - 1;
   Parking& p = parking();
   std::vector<Worker*> taken;
-  taken.reserve(static_cast<size_t>(k));
+  taken.reserve(static_cast<size_t>(helpers));
   bool closed;
   {
     std::lock_guard<std::mutex> guard(p.lock);
     closed = p.closed;
-    while (static_cast<int>(taken.size()) < k && !p.workers.empty())
+    while (static_cast<int>(taken.size()) < helpers && !p.workers.empty())
     {
       taken.push_back(p.workers.back());
       p.workers.pop_back();
@@ -249,7 +281,7 @@ void WorkerPool::run(Share& share, int k)
   const size_t reused = taken.size();
   try
   {
-    while (static_cast<int>(taken.size()) < k)
+    while (static_cast<int>(taken.size()) < helpers)
     {
       std::unique_ptr<Worker> w(new Worker());
       w->thread.create(*w);
@@ -276,21 +308,23 @@ void WorkerPool::run(Share& share, int k)
     throw;
   }
 
-  Remaining remaining(k);
+  Remaining remaining(helpers);
   std::uint32_t bits = 0;
-  for (int i = 0; i < k; i++)
+  for (int i = 0; i < helpers; i++)
   {
     Worker* w = taken[static_cast<size_t>(i)];
     bits |= w->bit;
-    w->hand(share, i, remaining);
+    w->hand(share, i + 1, remaining);
   }
   // Every sleeping worker of the operation is woken at once.
   p.signal.notify(bits);
-  // The caller runs no share. With a worker on every processor, a caller
-  // that spun would take a processor from one of them, so it spins only
-  // while a processor is left for it; the last share wakes it.
-  constexpr WaitPhases sleepAtOnce{std::chrono::microseconds(0), announcedWait.recheck};
-  remaining.wait(k < Thread::getProcessingUnits() ? announcedWait : sleepAtOnce);
+  {
+    WorkerSlot slot;
+    share.run(0);
+  }
+  // The last share wakes the caller; it spins first unless the operations
+  // hold more threads than there are processors (see WakeSignal::wait).
+  remaining.wait(announcedWait);
 
   // Workers of a closed pool end after their share (see Worker::run).
   if (closed)
@@ -301,6 +335,21 @@ void WorkerPool::run(Share& share, int k)
       delete w;
     }
   }
+}
+
+int WorkerPool::threads()
+{
+  return workersAlive.load(std::memory_order_relaxed);
+}
+
+int WorkerPool::mostThreads()
+{
+  return mostWorkersAlive.load(std::memory_order_relaxed);
+}
+
+void WorkerPool::resetMostThreads()
+{
+  mostWorkersAlive.store(workersAlive.load(std::memory_order_relaxed), std::memory_order_relaxed);
 }
 
 }

@@ -22,10 +22,11 @@ class WorkerPool
     static WorkerPool& get();
 
     // Runs share(i) for i = 0 ... k - 1, each on a thread of its own, and
-    // returns when all have returned. Threads are taken from the parked ones
-    // first; if one more cannot be started, none of the shares runs, the
-    // threads started for this call end and gutil::Exception is thrown. A
-    // share must not throw.
+    // returns when all have returned: share 0 on the calling thread, the
+    // others on k - 1 pool threads, taken from the parked ones first. If one
+    // more cannot be started, none of the shares runs, the threads started
+    // for this call end and gutil::Exception is thrown. A share must not
+    // throw. The caller keeps k within its WorkerGrant (workerbudget.h).
     class Share
     {
       public:
@@ -45,6 +46,12 @@ class WorkerPool
     // Ends the parked threads (busy ones are parked again after their
     // share); later operations start threads as they need them.
     void endParked();
+
+    // Pool threads alive now, and the most that were alive at once since
+    // the last resetMostThreads() (or the start of the process).
+    int threads();
+    int mostThreads();
+    void resetMostThreads();
 
     struct Worker;
 

@@ -354,7 +354,7 @@ TEST_F(ThreadTest, RunParallelSplitsItemsOverWorkers)
     int maxThreads;
     long first, last;
     std::vector<std::vector<long>> items;  // per worker, in order of start
-    bool inCaller;
+    bool inCaller;  // all in the caller; else the first worker only
   };
   const Case cases[] = {
       {3, 0, 9, {{0, 3, 6, 9}, {1, 4, 7}, {2, 5, 8}}, false},
@@ -383,7 +383,7 @@ TEST_F(ThreadTest, RunParallelSplitsItemsOverWorkers)
     for (size_t i = 0; i < calls.size(); i++)
     {
       EXPECT_EQ(calls[i].items, c.items[i]);
-      EXPECT_EQ(calls[i].thread == std::this_thread::get_id(), c.inCaller);
+      EXPECT_EQ(calls[i].thread == std::this_thread::get_id(), c.inCaller || i == 0);
       if (!c.inCaller)
       {
         EXPECT_EQ(calls[i].end, c.last);
@@ -429,7 +429,8 @@ TEST_F(ThreadTest, RunParallelWorkerThatCannotStartDoesNotBlockTheOthers)
   gutil::Thread::setMaxThreads(std::min(4, gutil::Thread::getProcessingUnits()));
   const int k = gutil::Thread::getWorkerCount(0, 99);
 
-  for (int failing : {0, 2, k - 1})
+  // The caller runs one share itself: k - 1 threads are started.
+  for (int failing : {0, k / 2, k - 2})
   {
     SCOPED_TRACE("failing worker " + std::to_string(failing));
     // Threads are only started when too few are parked.
@@ -479,7 +480,8 @@ class ThreadIds : public gutil::ParallelFunction
 }
 
 // An operation runs on the threads that the one before left parked, and
-// starts only the threads that are missing.
+// starts only the threads that are missing; the caller runs one share
+// itself.
 TEST_F(ThreadTest, RunParallelKeepsItsThreadsForTheNextOperation)
 {
   if (gutil::Thread::getProcessingUnits() < 3)
@@ -491,12 +493,12 @@ TEST_F(ThreadTest, RunParallelKeepsItsThreadsForTheNextOperation)
   gutil::Thread::setMaxThreads(2);
   ThreadIds two;
   gutil::Thread::runParallel(two, 0, 9);
-  EXPECT_EQ(pool.parked(), 2);
+  EXPECT_EQ(pool.parked(), 1);
 
   gutil::Thread::setMaxThreads(3);
   ThreadIds three;
   gutil::Thread::runParallel(three, 0, 9);
-  EXPECT_EQ(pool.parked(), 3);
+  EXPECT_EQ(pool.parked(), 2);
   const std::vector<long> first = two.sorted();
   const std::vector<long> second = three.sorted();
   ASSERT_EQ(second.size(), 3u);
@@ -513,8 +515,14 @@ TEST_F(ThreadTest, RunParallelKeepsItsThreadsForTheNextOperation)
   EXPECT_EQ(pool.parked(), 0);
   ThreadIds fresh;
   gutil::Thread::runParallel(fresh, 0, 9);
+  const long caller = static_cast<long>(syscall(SYS_gettid));
+  EXPECT_TRUE(std::binary_search(second.begin(), second.end(), caller)) << "the caller ran no share";
   for (long id : fresh.sorted())
   {
+    if (id == caller)
+    {
+      continue;
+    }
     EXPECT_FALSE(std::binary_search(second.begin(), second.end(), id)) << "thread " << id << " did not end";
   }
 }
@@ -530,9 +538,10 @@ TEST_F(ThreadTest, ForkedChildStartsWithAnEmptyPool)
   }
   gutil::Thread::setMaxThreads(3);
   BarrierCounter before(3);
+  gutil::WorkerPool::get().endParked();
   gutil::Thread::runParallel(before, 0, 99);
   ASSERT_EQ(before.items, 100);
-  ASSERT_EQ(gutil::WorkerPool::get().parked(), 3);
+  ASSERT_EQ(gutil::WorkerPool::get().parked(), 2);
 
   const pid_t child = fork();
   ASSERT_GE(child, 0);
@@ -544,7 +553,7 @@ TEST_F(ThreadTest, ForkedChildStartsWithAnEmptyPool)
     {
       BarrierCounter f(3);
       gutil::Thread::runParallel(f, 0, 99);
-      code = f.items == 100 && gutil::WorkerPool::get().parked() == 3 ? 0 : 3;
+      code = f.items == 100 && gutil::WorkerPool::get().parked() == 2 ? 0 : 3;
     }
     _exit(code);
   }

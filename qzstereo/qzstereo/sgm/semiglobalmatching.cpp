@@ -14,7 +14,9 @@
 #include <gutil/completioncount.h>
 #include <gutil/exception.h>
 #include <gutil/thread.h>
+#include <gutil/workerbudget.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 #include <string>
@@ -25,6 +27,9 @@ namespace qzstereo
 
 namespace
 {
+
+// Threads the primal-dual smoothing of a match result runs on at most.
+constexpr int smoothingWorkers = 4;
 
 // A whole match on the worker threads, every item one worker: the cost
 // object's preparation when it can be shared, all passes, then the hole
@@ -325,11 +330,14 @@ void SemiGlobalMatching::match(gimage::Image<float>& result, MatchingCost& cost,
   shared.rowGradients = rowGradients.data();
   shared.sides = leftRightCheck ? 2 : 1;
 
-  // Bands wait for each other only when they run on several workers.
+  // The match comes first among the operations that share the worker
+  // budget; its bands are cut for the workers it is granted. Bands wait for
+  // each other only when they run on several workers.
+  const gutil::WorkerGrant grant(gutil::Thread::getMaxThreads(), gutil::WorkerRole::lead);
   shared.rows = h;
-  shared.bands = aggregationBands(h, gutil::Thread::getMaxThreads());
+  shared.bands = aggregationBands(h, grant.count());
   shared.bandRows = shared.bands > 0 ? (h + shared.bands - 1) / shared.bands : 1;
-  const int workers = gutil::Thread::getWorkerCount(0, shared.bands - 1);
+  const int workers = std::min(grant.count(), gutil::Thread::getWorkerCount(0, shared.bands - 1));
   std::unique_ptr<RowProgress[]> progress[2];
   if (workers > 1)
   {
@@ -352,7 +360,7 @@ void SemiGlobalMatching::match(gimage::Image<float>& result, MatchingCost& cost,
                                                    regionParents, workers));
   }
   MatchOnWorkers run(shared, cost, preparePieces, holes, speckles.get());
-  gutil::Thread::runParallel(run, 0, workers - 1);
+  gutil::Thread::runParallel(run, 0, workers - 1);  // on the grant's threads
 
   if (smoothIterations > 0)
   {
@@ -387,6 +395,10 @@ void SemiGlobalMatching::smoothResult(gimage::Image<float>& result, int smoothIt
   {
     throw gutil::InvalidArgumentException("Image too large for smoothing");
   }
+  // The smoothing gains nothing on more than a few workers (1280 x 960 at
+  // High, wall / processor ms: 1 thread 13.6 / 13.6, 4 threads 7.9 / 24.6,
+  // 15 threads 6.4 / 40.0): its passes keep one small grant.
+  const gutil::WorkerGrant grant(smoothingWorkers);
   smoother->setIterations(smoothIterations);
   gimage::Image<float> input(w, h, 1);
   std::memcpy(input[0][0], result[disparityPlane][0], sizeof(float) * static_cast<size_t>(w * h));

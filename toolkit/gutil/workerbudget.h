@@ -1,0 +1,95 @@
+// The process's one budget of worker threads: Thread::getMaxThreads()
+// threads, shared by the parallel operations that run at the same time, so
+// that together they never run more threads than there are processing
+// units. An operation asks for the threads it could use and gets what is
+// free, its calling thread included: the caller runs a share itself, and a
+// thread that already works for an operation (a worker, or a caller inside
+// its operation) takes nothing more for itself when it starts a nested one.
+// A caller never waits for a thread of its own: one that finds the budget
+// taken runs its operation alone, on the thread that would run it anyway,
+// so the pool's threads and the callers that got workers stay within the
+// budget.
+//
+// A leading operation (the stereo match) comes first: while one runs, every
+// other operation gets at most sideShare() threads, and the leading one
+// leaves that share free for them. A leading operation that finds side
+// operations holding more than their share (they started while no leading
+// one ran) waits until they have ended (a second at most).
+#pragma once
+
+namespace gutil
+{
+
+enum class WorkerRole
+{
+  side,
+  lead
+};
+
+// Threads granted to one operation while the object lives. The object is
+// used by the thread that made it: while it lives, the parallel operations
+// that thread starts (Thread::runParallel, outside the shares it runs) run
+// on the grant's threads instead of asking the budget again, so a caller
+// sizes its work by count() and a step of several operations keeps one
+// share of the budget.
+class WorkerGrant
+{
+  public:
+
+    // Asks for `wanted` threads (values below 1 count as 1).
+    explicit WorkerGrant(int wanted, WorkerRole role = WorkerRole::side);
+    ~WorkerGrant();
+
+    WorkerGrant(const WorkerGrant&) = delete;
+    WorkerGrant& operator=(const WorkerGrant&) = delete;
+
+    // Threads the operation may run on, the calling thread included: at
+    // least 1, at most the threads asked for.
+    int count() const { return threads; }
+
+    // Threads that parallel operations hold now, their callers included.
+    static int held();
+
+    // Threads a side operation gets at most while a leading one runs.
+    static int sideShare();
+
+    // True while the operations hold more threads than there are processing
+    // units (callers that found the budget taken): a thread that waits for
+    // another one then gives its processor away while it spins. The load of
+    // other processes is not looked at: yielding to it (measured with
+    // /proc/loadavg's runnable count, machine at load 8-10) made the
+    // matcher's band waits late and a lone match 10-40 ms slower.
+    static bool crowded();
+
+    // The grant the calling thread holds outside a share, or null.
+    static const WorkerGrant* current();
+
+  private:
+
+    const WorkerGrant* outerGrant = nullptr;
+    int threads = 1;
+    int taken = 0;  // slots of the budget this grant holds
+    int excess = 0;  // slots of a side grant beyond sideShare()
+    WorkerRole role;
+};
+
+// Marks the calling thread as working for an operation while the object
+// lives: its own slot is counted already, so the grants it asks for take
+// only the threads beyond it. The pool's workers hold one while they run a
+// share.
+class WorkerSlot
+{
+  public:
+
+    WorkerSlot();
+    ~WorkerSlot();
+
+    WorkerSlot(const WorkerSlot&) = delete;
+    WorkerSlot& operator=(const WorkerSlot&) = delete;
+
+  private:
+
+    const WorkerGrant* outerGrant;
+};
+
+}
