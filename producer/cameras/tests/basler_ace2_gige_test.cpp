@@ -9,6 +9,7 @@
 #include <gutil/exception.h>
 #include <records/raw_image_pair.h>
 #include <qzg/modules/device.h>
+#include <qzg/modules/stream.h>
 #include <qzg/nodes/file_access.h>
 
 #include <atomic>
@@ -183,6 +184,22 @@ TEST_F(BaslerGigETest, PairsMatchingCountersAndRestartsWhenTheRightCameraIsAhead
   EXPECT_EQ(driver->grabImagePair(), nullptr);
   EXPECT_EQ(log.count("BAAce2GigE", "ERROR", "Left buffer has frame counter "), 1) << log.text();
   EXPECT_NE(log.text().find("and right buffer has frame counter 10"), std::string::npos);
+}
+
+// A late packet is worth nothing to a pair whose partner is on time: the
+// streams of both cameras stop asking for lost packets again.
+TEST_F(BaslerGigETest, BothStreamsAskForNoResends)
+{
+  makePair(kColour, "value.Width = 64\nvalue.Height = 48\n", "value.Width = 64\nvalue.Height = 48\n");
+  // The simulated streams come asking up to 10 times.
+  auto driver = open();
+  ASSERT_TRUE(driver->startStreaming());
+  ASSERT_NE(grabPair(*driver), nullptr);
+  for (const auto& d : {left, right}) {
+    const auto streams = d->getStreams();
+    ASSERT_EQ(streams.size(), 1u);
+    EXPECT_EQ(qzg::getInteger(streams[0]->getNodeMap(), "MaxResendsPerPacket", nullptr, nullptr, true, true), 0);
+  }
 }
 
 // The pair works only as the driver wires it: a left camera that drives no
