@@ -312,18 +312,21 @@ void CameraModel::RunIoCommand(const std::string& name)
   Count("command:" + m_spec.id + ":" + name);
   if (name == "AcquisitionStart")
     Count("AcquisitionStart#" + std::to_string(GetCount("command:AcquisitionStart")) + ":" + m_spec.id);
-  if (name == "AcquisitionStart") {
+  if (name == "AcquisitionStart" || name == "AcquisitionStop") {
     // The MATRIX VISION counters reset at "AcquisitionStart", the ace 2
-    // counters at the rising edge of "AcquisitionActive".
+    // counters at the selected edge of "AcquisitionActive": it rises at the
+    // start and falls at the stop.
+    const bool start = name == "AcquisitionStart";
     const PlacedFeature* selector = m_layout.Find("CounterSelector");
     for (size_t i = 0; selector && i < selector->spec.entries.size(); ++i) {
       const int64_t counter = selector->spec.entries[i].value;
       const std::string reset = EntryAt("CounterResetSource", counter);
-      if (reset == "AcquisitionStart" ||
-          (reset == "AcquisitionActive" && EntryAt("CounterResetActivation", counter) != "FallingEdge"))
+      const bool falling = EntryAt("CounterResetActivation", counter) == "FallingEdge";
+      if ((start && reset == "AcquisitionStart") || (reset == "AcquisitionActive" && falling != start))
         SetIntAt("CounterValue", counter, 0);
     }
-    m_sequencerRunning = false;
+    if (start)
+      m_sequencerRunning = false;
   } else if (name == "CounterReset") {
     SetIntAt("CounterValue", -1, 0);
   } else if (name == "TimestampLatch") {

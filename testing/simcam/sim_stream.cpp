@@ -5,11 +5,13 @@
 #include "camera_model.h"
 #include "frame_layout.h"
 #include "link_model.h"
+#include "simcam_config.h"
 
 #include <gentlcore/modules/info_output.h>
 #include <gentlcore/os/tls_control.h>
 
 #include <algorithm>
+#include <atomic>
 
 #include <chrono>
 #include <condition_variable>
@@ -22,6 +24,9 @@ namespace {
 using GenTL::GC_ERROR;
 using GenTLCore::GenTLBuffer;
 using GenTLCore::HandlePtr;
+
+const int32_t kMaxResendsRegister = 4101;
+const uint32_t kDefaultMaxResends = 10;
 
 // What a buffer holds since it was filled (guarded by the buffer's mutex).
 struct FrameInfo
@@ -184,6 +189,28 @@ public:
   }
 
 protected:
+  // A GigE Vision stream asks the camera again for a lost packet up to
+  // "MaxResendsPerPacket" times (the stream document lists the feature on
+  // GigE Vision producers only).
+  void CreateTLSpecificRegisters() override
+  {
+    if (StreamsHaveResends())
+      AddUInt32Register(kMaxResendsAddress, GenTLCore::REG_ACCESS_RW, kMaxResendsRegister);
+  }
+  GC_ERROR ReadUInt32Register(int32_t id, uint32_t& value) override
+  {
+    if (id != kMaxResendsRegister)
+      return GenTLDataStream::ReadUInt32Register(id, value);
+    value = m_maxResends.load();
+    return GenTL::GC_ERR_SUCCESS;
+  }
+  GC_ERROR WriteUInt32Register(int32_t id, uint32_t value) override
+  {
+    if (id != kMaxResendsRegister)
+      return GenTLDataStream::WriteUInt32Register(id, value);
+    m_maxResends = value;
+    return GenTL::GC_ERR_SUCCESS;
+  }
   bool IsPayloadSizeDefined() override { return m_model->Spec().definesPayloadSize; }
   bool EnforcesPayloadSize() override { return false; }
   uint64_t GetPayloadSize() override { return MakeFrameLayout(m_model->Geometry()).total; }
@@ -485,6 +512,7 @@ private:
   }
 
   std::shared_ptr<CameraModel> m_model;
+  std::atomic<uint32_t> m_maxResends{kDefaultMaxResends};
   std::mutex m_mutex;
   std::condition_variable m_cv;
   std::deque<GenTLBuffer*> m_held;
@@ -511,5 +539,7 @@ HandlePtr<GenTLCore::GenTLDataStream> CreateSimStream(const std::string& moduleI
   stream->InitializeOnce();
   return stream;
 }
+
+bool StreamsHaveResends() { return CurrentConfig()->tlType == "GEV"; }
 
 } // namespace simcam

@@ -5,6 +5,7 @@
 #include "camera_model.h"
 #include "simcam_config.h"
 #include "simcam_modules.h"
+#include "sim_stream.h"
 
 #include <gentlcore/service/bootstrap.h>
 #include <gentlcore/modules/branding.h>
@@ -21,14 +22,23 @@ const char* const kModuleXml =
   "MinorVersion=\"0\" SubMinorVersion=\"0\" ProductGuid=\"5a1c0000-0000-4000-8000-000000000010\" "
   "VersionGuid=\"5a1c0000-0000-4000-8000-000000000011\" xmlns=\"http://www.genicam.org/GenApi/Version_1_1\">\n";
 
-// A module document with one string register of the module's register map.
-std::string ModuleXml(const std::string& port, const std::string& feature, uint64_t address, uint64_t length)
+// A module document with one string register of the module's register map
+// and, when `resends`, the stream's "MaxResendsPerPacket".
+std::string ModuleXml(const std::string& port, const std::string& feature, uint64_t address, uint64_t length,
+                      bool resends = false)
 {
+  const std::string resendNode =
+    resends ? "  <IntReg Name=\"MaxResendsPerPacket\" NameSpace=\"Custom\">\n    <Address>" +
+                std::to_string(kMaxResendsAddress) +
+                "</Address>\n    <Length>4</Length>\n    <AccessMode>RW</AccessMode>\n    <pPort>" + port +
+                "</pPort>\n    <Sign>Unsigned</Sign>\n    <Endianess>LittleEndian</Endianess>\n  </IntReg>\n"
+            : std::string();
   return std::string(kModuleXml) + "  <Category Name=\"Root\" NameSpace=\"Standard\">\n    <pFeature>" + feature +
-         "</pFeature>\n  </Category>\n  <StringReg Name=\"" + feature + "\" NameSpace=\"Standard\">\n    <Address>" +
+         "</pFeature>\n" + (resends ? "    <pFeature>MaxResendsPerPacket</pFeature>\n" : "") +
+         "  </Category>\n  <StringReg Name=\"" + feature + "\" NameSpace=\"Standard\">\n    <Address>" +
          std::to_string(address) + "</Address>\n    <Length>" + std::to_string(length) +
-         "</Length>\n    <AccessMode>RO</AccessMode>\n    <pPort>" + port + "</pPort>\n  </StringReg>\n  <Port Name=\"" +
-         port + "\" NameSpace=\"Standard\"/>\n</RegisterDescription>\n";
+         "</Length>\n    <AccessMode>RO</AccessMode>\n    <pPort>" + port + "</pPort>\n  </StringReg>\n" + resendNode +
+         "  <Port Name=\"" + port + "\" NameSpace=\"Standard\"/>\n</RegisterDescription>\n";
 }
 
 class SimBranding : public GenTLCore::DefaultBranding
@@ -72,7 +82,7 @@ public:
   std::string GetSystemXml() const override { return ModuleXml("TLPort", "TLVendorName", 0x400, 32); }
   std::string GetInterfaceXml() const override { return ModuleXml("InterfacePort", "InterfaceID", 0x0, 128); }
   std::string GetDeviceXml() const override { return ModuleXml("DevicePort", "DeviceID", 0x0, 128); }
-  std::string GetStreamXml() const override { return ModuleXml("StreamPort", "StreamID", 0x0, 64); }
+  std::string GetStreamXml() const override { return ModuleXml("StreamPort", "StreamID", 0x0, 64, StreamsHaveResends()); }
   std::string GetSystemXmlFileName() const override { return "SimCamSystem.xml"; }
   std::string GetInterfaceXmlFileName() const override { return "SimCamInterface.xml"; }
   std::string GetDeviceXmlFileName() const override { return "SimCamDevice.xml"; }

@@ -9,6 +9,7 @@
 #include <gutil/exception.h>
 #include <records/raw_image_pair.h>
 #include <qzg/modules/device.h>
+#include <qzg/modules/stream.h>
 #include <qzg/nodes/file_access.h>
 
 #include <atomic>
@@ -183,6 +184,39 @@ TEST_F(BaslerGigETest, PairsMatchingCountersAndRestartsWhenTheRightCameraIsAhead
   EXPECT_EQ(driver->grabImagePair(), nullptr);
   EXPECT_EQ(log.count("BAAce2GigE", "ERROR", "Left buffer has frame counter "), 1) << log.text();
   EXPECT_NE(log.text().find("and right buffer has frame counter 10"), std::string::npos);
+}
+
+// A right camera that still holds its count of an earlier acquisition
+// pairs from the first start: both counters restart as the acquisition
+// becomes active, and again at every start after a stop.
+TEST_F(BaslerGigETest, CountsOfAnEarlierAcquisitionAreClearedAtTheStart)
+{
+  qztest::DriverLog log("5");
+  makePair(kColour, "value.Width = 64\nvalue.Height = 48\n",
+           "value.Width = 64\nvalue.Height = 48\nvalue.CounterValue = 7\n");
+  auto driver = open();
+  for (int run = 0; run < 2; ++run) {
+    ASSERT_TRUE(driver->startStreaming());
+    ASSERT_NE(grabPair(*driver), nullptr) << "run " << run << "\n" << log.text();
+    driver->stopStreaming();
+  }
+  EXPECT_EQ(log.count("BAAce2GigE", "ERROR", "Left buffer has frame counter "), 0) << log.text();
+}
+
+// A late packet is worth nothing to a pair whose partner is on time: the
+// streams of both cameras stop asking for lost packets again.
+TEST_F(BaslerGigETest, BothStreamsAskForNoResends)
+{
+  makePair(kColour, "value.Width = 64\nvalue.Height = 48\n", "value.Width = 64\nvalue.Height = 48\n");
+  // The simulated streams come asking up to 10 times.
+  auto driver = open();
+  ASSERT_TRUE(driver->startStreaming());
+  ASSERT_NE(grabPair(*driver), nullptr);
+  for (const auto& d : {left, right}) {
+    const auto streams = d->getStreams();
+    ASSERT_EQ(streams.size(), 1u);
+    EXPECT_EQ(qzg::getInteger(streams[0]->getNodeMap(), "MaxResendsPerPacket", nullptr, nullptr, true, true), 0);
+  }
 }
 
 // The pair works only as the driver wires it: a left camera that drives no

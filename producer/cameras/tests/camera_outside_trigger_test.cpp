@@ -92,6 +92,23 @@ TEST_F(OutsideTriggerTest, BothCamerasExposeAtEachPulse)
   EXPECT_EQ(count(path, "triggerDropped:camR"), 0);
 }
 
+// Cameras that come with their own frame rate enabled below the trigger's
+// lose no pulse: the driver switches the limit off on both, so every pulse
+// is paired and the right exposure stays 2 ms after the left one.
+TEST_F(OutsideTriggerTest, FrameRateLimitLeftOnByTheCamerasIsSwitchedOff)
+{
+  auto driver = open(20.0, 0, 2000, "value.AcquisitionFrameRate = 5\nvalue.AcquisitionFrameRateEnable = 1\n");
+  EXPECT_EQ(qzg::getBoolean(left->getRemoteNodeMap(), "AcquisitionFrameRateEnable", true, true), false);
+  EXPECT_EQ(qzg::getBoolean(right->getRemoteNodeMap(), "AcquisitionFrameRateEnable", true, true), false);
+  ASSERT_TRUE(driver->startStreaming());
+  for (int i = 0; i < 6; ++i) {
+    ASSERT_NE(grabPair(*driver, 5), nullptr) << "pair " << i;
+    EXPECT_EQ(startOf(right, kRightClock) - startOf(left, kLeftClock), 2000000);
+  }
+  EXPECT_EQ(count(path, "triggerDropped:camL"), 0);
+  EXPECT_EQ(count(path, "triggerDropped:camR"), 0);
+}
+
 // At 10 Hz a right camera 30 ms late still pairs (less than half of the
 // nominal 15 Hz period); 40 ms late never does and restarts the streaming.
 TEST_F(OutsideTriggerTest, ExposuresHalfANominalPeriodApartRestart)
