@@ -254,6 +254,44 @@ std::shared_ptr<const RectifiedImagePair> firstPair(const HandlePtr<DeviceTagQZS
   return first;
 }
 
+// A copy of the pair that belongs to no acquisition, as a pair made outside
+// the grab: a pair of an acquisition that has ended is dropped by the
+// matcher, and the pair is matched alone on another device.
+std::shared_ptr<const RectifiedImagePair> outsideAnyAcquisition(const std::shared_ptr<const RectifiedImagePair>& pair)
+{
+  if (!pair || !pair->raw) return pair;
+  auto pool = std::make_shared<ImagePool<unsigned char>>();
+  auto raw = std::make_shared<RawImagePair>(pool);
+  const RawImagePair& from = *pair->raw;
+  raw->timestamp = from.timestamp;
+  raw->test = from.test;
+  raw->count = from.count;
+  raw->exposureTime = from.exposureTime;
+  raw->gain = from.gain;
+  raw->gamma = from.gamma;
+  raw->noise = from.noise;
+  raw->lineStatusAll = from.lineStatusAll;
+  raw->lineSource = from.lineSource;
+  raw->brightness = from.brightness;
+  raw->out1Reduction = from.out1Reduction;
+  raw->autoExposureAdapting = from.autoExposureAdapting;
+  if (from.left) copyPairImage(*raw->left, *from.left, true);
+  if (from.right) copyPairImage(*raw->right, *from.right, true);
+  auto copy = std::make_shared<RectifiedImagePair>(pool, raw);
+  copy->focalLength = pair->focalLength;
+  copy->baseline = pair->baseline;
+  copy->principalPointU = pair->principalPointU;
+  copy->principalPointV = pair->principalPointV;
+  copy->calibrationDataCollected = pair->calibrationDataCollected;
+  copy->calibrationError = pair->calibrationError;
+  copy->brightness = pair->brightness;
+  copy->out1Reduction = pair->out1Reduction;
+  copy->autoExposureAdapting = pair->autoExposureAdapting;
+  if (pair->left) copyPairImage(*copy->left, *pair->left, true);
+  if (pair->right) copyPairImage(*copy->right, *pair->right, true);
+  return copy;
+}
+
 struct AloneResult
 {
   int images = 0;
@@ -368,7 +406,7 @@ int main(int argc, char** argv)
               seconds);
 
   // The matcher and the filter alone on the pair of the camera at High.
-  const auto pair = firstPair(tags[0], kHigh, rates[0]);
+  const auto pair = outsideAnyAcquisition(firstPair(tags[0], kHigh, rates[0]));
   const AloneResult alone = pair ? runAlone(tags[0], logPath, pair, kHigh, seconds) : AloneResult();
   std::printf("matcher and filter alone, High: %d images, %.1f ms wall, %.1f ms cpu per image", alone.images,
               alone.wallMsPerImage, alone.cpuMsPerImage);
