@@ -1,11 +1,14 @@
 #include <qzimage/warping/bufferedimagewarping.h>
+#include <qzimage/census/census.h>
 #include <qzimage/gpu/gpu.h>
 #include <qzimage/warping/warpingpixel.h>
 #include <qzimage/warping/warpingsize.h>
+#include <qzimage/warping/warptablerows.h>
 
 #include <gutil/thread.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 
@@ -16,6 +19,8 @@ namespace
 {
 
 constexpr const char* sourcePath = "qzimage/qzimage/warping/bufferedimagewarping.cpp";
+
+std::atomic<bool> vectorCodeAllowed{true};
 
 // Fills the table rows it is given from the wrapped warping.
 class BuildTableFct : public gutil::ParallelFunction
@@ -81,6 +86,21 @@ struct TableSum<float>
   typedef float type;
 };
 
+// Leading pixels of a row done by the vector code: integer pixels only, and
+// only planes whose byte offsets fit the 32-bit gather indices.
+template <class T>
+long vectorRow(T* row, const unsigned short* xy, const unsigned char* weights, long width, const T* plane,
+               long sourceWidth, long sourceHeight)
+{
+  const long bytes = sourceWidth * sourceHeight * static_cast<long>(sizeof(T));
+  return bytes < 0x7fffffffl ? warpTableRowAvx2(row, xy, weights, width, plane, sourceWidth) : 0;
+}
+
+long vectorRow(float*, const unsigned short*, const unsigned char*, long, const float*, long, long)
+{
+  return 0;
+}
+
 // Warps the target rows it is given through the table.
 template <class T>
 class BufferedWarpFct : public gutil::ParallelFunction
@@ -96,6 +116,7 @@ class BufferedWarpFct : public gutil::ParallelFunction
       typedef typename TableSum<T>::type S;
       const long width = target.getWidth();
       const long sw = source.getWidth();
+      const bool vector = useWarpingVectorCode();
       for (int d = 0; d < source.getDepth(); d++)
       {
         const T* plane = source[d][0];
@@ -104,7 +125,8 @@ class BufferedWarpFct : public gutil::ParallelFunction
           const unsigned short* p = warping.getXY(0, k);
           const unsigned char* w = warping.getWeights(0, k);
           T* row = target[d][k];
-          for (long i = 0; i < width; i++, p += 2, w += 4)
+          long i = vector ? vectorRow(row, p, w, width, plane, sw, source.getHeight()) : 0;
+          for (p += 2 * i, w += 4 * i; i < width; i++, p += 2, w += 4)
           {
             const T* r0 = plane + p[1] * sw + p[0];
             const T* r1 = r0 + sw;
@@ -123,6 +145,17 @@ class BufferedWarpFct : public gutil::ParallelFunction
     const gimage::Image<T>& source;
 };
 
+}
+
+void setWarpingVectorCodeAllowed(bool allowed)
+{
+  vectorCodeAllowed.store(allowed);
+}
+
+bool useWarpingVectorCode()
+{
+  static const bool avx2 = hasAvx2();
+  return avx2 && vectorCodeAllowed.load(std::memory_order_relaxed);
 }
 
 bool isWarpingForcedToCPU(const char* value)

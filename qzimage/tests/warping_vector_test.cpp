@@ -1,0 +1,271 @@
+// The vector rows of the table warping against the scalar code: random
+// tables (cells at the last column and row, weights of 128) on sources of
+// several widths, and sources that end right before unreadable memory.
+#include <qzimage/census/census.h>
+#include <qzimage/warping/bufferedimagewarping.h>
+#include <qzimage/warping/warptablerows.h>
+
+#include <gtest/gtest.h>
+
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <limits>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace
+{
+
+// A warping that looks positions up in lists: random ones, pixel centres
+// (one weight of 128), the last column and row, and outside the source.
+class RandomWarping : public qzimage::ImageWarping
+{
+  public:
+
+    RandomWarping(long sw, long sh, long tw, long th, unsigned int seed) :
+      sourceWidth(sw), sourceHeight(sh), targetWidth(tw), targetHeight(th)
+    {
+      std::mt19937 random(seed);
+      std::uniform_int_distribution<int> kind(0, 5);
+      std::uniform_real_distribution<float> u(-1.0f, sw + 1.0f);
+      std::uniform_real_distribution<float> v(-1.0f, sh + 1.0f);
+      std::uniform_int_distribution<long> column(0, sw - 1);
+      std::uniform_int_distribution<long> line(0, sh - 1);
+      for (long n = 0; n < tw * th; n++)
+      {
+        float x = u(random);
+        float y = v(random);
+        switch (kind(random))
+        {
+          case 0:  // a pixel centre
+            x = column(random) + 0.5f;
+            y = line(random) + 0.5f;
+            break;
+          case 1:  // the last column
+            x = 1e9f;
+            break;
+          case 2:  // the last row
+            y = 1e9f;
+            break;
+          case 3:  // the last column of the last row
+            x = sw - 0.25f;
+            y = 1e9f;
+            break;
+          default:
+            break;
+        }
+        xs.push_back(x);
+        ys.push_back(y);
+      }
+    }
+
+    void getSourcePixel(float& x, float& y, long i, long k) const override
+    {
+      x = xs[k * targetWidth + i];
+      y = ys[k * targetWidth + i];
+    }
+
+    long getSourceWidth() const override { return sourceWidth; }
+    long getSourceHeight() const override { return sourceHeight; }
+    long getTargetWidth() const override { return targetWidth; }
+    long getTargetHeight() const override { return targetHeight; }
+
+  private:
+
+    long sourceWidth;
+    long sourceHeight;
+    long targetWidth;
+    long targetHeight;
+    std::vector<float> xs;
+    std::vector<float> ys;
+};
+
+// Tables are built for the CPU, where the vector rows run.
+std::unique_ptr<qzimage::BufferedImageWarping> cpuTable(const qzimage::ImageWarping& warping)
+{
+  setenv("QZ_WARPING_FORCE_CPU", "1", 1);
+  std::unique_ptr<qzimage::BufferedImageWarping> table(new qzimage::BufferedImageWarping(warping));
+  unsetenv("QZ_WARPING_FORCE_CPU");
+  return table;
+}
+
+template <class T>
+void fillRandom(T* p, long n, unsigned int seed)
+{
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<int> value(0, std::numeric_limits<T>::max());
+  for (long i = 0; i < n; i++)
+  {
+    p[i] = static_cast<T>(value(random));
+  }
+}
+
+// Warps source with the vector rows and with the scalar code; the results
+// must be equal pixel for pixel.
+template <class T>
+void expectVectorEqualsScalar(const qzimage::BufferedImageWarping& table, const gimage::Image<T>& source)
+{
+  gimage::Image<T> vector;
+  gimage::Image<T> scalar;
+  qzimage::setWarpingVectorCodeAllowed(true);
+  ASSERT_TRUE(qzimage::useWarpingVectorCode());
+  table.warp(vector, source);
+  qzimage::setWarpingVectorCodeAllowed(false);
+  table.warp(scalar, source);
+  qzimage::setWarpingVectorCodeAllowed(true);
+
+  ASSERT_EQ(scalar.getDepth(), vector.getDepth());
+  for (int d = 0; d < scalar.getDepth(); d++)
+  {
+    for (long k = 0; k < scalar.getHeight(); k++)
+    {
+      for (long i = 0; i < scalar.getWidth(); i++)
+      {
+        ASSERT_EQ(scalar[d][k][i], vector[d][k][i]) << "plane " << d << " pixel " << i << ", " << k;
+      }
+    }
+  }
+}
+
+// Pixel memory right between two unreadable pages, for sources that start
+// at the first readable byte or end at the last one.
+class GuardedMemory
+{
+  public:
+
+    explicit GuardedMemory(std::size_t bytes)
+    {
+      page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+      inner = (bytes + page - 1) / page * page;
+      size = inner + 2 * page;
+      base = static_cast<unsigned char*>(mmap(nullptr, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+      if (base == MAP_FAILED || mprotect(base + page, inner, PROT_READ | PROT_WRITE) != 0)
+      {
+        base = nullptr;
+      }
+    }
+
+    ~GuardedMemory()
+    {
+      if (base != nullptr)
+      {
+        munmap(base, size);
+      }
+    }
+
+    GuardedMemory(const GuardedMemory&) = delete;
+    GuardedMemory& operator=(const GuardedMemory&) = delete;
+
+    bool valid() const { return base != nullptr; }
+    unsigned char* first() const { return base + page; }
+    unsigned char* endingAt(std::size_t bytes) const { return base + page + inner - bytes; }
+
+  private:
+
+    std::size_t page = 0;
+    std::size_t inner = 0;
+    std::size_t size = 0;
+    unsigned char* base = nullptr;
+};
+
+class WarpingVectorCode : public ::testing::Test
+{
+  protected:
+
+    void SetUp() override
+    {
+      if (!qzimage::hasAvx2())
+      {
+        GTEST_SKIP() << "no AVX2";
+      }
+    }
+
+    void TearDown() override { qzimage::setWarpingVectorCodeAllowed(true); }
+};
+
+template <class T>
+void expectGuardedSourcesWarp(long sw, long sh, long tw, long th, int depth)
+{
+  const RandomWarping warping(sw, sh, tw, th, static_cast<unsigned int>(sw * 131 + sh));
+  const auto table = cpuTable(warping);
+  const std::size_t bytes = static_cast<std::size_t>(sw * sh * depth) * sizeof(T);
+  GuardedMemory memory(bytes);
+  ASSERT_TRUE(memory.valid());
+  for (unsigned char* start : {memory.first(), memory.endingAt(bytes)})
+  {
+    T* pixels = reinterpret_cast<T*>(start);
+    fillRandom(pixels, sw * sh * depth, static_cast<unsigned int>(sw));
+    gimage::Image<T> source;
+    source.wrap(pixels, sw, sh, depth);
+    expectVectorEqualsScalar(*table, source);
+  }
+}
+
+}
+
+TEST_F(WarpingVectorCode, RandomTablesEqualScalar)
+{
+  struct Case
+  {
+    long sw, sh, tw, th;
+  };
+  // Target widths below, at and past the 8 and 32 pixels of a step; source
+  // widths down to 2.
+  const Case cases[] = {{2, 2, 9, 3},   {2, 5, 33, 4},  {3, 7, 8, 5},     {7, 3, 31, 2},    {9, 4, 17, 6},
+                        {33, 9, 40, 7}, {64, 16, 67, 5}, {100, 30, 101, 9}, {1280, 12, 1280, 3}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(::testing::Message() << c.sw << " x " << c.sh << " -> " << c.tw << " x " << c.th);
+    const RandomWarping warping(c.sw, c.sh, c.tw, c.th, static_cast<unsigned int>(c.tw * 7 + c.sw));
+    const auto table = cpuTable(warping);
+    for (int depth : {1, 3})
+    {
+      gimage::Image<unsigned char> bytes(c.sw, c.sh, depth);
+      fillRandom(&bytes[0][0][0], c.sw * c.sh * depth, static_cast<unsigned int>(depth));
+      expectVectorEqualsScalar(*table, bytes);
+      gimage::Image<unsigned short> words(c.sw, c.sh, depth);
+      fillRandom(&words[0][0][0], c.sw * c.sh * depth, static_cast<unsigned int>(depth + 10));
+      expectVectorEqualsScalar(*table, words);
+    }
+  }
+}
+
+TEST_F(WarpingVectorCode, ExtremePixelsEqualScalar)
+{
+  // All 0 and all maximum pixels, where the offsets of the signed
+  // multiply-adds would show an error of one level.
+  const RandomWarping warping(19, 6, 45, 4, 3);
+  const auto table = cpuTable(warping);
+  for (int value : {0, 255})
+  {
+    gimage::Image<unsigned char> bytes(19, 6, 1);
+    std::fill(&bytes[0][0][0], &bytes[0][0][0] + 19 * 6, static_cast<unsigned char>(value));
+    expectVectorEqualsScalar(*table, bytes);
+  }
+  for (int value : {0, 65535})
+  {
+    gimage::Image<unsigned short> words(19, 6, 1);
+    std::fill(&words[0][0][0], &words[0][0][0] + 19 * 6, static_cast<unsigned short>(value));
+    expectVectorEqualsScalar(*table, words);
+  }
+}
+
+TEST_F(WarpingVectorCode, ReadsNothingOutsideTheSource)
+{
+  // The source plane starts right after or ends right before an unreadable
+  // page: a read outside it ends the test.
+  const long sizes[][4] = {{2, 2, 40, 3}, {5, 3, 16, 4}, {64, 8, 64, 8}, {37, 11, 33, 5}};
+  for (const auto& s : sizes)
+  {
+    SCOPED_TRACE(::testing::Message() << s[0] << " x " << s[1]);
+    for (int depth : {1, 3})
+    {
+      expectGuardedSourcesWarp<unsigned char>(s[0], s[1], s[2], s[3], depth);
+      expectGuardedSourcesWarp<unsigned short>(s[0], s[1], s[2], s[3], depth);
+    }
+  }
+}
