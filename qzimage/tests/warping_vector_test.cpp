@@ -1,6 +1,6 @@
-// The vector rows of the table warping against the scalar code: random
-// tables (cells at the last column and row, weights of 128) on sources of
-// several widths, and sources that end right before unreadable memory.
+// The vector rows of the table warping against the scalar code: smooth and
+// random tables (cells at the last column and row, weights of 128) on
+// sources of several widths, and sources between unreadable memory.
 #include <qzimage/census/census.h>
 #include <qzimage/warping/bufferedimagewarping.h>
 #include <qzimage/warping/warptablerows.h>
@@ -20,47 +20,19 @@
 namespace
 {
 
-// A warping that looks positions up in lists: random ones, pixel centres
-// (one weight of 128), the last column and row, and outside the source.
-class RandomWarping : public qzimage::ImageWarping
+// A warping that looks its positions up in lists.
+class ListWarping : public qzimage::ImageWarping
 {
   public:
 
-    RandomWarping(long sw, long sh, long tw, long th, unsigned int seed) :
-      sourceWidth(sw), sourceHeight(sh), targetWidth(tw), targetHeight(th)
+    ListWarping(long sw, long sh, long tw, long th) :
+      sourceWidth(sw), sourceHeight(sh), targetWidth(tw), targetHeight(th), xs(tw * th), ys(tw * th)
+    { }
+
+    void set(long i, long k, float x, float y)
     {
-      std::mt19937 random(seed);
-      std::uniform_int_distribution<int> kind(0, 5);
-      std::uniform_real_distribution<float> u(-1.0f, sw + 1.0f);
-      std::uniform_real_distribution<float> v(-1.0f, sh + 1.0f);
-      std::uniform_int_distribution<long> column(0, sw - 1);
-      std::uniform_int_distribution<long> line(0, sh - 1);
-      for (long n = 0; n < tw * th; n++)
-      {
-        float x = u(random);
-        float y = v(random);
-        switch (kind(random))
-        {
-          case 0:  // a pixel centre
-            x = column(random) + 0.5f;
-            y = line(random) + 0.5f;
-            break;
-          case 1:  // the last column
-            x = 1e9f;
-            break;
-          case 2:  // the last row
-            y = 1e9f;
-            break;
-          case 3:  // the last column of the last row
-            x = sw - 0.25f;
-            y = 1e9f;
-            break;
-          default:
-            break;
-        }
-        xs.push_back(x);
-        ys.push_back(y);
-      }
+      xs[k * targetWidth + i] = x;
+      ys[k * targetWidth + i] = y;
     }
 
     void getSourcePixel(float& x, float& y, long i, long k) const override
@@ -83,6 +55,90 @@ class RandomWarping : public qzimage::ImageWarping
     std::vector<float> xs;
     std::vector<float> ys;
 };
+
+// A slightly scaled and sheared cover of the whole source (neighbouring
+// target pixels close together in one source row, as in a rectification),
+// with one pixel in eight at a random position: anywhere, at a pixel centre
+// (one weight of 128), in the last column, the last row or both.
+ListWarping mixedWarping(long sw, long sh, long tw, long th, unsigned int seed)
+{
+  ListWarping warping(sw, sh, tw, th);
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<int> kind(0, 39);
+  std::uniform_real_distribution<float> u(-1.0f, sw + 1.0f);
+  std::uniform_real_distribution<float> v(-1.0f, sh + 1.0f);
+  std::uniform_int_distribution<long> column(0, sw - 1);
+  std::uniform_int_distribution<long> line(0, sh - 1);
+  for (long k = 0; k < th; k++)
+  {
+    for (long i = 0; i < tw; i++)
+    {
+      float x = (i + 0.3f) * (sw + 0.5f) / tw + 0.02f * k;
+      float y = (k + 0.4f) * (sh + 0.5f) / th + 0.03f * i;
+      switch (kind(random))
+      {
+        case 0:
+          x = u(random);
+          y = v(random);
+          break;
+        case 1:
+          x = column(random) + 0.5f;
+          y = line(random) + 0.5f;
+          break;
+        case 2:
+          x = 1e9f;
+          break;
+        case 3:
+          y = 1e9f;
+          break;
+        case 4:
+          x = sw - 0.25f;
+          y = 1e9f;
+          break;
+        default:
+          break;
+      }
+      warping.set(i, k, x, y);
+    }
+  }
+  return warping;
+}
+
+// Positions everywhere in the source, half of them at random ones.
+ListWarping randomWarping(long sw, long sh, long tw, long th, unsigned int seed)
+{
+  ListWarping warping = mixedWarping(sw, sh, tw, th, seed);
+  std::mt19937 random(seed + 1);
+  std::uniform_real_distribution<float> u(-1.0f, sw + 1.0f);
+  std::uniform_real_distribution<float> v(-1.0f, sh + 1.0f);
+  for (long k = 0; k < th; k++)
+  {
+    for (long i = 0; i < tw; i++)
+    {
+      if (random() % 2 == 0)
+      {
+        warping.set(i, k, u(random), v(random));
+      }
+    }
+  }
+  return warping;
+}
+
+// The source shifted by shift + 0.25 columns and half a row: the upper-left
+// pixels of the target pixels i, k are i + shift, k (clamped to the last
+// column and row).
+ListWarping shiftedWarping(long sw, long sh, long shift)
+{
+  ListWarping warping(sw, sh, sw, sh);
+  for (long k = 0; k < sh; k++)
+  {
+    for (long i = 0; i < sw; i++)
+    {
+      warping.set(i, k, i + shift + 0.75f, k + 1.0f);
+    }
+  }
+  return warping;
+}
 
 // Tables are built for the CPU, where the vector rows run.
 std::unique_ptr<qzimage::BufferedImageWarping> cpuTable(const qzimage::ImageWarping& warping)
@@ -188,9 +244,10 @@ class WarpingVectorCode : public ::testing::Test
 };
 
 template <class T>
-void expectGuardedSourcesWarp(long sw, long sh, long tw, long th, int depth)
+void expectGuardedSourcesWarp(const ListWarping& warping, int depth)
 {
-  const RandomWarping warping(sw, sh, tw, th, static_cast<unsigned int>(sw * 131 + sh));
+  const long sw = warping.getSourceWidth();
+  const long sh = warping.getSourceHeight();
   const auto table = cpuTable(warping);
   const std::size_t bytes = static_cast<std::size_t>(sw * sh * depth) * sizeof(T);
   GuardedMemory memory(bytes);
@@ -207,29 +264,34 @@ void expectGuardedSourcesWarp(long sw, long sh, long tw, long th, int depth)
 
 }
 
-TEST_F(WarpingVectorCode, RandomTablesEqualScalar)
+TEST_F(WarpingVectorCode, TablesEqualScalar)
 {
   struct Case
   {
     long sw, sh, tw, th;
   };
   // Target widths below, at and past the 8 and 32 pixels of a step; source
-  // widths down to 2.
-  const Case cases[] = {{2, 2, 9, 3},   {2, 5, 33, 4},  {3, 7, 8, 5},     {7, 3, 31, 2},    {9, 4, 17, 6},
-                        {33, 9, 40, 7}, {64, 16, 67, 5}, {100, 30, 101, 9}, {1280, 12, 1280, 3}};
+  // widths down to 2; scales that put four neighbours 6 to 8 columns apart.
+  const Case cases[] = {{2, 2, 9, 3},      {2, 5, 33, 4},       {3, 7, 8, 5},       {7, 3, 31, 2},
+                        {9, 4, 17, 6},     {33, 9, 40, 7},      {64, 16, 67, 5},    {100, 30, 101, 9},
+                        {1280, 12, 1280, 3}, {640, 20, 1283, 4}, {100, 9, 40, 5},    {70, 6, 32, 3}};
   for (const Case& c : cases)
   {
     SCOPED_TRACE(::testing::Message() << c.sw << " x " << c.sh << " -> " << c.tw << " x " << c.th);
-    const RandomWarping warping(c.sw, c.sh, c.tw, c.th, static_cast<unsigned int>(c.tw * 7 + c.sw));
-    const auto table = cpuTable(warping);
-    for (int depth : {1, 3})
+    const unsigned int seed = static_cast<unsigned int>(c.tw * 7 + c.sw);
+    for (const ListWarping& warping : {mixedWarping(c.sw, c.sh, c.tw, c.th, seed),
+                                       randomWarping(c.sw, c.sh, c.tw, c.th, seed)})
     {
-      gimage::Image<unsigned char> bytes(c.sw, c.sh, depth);
-      fillRandom(&bytes[0][0][0], c.sw * c.sh * depth, static_cast<unsigned int>(depth));
-      expectVectorEqualsScalar(*table, bytes);
-      gimage::Image<unsigned short> words(c.sw, c.sh, depth);
-      fillRandom(&words[0][0][0], c.sw * c.sh * depth, static_cast<unsigned int>(depth + 10));
-      expectVectorEqualsScalar(*table, words);
+      const auto table = cpuTable(warping);
+      for (int depth : {1, 3, 5})
+      {
+        gimage::Image<unsigned char> bytes(c.sw, c.sh, depth);
+        fillRandom(&bytes[0][0][0], c.sw * c.sh * depth, static_cast<unsigned int>(depth));
+        expectVectorEqualsScalar(*table, bytes);
+        gimage::Image<unsigned short> words(c.sw, c.sh, depth);
+        fillRandom(&words[0][0][0], c.sw * c.sh * depth, static_cast<unsigned int>(depth + 10));
+        expectVectorEqualsScalar(*table, words);
+      }
     }
   }
 }
@@ -238,7 +300,7 @@ TEST_F(WarpingVectorCode, ExtremePixelsEqualScalar)
 {
   // All 0 and all maximum pixels, where the offsets of the signed
   // multiply-adds would show an error of one level.
-  const RandomWarping warping(19, 6, 45, 4, 3);
+  const ListWarping warping = mixedWarping(19, 6, 45, 4, 3);
   const auto table = cpuTable(warping);
   for (int value : {0, 255})
   {
@@ -256,16 +318,21 @@ TEST_F(WarpingVectorCode, ExtremePixelsEqualScalar)
 
 TEST_F(WarpingVectorCode, ReadsNothingOutsideTheSource)
 {
-  // The source plane starts right after or ends right before an unreadable
-  // page: a read outside it ends the test.
-  const long sizes[][4] = {{2, 2, 40, 3}, {5, 3, 16, 4}, {64, 8, 64, 8}, {37, 11, 33, 5}};
-  for (const auto& s : sizes)
+  // The source planes start right after or end right before an unreadable
+  // page: a read outside them ends the test. Shifted sources put the first
+  // pixel of every group of four at every column near the right edge.
+  for (long sw : {2l, 5l, 16l, 37l, 64l})
   {
-    SCOPED_TRACE(::testing::Message() << s[0] << " x " << s[1]);
-    for (int depth : {1, 3})
+    for (long shift = 0; shift < 8; shift++)
     {
-      expectGuardedSourcesWarp<unsigned char>(s[0], s[1], s[2], s[3], depth);
-      expectGuardedSourcesWarp<unsigned short>(s[0], s[1], s[2], s[3], depth);
+      SCOPED_TRACE(::testing::Message() << sw << " columns shifted by " << shift);
+      for (int depth : {1, 3})
+      {
+        expectGuardedSourcesWarp<unsigned char>(shiftedWarping(sw, 4, shift), depth);
+        expectGuardedSourcesWarp<unsigned short>(shiftedWarping(sw, 4, shift), depth);
+      }
     }
+    expectGuardedSourcesWarp<unsigned char>(randomWarping(sw, 7, 41, 6, 5), 1);
+    expectGuardedSourcesWarp<unsigned short>(randomWarping(sw, 7, 41, 6, 5), 1);
   }
 }

@@ -86,17 +86,19 @@ struct TableSum<float>
   typedef float type;
 };
 
-// Leading pixels of a row done by the vector code: integer pixels only, and
-// only planes whose byte offsets fit the 32-bit gather indices.
+// Leading pixels of a row of count planes done by the vector code: integer
+// pixels only, and only planes whose byte offsets fit the 32-bit gather
+// indices.
 template <class T>
-long vectorRow(T* row, const unsigned short* xy, const unsigned char* weights, long width, const T* plane,
-               long sourceWidth, long sourceHeight)
+long vectorRows(T* const* rows, const T* const* planes, int count, const unsigned short* xy,
+                const unsigned char* weights, long width, long sourceWidth, long sourceHeight)
 {
   const long bytes = sourceWidth * sourceHeight * static_cast<long>(sizeof(T));
-  return bytes < 0x7fffffffl ? warpTableRowAvx2(row, xy, weights, width, plane, sourceWidth) : 0;
+  return bytes < 0x7fffffffl ? warpTableRowsAvx2(rows, planes, count, xy, weights, width, sourceWidth) : 0;
 }
 
-long vectorRow(float*, const unsigned short*, const unsigned char*, long, const float*, long, long)
+long vectorRows(float* const*, const float* const*, int, const unsigned short*, const unsigned char*, long, long,
+                long)
 {
   return 0;
 }
@@ -113,32 +115,53 @@ class BufferedWarpFct : public gutil::ParallelFunction
 
     void run(long first, long last, long step) override
     {
-      typedef typename TableSum<T>::type S;
-      const long width = target.getWidth();
-      const long sw = source.getWidth();
       const bool vector = useWarpingVectorCode();
-      for (int d = 0; d < source.getDepth(); d++)
+      // Up to four planes at a time inside each row: the row of the table
+      // is read from memory once for them.
+      for (long k = first; k <= last; k += step)
       {
-        const T* plane = source[d][0];
-        for (long k = first; k <= last; k += step)
+        for (int d = 0; d < source.getDepth(); d += group)
         {
-          const unsigned short* p = warping.getXY(0, k);
-          const unsigned char* w = warping.getWeights(0, k);
-          T* row = target[d][k];
-          long i = vector ? vectorRow(row, p, w, width, plane, sw, source.getHeight()) : 0;
-          for (p += 2 * i, w += 4 * i; i < width; i++, p += 2, w += 4)
+          const int count = std::min(group, source.getDepth() - d);
+          T* rows[group];
+          const T* planes[group];
+          for (int j = 0; j < count; j++)
           {
-            const T* r0 = plane + p[1] * sw + p[0];
-            const T* r1 = r0 + sw;
-            row[i] = storeTable(warpTableValue(w, static_cast<S>(r0[0]), static_cast<S>(r0[1]),
-                                               static_cast<S>(r1[0]), static_cast<S>(r1[1])),
-                                static_cast<T*>(nullptr));
+            rows[j] = target[d + j][k];
+            planes[j] = source[d + j][0];
+          }
+          const long done = vector ? vectorRows(rows, planes, count, warping.getXY(0, k), warping.getWeights(0, k),
+                                                target.getWidth(), source.getWidth(), source.getHeight())
+                                   : 0;
+          for (int j = 0; j < count; j++)
+          {
+            warpRow(rows[j], planes[j], k, done);
           }
         }
       }
     }
 
   private:
+
+    static constexpr int group = 4;
+
+    // The pixels of target row k from column i on, in the scalar code.
+    void warpRow(T* row, const T* plane, long k, long i) const
+    {
+      typedef typename TableSum<T>::type S;
+      const long width = target.getWidth();
+      const long sw = source.getWidth();
+      const unsigned short* p = warping.getXY(i, k);
+      const unsigned char* w = warping.getWeights(i, k);
+      for (; i < width; i++, p += 2, w += 4)
+      {
+        const T* r0 = plane + p[1] * sw + p[0];
+        const T* r1 = r0 + sw;
+        row[i] = storeTable(warpTableValue(w, static_cast<S>(r0[0]), static_cast<S>(r0[1]), static_cast<S>(r1[0]),
+                                           static_cast<S>(r1[1])),
+                            static_cast<T*>(nullptr));
+      }
+    }
 
     const BufferedImageWarping& warping;
     gimage::Image<T>& target;
