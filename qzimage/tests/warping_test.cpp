@@ -1,3 +1,5 @@
+#include "functionwarping.h"
+
 #include <support/thrown_message.h>
 
 #include <qzimage/warping/bufferedimagewarping.h>
@@ -11,7 +13,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <functional>
 #include <limits>
 #include <random>
 #include <string>
@@ -19,31 +20,7 @@
 namespace
 {
 
-typedef std::function<void(float&, float&, long, long)> Mapping;
-
-// A warping given by a function, with its sizes.
-class FunctionWarping : public qzimage::ImageWarping
-{
-  public:
-
-    FunctionWarping(long sw, long sh, long tw, long th, Mapping m) :
-      sourceWidth(sw), sourceHeight(sh), targetWidth(tw), targetHeight(th), mapping(std::move(m))
-    { }
-
-    void getSourcePixel(float& x, float& y, long i, long k) const override { mapping(x, y, i, k); }
-    long getSourceWidth() const override { return sourceWidth; }
-    long getSourceHeight() const override { return sourceHeight; }
-    long getTargetWidth() const override { return targetWidth; }
-    long getTargetHeight() const override { return targetHeight; }
-
-  private:
-
-    long sourceWidth;
-    long sourceHeight;
-    long targetWidth;
-    long targetHeight;
-    Mapping mapping;
-};
+using qztest::FunctionWarping;
 
 // Every target pixel maps to the same position.
 FunctionWarping constantWarping(long sw, long sh, float x, float y)

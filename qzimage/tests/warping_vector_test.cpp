@@ -1,6 +1,8 @@
 // The vector rows of the table warping against the scalar code: smooth and
 // random tables (cells at the last column and row, weights of 128) on
 // sources of several widths, and sources between unreadable memory.
+#include "functionwarping.h"
+
 #include <qzimage/census/census.h>
 #include <qzimage/warping/bufferedimagewarping.h>
 #include <qzimage/warping/warptablerows.h>
@@ -20,31 +22,33 @@
 namespace
 {
 
-// A warping that looks its positions up in lists.
-class ListWarping : public qzimage::ImageWarping
+// Source positions of every target pixel, to be set one by one and then
+// looked up by a warping.
+class Positions
 {
   public:
 
-    ListWarping(long sw, long sh, long tw, long th) :
-      sourceWidth(sw), sourceHeight(sh), targetWidth(tw), targetHeight(th), xs(tw * th), ys(tw * th)
+    Positions(long sw, long sh, long tw, long th) :
+      sourceWidth(sw), sourceHeight(sh), targetWidth(tw), targetHeight(th),
+      xy(std::make_shared<std::vector<float>>(2 * tw * th))
     { }
 
     void set(long i, long k, float x, float y)
     {
-      xs[k * targetWidth + i] = x;
-      ys[k * targetWidth + i] = y;
+      (*xy)[2 * (k * targetWidth + i)] = x;
+      (*xy)[2 * (k * targetWidth + i) + 1] = y;
     }
 
-    void getSourcePixel(float& x, float& y, long i, long k) const override
+    qztest::FunctionWarping warping() const
     {
-      x = xs[k * targetWidth + i];
-      y = ys[k * targetWidth + i];
+      const long tw = targetWidth;
+      const std::shared_ptr<const std::vector<float>> p = xy;
+      return qztest::FunctionWarping(sourceWidth, sourceHeight, targetWidth, targetHeight,
+                                     [tw, p](float& x, float& y, long i, long k) {
+                                       x = (*p)[2 * (k * tw + i)];
+                                       y = (*p)[2 * (k * tw + i) + 1];
+                                     });
     }
-
-    long getSourceWidth() const override { return sourceWidth; }
-    long getSourceHeight() const override { return sourceHeight; }
-    long getTargetWidth() const override { return targetWidth; }
-    long getTargetHeight() const override { return targetHeight; }
 
   private:
 
@@ -52,17 +56,16 @@ class ListWarping : public qzimage::ImageWarping
     long sourceHeight;
     long targetWidth;
     long targetHeight;
-    std::vector<float> xs;
-    std::vector<float> ys;
+    std::shared_ptr<std::vector<float>> xy;
 };
 
 // A slightly scaled and sheared cover of the whole source (neighbouring
 // target pixels close together in one source row, as in a rectification),
 // with one pixel in eight at a random position: anywhere, at a pixel centre
 // (one weight of 128), in the last column, the last row or both.
-ListWarping mixedWarping(long sw, long sh, long tw, long th, unsigned int seed)
+Positions mixedPositions(long sw, long sh, long tw, long th, unsigned int seed)
 {
-  ListWarping warping(sw, sh, tw, th);
+  Positions positions(sw, sh, tw, th);
   std::mt19937 random(seed);
   std::uniform_int_distribution<int> kind(0, 39);
   std::uniform_real_distribution<float> u(-1.0f, sw + 1.0f);
@@ -98,16 +101,21 @@ ListWarping mixedWarping(long sw, long sh, long tw, long th, unsigned int seed)
         default:
           break;
       }
-      warping.set(i, k, x, y);
+      positions.set(i, k, x, y);
     }
   }
-  return warping;
+  return positions;
+}
+
+qztest::FunctionWarping mixedWarping(long sw, long sh, long tw, long th, unsigned int seed)
+{
+  return mixedPositions(sw, sh, tw, th, seed).warping();
 }
 
 // Positions everywhere in the source, half of them at random ones.
-ListWarping randomWarping(long sw, long sh, long tw, long th, unsigned int seed)
+qztest::FunctionWarping randomWarping(long sw, long sh, long tw, long th, unsigned int seed)
 {
-  ListWarping warping = mixedWarping(sw, sh, tw, th, seed);
+  Positions positions = mixedPositions(sw, sh, tw, th, seed);
   std::mt19937 random(seed + 1);
   std::uniform_real_distribution<float> u(-1.0f, sw + 1.0f);
   std::uniform_real_distribution<float> v(-1.0f, sh + 1.0f);
@@ -117,27 +125,22 @@ ListWarping randomWarping(long sw, long sh, long tw, long th, unsigned int seed)
     {
       if (random() % 2 == 0)
       {
-        warping.set(i, k, u(random), v(random));
+        positions.set(i, k, u(random), v(random));
       }
     }
   }
-  return warping;
+  return positions.warping();
 }
 
 // The source shifted by shift + 0.25 columns and half a row: the upper-left
 // pixels of the target pixels i, k are i + shift, k (clamped to the last
 // column and row).
-ListWarping shiftedWarping(long sw, long sh, long shift)
+qztest::FunctionWarping shiftedWarping(long sw, long sh, long shift)
 {
-  ListWarping warping(sw, sh, sw, sh);
-  for (long k = 0; k < sh; k++)
-  {
-    for (long i = 0; i < sw; i++)
-    {
-      warping.set(i, k, i + shift + 0.75f, k + 1.0f);
-    }
-  }
-  return warping;
+  return qztest::FunctionWarping(sw, sh, sw, sh, [shift](float& x, float& y, long i, long k) {
+    x = i + shift + 0.75f;
+    y = k + 1.0f;
+  });
 }
 
 // Tables are built for the CPU, where the vector rows run.
@@ -244,7 +247,7 @@ class WarpingVectorCode : public ::testing::Test
 };
 
 template <class T>
-void expectGuardedSourcesWarp(const ListWarping& warping, int depth)
+void expectGuardedSourcesWarp(const qzimage::ImageWarping& warping, int depth)
 {
   const long sw = warping.getSourceWidth();
   const long sh = warping.getSourceHeight();
@@ -279,7 +282,7 @@ TEST_F(WarpingVectorCode, TablesEqualScalar)
   {
     SCOPED_TRACE(::testing::Message() << c.sw << " x " << c.sh << " -> " << c.tw << " x " << c.th);
     const unsigned int seed = static_cast<unsigned int>(c.tw * 7 + c.sw);
-    for (const ListWarping& warping : {mixedWarping(c.sw, c.sh, c.tw, c.th, seed),
+    for (const qztest::FunctionWarping& warping : {mixedWarping(c.sw, c.sh, c.tw, c.th, seed),
                                        randomWarping(c.sw, c.sh, c.tw, c.th, seed)})
     {
       const auto table = cpuTable(warping);
@@ -300,7 +303,7 @@ TEST_F(WarpingVectorCode, ExtremePixelsEqualScalar)
 {
   // All 0 and all maximum pixels, where the offsets of the signed
   // multiply-adds would show an error of one level.
-  const ListWarping warping = mixedWarping(19, 6, 45, 4, 3);
+  const qztest::FunctionWarping warping = mixedWarping(19, 6, 45, 4, 3);
   const auto table = cpuTable(warping);
   for (int value : {0, 255})
   {
