@@ -15,7 +15,8 @@ namespace qzimage
 // source pixel (x0, y0) of its 2 x 2 neighbourhood in 16 bits and four
 // weights that sum to 128. Frames are then warped from the table on the GPU
 // when one is usable (and QZ_WARPING_FORCE_CPU is not "1"), otherwise on the
-// toolkit's worker threads. Integer results are rounded. One object must not
+// toolkit's worker threads, 8- and 16-bit images with AVX2 where the
+// processor has it (see warptablerows.h). Integer results are rounded. One object must not
 // warp in two threads at the same time.
 class BufferedImageWarping : public ImageWarping
 {
