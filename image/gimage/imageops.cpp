@@ -55,6 +55,42 @@ template<class T> void greyImpl(Image<T> &target, const Image<T> &source)
 
 /* One row of block sums per block row: every source row is visited once
    and in memory order, for all factors. Sums are 64 bit wide. */
+// One target row of the reduction by 2 from the source rows r0 and r1 (null
+// below the last row) of width sw: the rounded means of the 2 x 2 blocks,
+// of 2 x 1 or 1 x 2 at the right and bottom edges and of 1 x 1 in the
+// corner, as the general reduction gives them. The camera pairs of the
+// depth path are halved so before every match at the qualities below Full.
+template<class T> void halveRow(T *t, const T *r0, const T *r1, long sw)
+{
+  const long n=sw/2;
+
+  if (r1 != nullptr)
+  {
+    for (long tx=0; tx<n; tx++)
+    {
+      const unsigned int v=static_cast<unsigned int>(r0[2*tx])+r0[2*tx+1]+r1[2*tx]+r1[2*tx+1];
+      t[tx]=static_cast<T>((v+2)>>2);
+    }
+
+    if (sw%2 != 0)
+    {
+      t[n]=static_cast<T>((static_cast<unsigned int>(r0[sw-1])+r1[sw-1]+1)>>1);
+    }
+  }
+  else
+  {
+    for (long tx=0; tx<n; tx++)
+    {
+      t[tx]=static_cast<T>((static_cast<unsigned int>(r0[2*tx])+r0[2*tx+1]+1)>>1);
+    }
+
+    if (sw%2 != 0)
+    {
+      t[n]=r0[sw-1];
+    }
+  }
+}
+
 template<class T> void downscaleImpl(Image<T> &target, const Image<T> &source, int factor)
 {
   if (factor <= 1)
@@ -81,6 +117,18 @@ template<class T> void downscaleImpl(Image<T> &target, const Image<T> &source, i
 
   if (tw == 0 || th == 0 || depth == 0)
   {
+    return;
+  }
+
+  if (f == 2)
+  {
+    for (int d=0; d<depth; d++)
+    {
+      for (long ty=0; ty<th; ty++)
+      {
+        halveRow(target[d][ty], source[d][2*ty], 2*ty+1 < sh ? source[d][2*ty+1] : nullptr, sw);
+      }
+    }
     return;
   }
 

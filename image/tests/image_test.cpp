@@ -236,6 +236,30 @@ TEST(ImageTest, DownscaleRoundsBlockMeans)
   EXPECT_EQ(1, gimage::downscaleImage(b, 2)[0][0][0]);
 }
 
+// Every block mean of the reduction of src by f against a direct sum.
+template<class T> void expectDirectMeans(const Image<T> &src, int f)
+{
+  const long w=src.getWidth(), h=src.getHeight();
+  Image<T> r;
+  gimage::downscaleImage(r, src, f);
+  ASSERT_EQ((w+f-1)/f, r.getWidth());
+  ASSERT_EQ((h+f-1)/f, r.getHeight());
+  ASSERT_EQ(src.getDepth(), r.getDepth());
+
+  for (int d=0; d<src.getDepth(); d++)
+    for (long Y=0; Y<r.getHeight(); Y++)
+      for (long X=0; X<r.getWidth(); X++)
+      {
+        long s=0, m=0;
+
+        for (long y=Y*f; y<std::min<long>((Y+1)*f, h); y++)
+          for (long x=X*f; x<std::min<long>((X+1)*f, w); x++, m++)
+            s+=src[d][y][x];
+
+        ASSERT_EQ((s+m/2)/m, r[d][Y][X]) << w << "x" << h << " by " << f << " at " << X << " " << Y;
+      }
+}
+
 TEST(ImageTest, DownscaleFactorsAgreeWithDirectMean)
 {
   Image<unsigned short> src(23, 17, 2);
@@ -247,25 +271,27 @@ TEST(ImageTest, DownscaleFactorsAgreeWithDirectMean)
 
   for (int f=2; f<=9; f++)
   {
-    Image<unsigned short> r;
-    gimage::downscaleImage(r, src, f);
-    ASSERT_EQ((23+f-1)/f, r.getWidth());
-    ASSERT_EQ((17+f-1)/f, r.getHeight());
-    ASSERT_EQ(2, r.getDepth());
-
-    for (int d=0; d<2; d++)
-      for (long Y=0; Y<r.getHeight(); Y++)
-        for (long X=0; X<r.getWidth(); X++)
-        {
-          long s=0, m=0;
-
-          for (long y=Y*f; y<std::min<long>((Y+1)*f, 17); y++)
-            for (long x=X*f; x<std::min<long>((X+1)*f, 23); x++, m++)
-              s+=src[d][y][x];
-
-          ASSERT_EQ((s+m/2)/m, r[d][Y][X]) << f << " " << X << " " << Y;
-        }
+    expectDirectMeans(src, f);
   }
+
+  // Reductions by 2 of 8-bit images of even and odd sizes, with the
+  // largest values, whose sums do not fit the pixel type.
+  for (long w : {1l, 2l, 7l, 40l, 41l})
+    for (long h : {1l, 2l, 5l, 6l})
+    {
+      Image<unsigned char> grey(w, h, 3);
+      unsigned int state=static_cast<unsigned int>(w*131+h);
+
+      for (int d=0; d<3; d++)
+        for (long y=0; y<h; y++)
+          for (long x=0; x<w; x++)
+          {
+            state=state*1103515245u+12345u;
+            grey[d][y][x]=static_cast<unsigned char>(d == 2 ? 255 : (state>>16)&255);
+          }
+
+      expectDirectMeans(grey, 2);
+    }
 }
 
 TEST(ImageTest, DownscaleCopiesForSmallFactorsAndEmptyImages)
