@@ -228,14 +228,13 @@ TEST(CensusMatchingCost, VectorRunEqualsScalarRun)
   }
 }
 
-// Long rows are split into groups of pixels whose candidates fit the
-// working buffer; runs of costs longer than the buffer take the direct way.
-TEST(CensusMatchingCost, VectorRowsEqualScalarRunsAcrossGroups)
+typedef void (*CostRows)(unsigned short*, const unsigned int*, const unsigned int*, long, int, int);
+
+// Rows of the vector form against the scalar runs of every pixel, for
+// counts and row lengths around the sizes of the AVX2 form's working
+// buffers.
+void expectRowsEqualScalarRuns(CostRows costRows)
 {
-  if (!qzimage::hasAvx2())
-  {
-    GTEST_SKIP() << "no AVX2";
-  }
   std::mt19937 random(12);
   std::vector<unsigned int> codes(6000);
   for (unsigned int& c : codes)
@@ -263,7 +262,7 @@ TEST(CensusMatchingCost, VectorRowsEqualScalarRunsAcrossGroups)
       const unsigned int* candidates = step > 0 ? codes.data() + 100 : codes.data() + 100 + count;
       const unsigned int* reference = codes.data() + 3000 - n / 2;
       std::vector<unsigned short> rows(static_cast<size_t>(n * count), 99), run(static_cast<size_t>(count));
-      qzstereo::censusCostRowsAvx2(rows.data(), reference, candidates, n, count, step);
+      costRows(rows.data(), reference, candidates, n, count, step);
       for (long i = 0; i < n; i++)
       {
         qzstereo::censusCostRunScalar(run.data(), reference[i], candidates + i, count, step);
@@ -273,6 +272,26 @@ TEST(CensusMatchingCost, VectorRowsEqualScalarRunsAcrossGroups)
       }
     }
   }
+}
+
+// Long rows are split into groups of pixels whose candidates fit the
+// working buffer; runs of costs longer than the buffer take the direct way.
+TEST(CensusMatchingCost, VectorRowsEqualScalarRunsAcrossGroups)
+{
+  if (!qzimage::hasAvx2())
+  {
+    GTEST_SKIP() << "no AVX2";
+  }
+  expectRowsEqualScalarRuns(qzstereo::censusCostRowsAvx2);
+}
+
+TEST(CensusMatchingCost, Avx512RowsEqualScalarRuns)
+{
+  if (!qzstereo::hasAvx512Popcount())
+  {
+    GTEST_SKIP() << "no AVX-512 population count";
+  }
+  expectRowsEqualScalarRuns(qzstereo::censusCostRowsAvx512);
 }
 
 // Rows of intensities, 8-bit pairs widened 16 values at a time, against the

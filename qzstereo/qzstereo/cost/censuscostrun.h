@@ -17,4 +17,9 @@ void censusCostRunAvx2(unsigned short* costs, unsigned int code, const unsigned 
 void censusCostRowsAvx2(unsigned short* costs, const unsigned int* codes, const unsigned int* candidates, long n,
                         int count, int step);
 
+// The same with AVX-512 (F and VPOPCNTDQ), where hasAvx512Popcount().
+void censusCostRowsAvx512(unsigned short* costs, const unsigned int* codes, const unsigned int* candidates, long n,
+                          int count, int step);
+bool hasAvx512Popcount();
+
 }

@@ -332,6 +332,9 @@ void CensusMatchingCost::getCostRow(int side, unsigned short* costs, long x0, lo
   static const bool avx2 = qzimage::hasAvx2();
   if (avx2 && count % 16 == 0)
   {
+    // Sixteen candidates per population count where the processor has it,
+    // else 32 per step through nibble tables.
+    static const auto costRows = hasAvx512Popcount() ? censusCostRowsAvx512 : censusCostRowsAvx2;
     const long n = x1 - x0;
     const long xr0 = x0 + offsetX;
     // Candidate columns c0 ... c0 + span - 1 of the whole range.
@@ -348,7 +351,7 @@ void CensusMatchingCost::getCostRow(int side, unsigned short* costs, long x0, lo
     __builtin_prefetch(row + std::max(0l, std::min(w - 1, c0 - 16)));
     if (c0 >= 0 && c0 + span <= w)
     {
-      censusCostRowsAvx2(costs, codes + xr0, row + (side == 0 ? xr0 - m : xr0 + m), n, count, step);
+      costRows(costs, codes + xr0, row + (side == 0 ? xr0 - m : xr0 + m), n, count, step);
       return;
     }
     constexpr long windowCodes = 1024;
@@ -366,7 +369,7 @@ void CensusMatchingCost::getCostRow(int side, unsigned short* costs, long x0, lo
       fillCodes(window + before + inside, span - before - inside, row[w - 1]);
       // Pixel i's first candidate (k = 0) is window[count - 1 + i] on the
       // left side and window[i] on the right.
-      censusCostRowsAvx2(costs, codes + xr0, window + (side == 0 ? count - 1 : 0), n, count, step);
+      costRows(costs, codes + xr0, window + (side == 0 ? count - 1 : 0), n, count, step);
       return;
     }
   }
