@@ -3,14 +3,13 @@
 // step(L(q), P1, P2') + C(p), then the minimum is subtracted. Paths that
 // begin at p start from the zero vector.
 //
-// Bands of a pass go to the workers as they become free. Tile t runs the
-// columns (in pass order) 16t - k ... 16t + 15 - k of row k of the pass, so
-// column p of a row always follows column p + 1 of the row before, and the
-// path vectors of the tile's columns pass from row to row in the cache of
-// one worker. The first row of a band waits, once per tile, until the last
-// row of the band before has passed the column after the tile's, which it
-// has when that band has finished the same tile; that row publishes its
-// count of columns done once per tile.
+// Bands of a pass go to the workers as they become free. Inside a band,
+// tile t runs the columns (in pass order) 16t - i ... 16t + 15 - i of its
+// row i, so column p of a row always follows column p + 1 of the row
+// before, and the path vectors of the tile's columns pass from row to row
+// in the cache of one worker. The first row of a band waits, once per
+// tile, until the last row of the band before has passed the column after
+// the tile's; that row publishes its count of columns done once per tile.
 // The path rows (one set per reference image) hold, at every column, the
 // vector of the last row that passed it; the diagonal one of the last row
 // of each parity, so that a row reads the row before's diagonal at the
@@ -433,11 +432,7 @@ class BandPass
         }
       }
 
-      // Tiles are cut in columns plus rows: the tile of every row of a
-      // band matches, one column further along, that of the row before,
-      // across band edges too, so that the first row of a band can take a
-      // tile as soon as the band before has finished the same tile.
-      for (long t0 = k0 / tileColumns * tileColumns; t0 - k0 - (n - 1) < width; t0 += tileColumns)
+      for (long t0 = 0; t0 - (n - 1) < width; t0 += tileColumns)
       {
         for (int t = 0; t < count; t++)
         {
@@ -467,8 +462,8 @@ class BandPass
       RowProgress* mine = task.progress != nullptr && b + 1 < shared.bands ? &task.progress[b] : nullptr;
       for (long i = 0; i < n; i++)
       {
-        const long begin = std::max(0l, t0 - k0 - i);
-        const long end = std::min(width, t0 + tileColumns - k0 - i);
+        const long begin = std::max(0l, t0 - i);
+        const long end = std::min(width, t0 + tileColumns - i);
         if (begin >= end)
         {
           continue;

@@ -26,11 +26,11 @@ namespace qzstereo
 {
 
 // Rows per band that the matcher aims at on several workers, and on one.
-// A band follows the band before one tile behind, so every pass fills and
-// drains its workers in a time that grows with the bands, while the first
-// row of every band reads the path vectors from another worker's cache: 6
-// rows came out faster than 8 on 15 workers. On one worker no band waits
-// and the bands keep their 8 rows.
+// A band follows the band before about two of its tiles behind, so every
+// pass fills and drains its workers in a time that grows with the rows of a
+// band, while the first row of every band reads the path vectors from
+// another worker's cache: 6 rows came out faster than 8 on 15 workers. On
+// one worker no band waits and the bands keep their 8 rows.
 constexpr long aggregationBandRows = 6;
 constexpr long singleWorkerBandRows = 8;
 
