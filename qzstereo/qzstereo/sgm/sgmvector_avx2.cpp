@@ -1,7 +1,6 @@
 // AVX2 forms of the aggregation's vector operations (compiled with AVX2
 // enabled; only called when the processor has it). 16 entries per vector.
-#include <qzstereo/sgm/sgmpixelrun.h>
-#include <qzstereo/sgm/sgmvectorops.h>
+#include <qzstereo/sgm/sgmunnormalisedrun.h>
 
 #include <immintrin.h>
 
@@ -13,13 +12,6 @@ namespace qzstereo
 
 namespace
 {
-
-// The helpers of the kernels stay inside them at every optimisation level.
-#if defined(__GNUC__)
-#define QZ_KERNEL_INLINE inline __attribute__((always_inline))
-#else
-#define QZ_KERNEL_INLINE inline
-#endif
 
 QZ_KERNEL_INLINE __m256i load(const unsigned short* p)
 {
@@ -57,14 +49,6 @@ QZ_KERNEL_INLINE int reduceLanes(__m256i laneMin, __m256i laneChunk, unsigned sh
   minimum = static_cast<unsigned short>(best >> 16);
   return static_cast<int>(won & 0xfffu) * 16 + laneOfRank[won >> 12];
 }
-
-// Running minimum of every lane and, with winner, the chunk where each lane
-// last met it.
-struct LaneMinimum
-{
-  __m256i minimum;
-  __m256i chunk;
-};
 
 // Takes chunk v, whose chunk number is in every entry of index.
 QZ_KERNEL_INLINE void trackMinimum(LaneMinimum& lanes, __m256i v, __m256i index)
@@ -467,9 +451,8 @@ QZ_KERNEL_INLINE void storeUnaligned(unsigned short* p, __m256i v)
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
 }
 
-// findRunPenalties of 16 columns at once where their neighbours lie in the
-// row (P2' of a difference d is scaledP2 / d, or scaledP2 for d = 0: the
-// same as its table entry).
+}
+
 void findRunPenaltiesAvx2(const PixelRun& run, long xa, long n, RunPenalties& r)
 {
   if (xa < 1 || xa + 17 > run.width)
@@ -495,67 +478,10 @@ void findRunPenaltiesAvx2(const PixelRun& run, long xa, long n, RunPenalties& r)
   storeUnaligned(r.adjacentAfter, dividePenalty(scaledP2, absoluteDifference(i0, loadUnaligned(a + 1))));
 }
 
-// The keys of reduceLanes of the lanes' running minima and chunk numbers,
-// each pair of lanes reduced to the smaller key (8 keys).
-QZ_KERNEL_INLINE __m256i laneKeys(const LaneMinimum& lanes)
+namespace
 {
-  // ~(chunk | rank) of every lane, beside its minimum.
-  const __m256i notRank = _mm256_setr_epi16(-1, 0x7fff, -0x4001, 0x3fff, -0x2001, 0x5fff, -0x6001, 0x1fff, -0x1001,
-                                            0x6fff, -0x5001, 0x2fff, -0x3001, 0x4fff, -0x7001, 0x0fff);
-  const __m256i key = _mm256_andnot_si256(lanes.chunk, notRank);
-  return _mm256_min_epu32(_mm256_unpacklo_epi16(key, lanes.minimum), _mm256_unpackhi_epi16(key, lanes.minimum));
-}
 
-// The winners of the smallest keys in every 32-bit entry of best.
-QZ_KERNEL_INLINE __m128i winnersOfKeys(__m128i best)
-{
-  // won = ~best & 0xffff: chunk in its 12 low bits, rank above them.
-  const __m128i won = _mm_andnot_si128(best, _mm_set1_epi32(0xffff));
-  const __m128i laneOfRank = _mm_setr_epi8(0, 8, 4, 12, 2, 10, 6, 14, 1, 9, 5, 13, 3, 11, 7, 15);
-  const __m128i lane = _mm_shuffle_epi8(laneOfRank, _mm_srli_epi32(won, 12));
-  return _mm_or_si128(_mm_and_si128(_mm_slli_epi32(won, 4), _mm_set1_epi32(0xfff0)), lane);
-}
-
-// Winners and minima of four paths at once from their laneKeys: winner of
-// path k in entry k of winners, its minimum in word 2k + 1 of the returned
-// keys.
-QZ_KERNEL_INLINE __m128i reduceFourKeys(const __m256i (&keys)[4], __m128i& winners)
-{
-  // Entries of paths 0 and 1, then 2 and 3, side by side, then all four.
-  const __m256i k01 = _mm256_min_epu32(_mm256_unpacklo_epi32(keys[0], keys[1]), _mm256_unpackhi_epi32(keys[0], keys[1]));
-  const __m256i k23 = _mm256_min_epu32(_mm256_unpacklo_epi32(keys[2], keys[3]), _mm256_unpackhi_epi32(keys[2], keys[3]));
-  const __m256i k0123 = _mm256_min_epu32(_mm256_unpacklo_epi64(k01, k23), _mm256_unpackhi_epi64(k01, k23));
-  const __m128i best = _mm_min_epu32(_mm256_castsi256_si128(k0123), _mm256_extracti128_si256(k0123, 1));
-  winners = winnersOfKeys(best);
-  return best;
-}
-
-// reduceLanes with the winner decoded in vector registers.
-QZ_KERNEL_INLINE int reduceLaneKeys(const LaneMinimum& lanes, unsigned short& minimum)
-{
-  const __m256i keys = laneKeys(lanes);
-  __m128i k = _mm_min_epu32(_mm256_castsi256_si128(keys), _mm256_extracti128_si256(keys, 1));
-  k = _mm_min_epu32(k, _mm_shuffle_epi32(k, 0x4e));
-  k = _mm_min_epu32(k, _mm_shuffle_epi32(k, 0xb1));
-  minimum = static_cast<unsigned short>(_mm_extract_epi16(k, 1));
-  return _mm_cvtsi128_si32(winnersOfKeys(k));
-}
-
-// Minima of four paths at once from their lanes' running minima: that of
-// path k in word k of the result.
-QZ_KERNEL_INLINE __m128i minimumOfFour(const __m256i (&lanes)[4])
-{
-  const __m256i m01 = _mm256_min_epu16(_mm256_unpacklo_epi16(lanes[0], lanes[1]), _mm256_unpackhi_epi16(lanes[0], lanes[1]));
-  const __m256i m23 = _mm256_min_epu16(_mm256_unpacklo_epi16(lanes[2], lanes[3]), _mm256_unpackhi_epi16(lanes[2], lanes[3]));
-  const __m256i m0123 = _mm256_min_epu16(_mm256_unpacklo_epi32(m01, m23), _mm256_unpackhi_epi32(m01, m23));
-  const __m128i m = _mm_min_epu16(_mm256_castsi256_si128(m0123), _mm256_extracti128_si256(m0123, 1));
-  return _mm_min_epu16(m, _mm_shuffle_epi32(m, 0x4e));
-}
-
-// The pixel kernel at position q of a run of the unnormalised form (column
-// x, penalties of column x at l, the horizontal input's minimum given),
-// for the positions 0 and width - 1 where paths start anew. Returns the
-// horizontal path's new minimum. (For any D: the edges are few.)
+// unnormalisedEdgeAvx2 for the winners asked for.
 template <bool pathWinners, bool sumWinner>
 __attribute__((noinline)) unsigned short unnormalisedEdge(const PixelRun& run, const RunPenalties& pen, long q,
                                                           long x, long l, unsigned short horizontalMinimum)
@@ -597,6 +523,23 @@ __attribute__((noinline)) unsigned short unnormalisedEdge(const PixelRun& run, c
   p.out[3][D] = w.pathMinimum[3];
   return w.pathMinimum[0];
 }
+
+}
+
+unsigned short unnormalisedEdgeAvx2(const PixelRun& run, const RunPenalties& pen, long q, long x, long l,
+                                    unsigned short horizontalMinimum, bool pathWinners, bool sumWinner)
+{
+  if (pathWinners)
+  {
+    return sumWinner ? unnormalisedEdge<true, true>(run, pen, q, x, l, horizontalMinimum)
+                     : unnormalisedEdge<true, false>(run, pen, q, x, l, horizontalMinimum);
+  }
+  return sumWinner ? unnormalisedEdge<false, true>(run, pen, q, x, l, horizontalMinimum)
+                   : unnormalisedEdge<false, false>(run, pen, q, x, l, horizontalMinimum);
+}
+
+namespace
+{
 
 // The blocked pixel of a fixed count of chunks: the chunks are taken in
 // blocks of nearly equal size, at most maxBlockChunks each, and every path
@@ -799,10 +742,7 @@ QZ_KERNEL_INLINE void blockedPixel(const PathStep (&path)[4], const unsigned sho
 
 // A run of the unnormalised kernel of D = 16 * fixedChunks (0: any D), the
 // sums completed where the sum's winner is asked for, with the pixel's
-// steps inlined into the loop: the path columns are found from one column
-// offset, the minima of the four paths and their winners are reduced
-// together, and the horizontal path's minimum stays in a register. The
-// pixels at the row's ends take the pixel kernel.
+// steps inlined into the loop.
 template <int fixedChunks, bool pathWinners, bool sumWinner>
 void runUnnormalised(PixelRun& run)
 {
@@ -814,149 +754,59 @@ void runUnnormalised(PixelRun& run)
   // go to memory without being read first. (The right image's first pass
   // writes where the left image's second pass has just read.)
   constexpr bool streamSums = fixedChunks > 0 && !accumulate && pathWinners;
-  const long width = run.width;
-  const bool forward = run.forward;
-  const long step = forward ? 1 : -1;
-  const long pathWords = run.pathWords;
-  const long pathStep = step * pathWords;
-  const long sumStep = step * run.sumWords;
   const __m256i p1 = _mm256_set1_epi16(static_cast<short>(run.P1));
-  unsigned short* const horizontal = run.horizontal;
-  unsigned short horizontalMinimum = run.horizontalMinimum;
-  // The inputs of column x: the diagonal of the row before at the column
-  // before, the vertical at x, the anti-diagonal at the column after.
-  const unsigned short* const diagonalIn = run.diagonalBefore - pathStep;
-  unsigned short* const diagonal = run.diagonal;
-  unsigned short* const vertical = run.vertical;
-  unsigned short* const antiDiagonal = run.antiDiagonal;
-  const unsigned short* const antiDiagonalIn = run.antiDiagonal + pathStep;
-  RunPenalties pen;
-  for (long q0 = run.begin; q0 < run.end; q0 += runPenaltyColumns)
+  auto pixel = [&](const UnnormalisedPixel& u, __m256i (&reduced)[4], __m256i& sumKeys) __attribute__((always_inline))
   {
-    const long q1 = q0 + runPenaltyColumns < run.end ? q0 + runPenaltyColumns : run.end;
-    const long xa = forward ? q0 : width - q1;
-    findRunPenaltiesAvx2(run, xa, q1 - q0, pen);
-    if (!forward)
+    // Each input's minimum m goes into p2 = P2' + m.
+    auto pathOf = [&u](int k, __m256i m) {
+      return PathStep{u.in[k], u.out[k], _mm256_add_epi16(_mm256_set1_epi16(static_cast<short>(u.P2[k])), m), m};
+    };
+    auto minimumOf = [D](const unsigned short* in) { return _mm256_set1_epi16(static_cast<short>(in[D])); };
+    const PathStep path[4] = {pathOf(0, u.horizontalMinimum), pathOf(1, minimumOf(u.in[1])),
+                              pathOf(2, minimumOf(u.in[2])), pathOf(3, minimumOf(u.in[3]))};
+    // Each path's lanes reduced to one vector as soon as it is done: its
+    // keys (pathWinners) or its lanes' minima.
+    auto reduce = [](const LaneMinimum& lanes) { return pathWinners ? laneKeys(lanes) : lanes.minimum; };
+    LaneMinimum sumLanes{_mm256_set1_epi16(-1), _mm256_setzero_si256()};
+    if constexpr (fixedChunks > 0)
     {
-      // The neighbours before and after in pass order, in before and
-      // adjacentBefore, and after and adjacentAfter.
-      const __m256i after = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pen.after));
-      const __m256i adjacentBefore = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pen.adjacentBefore));
-      const __m256i adjacentAfter = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pen.adjacentAfter));
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(pen.before), after);
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(pen.adjacentBefore), adjacentAfter);
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(pen.adjacentAfter), adjacentBefore);
+      PathCarry carry[4];
+      blockedPixel<fixedChunks, pathWinners, sumWinner, accumulate, streamSums>(path, u.costs, p1, u.sum, u.sumOut,
+                                                                             carry, sumLanes);
+      reduced[0] = reduce(carry[0].lanes);
+      reduced[1] = reduce(carry[1].lanes);
+      reduced[2] = reduce(carry[2].lanes);
+      reduced[3] = reduce(carry[3].lanes);
     }
-    long qa = q0;
-    if (qa == 0)
+    else
     {
-      const long x = forward ? 0 : width - 1;
-      horizontalMinimum = unnormalisedEdge<pathWinners, sumWinner>(run, pen, 0, x, x - xa, horizontalMinimum);
-      qa++;
-    }
-    const long qb = q1 < width ? q1 : width - 1;
-    if (qa < qb)
-    {
-      const long x = forward ? qa : width - 1 - qa;
-      long l = x - xa;
-      long o = x * pathWords;
-      const unsigned short* costs = run.costs + (x - run.costColumn) * D;
-      unsigned short* sum = run.sums + x * run.sumWords;
-      unsigned short* completed = run.completedSums + (qa - run.begin) * D;
-      PixelWinners* w = run.winners + (qa - run.begin);
-      __m256i hm = _mm256_set1_epi16(static_cast<short>(horizontalMinimum));
-      for (long q = qa; q < qb; q++)
+      // The sum in its output, each path over all chunks in turn.
+      __m256i* const acc = reinterpret_cast<__m256i*>(u.sumOut);
+      if (accumulate)
       {
-        unsigned short* const sumOut = accumulate ? completed : sum;
-        // The paths from the row before first: the horizontal one waits
-        // for the pixel before. Each input's minimum m goes into p2 =
-        // P2' + m.
-        auto pathOf = [](const unsigned short* in, unsigned short* out, unsigned short P2, __m256i m) {
-          return PathStep{in, out, _mm256_add_epi16(_mm256_set1_epi16(static_cast<short>(P2)), m), m};
-        };
-        auto minimumOf = [D](const unsigned short* in) { return _mm256_set1_epi16(static_cast<short>(in[D])); };
-        const PathStep path[4] = {
-          pathOf(horizontal, horizontal, pen.before[l], hm),
-          pathOf(diagonalIn + o, diagonal + o, pen.adjacentBefore[l], minimumOf(diagonalIn + o)),
-          pathOf(vertical + o, vertical + o, pen.adjacent[l], minimumOf(vertical + o)),
-          pathOf(antiDiagonalIn + o, antiDiagonal + o, pen.adjacentAfter[l], minimumOf(antiDiagonalIn + o))};
-        // Each path's lanes reduced to one vector as soon as it is done:
-        // its keys (pathWinners) or its lanes' minima.
-        __m256i reduced[4];
-        auto reduce = [](const LaneMinimum& lanes) { return pathWinners ? laneKeys(lanes) : lanes.minimum; };
-        LaneMinimum sumLanes{_mm256_set1_epi16(-1), _mm256_setzero_si256()};
-        if constexpr (fixedChunks > 0)
+        for (int k = 0; k < chunks; k++)
         {
-          PathCarry carry[4];
-          blockedPixel<fixedChunks, pathWinners, sumWinner, accumulate, streamSums>(path, costs, p1, sum, sumOut, carry,
-                                                                                 sumLanes);
-          reduced[0] = reduce(carry[0].lanes);
-          reduced[1] = reduce(carry[1].lanes);
-          reduced[2] = reduce(carry[2].lanes);
-          reduced[3] = reduce(carry[3].lanes);
+          acc[k] = load(u.sum + 16 * k);
         }
-        else
-        {
-          // The sum in its output, each path over all chunks in turn.
-          __m256i* const acc = reinterpret_cast<__m256i*>(sumOut);
-          if (accumulate)
-          {
-            for (int k = 0; k < chunks; k++)
-            {
-              acc[k] = load(sum + 16 * k);
-            }
-          }
-          reduced[1] = reduce(stepChunks<pathWinners, 0, true, true>(path[1].in, costs, chunks, p1, path[1].p2,
-                                                                     StoreAndSum<!accumulate>{path[1].out, acc},
-                                                                     path[1].m));
-          for (int k = 2; k < 4; k++)
-          {
-            reduced[k] = reduce(stepChunks<pathWinners, 0, true, true>(path[k].in, costs, chunks, p1, path[k].p2,
-                                                                       StoreAndSum<false>{path[k].out, acc}, path[k].m));
-          }
-          reduced[0] = reduce(stepChunks<pathWinners, 0, true>(horizontal, costs, chunks, p1, path[0].p2,
-                                                               StoreAndSum<false>{horizontal, acc}, hm));
-          sumLanes = finishSum<0, sumWinner>(sumOut, acc, chunks);
-        }
-        // Minimum of path k in word k (pathWinners: 2k + 1) of minima.
-        __m128i minima;
-        if (pathWinners)
-        {
-          __m128i winners;
-          minima = reduceFourKeys(reduced, winners);
-          _mm_storeu_si128(reinterpret_cast<__m128i*>(w->path), winners);
-          hm = _mm256_broadcastw_epi16(_mm_srli_epi32(minima, 16));
-        }
-        else
-        {
-          minima = minimumOfFour(reduced);
-          hm = _mm256_broadcastw_epi16(minima);
-        }
-        constexpr int word = pathWinners ? 2 : 1;
-        constexpr int first = pathWinners ? 1 : 0;
-        diagonal[o + D] = static_cast<unsigned short>(_mm_extract_epi16(minima, first + word));
-        vertical[o + D] = static_cast<unsigned short>(_mm_extract_epi16(minima, first + 2 * word));
-        antiDiagonal[o + D] = static_cast<unsigned short>(_mm_extract_epi16(minima, first + 3 * word));
-        if (sumWinner)
-        {
-          w->sum = reduceLaneKeys(sumLanes, w->sumMinimum);
-        }
-        l += step;
-        o += pathStep;
-        costs += step * D;
-        sum += sumStep;
-        completed += D;
-        w++;
       }
-      horizontalMinimum = static_cast<unsigned short>(_mm256_extract_epi16(hm, 0));
+      reduced[1] = reduce(stepChunks<pathWinners, 0, true, true>(path[1].in, u.costs, chunks, p1, path[1].p2,
+                                                                 StoreAndSum<!accumulate>{path[1].out, acc},
+                                                                 path[1].m));
+      for (int k = 2; k < 4; k++)
+      {
+        reduced[k] = reduce(stepChunks<pathWinners, 0, true, true>(path[k].in, u.costs, chunks, p1, path[k].p2,
+                                                                   StoreAndSum<false>{path[k].out, acc}, path[k].m));
+      }
+      reduced[0] = reduce(stepChunks<pathWinners, 0, true>(path[0].in, u.costs, chunks, p1, path[0].p2,
+                                                           StoreAndSum<false>{path[0].out, acc}, path[0].m));
+      sumLanes = finishSum<0, sumWinner>(u.sumOut, acc, chunks);
     }
-    if (qb < q1 && qb >= qa)
+    if (sumWinner)
     {
-      const long x = forward ? qb : width - 1 - qb;
-      horizontalMinimum = unnormalisedEdge<pathWinners, sumWinner>(run, pen, qb, x, x - xa, horizontalMinimum);
+      sumKeys = laneKeys(sumLanes);
     }
-  }
-  run.horizontalMinimum = horizontalMinimum;
+  };
+  runUnnormalisedPixels<pathWinners, sumWinner>(run, D, pixel);
   if (streamSums)
   {
     // The streamed sums are ordered before whatever tells the next phase
