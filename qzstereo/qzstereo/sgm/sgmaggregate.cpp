@@ -65,6 +65,7 @@ struct VectorOps
 
 using ScalarOps = VectorOps<stepAddScalar, stepAddMinimumScalar, normalizeSum4Scalar, findMinimum, runKernelScalar>;
 using Avx2Ops = VectorOps<stepAddAvx2, stepAddMinimumAvx2, normalizeSum4Avx2, findMinimumAvx2, runKernelAvx2>;
+using Avx512Ops = VectorOps<stepAddAvx2, stepAddMinimumAvx2, normalizeSum4Avx2, findMinimumAvx2, runKernelAvx512>;
 
 // Largest census cost: the Hamming distance of two 32-bit codes.
 constexpr unsigned int censusMaxCost = 32;
@@ -933,7 +934,13 @@ long aggregationBands(long rows, int threads)
 
 void aggregateMatch(MatchShared& shared)
 {
-  useAvx2() ? runMatch<Avx2Ops>(shared) : runMatch<ScalarOps>(shared);
+  if (!useAvx2())
+  {
+    runMatch<ScalarOps>(shared);
+    return;
+  }
+  static const bool avx512 = hasAvx512Aggregation();
+  avx512 ? runMatch<Avx512Ops>(shared) : runMatch<Avx2Ops>(shared);
 }
 
 void setVectorCodeAllowed(bool allowed)

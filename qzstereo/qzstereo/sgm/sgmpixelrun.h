@@ -63,6 +63,13 @@ RunKernel runKernelAvx2(int D, bool unnormalised, bool pathWinners, bool sumWinn
 // counts without kernels of their own, and the reference of those.
 RunKernel genericRunKernelAvx2(bool unnormalised, bool pathWinners, bool sumWinner);
 
+// Whether the processor has AVX-512 F and BW, for runKernelAvx512.
+bool hasAvx512Aggregation();
+
+// runKernelAvx2, with the unnormalised runs of the disparity counts that
+// have kernels of their own (D of 32 or more) in 32-entry vectors.
+RunKernel runKernelAvx512(int D, bool unnormalised, bool pathWinners, bool sumWinner);
+
 // Columns whose penalties a run finds at once.
 constexpr long runPenaltyColumns = 16;
 

@@ -9,6 +9,8 @@
 
 #include <immintrin.h>
 
+#include <type_traits>
+
 namespace qzstereo
 {
 
@@ -103,6 +105,44 @@ QZ_KERNEL_INLINE __m128i minimumOfFour(const __m256i (&lanes)[4])
   const __m256i m0123 = _mm256_min_epu16(_mm256_unpacklo_epi32(m01, m23), _mm256_unpackhi_epi32(m01, m23));
   const __m128i m = _mm_min_epu16(_mm256_castsi256_si128(m0123), _mm256_extracti128_si256(m0123, 1));
   return _mm_min_epu16(m, _mm_shuffle_epi32(m, 0x4e));
+}
+
+// choose(std::integral_constant<int, chunks>) for the chunk count of D that
+// has kernels of its own (D = 16 * chunks), else for 0 (any D). Beside the
+// small counts and the powers of two, the counts that the depth path gives
+// a camera of focal length 1000 pixels at 1280 x 960 at its four
+// qualities (80, 112, 208 and 416) and at the full size of the Motorcycle
+// pair (400).
+template <class Choose>
+auto chooseChunks(int D, Choose choose)
+{
+  switch (D)
+  {
+    case 16:
+      return choose(std::integral_constant<int, 1>());
+    case 32:
+      return choose(std::integral_constant<int, 2>());
+    case 48:
+      return choose(std::integral_constant<int, 3>());
+    case 64:
+      return choose(std::integral_constant<int, 4>());
+    case 80:
+      return choose(std::integral_constant<int, 5>());
+    case 112:
+      return choose(std::integral_constant<int, 7>());
+    case 128:
+      return choose(std::integral_constant<int, 8>());
+    case 208:
+      return choose(std::integral_constant<int, 13>());
+    case 256:
+      return choose(std::integral_constant<int, 16>());
+    case 400:
+      return choose(std::integral_constant<int, 25>());
+    case 416:
+      return choose(std::integral_constant<int, 26>());
+    default:
+      return choose(std::integral_constant<int, 0>());
+  }
 }
 
 // One pixel of a run of the unnormalised kernel: path k steps from in[k]

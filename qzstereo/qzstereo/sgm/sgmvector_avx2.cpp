@@ -868,49 +868,6 @@ RunKernel runKernelFor(bool unnormalised, bool pathWinners, bool sumWinner)
 
 }
 
-namespace
-{
-
-// choose(std::integral_constant<int, chunks>) for the chunk count of D that
-// has kernels of its own (D = 16 * chunks), else for 0 (any D). Beside the
-// small counts and the powers of two, the counts that the depth path gives
-// a camera of focal length 1000 pixels at 1280 x 960 at its four
-// qualities (80, 112, 208 and 416) and at the full size of the Motorcycle
-// pair (400).
-template <class Choose>
-auto chooseChunks(int D, Choose choose)
-{
-  switch (D)
-  {
-    case 16:
-      return choose(std::integral_constant<int, 1>());
-    case 32:
-      return choose(std::integral_constant<int, 2>());
-    case 48:
-      return choose(std::integral_constant<int, 3>());
-    case 64:
-      return choose(std::integral_constant<int, 4>());
-    case 80:
-      return choose(std::integral_constant<int, 5>());
-    case 112:
-      return choose(std::integral_constant<int, 7>());
-    case 128:
-      return choose(std::integral_constant<int, 8>());
-    case 208:
-      return choose(std::integral_constant<int, 13>());
-    case 256:
-      return choose(std::integral_constant<int, 16>());
-    case 400:
-      return choose(std::integral_constant<int, 25>());
-    case 416:
-      return choose(std::integral_constant<int, 26>());
-    default:
-      return choose(std::integral_constant<int, 0>());
-  }
-}
-
-}
-
 RunKernel runKernelAvx2(int D, bool unnormalised, bool pathWinners, bool sumWinner)
 {
   return chooseChunks(D, [&](auto chunks) {

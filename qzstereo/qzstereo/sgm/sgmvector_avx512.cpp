@@ -1,0 +1,303 @@
+// AVX-512 form of the run of the unnormalised kernel (compiled with
+// AVX-512 F and BW enabled; only called where the processor has them): 32
+// entries per vector, and the sums of a pixel held in registers while all
+// four of its paths are stepped. The other kernels, and the pixels at the
+// row's ends, are those of the AVX2 form.
+#include <qzstereo/sgm/sgmunnormalisedrun.h>
+
+#include <immintrin.h>
+
+// GCC 12 takes the undefined vectors behind some of the AVX-512 intrinsics
+// (broadcasts, extractions) for uninitialised values of the caller.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+namespace qzstereo
+{
+
+bool hasAvx512Aggregation()
+{
+  static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+  return has;
+}
+
+namespace
+{
+
+// The vectors of D = 16 * chunks16 entries: chunks of 32 entries, the last
+// one of 16 where chunks16 is odd.
+template <int chunks16>
+struct Layout
+{
+  static constexpr int D = 16 * chunks16;
+  static constexpr int chunks = (chunks16 + 1) / 2;
+
+  static constexpr bool full(int c)
+  {
+    return chunks16 % 2 == 0 || c + 1 < chunks;
+  }
+
+  static constexpr __mmask32 mask(int c)
+  {
+    return full(c) ? 0xffffffffu : 0xffffu;
+  }
+};
+
+// Chunk c of the entries at p; the entries past D read as fill.
+template <class L>
+QZ_KERNEL_INLINE __m512i loadChunk(const unsigned short* p, int c, __m512i fill)
+{
+  return L::full(c) ? _mm512_loadu_si512(p + 32 * c) : _mm512_mask_loadu_epi16(fill, L::mask(c), p + 32 * c);
+}
+
+template <class L>
+QZ_KERNEL_INLINE void storeChunk(unsigned short* p, int c, __m512i v)
+{
+  if (L::full(c))
+  {
+    _mm512_storeu_si512(p + 32 * c, v);
+  }
+  else
+  {
+    _mm512_mask_storeu_epi16(p + 32 * c, L::mask(c), v);
+  }
+}
+
+// Chunk c by non-temporal stores of its 32-byte halves (sum columns start
+// on 32-byte boundaries).
+template <class L>
+QZ_KERNEL_INLINE void streamChunk(unsigned short* p, int c, __m512i v)
+{
+  _mm256_stream_si256(reinterpret_cast<__m256i*>(p + 32 * c), _mm512_castsi512_si256(v));
+  if (L::full(c))
+  {
+    _mm256_stream_si256(reinterpret_cast<__m256i*>(p + 32 * c + 16), _mm512_extracti64x4_epi64(v, 1));
+  }
+}
+
+// Running minimum of every lane of the 32-entry chunks (entry d in lane d
+// mod 32) and, with winner, the chunk where each lane last met it.
+struct Lanes
+{
+  __m512i minimum;
+  __m512i chunk;
+};
+
+// Takes chunk c, v, of a vector into the lanes (its entries past D left
+// out).
+template <class L, bool winner>
+QZ_KERNEL_INLINE void trackChunk(Lanes& lanes, __m512i v, int c)
+{
+  constexpr __mmask32 all = 0xffffffffu;
+  if (c == 0)
+  {
+    // Every lane meets its first entry in chunk 0 (L has two chunks or
+    // more).
+    lanes.minimum = v;
+    lanes.chunk = _mm512_setzero_si512();
+    return;
+  }
+  const __mmask32 valid = L::mask(c);
+  const __m512i lower = valid == all ? _mm512_min_epu16(lanes.minimum, v)
+                                     : _mm512_mask_min_epu16(lanes.minimum, valid, lanes.minimum, v);
+  if (winner)
+  {
+    const __mmask32 met = _mm512_mask_cmpeq_epu16_mask(valid, v, lower);
+    lanes.chunk = _mm512_mask_mov_epi16(lanes.chunk, met, _mm512_set1_epi16(static_cast<short>(c)));
+  }
+  lanes.minimum = lower;
+}
+
+// The laneKeys of the 16-entry chunks from the lanes of the 32-entry ones:
+// lane i of chunk c stands for lane i mod 16 of the 16-entry chunk 2c + i /
+// 16, and of the two lanes that stand for one, the smaller key is that of
+// the larger chunk when their minima are equal.
+QZ_KERNEL_INLINE __m256i laneKeys(const Lanes& lanes)
+{
+  const __m512i upper = _mm512_inserti64x4(_mm512_setzero_si512(), _mm256_set1_epi16(1), 1);
+  const __m512i chunk = _mm512_or_si512(_mm512_slli_epi16(lanes.chunk, 1), upper);
+  const __m512i notRank = _mm512_broadcast_i64x4(notRankOf(_mm256_setzero_si256()));
+  const __m512i key = _mm512_andnot_si512(chunk, notRank);
+  const __m512i keys =
+    _mm512_min_epu32(_mm512_unpacklo_epi16(key, lanes.minimum), _mm512_unpackhi_epi16(key, lanes.minimum));
+  return _mm256_min_epu32(_mm512_castsi512_si256(keys), _mm512_extracti64x4_epi64(keys, 1));
+}
+
+// The lanes' minima folded onto 16 lanes.
+QZ_KERNEL_INLINE __m256i foldMinimum(const Lanes& lanes)
+{
+  return _mm256_min_epu16(_mm512_castsi512_si256(lanes.minimum), _mm512_extracti64x4_epi64(lanes.minimum, 1));
+}
+
+// One path of a pixel: out = step(in - m, P1, P2') + costs with p2 = P2' +
+// m (see stepChunks of the AVX2 form), each chunk also started (first) or
+// added to in acc, and tracked in lanes. The neighbours of a chunk's
+// entries come from unaligned loads of in (inputs of the row before), or
+// (justStored: in was stored by the pixel before, and loads across its
+// stores would wait for them) from the chunks next to it by permutes. All
+// of a chunk's reads come before its store, as out may be in.
+template <class L, bool winner, bool first, bool justStored>
+QZ_KERNEL_INLINE void stepPath(const unsigned short* in, unsigned short* out, const unsigned short* costs, __m512i p1,
+                               __m512i p2, __m512i m, __m512i (&acc)[L::chunks], Lanes& lanes)
+{
+  // The missing neighbours of the first and last entries are 65535 (see
+  // stepChunks).
+  const __m512i last = _mm512_set1_epi16(-1);
+  // Entry i of permutex2var(a, index, b): a[index], or b[index - 32].
+  const __m512i leftIndex = _mm512_set_epi16(62, 61, 60, 59, 58, 57, 56, 55, 54, 53, 52, 51, 50, 49, 48, 47, 46, 45,
+                                             44, 43, 42, 41, 40, 39, 38, 37, 36, 35, 34, 33, 32, 31);
+  const __m512i rightIndex = _mm512_set_epi16(32, 31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15,
+                                              14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1);
+  __m512i centre = loadChunk<L>(in, 0, last);
+  __m512i left = _mm512_permutex2var_epi16(last, leftIndex, centre);
+#pragma GCC unroll 16
+  for (int c = 0; c < L::chunks; c++)
+  {
+    __m512i next = last, right, nextLeft = last;
+    if (c + 1 < L::chunks)
+    {
+      next = loadChunk<L>(in, c + 1, last);
+      if (justStored)
+      {
+        right = _mm512_permutex2var_epi16(centre, rightIndex, next);
+        nextLeft = _mm512_permutex2var_epi16(centre, leftIndex, next);
+      }
+      else
+      {
+        right = _mm512_loadu_si512(in + 32 * c + 1);
+        nextLeft = loadChunk<L>(in - 1, c + 1, last);
+      }
+    }
+    else
+    {
+      // A last chunk of 16 entries holds 65535 past them.
+      right = _mm512_permutex2var_epi16(centre, rightIndex, last);
+    }
+    __m512i v = _mm512_min_epu16(centre, p2);
+    v = _mm512_min_epu16(v, _mm512_adds_epu16(_mm512_min_epu16(left, right), p1));
+    v = _mm512_add_epi16(_mm512_sub_epi16(v, m), loadChunk<L>(costs, c, _mm512_setzero_si512()));
+    storeChunk<L>(out, c, v);
+    acc[c] = first ? v : _mm512_add_epi16(acc[c], v);
+    trackChunk<L, winner>(lanes, v, c);
+    centre = next;
+    left = nextLeft;
+  }
+}
+
+// A run of the unnormalised kernel of D = 16 * chunks16 (at least 32), the
+// sums completed where the sum's winner is asked for: the paths from the
+// row before (diagonal, vertical, anti-diagonal), then the horizontal one,
+// each over all chunks, the pixel's sum in registers.
+template <int chunks16, bool pathWinners, bool sumWinner>
+void runUnnormalised(PixelRun& run)
+{
+  using L = Layout<chunks16>;
+  constexpr int D = L::D;
+  constexpr bool accumulate = sumWinner;
+  // As in the AVX2 form: the sums that the second pass reads a phase later
+  // go to memory without being read first.
+  constexpr bool streamSums = !accumulate && pathWinners;
+  const __m512i p1 = _mm512_set1_epi16(static_cast<short>(run.P1));
+  auto pixel = [&](const UnnormalisedPixel& u, __m256i (&reduced)[4], __m256i& sumKeys) __attribute__((always_inline))
+  {
+    __m512i acc[L::chunks];
+    if (accumulate)
+    {
+#pragma GCC unroll 16
+      for (int c = 0; c < L::chunks; c++)
+      {
+        acc[c] = loadChunk<L>(u.sum, c, _mm512_setzero_si512());
+      }
+    }
+    // Each input's minimum m goes into p2 = P2' + m.
+    auto penalty = [&u](int k, __m512i m) {
+      return _mm512_add_epi16(_mm512_set1_epi16(static_cast<short>(u.P2[k])), m);
+    };
+    Lanes lanes[4];
+    const __m512i m1 = _mm512_set1_epi16(static_cast<short>(u.in[1][D]));
+    const __m512i m2 = _mm512_set1_epi16(static_cast<short>(u.in[2][D]));
+    const __m512i m3 = _mm512_set1_epi16(static_cast<short>(u.in[3][D]));
+    const __m512i m0 = _mm512_broadcastw_epi16(_mm256_castsi256_si128(u.horizontalMinimum));
+    stepPath<L, pathWinners, !accumulate, false>(u.in[1], u.out[1], u.costs, p1, penalty(1, m1), m1, acc, lanes[1]);
+    stepPath<L, pathWinners, false, false>(u.in[2], u.out[2], u.costs, p1, penalty(2, m2), m2, acc, lanes[2]);
+    stepPath<L, pathWinners, false, false>(u.in[3], u.out[3], u.costs, p1, penalty(3, m3), m3, acc, lanes[3]);
+    stepPath<L, pathWinners, false, true>(u.in[0], u.out[0], u.costs, p1, penalty(0, m0), m0, acc, lanes[0]);
+    for (int k = 0; k < 4; k++)
+    {
+      reduced[k] = pathWinners ? laneKeys(lanes[k]) : foldMinimum(lanes[k]);
+    }
+    Lanes sumLanes;
+#pragma GCC unroll 16
+    for (int c = 0; c < L::chunks; c++)
+    {
+      if (streamSums)
+      {
+        streamChunk<L>(u.sumOut, c, acc[c]);
+      }
+      else
+      {
+        storeChunk<L>(u.sumOut, c, acc[c]);
+      }
+      if (sumWinner)
+      {
+        trackChunk<L, true>(sumLanes, acc[c], c);
+      }
+    }
+    if (sumWinner)
+    {
+      sumKeys = laneKeys(sumLanes);
+    }
+  };
+  runUnnormalisedPixels<pathWinners, sumWinner>(run, D, pixel);
+  if (streamSums)
+  {
+    // The streamed sums are ordered before whatever tells the next phase
+    // that the run is done.
+    _mm_sfence();
+  }
+}
+
+// The run of D = 16 * chunks16 where the sums are completed just where
+// their winner is asked for, else the AVX2 run for any D.
+template <int chunks16, bool pathWinners, bool sumWinner>
+void runChunks(PixelRun& run)
+{
+  if (run.completing == sumWinner)
+  {
+    runUnnormalised<chunks16, pathWinners, sumWinner>(run);
+  }
+  else
+  {
+    genericRunKernelAvx2(true, pathWinners, sumWinner)(run);
+  }
+}
+
+template <int chunks16>
+RunKernel runKernelFor(bool pathWinners, bool sumWinner)
+{
+  if (pathWinners)
+  {
+    return sumWinner ? runChunks<chunks16, true, true> : runChunks<chunks16, true, false>;
+  }
+  return sumWinner ? runChunks<chunks16, false, true> : runChunks<chunks16, false, false>;
+}
+
+}
+
+RunKernel runKernelAvx512(int D, bool unnormalised, bool pathWinners, bool sumWinner)
+{
+  return chooseChunks(D, [&](auto chunks) {
+    constexpr int chunks16 = decltype(chunks)::value;
+    if constexpr (chunks16 >= 2)
+    {
+      if (unnormalised)
+      {
+        return runKernelFor<chunks16>(pathWinners, sumWinner);
+      }
+    }
+    return runKernelAvx2(D, unnormalised, pathWinners, sumWinner);
+  });
+}
+
+}
