@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -221,6 +223,62 @@ TEST(SgmPixelRun, VectorRunEqualsPlainRun)
   }
 }
 
+// For every D and variant (forward, unnormalised, path winners, sum
+// winner: bits 0 ... 3), the run kernels that kernels(D, variant) gives
+// write what the plain kernel writes, and what each other, on runs over a
+// whole row, inside it, at its ends and a row of one pixel.
+template <class Kernels>
+void expectRunsEqualPlainRuns(std::initializer_list<int> Ds, unsigned int seed, Kernels kernels)
+{
+  std::mt19937 random(seed);
+  constexpr long w = 37;
+  const long runs[][3] = {{w, 0, w}, {w, 3, 19}, {w, w - 2, w}, {w, 0, 1}, {1, 0, 1}};
+  int trial = 0;
+  for (int D : Ds)
+  {
+    for (int variant = 0; variant < 16; variant++)
+    {
+      const bool forward = variant % 2 == 0;
+      const bool unnormalised = variant / 2 % 2 == 1;
+      const bool pathWinners = variant / 4 % 2 == 1;
+      const bool sumWinner = variant / 8 % 2 == 1;
+      const std::vector<RunKernel> forms = kernels(D, unnormalised, pathWinners, sumWinner);
+      if (::testing::Test::HasFatalFailure())
+      {
+        return;
+      }
+      for (const auto& range : runs)
+      {
+        const long width = range[0];
+        SCOPED_TRACE(::testing::Message() << "D " << D << " width " << width << " run " << range[1] << " ... "
+                                          << range[2] << " variant " << variant);
+        const unsigned short scaledP2 = static_cast<unsigned short>(unnormalised ? random() % 2000 : random() % 65536);
+        const unsigned short P1 = static_cast<unsigned short>(random() % 40);
+        const int intensityRange = trial % 3 == 0 ? 6 : (trial % 3 == 1 ? 256 : 65536);
+        auto filled = [&] {
+          auto r = std::make_unique<RunData>(width, D, range[1], range[2]);
+          fillRun(*r, width, D, forward, unnormalised, sumWinner, P1, scaledP2, intensityRange,
+                  static_cast<unsigned int>(1000 + trial));
+          return r;
+        };
+        trial++;
+        const auto plain = filled();
+        runKernelScalar(D, unnormalised, pathWinners, sumWinner)(plain->run);
+        for (RunKernel form : forms)
+        {
+          const auto data = filled();
+          form(data->run);
+          expectSameRun(*plain, *data, width, D, unnormalised, pathWinners, sumWinner);
+          if (::testing::Test::HasFatalFailure())
+          {
+            return;
+          }
+        }
+      }
+    }
+  }
+}
+
 // The kernels of the disparity counts that have kernels of their own give
 // what the kernel for any D and the plain kernel give, in both forms, with
 // and without winners, along the row both ways.
@@ -230,50 +288,34 @@ TEST(SgmPixelRun, FixedChunkRunsEqualTheRunForAnyD)
   {
     GTEST_SKIP() << "no AVX2";
   }
-  std::mt19937 random(71);
-  constexpr long w = 37;
-  // The whole row, runs inside it and at its ends, a row of one pixel.
-  const long runs[][3] = {{w, 0, w}, {w, 3, 19}, {w, w - 2, w}, {w, 0, 1}, {1, 0, 1}};
-  int trial = 0;
-  for (int D : {16, 32, 48, 64, 80, 112, 128, 208, 256, 400, 416})
+  expectRunsEqualPlainRuns({16, 32, 48, 64, 80, 112, 128, 208, 256, 400, 416}, 71,
+                           [](int D, bool unnormalised, bool pathWinners, bool sumWinner) {
+                             const RunKernel fixedKernel = runKernelAvx2(D, unnormalised, pathWinners, sumWinner);
+                             const RunKernel anyKernel = genericRunKernelAvx2(unnormalised, pathWinners, sumWinner);
+                             EXPECT_NE(fixedKernel, anyKernel) << "D " << D << " has no kernels of its own";
+                             return std::vector<RunKernel>{anyKernel, fixedKernel};
+                           });
+}
+
+// The runs in 32-entry vectors (the unnormalised ones of D with kernels of
+// their own, among them D of an odd count of 16-entry chunks, whose last
+// vector is half full) give what the AVX2 and the plain runs give.
+TEST(SgmPixelRun, Avx512RunsEqualAvx2Runs)
+{
+  if (!qzimage::hasAvx2() || !hasAvx512Aggregation())
   {
-    for (int variant = 0; variant < 16; variant++)
-    {
-      const bool forward = variant % 2 == 0;
-      const bool unnormalised = variant / 2 % 2 == 1;
-      const bool pathWinners = variant / 4 % 2 == 1;
-      const bool sumWinner = variant / 8 % 2 == 1;
-      const RunKernel fixedKernel = runKernelAvx2(D, unnormalised, pathWinners, sumWinner);
-      const RunKernel anyKernel = genericRunKernelAvx2(unnormalised, pathWinners, sumWinner);
-      ASSERT_NE(fixedKernel, anyKernel) << "D " << D << " has no kernels of its own";
-      for (const auto& range : runs)
-      {
-        const long width = range[0];
-        SCOPED_TRACE(::testing::Message() << "D " << D << " width " << width << " run " << range[1] << " ... "
-                                          << range[2] << " variant " << variant);
-        RunData fixed(width, D, range[1], range[2]), any(width, D, range[1], range[2]),
-          plain(width, D, range[1], range[2]);
-        const unsigned short scaledP2 = static_cast<unsigned short>(unnormalised ? random() % 2000 : random() % 65536);
-        const unsigned short P1 = static_cast<unsigned short>(random() % 40);
-        const int intensityRange = trial % 3 == 0 ? 6 : (trial % 3 == 1 ? 256 : 65536);
-        for (RunData* r : {&fixed, &any, &plain})
-        {
-          fillRun(*r, width, D, forward, unnormalised, sumWinner, P1, scaledP2, intensityRange,
-                  static_cast<unsigned int>(1000 + trial));
-        }
-        trial++;
-        fixedKernel(fixed.run);
-        anyKernel(any.run);
-        runKernelScalar(D, unnormalised, pathWinners, sumWinner)(plain.run);
-        expectSameRun(any, fixed, width, D, unnormalised, pathWinners, sumWinner);
-        expectSameRun(plain, fixed, width, D, unnormalised, pathWinners, sumWinner);
-        if (::testing::Test::HasFatalFailure())
-        {
-          return;
-        }
-      }
-    }
+    GTEST_SKIP() << "no AVX-512 BW";
   }
+  expectRunsEqualPlainRuns({32, 48, 64, 80, 112, 128, 208, 256, 400, 416, 96}, 89,
+                           [](int D, bool unnormalised, bool pathWinners, bool sumWinner) {
+                             const RunKernel avx512 = runKernelAvx512(D, unnormalised, pathWinners, sumWinner);
+                             const RunKernel avx2 = runKernelAvx2(D, unnormalised, pathWinners, sumWinner);
+                             if (unnormalised && D != 96)
+                             {
+                               EXPECT_NE(avx512, avx2) << "D " << D << " has no AVX-512 run";
+                             }
+                             return std::vector<RunKernel>{avx2, avx512};
+                           });
 }
 
 }

@@ -133,11 +133,10 @@ QZ_KERNEL_INLINE __m256i foldMinimum(const Lanes& lanes)
 // One path of a pixel: out = step(in - m, P1, P2') + costs with p2 = P2' +
 // m (see stepChunks of the AVX2 form), each chunk also started (first) or
 // added to in acc, and tracked in lanes. The neighbours of a chunk's
-// entries come from unaligned loads of in (inputs of the row before), or
-// (justStored: in was stored by the pixel before, and loads across its
-// stores would wait for them) from the chunks next to it by permutes. All
-// of a chunk's reads come before its store, as out may be in.
-template <class L, bool winner, bool first, bool justStored>
+// entries come from the chunks next to it by permutes: in may have been
+// stored by the pixel before (loads across its stores would wait for
+// them), and out may be in.
+template <class L, bool winner, bool first>
 QZ_KERNEL_INLINE void stepPath(const unsigned short* in, unsigned short* out, const unsigned short* costs, __m512i p1,
                                __m512i p2, __m512i m, __m512i (&acc)[L::chunks], Lanes& lanes)
 {
@@ -158,16 +157,8 @@ QZ_KERNEL_INLINE void stepPath(const unsigned short* in, unsigned short* out, co
     if (c + 1 < L::chunks)
     {
       next = loadChunk<L>(in, c + 1, last);
-      if (justStored)
-      {
-        right = _mm512_permutex2var_epi16(centre, rightIndex, next);
-        nextLeft = _mm512_permutex2var_epi16(centre, leftIndex, next);
-      }
-      else
-      {
-        right = _mm512_loadu_si512(in + 32 * c + 1);
-        nextLeft = loadChunk<L>(in - 1, c + 1, last);
-      }
+      right = _mm512_permutex2var_epi16(centre, rightIndex, next);
+      nextLeft = _mm512_permutex2var_epi16(centre, leftIndex, next);
     }
     else
     {
@@ -219,10 +210,10 @@ void runUnnormalised(PixelRun& run)
     const __m512i m2 = _mm512_set1_epi16(static_cast<short>(u.in[2][D]));
     const __m512i m3 = _mm512_set1_epi16(static_cast<short>(u.in[3][D]));
     const __m512i m0 = _mm512_broadcastw_epi16(_mm256_castsi256_si128(u.horizontalMinimum));
-    stepPath<L, pathWinners, !accumulate, false>(u.in[1], u.out[1], u.costs, p1, penalty(1, m1), m1, acc, lanes[1]);
-    stepPath<L, pathWinners, false, false>(u.in[2], u.out[2], u.costs, p1, penalty(2, m2), m2, acc, lanes[2]);
-    stepPath<L, pathWinners, false, false>(u.in[3], u.out[3], u.costs, p1, penalty(3, m3), m3, acc, lanes[3]);
-    stepPath<L, pathWinners, false, true>(u.in[0], u.out[0], u.costs, p1, penalty(0, m0), m0, acc, lanes[0]);
+    stepPath<L, pathWinners, !accumulate>(u.in[1], u.out[1], u.costs, p1, penalty(1, m1), m1, acc, lanes[1]);
+    stepPath<L, pathWinners, false>(u.in[2], u.out[2], u.costs, p1, penalty(2, m2), m2, acc, lanes[2]);
+    stepPath<L, pathWinners, false>(u.in[3], u.out[3], u.costs, p1, penalty(3, m3), m3, acc, lanes[3]);
+    stepPath<L, pathWinners, false>(u.in[0], u.out[0], u.costs, p1, penalty(0, m0), m0, acc, lanes[0]);
     for (int k = 0; k < 4; k++)
     {
       reduced[k] = pathWinners ? laneKeys(lanes[k]) : foldMinimum(lanes[k]);
