@@ -169,6 +169,10 @@ struct UnnormalisedPixel
 // path columns from one column offset, reduces the minima of the four paths
 // and their winners together and keeps the horizontal path's minimum in a
 // register. The pixels at the row's ends take the pixel kernel.
+// Pixels ahead of the one being stepped whose sums a completing run asks
+// for.
+constexpr long sumPrefetchPixels = 2;
+
 template <bool pathWinners, bool sumWinner, class Pixel>
 QZ_KERNEL_INLINE void runUnnormalisedPixels(PixelRun& run, int D, Pixel pixel)
 {
@@ -234,6 +238,15 @@ QZ_KERNEL_INLINE void runUnnormalisedPixels(PixelRun& run, int D, Pixel pixel)
                                   costs,
                                   sum,
                                   accumulate ? completed : sum};
+        if (accumulate && q + sumPrefetchPixels < qb)
+        {
+          // The sums that the pixels ahead add to come from memory.
+          const char* const ahead = reinterpret_cast<const char*>(sum + sumPrefetchPixels * sumStep);
+          for (long byte = 0; byte < 2l * D; byte += 64)
+          {
+            __builtin_prefetch(ahead + byte);
+          }
+        }
         __m256i reduced[4];
         __m256i sumKeys;
         pixel(p, reduced, sumKeys);
