@@ -104,7 +104,7 @@ QZ_KERNEL_INLINE void trackChunk(Lanes& lanes, __m512i v, int c)
   if (winner)
   {
     const __mmask32 met = _mm512_mask_cmpeq_epu16_mask(valid, v, lower);
-    lanes.chunk = _mm512_mask_mov_epi16(lanes.chunk, met, _mm512_set1_epi16(static_cast<short>(c)));
+    lanes.chunk = _mm512_mask_set1_epi16(lanes.chunk, met, static_cast<short>(c));
   }
   lanes.minimum = lower;
 }
@@ -205,19 +205,19 @@ void runUnnormalised(PixelRun& run)
     auto penalty = [&u](int k, __m512i m) {
       return _mm512_add_epi16(_mm512_set1_epi16(static_cast<short>(u.P2[k])), m);
     };
-    Lanes lanes[4];
-    const __m512i m1 = _mm512_set1_epi16(static_cast<short>(u.in[1][D]));
-    const __m512i m2 = _mm512_set1_epi16(static_cast<short>(u.in[2][D]));
-    const __m512i m3 = _mm512_set1_epi16(static_cast<short>(u.in[3][D]));
-    const __m512i m0 = _mm512_broadcastw_epi16(_mm256_castsi256_si128(u.horizontalMinimum));
-    stepPath<L, pathWinners, !accumulate>(u.in[1], u.out[1], u.costs, p1, penalty(1, m1), m1, acc, lanes[1]);
-    stepPath<L, pathWinners, false>(u.in[2], u.out[2], u.costs, p1, penalty(2, m2), m2, acc, lanes[2]);
-    stepPath<L, pathWinners, false>(u.in[3], u.out[3], u.costs, p1, penalty(3, m3), m3, acc, lanes[3]);
-    stepPath<L, pathWinners, false>(u.in[0], u.out[0], u.costs, p1, penalty(0, m0), m0, acc, lanes[0]);
-    for (int k = 0; k < 4; k++)
+    // Each path's lanes reduced as soon as it is done: its keys
+    // (pathWinners) or its lanes' minima on 16 lanes.
+    auto path = [&](int k, __m512i m, auto first) __attribute__((always_inline))
     {
-      reduced[k] = pathWinners ? laneKeys(lanes[k]) : foldMinimum(lanes[k]);
-    }
+      Lanes lanes;
+      stepPath<L, pathWinners, decltype(first)::value>(u.in[k], u.out[k], u.costs, p1, penalty(k, m), m, acc, lanes);
+      reduced[k] = pathWinners ? laneKeys(lanes) : foldMinimum(lanes);
+    };
+    auto minimumOf = [](const unsigned short* in) { return _mm512_set1_epi16(static_cast<short>(in[D])); };
+    path(1, minimumOf(u.in[1]), std::integral_constant<bool, !accumulate>());
+    path(2, minimumOf(u.in[2]), std::false_type());
+    path(3, minimumOf(u.in[3]), std::false_type());
+    path(0, _mm512_broadcastw_epi16(_mm256_castsi256_si128(u.horizontalMinimum)), std::false_type());
     Lanes sumLanes;
 #pragma GCC unroll 16
     for (int c = 0; c < L::chunks; c++)
