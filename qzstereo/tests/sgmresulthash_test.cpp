@@ -266,13 +266,18 @@ TEST(SemiGlobalMatchingHashes, ResultsStayBitIdentical)
   {
     int threads;
     bool vector;
+    bool avx512;
   };
-  const Variant variants[] = {{1, true}, {4, true}, {1, false}, {4, false}};
+  // The vector code at its widest (where the processor has AVX-512) and
+  // kept to AVX2, and the plain code.
+  const Variant variants[] = {{1, true, true}, {4, true, true}, {1, true, false}, {4, true, false},
+                              {1, false, false}, {4, false, false}};
   std::string mismatches;
   for (const Variant& v : variants)
   {
     gutil::Thread::setMaxThreads(v.threads);
     qzstereo::setVectorCodeAllowed(v.vector);
+    qzstereo::setAvx512CodeAllowed(v.avx512);
     // One matcher for all cases, so that buffers kept from a larger match
     // are reused by the smaller ones.
     qzstereo::SemiGlobalMatching sgm(28, 29);
@@ -283,12 +288,14 @@ TEST(SemiGlobalMatchingHashes, ResultsStayBitIdentical)
       {
         char line[160];
         std::snprintf(line, sizeof(line), "  {%ld, %ld, %d, %s, 0x%016" PRIx64 "ull},  // %d threads, %s\n", c.width,
-                      c.height, c.count, c.leftRight ? "true" : "false", h, v.threads, v.vector ? "vector" : "plain");
+                      c.height, c.count, c.leftRight ? "true" : "false", h, v.threads,
+                      v.vector ? (v.avx512 ? "vector" : "AVX2") : "plain");
         mismatches += line;
       }
     }
   }
   qzstereo::setVectorCodeAllowed(true);
+  qzstereo::setAvx512CodeAllowed(true);
   EXPECT_TRUE(mismatches.empty()) << "results that differ:\n" << mismatches;
 }
 

@@ -43,6 +43,7 @@ namespace
 {
 
 std::atomic<bool> vectorCodeAllowed{true};
+std::atomic<bool> avx512CodeAllowed{true};
 std::atomic<bool> unnormalisedPathsAllowed{true};
 
 // The vector operations of one instruction set.
@@ -940,12 +941,18 @@ void aggregateMatch(MatchShared& shared)
     return;
   }
   static const bool avx512 = hasAvx512Aggregation();
-  avx512 ? runMatch<Avx512Ops>(shared) : runMatch<Avx2Ops>(shared);
+  avx512 && avx512CodeAllowed.load(std::memory_order_relaxed) ? runMatch<Avx512Ops>(shared)
+                                                              : runMatch<Avx2Ops>(shared);
 }
 
 void setVectorCodeAllowed(bool allowed)
 {
   vectorCodeAllowed.store(allowed);
+}
+
+void setAvx512CodeAllowed(bool allowed)
+{
+  avx512CodeAllowed.store(allowed, std::memory_order_relaxed);
 }
 
 void setUnnormalisedPathsAllowed(bool allowed)

@@ -60,9 +60,13 @@ long aggregationBands(long rows, int threads);
 // one before).
 void aggregateMatch(MatchShared& shared);
 
-// Lets the passes use the AVX2 code where the processor has it (the
+// Lets the passes use the vector code where the processor has it (the
 // default) or only the plain code; both give the same results.
 void setVectorCodeAllowed(bool allowed);
+
+// Lets the vector code take 32-entry vectors where the processor has
+// AVX-512 BW (the default) or keeps it to AVX2; both give the same results.
+void setAvx512CodeAllowed(bool allowed);
 
 // Lets a match keep its path costs unnormalised where that is exact (the
 // default) or makes it normalise them at every step; both give the same
