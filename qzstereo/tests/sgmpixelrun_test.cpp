@@ -299,7 +299,7 @@ TEST(SgmPixelRun, FixedChunkRunsEqualTheRunForAnyD)
 
 // The runs in 32-entry vectors (the unnormalised ones of D with kernels of
 // their own, among them D of an odd count of 16-entry chunks, whose last
-// vector is half full) give what the AVX2 and the plain runs give.
+// vector is half full) give what the plain runs give, as the AVX2 runs do.
 TEST(SgmPixelRun, Avx512RunsEqualAvx2Runs)
 {
   if (!qzimage::hasAvx2() || !hasAvx512Aggregation())
@@ -314,7 +314,7 @@ TEST(SgmPixelRun, Avx512RunsEqualAvx2Runs)
                              {
                                EXPECT_NE(avx512, avx2) << "D " << D << " has no AVX-512 run";
                              }
-                             return std::vector<RunKernel>{avx2, avx512};
+                             return std::vector<RunKernel>{avx512};
                            });
 }
 

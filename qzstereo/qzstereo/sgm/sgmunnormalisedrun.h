@@ -1,7 +1,7 @@
 // What the AVX2 and the AVX-512 runs of the unnormalised kernel share (for
 // files compiled with AVX2 or more): the reduction of the lanes' minima
-// to the winners of the tie rule, and the loop of a run around its pixel
-// body.
+// to the winners of the tie rule, the disparity counts with kernels of
+// their own, and the loop of a run around its pixel body.
 #pragma once
 
 #include <qzstereo/sgm/sgmpixelrun.h>

@@ -29,27 +29,6 @@ QZ_KERNEL_INLINE unsigned short horizontalMinimum(__m256i v)
   return static_cast<unsigned short>(_mm_cvtsi128_si32(_mm_minpos_epu16(m)));
 }
 
-// Winner from the lanes' running minima and the chunk numbers where they
-// were last met. Each lane forms the 32-bit key (minimum << 16) | ~((rank
-// << 12) | chunk), rank being its lane number read backwards in 4 bits; the
-// smallest key holds the minimum and, among the lanes holding it, the
-// largest rank (chunks stay below 4096 for D <= 65536).
-QZ_KERNEL_INLINE int reduceLanes(__m256i laneMin, __m256i laneChunk, unsigned short& minimum)
-{
-  const __m256i rank = _mm256_setr_epi16(0x0000, 0x8000, 0x4000, 0xc000, 0x2000, 0xa000, 0x6000, 0xe000,
-                                         0x1000, 0x9000, 0x5000, 0xd000, 0x3000, 0xb000, 0x7000, 0xf000);
-  const __m256i key = _mm256_xor_si256(_mm256_or_si256(laneChunk, rank), _mm256_set1_epi16(-1));
-  const __m256i keys = _mm256_min_epu32(_mm256_unpacklo_epi16(key, laneMin), _mm256_unpackhi_epi16(key, laneMin));
-  __m128i k = _mm_min_epu32(_mm256_castsi256_si128(keys), _mm256_extracti128_si256(keys, 1));
-  k = _mm_min_epu32(k, _mm_shuffle_epi32(k, 0x4e));
-  k = _mm_min_epu32(k, _mm_shuffle_epi32(k, 0xb1));
-  const unsigned int best = static_cast<unsigned int>(_mm_cvtsi128_si32(k));
-  static constexpr unsigned char laneOfRank[16] = {0, 8, 4, 12, 2, 10, 6, 14, 1, 9, 5, 13, 3, 11, 7, 15};
-  const unsigned int won = ~best & 0xffffu;
-  minimum = static_cast<unsigned short>(best >> 16);
-  return static_cast<int>(won & 0xfffu) * 16 + laneOfRank[won >> 12];
-}
-
 // Takes chunk v, whose chunk number is in every entry of index.
 QZ_KERNEL_INLINE void trackMinimum(LaneMinimum& lanes, __m256i v, __m256i index)
 {
@@ -203,7 +182,7 @@ inline int stepAdd(unsigned short* out, const unsigned short* in, const unsigned
                           _mm256_set1_epi16(static_cast<short>(P2)), StoreTo{out});
   if (winner)
   {
-    return reduceLanes(lanes.minimum, lanes.chunk, m);
+    return reduceKeys(laneKeys(lanes), m);
   }
   m = horizontalMinimum(lanes.minimum);
   return 0;
@@ -244,7 +223,7 @@ int findMinimumAvx2(const unsigned short* values, int D, unsigned short& minimum
   {
     trackMinimum(lanes, load(values + 16 * k), _mm256_set1_epi16(static_cast<short>(k)));
   }
-  return reduceLanes(lanes.minimum, lanes.chunk, minimum);
+  return reduceKeys(laneKeys(lanes), minimum);
 }
 
 namespace
@@ -281,7 +260,7 @@ QZ_KERNEL_INLINE void aggregatePixelChunks(const PixelPaths& p, PixelWinners& w)
     {
       const LaneMinimum lanes = k >= 1 ? stepChunks<true, fixedChunks, false, true>(p.in[k], costs, chunks, p1, p2, sink)
                                        : stepChunks<true, fixedChunks>(p.in[k], costs, chunks, p1, p2, sink);
-      winners[k] = reduceLanes(lanes.minimum, lanes.chunk, minimum[k]);
+      winners[k] = reduceKeys(laneKeys(lanes), minimum[k]);
     }
     else
     {
@@ -313,7 +292,7 @@ QZ_KERNEL_INLINE void aggregatePixelChunks(const PixelPaths& p, PixelWinners& w)
   }
   if (sumWinner)
   {
-    w.sum = reduceLanes(sumLanes.minimum, sumLanes.chunk, w.sumMinimum);
+    w.sum = reduceKeys(laneKeys(sumLanes), w.sumMinimum);
   }
 }
 
@@ -345,7 +324,7 @@ QZ_KERNEL_INLINE void unnormalisedPath(const PixelPaths& p, int k, int chunks, _
     if (pathWinners)
     {
       const LaneMinimum lanes = stepChunks<true, fixedChunks, true, true>(p.in[k], p.costs, chunks, p1, p2, sink, m);
-      w.path[k] = reduceLanes(lanes.minimum, lanes.chunk, w.pathMinimum[k]);
+      w.path[k] = reduceKeys(laneKeys(lanes), w.pathMinimum[k]);
     }
     else
     {
@@ -357,7 +336,7 @@ QZ_KERNEL_INLINE void unnormalisedPath(const PixelPaths& p, int k, int chunks, _
   if (pathWinners)
   {
     const LaneMinimum lanes = stepChunks<true, fixedChunks, true>(p.in[k], p.costs, chunks, p1, p2, sink, m);
-    w.path[k] = reduceLanes(lanes.minimum, lanes.chunk, w.pathMinimum[k]);
+    w.path[k] = reduceKeys(laneKeys(lanes), w.pathMinimum[k]);
   }
   else
   {
@@ -396,7 +375,7 @@ QZ_KERNEL_INLINE void unsaturatedChunks(const PixelPaths& p, PixelWinners& w)
   const LaneMinimum sumLanes = finishSum<fixedChunks, sumWinner>(sumOut, acc, chunks);
   if (sumWinner)
   {
-    w.sum = reduceLanes(sumLanes.minimum, sumLanes.chunk, w.sumMinimum);
+    w.sum = reduceKeys(laneKeys(sumLanes), w.sumMinimum);
   }
 }
 
