@@ -12,7 +12,7 @@ namespace
 
 TEST(SgmSchedule, BandsSpreadTheRowsEvenlyOverTheWorkers)
 {
-  for (long rows : {1l, 2l, 7l, 8l, 9l, 17l, 100l, 240l, 500l, 555l, 1001l})
+  for (long rows : {1l, 2l, 7l, 8l, 9l, 17l, 100l, 240l, 480l, 500l, 555l, 960l, 1001l})
   {
     for (int threads : {1, 2, 4, 15})
     {
@@ -28,8 +28,10 @@ TEST(SgmSchedule, BandsSpreadTheRowsEvenlyOverTheWorkers)
         EXPECT_EQ(shared.bands % threads, 0);
       }
 
-      // The bands cover the rows in order, differ by one row at most and
-      // hold about the rows aimed at where there are enough rows.
+      // The bands cover the rows in order and differ by one row at most. On
+      // one worker they hold about the rows aimed at; on several, they are
+      // as many per worker as aimed at, or fewer and about as tall as aimed
+      // at where the rows are few.
       const long target = threads > 1 ? qzstereo::aggregationBandRows : qzstereo::singleWorkerBandRows;
       EXPECT_EQ(shared.bandBegin(0), 0);
       EXPECT_EQ(shared.bandBegin(shared.bands), rows);
@@ -42,10 +44,27 @@ TEST(SgmSchedule, BandsSpreadTheRowsEvenlyOverTheWorkers)
       }
       EXPECT_GE(smallest, 1);
       EXPECT_LE(largest - smallest, 1);
-      if (rows >= target * threads)
+      if (threads == 1 && rows >= target)
       {
         EXPECT_LE(largest, 2 * target);
         EXPECT_GE(2 * smallest, target);
+      }
+      if (threads > 1)
+      {
+        const long perWorker = qzstereo::aggregationBandsPerWorker;
+        EXPECT_LE(shared.bands, perWorker * threads);
+        if (rows >= target * threads)
+        {
+          EXPECT_GE(2 * smallest, target);
+        }
+        if (rows >= perWorker * target * threads)
+        {
+          EXPECT_EQ(shared.bands, perWorker * threads);
+        }
+        else if (rows >= target * threads)
+        {
+          EXPECT_LE(largest, 2 * target);
+        }
       }
     }
   }

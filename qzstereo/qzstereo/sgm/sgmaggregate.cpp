@@ -929,7 +929,8 @@ long aggregationBands(long rows, int threads)
     return (rows + singleWorkerBandRows - 1) / singleWorkerBandRows;
   }
   const long target = aggregationBandRows;
-  const long perWorker = std::max(1l, (rows + target * threads / 2) / (target * threads));
+  const long perWorker =
+    std::clamp((rows + target * threads / 2) / (target * threads), 1l, aggregationBandsPerWorker);
   return std::min(rows, perWorker * threads);
 }
 

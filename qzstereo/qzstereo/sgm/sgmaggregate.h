@@ -25,12 +25,17 @@
 namespace qzstereo
 {
 
-// Rows per band that the matcher aims at on several workers, and on one.
-// A band follows the band before about two of its tiles behind, so every
-// pass fills and drains its workers in a time that grows with the rows of a
-// band, while the first row of every band reads the path vectors from
-// another worker's cache: 6 rows came out faster than 8 on 15 workers. On
-// one worker no band waits and the bands keep their 8 rows.
+// Bands per worker of a pass on several workers, and the rows a band has at
+// least where the image is short. A band follows the band before about two
+// of its tiles behind, so every pass fills and drains its workers in a time
+// that grows with the rows of a band; but every band adds a link to the
+// chain of waits, in which any worker's delay (a wake-up, a processor the
+// system takes) holds up every band after it. 4 bands per worker came out
+// fastest on 6 and 13 workers (640 x 480 over 208 disparities, 13 workers:
+// 9 rows a band 24 ms a match, 6 rows 26-27 ms, 18 rows 27 ms; 1280 x 960
+// over 416: 18 rows 146 ms, 12 rows 150-160 ms). On one worker no band
+// waits and the bands keep their 8 rows.
+constexpr long aggregationBandsPerWorker = 4;
 constexpr long aggregationBandRows = 6;
 constexpr long singleWorkerBandRows = 8;
 
@@ -50,9 +55,10 @@ constexpr int pathColumnWords(int D)
 }
 
 // Number of bands of a pass over `rows` rows on `threads` workers: bands
-// of about singleWorkerBandRows rows on one worker; on several, bands of
-// about aggregationBandRows rows and a multiple of the workers in number,
-// so that every worker gets the same share of every pass.
+// of about singleWorkerBandRows rows on one worker; on several, a multiple
+// of the workers in number, so that every worker gets the same share of
+// every pass: aggregationBandsPerWorker each, or fewer where the bands
+// would have fewer than about aggregationBandRows rows.
 long aggregationBands(long rows, int threads);
 
 // The row gradients of the penalty, then every pass of a match, on one of
