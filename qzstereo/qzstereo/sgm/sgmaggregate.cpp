@@ -115,16 +115,28 @@ void publish(RowProgress& row, long posts)
 // read. Bands follow each other closely, which a short spin covers (20 us:
 // the 50 us of gutil::operationWait burnt more processor time in the waits
 // than they saved in wake-ups); a band at the start of a phase, which waits
-// until the bands before it are under way, sleeps.
-__attribute__((noinline)) void waitFor(const MatchShared& shared, RowProgress& r, long need, long& known)
+// until the bands before it are under way, sleeps. A wait first waits for
+// the count wake (below need), then for need: a wait that sleeps is woken
+// by the publication before the one it needs, so that its wake-up (40-150
+// us on a virtual machine) overlaps the last tile it waits for, and it
+// spins again for the rest (640 x 480 over 208 disparities, 13 workers:
+// 20 ms a match instead of 22 ms).
+__attribute__((noinline)) void waitFor(const MatchShared& shared, RowProgress& r, long wake, long need, long& known)
 {
-  r.wanted.store(need, std::memory_order_relaxed);
   constexpr gutil::WaitPhases bandWait{std::chrono::microseconds(20), gutil::operationWait.recheck};
-  if (!r.signal.wait(
-        bandWait, [&] { return (known = r.posts.load(std::memory_order_acquire)) >= need; },
-        [&shared] { return shared.abort.load(std::memory_order_relaxed); }))
+  const auto stop = [&shared] { return shared.abort.load(std::memory_order_relaxed); };
+  for (const long count : {wake, need})
   {
-    throw PassAborted();
+    if (known >= count)
+    {
+      continue;
+    }
+    r.wanted.store(count, std::memory_order_relaxed);
+    if (!r.signal.wait(
+          bandWait, [&] { return (known = r.posts.load(std::memory_order_acquire)) >= count; }, stop))
+    {
+      throw PassAborted();
+    }
   }
 }
 
@@ -488,7 +500,10 @@ class BandPass
           {
             if (task.known < need)
             {
-              waitFor(shared, *before, need, task.known);
+              // Woken a publication early; the counts of the pass begin
+              // above passBase.
+              const long wake = std::max(passBase + 1, need - syncColumns);
+              waitFor(shared, *before, wake, need, task.known);
             }
             // The path vectors come from the cache of the worker of the
             // band before: ask for them ahead, the next columns' too.
