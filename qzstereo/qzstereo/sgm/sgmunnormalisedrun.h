@@ -160,6 +160,10 @@ struct UnnormalisedPixel
   unsigned short* sumOut;
 };
 
+// Pixels ahead of the one being stepped whose sums a completing run asks
+// for.
+constexpr long sumPrefetchPixels = 2;
+
 // A run of the unnormalised kernel of D = 16 * chunks, the sums completed
 // where the sum's winner is asked for, around pixel(p, reduced, sumKeys):
 // the pixel body steps the four paths of p, stores them and the sum
@@ -169,10 +173,6 @@ struct UnnormalisedPixel
 // path columns from one column offset, reduces the minima of the four paths
 // and their winners together and keeps the horizontal path's minimum in a
 // register. The pixels at the row's ends take the pixel kernel.
-// Pixels ahead of the one being stepped whose sums a completing run asks
-// for.
-constexpr long sumPrefetchPixels = 2;
-
 template <bool pathWinners, bool sumWinner, class Pixel>
 QZ_KERNEL_INLINE void runUnnormalisedPixels(PixelRun& run, int D, Pixel pixel)
 {
