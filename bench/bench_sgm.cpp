@@ -14,7 +14,8 @@
 //       T), for instruction counts under valgrind --tool=callgrind; N
 //       matches of the pair with the same matcher and cost object print the
 //       minor page faults of each (the cost object's images set, then the
-//       match)
+//       match), its wall and processor time, and the medians of the
+//       matches after the first
 #include <qzstereo/cost/censusmatchingcost.h>
 #include <qzstereo/sgm/semiglobalmatching.h>
 
@@ -551,16 +552,34 @@ int callgrindFigure(int width, int height, int disparities, int matches, int thr
   }
   const gimage::Image<unsigned char> left = toImage(pair.left), right = toImage(pair.right);
   gimage::Image<float> result;
-  std::printf("%dx%d, %d disparities, %d threads, %d matches: minor page faults\n", width, height, disparities,
-              threads, matches);
+  std::printf("%dx%d, %d disparities, %d threads, %d matches: minor page faults, wall and processor ms\n", width,
+              height, disparities, threads, matches);
+  std::vector<double> walls, cpus;
   for (int i = 0; i < matches; i++)
   {
     const long a = minorFaults();
     cost.setImages(left, right);
     const long b = minorFaults();
+    const double cpu = qzbench::processCpuSeconds();
+    const auto t0 = std::chrono::steady_clock::now();
     sgm.match(result, cost, 0, disparities, true, 100, 0, 0);
+    const double wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    const double cpuMs = (qzbench::processCpuSeconds() - cpu) * 1e3;
     const long c = minorFaults();
-    std::printf("match %d: cost images %ld, match %ld\n", i + 1, b - a, c - b);
+    std::printf("match %d: cost images %ld, match %ld, wall %.1f, processor %.1f\n", i + 1, b - a, c - b, wall,
+                cpuMs);
+    walls.push_back(wall);
+    cpus.push_back(cpuMs);
+  }
+  // The first match touches every buffer for the first time.
+  if (matches > 2)
+  {
+    walls.erase(walls.begin());
+    cpus.erase(cpus.begin());
+    std::sort(walls.begin(), walls.end());
+    std::sort(cpus.begin(), cpus.end());
+    std::printf("median of matches 2 ... %d: wall %.1f ms, processor %.1f ms\n", matches, walls[walls.size() / 2],
+                cpus[cpus.size() / 2]);
   }
   return 0;
 }

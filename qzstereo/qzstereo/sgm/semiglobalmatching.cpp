@@ -334,9 +334,7 @@ void SemiGlobalMatching::match(gimage::Image<float>& result, MatchingCost& cost,
   // budget; its bands are cut for the workers it is granted. Bands wait for
   // each other only when they run on several workers.
   const gutil::WorkerGrant grant(gutil::Thread::getMaxThreads(), gutil::WorkerRole::lead);
-  shared.rows = h;
-  shared.bands = aggregationBands(h, grant.count());
-  shared.bandRows = shared.bands > 0 ? (h + shared.bands - 1) / shared.bands : 1;
+  setAggregationBands(shared, h, grant.count());
   const int workers = std::min(grant.count(), gutil::Thread::getWorkerCount(0, shared.bands - 1));
   std::unique_ptr<RowProgress[]> progress[2];
   if (workers > 1)

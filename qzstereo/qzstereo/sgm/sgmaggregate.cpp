@@ -933,20 +933,46 @@ void runMatch(MatchShared& shared)
 
 }
 
-long aggregationBands(long rows, int threads)
+void setAggregationBands(MatchShared& shared, long rows, int threads)
 {
-  if (rows <= 0)
-  {
-    return 0;
-  }
+  shared.rows = std::max(0l, rows);
+  shared.bandStarts.assign(1, 0);
+  long bands = 0, ramp = 0;
   if (threads <= 1)
   {
-    return (rows + singleWorkerBandRows - 1) / singleWorkerBandRows;
+    bands = (shared.rows + singleWorkerBandRows - 1) / singleWorkerBandRows;
   }
-  const long target = aggregationBandRows;
-  const long perWorker =
-    std::clamp((rows + target * threads / 2) / (target * threads), 1l, aggregationBandsPerWorker);
-  return std::min(rows, perWorker * threads);
+  else if (shared.rows > 0)
+  {
+    const long target = aggregationBandRows;
+    const long perWorker =
+      std::clamp((shared.rows + target * threads / 2) / (target * threads), 1l, aggregationBandsPerWorker);
+    bands = std::min(shared.rows, perWorker * threads);
+    if (perWorker == aggregationBandsPerWorker)
+    {
+      ramp = threads;
+      bands += ramp;
+    }
+  }
+  // Band b weighs min(b + 1, bands - b, ramp + 1) (every band the same
+  // without a ramp); a band gets its share of the rows, at least one.
+  const auto weight = [bands, ramp](long b) { return ramp == 0 ? 1 : std::min({b + 1, bands - b, ramp + 1}); };
+  long total = 0;
+  for (long b = 0; b < bands; b++)
+  {
+    total += weight(b);
+  }
+  shared.bands = bands;
+  shared.bandRows = 1;
+  long sum = 0;
+  for (long b = 0; b < bands; b++)
+  {
+    sum += weight(b);
+    const long before = shared.bandStarts.back();
+    const long end = std::clamp(shared.rows * sum / total, before + 1, shared.rows - (bands - b - 1));
+    shared.bandRows = std::max(shared.bandRows, end - before);
+    shared.bandStarts.push_back(end);
+  }
 }
 
 void aggregateMatch(MatchShared& shared)

@@ -12,6 +12,7 @@
 #include <gutil/wakesignal.h>
 
 #include <atomic>
+#include <vector>
 
 namespace qzstereo
 {
@@ -42,18 +43,19 @@ struct MatchShared
   gutil::CompletionCount gradientRows;  // rows 1 ... height - 1
   int sides = 1;  // 2 with the left-right check: the right image is the second reference
 
-  // The number of bands of a pass, over which the rows are spread evenly
-  // (bands differ by one row at most), and the rows of the largest; per
-  // reference image one progress record per band, all counts 0 before the
-  // first pass of a match (null when the bands run in one thread).
+  // The number of bands of a pass and the rows of the largest (see
+  // setAggregationBands); per reference image one progress record per
+  // band, all counts 0 before the first pass of a match (null when the
+  // bands run in one thread).
   long rows = 0;
   long bands = 0;
   long bandRows = 1;
   RowProgress* bandProgress[2] = {nullptr, nullptr};
-  // First row (in pass order) of band b, and rows for b = bands.
+  // First row (in pass order) of every band, and rows behind the last.
+  std::vector<long> bandStarts;
   long bandBegin(long b) const
   {
-    return b * rows / bands;
+    return bandStarts[static_cast<size_t>(b)];
   }
 
   // Passes run in up to three phases (the second holds the backward passes
