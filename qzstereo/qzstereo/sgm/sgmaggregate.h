@@ -60,13 +60,14 @@ constexpr int pathColumnWords(int D)
 // workers in number, so that every worker gets the same share of every
 // pass: aggregationBandsPerWorker each, or fewer where the bands would have
 // fewer than about aggregationBandRows rows. Where every worker gets
-// aggregationBandsPerWorker bands, the bands at both ends of a pass grow
-// from thin to the height of the others over as many bands as there are
-// workers (holding the rows of half as many bands of that height), so that
-// the workers join the chain and leave it sooner: the wait of a band for
-// the band before grows with the rows of that band (640 x 480 over 208
-// disparities, 6 workers: 39 ms a match instead of 42 ms; 1280 x 960 over
-// 416 on 13 workers: 133 ms instead of 143 ms).
+// aggregationBandsPerWorker bands, a pass has one band more per worker: at
+// both ends the bands grow from thin to the height of the others over as
+// many bands as there are workers (each end holding the rows of half as
+// many bands of that height), so that the workers join the chain and leave
+// it sooner, since the wait of a band for the band before grows with the
+// rows of that band (paired runs, 640 x 480 over 208 disparities on 6
+// workers: 38 ms a match instead of 40 ms; 1280 x 960 over 416 on 13
+// workers: 133 ms instead of 143 ms; unchanged at 640 x 480 on 13 workers).
 void setAggregationBands(MatchShared& shared, long rows, int threads);
 
 // The row gradients of the penalty, then every pass of a match, on one of
