@@ -97,9 +97,9 @@ TEST_F(StereoCameraExposure, DarkSceneGetsMoreExposureAndTheRegistersFollow)
            map->getFloat32(Reg::GainReg) == fake->gain;
   }));
   EXPECT_EQ(0.0f, std::fmod(fake->gain.load(), 6.0f));
-  const auto last = sink.last();
-  ASSERT_NE(nullptr, last);
-  EXPECT_GT(last->brightness, 0.0f);
+  // The exposure control runs before its pair is published.
+  ASSERT_TRUE(FakeStereoDevice::waitFor([&] { return sink.last() != nullptr; }));
+  EXPECT_GT(sink.last()->brightness, 0.0f);
 }
 
 TEST_F(StereoCameraExposure, HdrWithoutASequencerRunsAsContinuous)
