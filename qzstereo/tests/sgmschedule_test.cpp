@@ -44,8 +44,8 @@ TEST(SgmSchedule, BandsSpreadTheRowsOverTheWorkers)
 
       // Where the rows give every worker its full count of bands, the bands
       // at both ends of the pass ramp from thin to the others' height over
-      // one band per worker (each to a row: the rows are whole); the others are as tall as that count of bands
-      // of one height would be.
+      // one band per worker (each to a row: the rows are whole); the others
+      // are as tall as that count of bands of one height would be.
       const long target = threads > 1 ? qzstereo::aggregationBandRows : qzstereo::singleWorkerBandRows;
       const long perWorker = qzstereo::aggregationBandsPerWorker;
       const bool ramps = threads > 1 && 2 * rows >= (2 * perWorker - 1) * target * threads;

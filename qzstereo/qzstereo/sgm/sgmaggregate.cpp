@@ -956,7 +956,7 @@ void setAggregationBands(MatchShared& shared, long rows, int threads)
   }
   // Band b weighs min(b + 1, bands - b, ramp + 1) (every band the same
   // without a ramp); a band gets its share of the rows, at least one.
-  const auto weight = [bands, ramp](long b) { return ramp == 0 ? 1 : std::min({b + 1, bands - b, ramp + 1}); };
+  const auto weight = [bands, ramp](long b) { return std::min({b + 1, bands - b, ramp + 1}); };
   long total = 0;
   for (long b = 0; b < bands; b++)
   {
