@@ -6,7 +6,9 @@
 #include <pipeline/exposure/hdr_exposure_mode.h>
 
 #include <gentlcore/os/log.h>
+#include <gutil/thread.h>
 #include <gutil/threadname.h>
+#include <gutil/workerbudget.h>
 
 #include <cstring>
 #include <exception>
@@ -134,6 +136,12 @@ void StereoCamera::rectify(const RawImagePair& raw, RectifiedImagePair& rectifie
   rectified.principalPointU = parameters.principalPointU;
   rectified.principalPointV = parameters.principalPointV;
   if (rectification.leftWarping && rectification.rightWarping) {
+    // Beside a match the warping keeps to this thread: at camera rates above
+    // the matcher's, pairs are warped all the time, and two threads of them
+    // took processors from the match and the filter (1280 x 960 at High,
+    // flat out on 15 processors: 300-360 instead of 350-400 ms of processor
+    // time per depth image, median latency 55-69 instead of 91-96 ms).
+    const gutil::WorkerGrant grant(gutil::Thread::getMaxThreads(), gutil::WorkerRole::side, 1);
     rectification.leftWarping->warp(*rectified.left, *raw.left);
     rectification.rightWarping->warp(*rectified.right, *raw.right);
     QZ_TL_LOG(kLogTag, LOG_LEVEL_TRACE, "Rectification done");

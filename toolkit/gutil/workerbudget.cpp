@@ -77,9 +77,10 @@ thread_local const WorkerGrant* open = nullptr;
 
 }
 
-WorkerGrant::WorkerGrant(int wanted, WorkerRole r) : role(r)
+WorkerGrant::WorkerGrant(int wanted, WorkerRole r, int besideLead) : role(r)
 {
   wanted = std::max(1, wanted);
+  const int share = std::min(sideThreads, std::max(1, besideLead));
   const int size = Thread::getMaxThreads();
   Budget& b = budget();
   const bool outer = slots == 0;
@@ -105,7 +106,7 @@ WorkerGrant::WorkerGrant(int wanted, WorkerRole r) : role(r)
   }
   else if (b.leads > 0)
   {
-    cap = std::min(wanted, sideThreads);
+    cap = std::min(wanted, share);
   }
   const int extra = std::max(0, std::min(cap - 1, size - b.held));
   threads = 1 + extra;
@@ -113,7 +114,7 @@ WorkerGrant::WorkerGrant(int wanted, WorkerRole r) : role(r)
   b.held += extra;
   if (role == WorkerRole::side)
   {
-    excess = std::max(0, threads - sideThreads);
+    excess = std::max(0, threads - share);
     b.sideExcess += excess;
   }
   b.heldNow.store(b.held, std::memory_order_relaxed);

@@ -36,8 +36,11 @@ class WorkerGrant
 {
   public:
 
-    // Asks for `wanted` threads (values below 1 count as 1).
-    explicit WorkerGrant(int wanted, WorkerRole role = WorkerRole::side);
+    // Asks for `wanted` threads (values below 1 count as 1). While a leading
+    // operation runs, a side one gets at most besideLead of them (at least
+    // 1, at most sideShare()), so that a side operation that runs often
+    // can leave the others their share.
+    explicit WorkerGrant(int wanted, WorkerRole role = WorkerRole::side, int besideLead = sideShare());
     ~WorkerGrant();
 
     WorkerGrant(const WorkerGrant&) = delete;
@@ -69,7 +72,7 @@ class WorkerGrant
     const WorkerGrant* outerGrant = nullptr;
     int threads = 1;
     int taken = 0;  // slots of the budget this grant holds
-    int excess = 0;  // slots of a side grant beyond sideShare()
+    int excess = 0;  // slots of a side grant beyond its share beside a lead
     WorkerRole role;
 };
 

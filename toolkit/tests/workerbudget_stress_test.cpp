@@ -254,6 +254,39 @@ TEST_F(WorkerBudgetStress, ALeadingOperationLeavesTheSideShare)
   EXPECT_EQ(gutil::WorkerGrant::held(), 0);
 }
 
+// A side operation may ask for less than the side share beside a leading
+// operation, and gets what it asks for beside none.
+TEST_F(WorkerBudgetStress, ASideOperationMayKeepToLessBesideALead)
+{
+  for (const int besideLead : {1, 2})
+  {
+    std::atomic<bool> leading{false}, sideDone{false};
+    int sideThreads = 0;
+    std::thread lead([&] {
+      gutil::WorkerGrant grant(budget, gutil::WorkerRole::lead);
+      leading = true;
+      while (!sideDone)
+      {
+        std::this_thread::yield();
+      }
+    });
+    while (!leading)
+    {
+      std::this_thread::yield();
+    }
+    {
+      gutil::WorkerGrant side(budget, gutil::WorkerRole::side, besideLead);
+      sideThreads = side.count();
+    }
+    sideDone = true;
+    lead.join();
+    EXPECT_EQ(sideThreads, std::min(besideLead, gutil::WorkerGrant::sideShare())) << besideLead;
+
+    gutil::WorkerGrant alone(budget, gutil::WorkerRole::side, besideLead);
+    EXPECT_EQ(alone.count(), budget) << besideLead;
+  }
+}
+
 // A thread that holds a grant runs its operations on the grant's threads:
 // a step of several operations keeps one share of the budget.
 TEST_F(WorkerBudgetStress, OperationsWithinAGrantRunOnItsThreads)
