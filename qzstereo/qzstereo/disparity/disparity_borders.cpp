@@ -16,6 +16,10 @@
 #include <memory>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
+
 namespace qzstereo
 {
 
@@ -93,7 +97,7 @@ class SmoothDisparityBorders : public gutil::ParallelFunction
     SmoothDisparityBorders(gimage::Image<float>& r, const gimage::Image<T>& i, int threads) :
       result(r), image(i), width(r.getWidth()), height(r.getHeight()),
       visited(new std::atomic<unsigned char>[static_cast<size_t>(width * height)]),
-      barrier(std::max(threads, 1))
+      rowsToLook(new std::atomic<unsigned char>[static_cast<size_t>(height)]), barrier(std::max(threads, 1))
     {
       for (int d = 0; d < 256; d++)
       {
@@ -103,6 +107,10 @@ class SmoothDisparityBorders : public gutil::ParallelFunction
       for (long i = 0; i < width * height; i++)
       {
         visited[i].store(0, std::memory_order_relaxed);
+      }
+      for (long y = 0; y < height; y++)
+      {
+        rowsToLook[y].store(1, std::memory_order_relaxed);
       }
     }
 
@@ -143,10 +151,47 @@ class SmoothDisparityBorders : public gutil::ParallelFunction
       return u >= v - tolerance && u <= v + tolerance;
     }
 
+    // Neighbours of the pixel (x, y) inside the image's border whose
+    // disparities differ from d.
+    int countDiffering(long x, long y, float d) const
+    {
+      const float* above = result[disparityPlane][y - 1] + x;
+      const float* row = result[disparityPlane][y] + x;
+      const float* below = result[disparityPlane][y + 1] + x;
+#if defined(__SSE2__)
+      const __m128 first = _mm_setr_ps(above[-1], above[0], above[1], row[-1]);
+      const __m128 second = _mm_setr_ps(row[1], below[-1], below[0], below[1]);
+      const __m128 low = _mm_set1_ps(d - tolerance);
+      const __m128 high = _mm_set1_ps(d + tolerance);
+      const int bits = _mm_movemask_ps(_mm_or_ps(_mm_cmplt_ps(first, low), _mm_cmpgt_ps(first, high))) |
+                       _mm_movemask_ps(_mm_or_ps(_mm_cmplt_ps(second, low), _mm_cmpgt_ps(second, high))) << 4;
+      // The bits set among eight, without a call where the processor's
+      // population count is not enabled.
+      const int pairs = bits - ((bits >> 1) & 0x55);
+      const int quads = (pairs & 0x33) + ((pairs >> 2) & 0x33);
+      return (quads + (quads >> 4)) & 0x0f;
+#else
+      const float around[8] = {above[-1], above[0], above[1], row[-1], row[1], below[-1], below[0], below[1]};
+      int n = 0;
+      for (const float v : around)
+      {
+        n += differs(v, d) ? 1 : 0;
+      }
+      return n;
+#endif
+    }
+
     // The disparity that at least four differing neighbours agree on.
     bool findCandidate(long x, long y, float& candidate) const
     {
       const float d = result[disparityPlane][y][x];
+      // Most pixels have fewer than four differing neighbours: inside the
+      // border they are counted first, without a branch per neighbour.
+      if (x > 0 && x + 1 < width && y > 0 && y + 1 < height && countDiffering(x, y, d) < 4)
+      {
+        return false;
+      }
+
       float values[8];
       int n = 0;
 
@@ -225,6 +270,13 @@ class SmoothDisparityBorders : public gutil::ParallelFunction
 
     void look(long y, std::vector<Update>& updates)
     {
+      // A row whose flags are all set since it was last looked at has
+      // nothing to look at.
+      if (rowsToLook[y].load(std::memory_order_relaxed) == 0)
+      {
+        return;
+      }
+      rowsToLook[y].store(0, std::memory_order_relaxed);
       std::atomic<unsigned char>* seen = visited.get() + y * width;
 
       for (long x = 0; x < width; x++)
@@ -274,6 +326,7 @@ class SmoothDisparityBorders : public gutil::ParallelFunction
           {
             visited[k * width + i].store(0, std::memory_order_relaxed);
           }
+          rowsToLook[k].store(1, std::memory_order_relaxed);
         }
       }
     }
@@ -285,6 +338,10 @@ class SmoothDisparityBorders : public gutil::ParallelFunction
     // Flags of pixels looked at since the last change near them; several
     // workers may clear one flag in the same phase.
     std::unique_ptr<std::atomic<unsigned char>[]> visited;
+    // Per row: set while a flag of the row may be clear. The row's worker
+    // clears it when it looks at the row; apply sets it where it clears
+    // flags.
+    std::unique_ptr<std::atomic<unsigned char>[]> rowsToLook;
     gutil::Barrier barrier;
 };
 
