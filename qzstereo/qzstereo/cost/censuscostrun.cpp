@@ -27,4 +27,12 @@ void censusCostRun(unsigned short* costs, unsigned int code, const unsigned int*
   }
 }
 
+// Here rather than beside the AVX-512 rows: a file compiled for AVX-512 may
+// hold AVX-512 instructions anywhere, and this runs on every processor.
+bool hasAvx512Popcount()
+{
+  static const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vpopcntdq");
+  return avx512;
+}
+
 }

@@ -28,10 +28,4 @@ void censusCostRowsAvx512(unsigned short* costs, const unsigned int* codes, cons
   }
 }
 
-bool hasAvx512Popcount()
-{
-  static const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512vpopcntdq");
-  return avx512;
-}
-
 }

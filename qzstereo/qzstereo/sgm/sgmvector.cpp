@@ -224,6 +224,14 @@ RunKernel scalarRunFor(bool pathWinners, bool sumWinner)
 
 }
 
+// Here rather than beside the AVX-512 runs: a file compiled for AVX-512 may
+// hold AVX-512 instructions anywhere, and this runs on every processor.
+bool hasAvx512Aggregation()
+{
+  static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
+  return has;
+}
+
 RunKernel runKernelScalar(int, bool unnormalised, bool pathWinners, bool sumWinner)
 {
   return unnormalised ? scalarRunFor<true>(pathWinners, sumWinner) : scalarRunFor<false>(pathWinners, sumWinner);

@@ -16,12 +16,6 @@
 namespace qzstereo
 {
 
-bool hasAvx512Aggregation()
-{
-  static const bool has = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw");
-  return has;
-}
-
 namespace
 {
 
