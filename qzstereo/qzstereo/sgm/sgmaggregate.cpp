@@ -112,15 +112,13 @@ void publish(RowProgress& row, long posts)
 }
 
 // Waits until the count of row r reaches need; known is the count as last
-// read. Bands follow each other closely, which a short spin covers (20 us:
-// the 50 us of gutil::operationWait burnt more processor time in the waits
-// than they saved in wake-ups); a band at the start of a phase, which waits
+// read. Bands follow each other closely, which a short spin covers (shorter
+// than gutil::operationWait's, which burns more processor time in the waits
+// than it saves in wake-ups); a band at the start of a phase, which waits
 // until the bands before it are under way, sleeps. A wait first waits for
 // the count wake (below need), then for need: a wait that sleeps is woken
-// by the publication before the one it needs, so that its wake-up (40-150
-// us on a virtual machine) overlaps the last tile it waits for, and it
-// spins again for the rest (640 x 480 over 208 disparities, 13 workers:
-// 20 ms a match instead of 22 ms).
+// by the publication before the one it needs, so that its wake-up overlaps
+// the last tile it waits for, and it spins again for the rest.
 __attribute__((noinline)) void waitFor(const MatchShared& shared, RowProgress& r, long wake, long need, long& known)
 {
   constexpr gutil::WaitPhases bandWait{std::chrono::microseconds(20), gutil::operationWait.recheck};

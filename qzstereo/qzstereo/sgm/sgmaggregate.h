@@ -30,10 +30,8 @@ namespace qzstereo
 // of its tiles behind, so every pass fills and drains its workers in a time
 // that grows with the rows of a band; but every band adds a link to the
 // chain of waits, in which any worker's delay (a wake-up, a processor the
-// system takes) holds up every band after it. 4 bands per worker came out
-// fastest on 6 and 13 workers (640 x 480 over 208 disparities, 13 workers:
-// 9 rows a band 24 ms a match, 6 rows 26-27 ms, 18 rows 27 ms; 1280 x 960
-// over 416: 18 rows 146 ms, 12 rows 150-160 ms). On one worker no band
+// system takes) holds up every band after it. The count per worker is the
+// one that measured fastest between these two costs. On one worker no band
 // waits and the bands keep their 8 rows.
 constexpr long aggregationBandsPerWorker = 4;
 constexpr long aggregationBandRows = 6;
@@ -65,9 +63,7 @@ constexpr int pathColumnWords(int D)
 // many bands as there are workers (each end holding the rows of half as
 // many bands of that height), so that the workers join the chain and leave
 // it sooner, since the wait of a band for the band before grows with the
-// rows of that band (paired runs, 640 x 480 over 208 disparities on 6
-// workers: 38 ms a match instead of 40 ms; 1280 x 960 over 416 on 13
-// workers: 133 ms instead of 143 ms; unchanged at 640 x 480 on 13 workers).
+// rows of that band.
 void setAggregationBands(MatchShared& shared, long rows, int threads);
 
 // The row gradients of the penalty, then every pass of a match, on one of
