@@ -1,12 +1,15 @@
 // The depth path of one device end to end: a StereoCamera on the test
 // camera, the StereoMatcher and the StereoFilter, with a listener on the
-// filter as the data stream would have. For 1280 x 960 pairs at DepthQuality
-// High and Full it prints the disparity images per second that reach the
-// listener, the process's processor time per delivered image, the latency
-// from the camera timestamp (the host clock of the test camera) to the
-// listener (median and 95th percentile), and the pairs dropped by each queue
-// (raw pairs, match requests, disparity images; a request still being
-// matched when the cameras stop counts as neither).
+// filter as the data stream would have. For the generated pairs of one
+// camera (1280 x 960, f 1000 pixels, baseline 0.125 m unless --camera says
+// otherwise) at DepthQuality High and Full it prints the disparity images
+// per second that reach the listener, the process's processor time per
+// delivered image, the latency from the camera timestamp (the host clock of
+// the test camera) to the listener (median and 95th percentile), and the
+// pairs dropped by each queue (raw pairs, match requests, disparity images;
+// a request still being matched when the cameras stop counts as neither).
+// First it prints the vector code the aggregation and the census cost take
+// and the disparity count of every DepthQuality for the camera.
 //
 // Beside it, on the same pair at High: the matcher and the filter alone (one
 // pair handed over as soon as the last one is filtered), the same pairs
@@ -22,8 +25,12 @@
 // <value>": the first frame rate's figures, the flat-out ones, the pairs the
 // matcher's queue dropped and the most pool threads alive at once during
 // the High cases.
-//   bench_depth_path [seconds per case] [frame rate ...]
+//   bench_depth_path [--camera F,B,WxH] [--avx2] [--busy N] [seconds per case] [frame rate ...]
+//     --camera F,B,WxH  focal length F (pixels), baseline B (metres), image size W x H
+//     --avx2            keeps the vector code to AVX2 on a processor with AVX-512
+//     --busy N          N processes that keep a processor busy each, for the whole run
 #include "benchtiming.h"
+#include "busy_processes.h"
 #include "depth_path_motorcycle.h"
 #include "depth_path_set.h"
 #include "temp_folder_guard.h"
@@ -33,6 +40,7 @@
 
 #include <cameras/testcamera/test_folder_scan.h>
 #include <pipeline/disparity_filter.h>
+#include <pipeline/matcher_memory_limit.h>
 #include <pipeline/stereo_filter.h>
 #include <pipeline/stereo_matcher.h>
 #include <registers/register_map_stereo.h>
@@ -41,6 +49,9 @@
 #include <gentlcore/os/log.h>
 #include <gutil/thread.h>
 #include <gutil/workerpool.h>
+#include <qzstereo/cost/censuscostrun.h>
+#include <qzstereo/sgm/sgmaggregate.h>
+#include <qzstereo/sgm/semiglobalmatching.h>
 
 #include <algorithm>
 #include <atomic>
@@ -50,6 +61,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -378,14 +390,97 @@ std::string testCameraFolder(const char* program)
 
 const char* qualityName(uint32_t quality) { return quality == kHigh ? "High" : "Full"; }
 
+// The command line: options first, then the seconds per case and the
+// frame rates.
+struct Options
+{
+  qzbench::DepthPathCamera camera;
+  bool avx2Only = false;
+  int busy = 0;
+  double seconds = 10.0;
+  std::vector<float> rates;
+};
+
+bool parseCamera(const char* text, qzbench::DepthPathCamera& camera)
+{
+  float f = 0, b = 0;
+  int w = 0, h = 0;
+  char end = 0;
+  if (std::sscanf(text, "%f,%f,%dx%d%c", &f, &b, &w, &h, &end) != 4) return false;
+  if (!(f > 0 && f < 1e6f) || !(b > 0 && b < 100) || w < 64 || h < 64 || w > 16384 || h > 16384) return false;
+  camera.focalLength = f;
+  camera.baseline = b;
+  camera.width = w;
+  camera.height = h;
+  int top = 0, bottom = 0;
+  qzbench::depthPathDisparities(camera, top, bottom);
+  return bottom < w;
+}
+
+bool parseOptions(int argc, char** argv, Options& options)
+{
+  int i = 1;
+  for (; i < argc && std::strncmp(argv[i], "--", 2) == 0; ++i)
+  {
+    const std::string name = argv[i];
+    if (name == "--avx2")
+      options.avx2Only = true;
+    else if (name == "--camera" && i + 1 < argc && parseCamera(argv[i + 1], options.camera))
+      ++i;
+    else if (name == "--busy" && i + 1 < argc && std::atoi(argv[i + 1]) >= 0 && std::atoi(argv[i + 1]) <= 1024)
+      options.busy = std::atoi(argv[++i]);
+    else
+      return false;
+  }
+  if (i < argc) options.seconds = std::max(1.0, std::atof(argv[i++]));
+  for (; i < argc; ++i) options.rates.push_back(static_cast<float>(std::atof(argv[i])));
+  if (options.rates.empty()) options.rates = {25.0f};
+  return true;
+}
+
+// The disparity count of every DepthQuality for the camera of the pair, as
+// the matcher computes it.
+void printDisparityCounts(const RectifiedImagePair& pair)
+{
+  HandlePtr<RegisterMapStereo> map(new RegisterMapStereo);
+  const float minDepth = map->getFloat32(Reg::DepthMinDepthReg), maxDepth = map->getFloat32(Reg::DepthMaxDepthReg);
+  qzstereo::SemiGlobalMatching sgm(28, 29);
+  const uint64_t memoryLimit = matcherMemoryLimit(std::getenv("QZ_SGM_MAXMEM"));
+  if (memoryLimit != 0) sgm.setLimits(0, static_cast<unsigned long>(memoryLimit), false);
+  std::printf("disparities counted by quality (depth %.2f ... %.0f m):", minDepth, maxDepth);
+  const std::pair<const char*, uint32_t> qualities[] = {{"Full", 1}, {"High", 2}, {"Medium", 4}, {"Low", 6}};
+  for (const auto& q : qualities)
+  {
+    const int s = matchScale(q.second);
+    const long w = (pair.left->getWidth() + s - 1) / s, h = (pair.left->getHeight() + s - 1) / s;
+    const MatchRange range = computeMatchRange(pair.focalLength, pair.baseline, s, minDepth, maxDepth,
+                                               sgm.getMaximumDisparityRange(w, h));
+    if (range.usable)
+      std::printf(" %s %d (%ld x %ld)", q.first, range.range, w, h);
+    else
+      std::printf(" %s unusable", q.first);
+  }
+  std::printf("\n");
+}
+
 }
 
 int main(int argc, char** argv)
 {
-  const double seconds = argc > 1 ? std::max(1.0, std::atof(argv[1])) : 10.0;
-  std::vector<float> rates;
-  for (int i = 2; i < argc; ++i) rates.push_back(static_cast<float>(std::atof(argv[i])));
-  if (rates.empty()) rates = {25.0f};
+  Options options;
+  if (!parseOptions(argc, argv, options))
+  {
+    std::fprintf(stderr, "usage: %s [--camera F,B,WxH] [--avx2] [--busy N] [seconds per case] [frame rate ...]\n"
+                         "  F focal length in pixels, B baseline in metres, W x H image size (at least 64 x 64,\n"
+                         "  the scene's largest disparity F * B / 1.5625 below W); N at most 1024\n",
+                 argv[0]);
+    return 2;
+  }
+  // Before any thread starts.
+  const qzbench::BusyProcesses busy(options.busy);
+  if (options.avx2Only) qzstereo::setAvx512CodeAllowed(false);
+  const double seconds = options.seconds;
+  std::vector<float> rates = options.rates;
   constexpr float flatOut = 1000.0f;
   if (std::find(rates.begin(), rates.end(), flatOut) == rates.end()) rates.push_back(flatOut);
   const size_t flat = static_cast<size_t>(std::find(rates.begin(), rates.end(), flatOut) - rates.begin());
@@ -394,19 +489,26 @@ int main(int argc, char** argv)
       (std::filesystem::temp_directory_path() / ("bench_depth_path_" + std::to_string(getpid()))).string();
   const qzbench::TempFolderGuard removeBase(base);
   const std::string logPath = base + "/log.txt";
-  [[maybe_unused]] const qzbench::GreyPair grey = qzbench::writeDepthPathSet(base + "/sets/plane");
+  const qzbench::DepthPathCamera& camera = options.camera;
+  [[maybe_unused]] const qzbench::GreyPair grey = qzbench::writeDepthPathSet(base + "/sets/plane", camera);
   const auto tags = scanTestFolder(base + "/sets/");
   if (tags.empty())
   {
     std::fprintf(stderr, "no test set in %s/sets/\n", base.c_str());
     return 1;
   }
-  std::printf("1280 x 960 mono pairs, disparities 40 ... 80 at full size; %.0f s per case; cpu: processor time "
-              "of the process\n",
-              seconds);
+  int topDisparity = 0, bottomDisparity = 0;
+  qzbench::depthPathDisparities(camera, topDisparity, bottomDisparity);
+  std::printf("%d x %d mono pairs, f %.0f pixels, baseline %.3f m, disparities %d ... %d at full size; %.0f s per "
+              "case; cpu: processor time of the process; %d busy processes beside it\n",
+              camera.width, camera.height, static_cast<double>(camera.focalLength),
+              static_cast<double>(camera.baseline), topDisparity, bottomDisparity, seconds, busy.running());
+  std::printf("vector code: aggregation %s, census cost %s\n", qzstereo::aggregationVectorForm(),
+              qzstereo::hasAvx512Popcount() ? "AVX-512" : "AVX2 or plain");
 
   // The matcher and the filter alone on the pair of the camera at High.
   const auto pair = outsideAnyAcquisition(firstPair(tags[0], kHigh, rates[0]));
+  if (pair && pair->left) printDisparityCounts(*pair);
   const AloneResult alone = pair ? runAlone(tags[0], logPath, pair, kHigh, seconds) : AloneResult();
   std::printf("matcher and filter alone, High: %d images, %.1f ms wall, %.1f ms cpu per image", alone.images,
               alone.wallMsPerImage, alone.cpuMsPerImage);

@@ -14,12 +14,25 @@ struct GreyPair
   std::vector<unsigned char> left, right;
 };
 
+// The camera pair of the set: focal length in pixels, baseline in metres,
+// image size in pixels.
+struct DepthPathCamera
+{
+  float focalLength = 1000.0f;
+  float baseline = 0.125f;
+  int width = 1280, height = 960;
+};
+
+// The disparities of the set's floor plane at full size: the scene lies at
+// the same depths for every camera (1.5625 ... 3.125 m, which the default
+// camera sees as 40 ... 80 pixels).
+void depthPathDisparities(const DepthPathCamera& camera, int& top, int& bottom);
+
 // Writes a test camera image set into the folder (created if missing): a
-// textured 1280 x 960 pair whose right image is the left one moved by a
-// disparity of 40 pixels at the top to 80 at the bottom (a floor plane),
-// f 1000 pixels, baseline 0.125 m, the right camera's principal point 3.5
-// pixels off the left one's (so the rectification warps the right image).
-// Returns the pair as written.
-GreyPair writeDepthPathSet(const std::string& folder);
+// textured pair whose right image is the left one moved by the disparities
+// of the floor plane (growing from the top row to the bottom row), the
+// right camera's principal point 3.5 pixels off the left one's (so the
+// rectification warps the right image). Returns the pair as written.
+GreyPair writeDepthPathSet(const std::string& folder, const DepthPathCamera& camera);
 
 }

@@ -973,16 +973,46 @@ void setAggregationBands(MatchShared& shared, long rows, int threads)
   }
 }
 
-void aggregateMatch(MatchShared& shared)
+namespace
+{
+
+enum class VectorForm
+{
+  plain,
+  avx2,
+  avx512
+};
+
+VectorForm vectorForm()
 {
   if (!useAvx2())
   {
-    runMatch<ScalarOps>(shared);
-    return;
+    return VectorForm::plain;
   }
   static const bool avx512 = hasAvx512Aggregation();
-  avx512 && avx512CodeAllowed.load(std::memory_order_relaxed) ? runMatch<Avx512Ops>(shared)
-                                                              : runMatch<Avx2Ops>(shared);
+  return avx512 && avx512CodeAllowed.load(std::memory_order_relaxed) ? VectorForm::avx512 : VectorForm::avx2;
+}
+
+}
+
+void aggregateMatch(MatchShared& shared)
+{
+  switch (vectorForm())
+  {
+  case VectorForm::plain: runMatch<ScalarOps>(shared); break;
+  case VectorForm::avx2: runMatch<Avx2Ops>(shared); break;
+  case VectorForm::avx512: runMatch<Avx512Ops>(shared); break;
+  }
+}
+
+const char* aggregationVectorForm()
+{
+  switch (vectorForm())
+  {
+  case VectorForm::avx2: return "AVX2";
+  case VectorForm::avx512: return "AVX-512";
+  default: return "plain";
+  }
 }
 
 void setVectorCodeAllowed(bool allowed)

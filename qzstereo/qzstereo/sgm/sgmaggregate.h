@@ -79,6 +79,9 @@ void setVectorCodeAllowed(bool allowed);
 // AVX-512 BW (the default) or keeps it to AVX2; both give the same results.
 void setAvx512CodeAllowed(bool allowed);
 
+// The vector code that the passes take now: "AVX-512", "AVX2" or "plain".
+const char* aggregationVectorForm();
+
 // Lets a match keep its path costs unnormalised where that is exact (the
 // default) or makes it normalise them at every step; both give the same
 // results.
