@@ -62,7 +62,7 @@ void CameraPairMaps::enableChunks(std::initializer_list<const char*> entries) co
 
 void CameraPairMaps::setBalanceRatio(bool red, double ratio) const
 {
-  setE(left, "BalanceRatioSelector", red ? "Red" : "Blue");
+  setEnum("BalanceRatioSelector", red ? "Red" : "Blue");
   setFloat("BalanceRatio", ratio);
 }
 

@@ -56,7 +56,8 @@ struct CameraPairMaps
   void loadDefaultUserSet() const;
   // "ChunkModeActive" and "ChunkEnable" of the entries on both.
   void enableChunks(std::initializer_list<const char*> entries) const;
-  // "BalanceRatioSelector" on the left camera, the ratio on both.
+  // "BalanceRatioSelector" and then the ratio on both: each camera's
+  // ratio lands on the colour selected on that camera.
   void setBalanceRatio(bool red, double ratio) const;
 };
 

@@ -271,9 +271,11 @@ void StereoCameraMVPair::setBalanceRatio(bool red, float ratio)
 {
   if (!colorCamera)
     return;
-  qzg::setEnum(leftNodeMap, "BalanceRatioSelector", red ? "Red" : "Blue", true);
-  qzg::setFloat(leftNodeMap, "BalanceRatio", ratio, true);
-  qzg::setFloat(rightNodeMap, "BalanceRatio", ratio, true);
+  // Each camera's ratio is written to the colour selected on that camera.
+  for (const qzg::NodeMapPtr& nodeMap : {leftNodeMap, rightNodeMap}) {
+    qzg::setEnum(nodeMap, "BalanceRatioSelector", red ? "Red" : "Blue", true);
+    qzg::setFloat(nodeMap, "BalanceRatio", ratio, true);
+  }
 }
 
 int StereoCameraMVPair::getLineSource(int line)

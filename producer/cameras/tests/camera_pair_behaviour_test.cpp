@@ -22,6 +22,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using namespace GenTLCore;
@@ -163,8 +164,7 @@ TEST_P(EveryPair, ExposureAndGainSetThroughTheDriverReachBothCameras)
 }
 
 // White balance set through the driver reaches both cameras: the mode the
-// construction chooses, the mode set, and the red ratio (the right camera's
-// ratio selector keeps its "Red").
+// construction chooses, the mode set, and the red ratio.
 TEST_P(EveryPair, WhiteBalanceSetThroughTheDriverReachesBothCameras)
 {
   const std::string automatic = "value.BalanceWhiteAuto = Continuous\n";
@@ -186,6 +186,25 @@ TEST_P(EveryPair, WhiteBalanceSetThroughTheDriverReachesBothCameras)
   EXPECT_NEAR(driver->getBalanceRatio(true, lo, hi), 1.5f, 0.0001f);
   EXPECT_EQ(text("R", "BalanceRatioSelector"), "Red");
   EXPECT_NEAR(floatOf("R", "BalanceRatio"), 1.5, 0.0001);
+}
+
+// Each ratio set through the driver lands on the same colour of both
+// cameras: the blue one does not overwrite the right camera's red one.
+TEST_P(EveryPair, BothRatiosReachTheirOwnColourOnBothCameras)
+{
+  HandlePtr<StereoCameraDevice> driver = open(GetParam());
+  ASSERT_TRUE(driver.Get());
+  ASSERT_TRUE(driver->isColorCamera());
+  driver->setBalanceRatio(true, 1.5f);
+  driver->setBalanceRatio(false, 2.25f);
+  for (const char* id : {"L", "R"}) {
+    SCOPED_TRACE(id);
+    for (const auto& [colour, ratio] : {std::pair<const char*, double>{"Red", 1.5}, {"Blue", 2.25}}) {
+      SCOPED_TRACE(colour);
+      qzg::setEnum(nodes(id), "BalanceRatioSelector", colour, true);
+      EXPECT_NEAR(floatOf(id, "BalanceRatio"), ratio, 0.0001);
+    }
+  }
 }
 
 // The user ID names the pair and, with "L" and "R" added, its cameras.
