@@ -10,7 +10,9 @@ const int kPtpStatusDisabled = 2;
 
 StereoCameraDevice::~StereoCameraDevice() = default;
 
+void StereoCameraDevice::setUserID(const std::string&) {}
 bool StereoCameraDevice::isTestDevice() { return false; }
+bool StereoCameraDevice::isSystemReady() { return true; }
 
 bool StereoCameraDevice::isLinkThroughputLimitSupported() { return false; }
 bool StereoCameraDevice::getLinkThroughputLimitMode() { return false; }
@@ -42,6 +44,17 @@ uint32_t StereoCameraDevice::getDefaultGateway(int, bool) { return 0; }
 void StereoCameraDevice::setPersistentIPAddress(int, uint32_t) {}
 void StereoCameraDevice::setPersistentSubnetMask(int, uint32_t) {}
 void StereoCameraDevice::setPersistentDefaultGateway(int, uint32_t) {}
+
+bool StereoCameraDevice::isCalibrationChangeable() { return false; }
+void StereoCameraDevice::storeCalibration(const gutil::Properties&) {}
+
+int StereoCameraDevice::getDecimation(int& min, int& max)
+{
+  min = 1;
+  max = 1;
+  return 1;
+}
+void StereoCameraDevice::setDecimation(int) {}
 
 bool StereoCameraDevice::isPtpSupported() { return false; }
 bool StereoCameraDevice::getPtpEnable() { return false; }
@@ -81,6 +94,11 @@ void StereoCameraDevice::setSequencerExposures(int, const float[]) {}
 bool StereoCameraDevice::isSequencerEnabled() { return false; }
 void StereoCameraDevice::enableSequencer() {}
 void StereoCameraDevice::disableSequencer(float) {}
+
+int StereoCameraDevice::getLineInCount() { return 0; }
+int StereoCameraDevice::getLineOutCount() { return 0; }
+int StereoCameraDevice::getLineSource(int) { return 0; }
+void StereoCameraDevice::setLineSource(int, int) {}
 
 } // namespace qz_depth_engine
 } // namespace GenTLCore

@@ -65,17 +65,9 @@ void StereoCameraBAAce2Pair::setUserID(const std::string& name)
   setPairUserID(*deviceTag, CameraPairMaps{leftNodeMap, rightNodeMap}, name);
 }
 
-bool StereoCameraBAAce2Pair::isSystemReady() { return true; }
 uint32_t StereoCameraBAAce2Pair::getTLVersion() { return tlVersion(leftNodeMap); }
 const gutil::Properties& StereoCameraBAAce2Pair::getCalibration() { return calibration; }
 
-int StereoCameraBAAce2Pair::getDecimation(int& min, int& max)
-{
-  min = max = 1;
-  return 1;
-}
-
-void StereoCameraBAAce2Pair::setDecimation(int) {}
 int StereoCameraBAAce2Pair::getWidth() { return static_cast<int>(getI(leftNodeMap, "Width")); }
 int StereoCameraBAAce2Pair::getHeight() { return static_cast<int>(getI(leftNodeMap, "Height")); }
 

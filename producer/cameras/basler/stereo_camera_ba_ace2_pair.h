@@ -35,11 +35,8 @@ public:
 
   HandlePtr<DeviceTagQZST> getDeviceTag() override;
   void setUserID(const std::string& name) override;
-  bool isSystemReady() override;
   uint32_t getTLVersion() override;
   const gutil::Properties& getCalibration() override;
-  int getDecimation(int& min, int& max) override;
-  void setDecimation(int decimation) override;
   int getWidth() override;
   int getHeight() override;
   // The left camera's latched clock (nanoseconds).

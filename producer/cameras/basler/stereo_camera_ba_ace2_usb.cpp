@@ -212,11 +212,6 @@ void StereoCameraBAAce2USB::setColorMode(bool colour)
   }
 }
 
-int StereoCameraBAAce2USB::getLineInCount() { return 0; }
-int StereoCameraBAAce2USB::getLineOutCount() { return 0; }
-int StereoCameraBAAce2USB::getLineSource(int) { return 0; }
-void StereoCameraBAAce2USB::setLineSource(int, int) {}
-
 // Under the stream lock of the start: the clock offsets that it measures are
 // the grab's too.
 void StereoCameraBAAce2USB::onStreamingStart()

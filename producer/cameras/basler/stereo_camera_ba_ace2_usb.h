@@ -2,7 +2,8 @@
 // 1 fires both cameras, and left and right images are paired by their
 // timestamps, taken to the host's real-time clock with offsets measured by
 // latching both camera clocks. The calibration lives in a property-text file
-// on the host named after the cameras' serial numbers.
+// on the host named after the cameras' serial numbers. The pair offers the
+// consumer no digital lines.
 #pragma once
 
 #include <cameras/basler/device_tag_ba_ace2_usb.h>
@@ -48,10 +49,6 @@ public:
   float getGamma(float& min, float& max) override;
   void setGamma(float gamma) override;
   void setColorMode(bool colour) override;
-  int getLineInCount() override;
-  int getLineOutCount() override;
-  int getLineSource(int line) override;
-  void setLineSource(int line, int value) override;
 
 protected:
   // The clock offsets are measured anew.

@@ -137,8 +137,6 @@ void StereoCameraMVPair::setUserID(const std::string& name)
   qzg::setString(rightNodeMap, "DeviceUserID", (cut + "R").c_str(), true);
 }
 
-bool StereoCameraMVPair::isSystemReady() { return true; }
-
 uint32_t StereoCameraMVPair::getTLVersion()
 {
   return static_cast<uint32_t>(getInt(leftNodeMap, "DeviceTLVersionMajor")) << 16 |
@@ -147,13 +145,6 @@ uint32_t StereoCameraMVPair::getTLVersion()
 
 const gutil::Properties& StereoCameraMVPair::getCalibration() { return calibration; }
 bool StereoCameraMVPair::isCalibrationChangeable() { return true; }
-
-int StereoCameraMVPair::getDecimation(int& min, int& max)
-{
-  min = 1;
-  max = 1;
-  return 1;
-}
 
 void StereoCameraMVPair::setDecimation(int decimation)
 {

@@ -34,13 +34,11 @@ public:
   ~StereoCameraMVPair() override;
 
   void setUserID(const std::string& name) override;
-  bool isSystemReady() override;
   uint32_t getTLVersion() override;
 
   const gutil::Properties& getCalibration() override;
   bool isCalibrationChangeable() override;
 
-  int getDecimation(int& min, int& max) override;
   void setDecimation(int decimation) override;
 
   float getFrameRate(float& min, float& max) override;

@@ -262,8 +262,6 @@ int StereoCameraQZMarlet::getPacketDelay(int& min, int& max)
 
 void StereoCameraQZMarlet::setPacketDelay(int delay) { qzg::setInteger(nodeMap, "GevSCPD", delay, supported); }
 
-int StereoCameraQZMarlet::getGevInterfaceMax() { return 0; }
-
 uint64_t StereoCameraQZMarlet::getMACAddress(int)
 {
   return static_cast<uint64_t>(qzg::getInteger(nodeMap, "GevMACAddress", nullptr, nullptr, supported));
@@ -322,17 +320,6 @@ void StereoCameraQZMarlet::setPersistentDefaultGateway(int, uint32_t gateway)
 }
 
 const gutil::Properties& StereoCameraQZMarlet::getCalibration() { return calibration; }
-bool StereoCameraQZMarlet::isCalibrationChangeable() { return false; }
-void StereoCameraQZMarlet::storeCalibration(const gutil::Properties&) {}
-
-int StereoCameraQZMarlet::getDecimation(int& min, int& max)
-{
-  min = 1;
-  max = 1;
-  return 1;
-}
-
-void StereoCameraQZMarlet::setDecimation(int) {}
 
 int StereoCameraQZMarlet::getWidth() { return width; }
 int StereoCameraQZMarlet::getHeight() { return height; }

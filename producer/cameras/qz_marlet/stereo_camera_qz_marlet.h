@@ -57,7 +57,6 @@ public:
   int getPacketSize() override;
   int getPacketDelay(int& min, int& max) override;
   void setPacketDelay(int delay) override;
-  int getGevInterfaceMax() override;
   uint64_t getMACAddress(int interfaceIndex) override;
   int getIPConfiguration(int interfaceIndex) override;
   void setIPConfiguration(int interfaceIndex, int bits) override;
@@ -69,11 +68,7 @@ public:
   void setPersistentDefaultGateway(int interfaceIndex, uint32_t gateway) override;
 
   const gutil::Properties& getCalibration() override;
-  bool isCalibrationChangeable() override;
-  void storeCalibration(const gutil::Properties& calibration) override;
 
-  int getDecimation(int& min, int& max) override;
-  void setDecimation(int decimation) override;
   int getWidth() override;
   int getHeight() override;
   uint64_t getTimestampLatchValue() override;

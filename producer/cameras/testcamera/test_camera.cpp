@@ -146,24 +146,12 @@ void StereoCameraTest::loadParameters(const std::string& parameterFile, gmath::P
 }
 
 HandlePtr<DeviceTagQZST> StereoCameraTest::getDeviceTag() { return deviceTag; }
-void StereoCameraTest::setUserID(const std::string&) {}
 bool StereoCameraTest::isTestDevice() { return true; }
-bool StereoCameraTest::isSystemReady() { return true; }
 int StereoCameraTest::getTLType() { return kTLTypeCustom; }
 uint32_t StereoCameraTest::getTLVersion() { return kTLVersion; }
 uint64_t StereoCameraTest::getLinkSpeed() { return kLinkSpeed; }
 const gutil::Properties& StereoCameraTest::getCalibration() { return calibration; }
-bool StereoCameraTest::isCalibrationChangeable() { return false; }
-void StereoCameraTest::storeCalibration(const gutil::Properties&) {}
 
-int StereoCameraTest::getDecimation(int& min, int& max)
-{
-  min = 1;
-  max = 1;
-  return 1;
-}
-
-void StereoCameraTest::setDecimation(int) {}
 int StereoCameraTest::getWidth() { return static_cast<int>(leftLow.getWidth()); }
 int StereoCameraTest::getHeight() { return static_cast<int>(leftLow.getHeight()); }
 
@@ -233,7 +221,6 @@ float StereoCameraTest::getBalanceRatio(bool, float& min, float& max)
 }
 
 void StereoCameraTest::setBalanceRatio(bool, float) {}
-int StereoCameraTest::getLineInCount() { return 0; }
 int StereoCameraTest::getLineOutCount() { return 1; }
 int StereoCameraTest::getLineSource(int) { return lineSource.load(); }
 void StereoCameraTest::setLineSource(int, int value) { lineSource.store(value); }

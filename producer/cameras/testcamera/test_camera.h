@@ -45,17 +45,11 @@ public:
                              float& noise);
 
   HandlePtr<DeviceTagQZST> getDeviceTag() override;
-  void setUserID(const std::string& name) override;
   bool isTestDevice() override;
-  bool isSystemReady() override;
   int getTLType() override;
   uint32_t getTLVersion() override;
   uint64_t getLinkSpeed() override;
   const gutil::Properties& getCalibration() override;
-  bool isCalibrationChangeable() override;
-  void storeCalibration(const gutil::Properties& calibration) override;
-  int getDecimation(int& min, int& max) override;
-  void setDecimation(int decimation) override;
   int getWidth() override;
   int getHeight() override;
   // The host's real-time clock.
@@ -76,7 +70,6 @@ public:
   void setBalanceWhiteAuto(bool continuous) override;
   float getBalanceRatio(bool red, float& min, float& max) override;
   void setBalanceRatio(bool red, float ratio) override;
-  int getLineInCount() override;
   int getLineOutCount() override;
   // The one output line, whatever index is given.
   int getLineSource(int line) override;

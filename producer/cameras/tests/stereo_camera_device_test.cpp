@@ -12,16 +12,10 @@ class MinimalDevice : public StereoCameraDevice
 {
 public:
   HandlePtr<DeviceTagQZST> getDeviceTag() override { return HandlePtr<DeviceTagQZST>(); }
-  void setUserID(const std::string&) override {}
-  bool isSystemReady() override { return true; }
   int getTLType() override { return 0; }
   uint32_t getTLVersion() override { return 0; }
   uint64_t getLinkSpeed() override { return 0; }
   const gutil::Properties& getCalibration() override { return calibration; }
-  bool isCalibrationChangeable() override { return false; }
-  void storeCalibration(const gutil::Properties&) override {}
-  int getDecimation(int& min, int& max) override { return min = max = 1; }
-  void setDecimation(int) override {}
   int getWidth() override { return 640; }
   int getHeight() override { return 480; }
   uint64_t getTimestampLatchValue() override { return 0; }
@@ -40,10 +34,6 @@ public:
   void setBalanceWhiteAuto(bool) override {}
   float getBalanceRatio(bool, float& min, float& max) override { return min = max = 1.0f; }
   void setBalanceRatio(bool, float) override {}
-  int getLineInCount() override { return 0; }
-  int getLineOutCount() override { return 0; }
-  int getLineSource(int) override { return 0; }
-  void setLineSource(int, int) override {}
   bool startStreaming() override { return true; }
   void stopStreaming() override {}
   std::shared_ptr<RawImagePair> grabImagePair() override { return nullptr; }
@@ -57,6 +47,10 @@ TEST(StereoCameraDevice, OptionalGroupsAnswerNotSupported)
 {
   MinimalDevice device;
   EXPECT_FALSE(device.isTestDevice());
+  EXPECT_TRUE(device.isSystemReady());
+  EXPECT_FALSE(device.isCalibrationChangeable());
+  EXPECT_EQ(device.getLineInCount(), 0);
+  EXPECT_EQ(device.getLineOutCount(), 0);
   EXPECT_FALSE(device.isLinkThroughputLimitSupported());
   EXPECT_FALSE(device.isGevSupported());
   EXPECT_FALSE(device.isPtpSupported());
@@ -77,6 +71,9 @@ TEST(StereoCameraDevice, OptionalGroupsAnswerNotSupported)
   EXPECT_EQ(device.getPacketDelay(imin, imax), 0);
   EXPECT_EQ(imin, 0);
   EXPECT_EQ(imax, 0);
+  EXPECT_EQ(device.getDecimation(imin, imax), 1);
+  EXPECT_EQ(imin, 1);
+  EXPECT_EQ(imax, 1);
   float delayMax = 7.0f;
   EXPECT_EQ(device.getTriggerDelay(delayMax), 0.0f);
   EXPECT_EQ(delayMax, 0.0f);
@@ -90,4 +87,7 @@ TEST(StereoCameraDevice, OptionalGroupsAnswerNotSupported)
   EXPECT_FALSE(device.getPtpEnable());
   device.setLinkThroughputLimitMode(true);
   EXPECT_FALSE(device.getLinkThroughputLimitMode());
+  device.setLineSource(0, 1);
+  EXPECT_EQ(device.getLineSource(0), 0);
+  EXPECT_NO_THROW(device.storeCalibration(gutil::Properties()));
 }
