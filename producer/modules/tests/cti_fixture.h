@@ -3,6 +3,8 @@
 // generated stereo pair, and the way to one opened device.
 #pragma once
 
+#include <support/gentl_library.h>
+
 #include <GenTL/GenTL.h>
 
 #include <gmock/gmock.h>
@@ -22,26 +24,12 @@ namespace qztest {
 
 using namespace GenTL;
 
-struct Cti
-{
-#define QZ_BIND_POINTER(name, params, args) P##name name = nullptr;
-  QZ_GENTL_FUNCTIONS(QZ_BIND_POINTER)
-#undef QZ_BIND_POINTER
-  void* library = nullptr;
-};
+using Cti = GenTLLibrary;
 
+// The producer library, loaded once per process.
 inline const Cti& LoadedCti()
 {
-  static Cti p = [] {
-    Cti r;
-    r.library = dlopen(QZ_DEPTH_ENGINE_CTI, RTLD_NOW | RTLD_LOCAL);
-    if (!r.library)
-      return r;
-#define QZ_BIND_FUNCTION(name, params, args) r.name = reinterpret_cast<P##name>(dlsym(r.library, #name));
-    QZ_GENTL_FUNCTIONS(QZ_BIND_FUNCTION)
-#undef QZ_BIND_FUNCTION
-    return r;
-  }();
+  static const Cti p = GenTLLibrary::Load(QZ_DEPTH_ENGINE_CTI);
   return p;
 }
 

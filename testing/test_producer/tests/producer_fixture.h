@@ -2,6 +2,8 @@
 // its GenTL functions and its discovery controls bound by name.
 #pragma once
 
+#include <support/gentl_library.h>
+
 #include <GenTL/GenTL.h>
 
 #include <gtest/gtest.h>
@@ -16,29 +18,20 @@ namespace qztest {
 
 using namespace GenTL;
 
-struct Producer
+// The GenTL functions and the test producer's discovery controls.
+struct Producer : GenTLLibrary
 {
-#define QZ_BIND_POINTER(name, params, args) P##name name = nullptr;
-  QZ_GENTL_FUNCTIONS(QZ_BIND_POINTER)
-#undef QZ_BIND_POINTER
   void (*SetDiscovery)(const char* scope, const char* script) = nullptr;
   int (*Count)(const char* name) = nullptr;
-
-  void* library = nullptr;
 };
 
 inline const Producer& Loaded()
 {
-  static Producer p = [] {
+  static const Producer p = [] {
     Producer r;
-    r.library = dlopen(QZ_TEST_PRODUCER, RTLD_NOW | RTLD_LOCAL);
-    if (!r.library)
-      return r;
-#define QZ_BIND_FUNCTION(name, params, args) r.name = reinterpret_cast<P##name>(dlsym(r.library, #name));
-    QZ_GENTL_FUNCTIONS(QZ_BIND_FUNCTION)
-#undef QZ_BIND_FUNCTION
-    r.SetDiscovery = reinterpret_cast<void (*)(const char*, const char*)>(dlsym(r.library, "QzTestSetDiscovery"));
-    r.Count = reinterpret_cast<int (*)(const char*)>(dlsym(r.library, "QzTestCount"));
+    static_cast<GenTLLibrary&>(r) = GenTLLibrary::Load(QZ_TEST_PRODUCER);
+    r.SetDiscovery = r.Symbol<void (*)(const char*, const char*)>("QzTestSetDiscovery");
+    r.Count = r.Symbol<int (*)(const char*)>("QzTestCount");
     return r;
   }();
   return p;
