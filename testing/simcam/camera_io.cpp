@@ -111,6 +111,13 @@ std::vector<int64_t> CameraModel::CounterValues() const
   return values;
 }
 
+bool CameraModel::EdgeActivates(const std::string& activation, bool rising)
+{
+  if (activation.empty())
+    return rising;
+  return activation == "AnyEdge" || activation == (rising ? "RisingEdge" : "FallingEdge");
+}
+
 void CameraModel::CountEdge(const std::string& signal, bool rising)
 {
   const PlacedFeature* selector = m_layout.Find("CounterSelector");
@@ -120,8 +127,7 @@ void CameraModel::CountEdge(const std::string& signal, bool rising)
   for (const EnumEntrySpec& counter : selector->spec.entries) {
     const std::string source = EntryAt("CounterEventSource", counter.value);
     const std::string activation = EntryAt("CounterEventActivation", counter.value);
-    const bool edge = activation == "AnyEdge" || activation == (rising ? "RisingEdge" : "FallingEdge") ||
-                      (activation.empty() && rising);
+    const bool edge = EdgeActivates(activation, rising);
     const bool counts = (signal == "ExposureActive" && source == (rising ? "ExposureStart" : "ExposureEnd")) ||
                         (source == signal && edge);
     if (!counts)
@@ -245,8 +251,7 @@ void CameraModel::OnPulse(double widthUs, double periodUs, bool inverted)
   for (int edge = 0; edge < 2; ++edge) {
     const bool rising = firstRises == (edge == 0);
     CountEdge(m_wiredInput, rising);
-    if (!triggered || !(activation == "AnyEdge" || activation == (rising ? "RisingEdge" : "FallingEdge") ||
-                        (activation.empty() && rising)))
+    if (!triggered || !EdgeActivates(activation, rising))
       continue;
     Trigger t;
     t.pulseUs = edge == 0 ? widthUs : gapUs;

@@ -142,6 +142,11 @@ private:
   FrameIo RunFrameIo(const Trigger* trigger, double& pulseUs, bool& pulseInverted);
   // Counts an edge of "ExposureActive" or of an input line.
   void CountEdge(const std::string& signal, bool rising);
+  // Whether an edge (rising or falling) passes the entry of an activation
+  // feature (TriggerActivation, CounterEventActivation). A camera without
+  // the feature answers "" and acts on the rising edge, the standard
+  // feature's default.
+  static bool EdgeActivates(const std::string& activation, bool rising);
   bool HearsPulses(const std::string& line) const;
   std::vector<int64_t> CounterValues() const;
   bool LineLevel(const std::string& source, bool timerActive) const;

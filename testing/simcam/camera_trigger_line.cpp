@@ -40,8 +40,7 @@ bool CameraModel::OutsideFrame(uint64_t edge, OutsideStart& out)
   const bool first = edge % 2 == 0;
   const bool inverted = IntAt("LineInverter", EntryValue("LineSelector", "Line1")) != 0;
   const bool rising = first != inverted;
-  const std::string activation = CurrentEntry("TriggerActivation");
-  if (!(activation == "AnyEdge" || activation == (rising ? "RisingEdge" : "FallingEdge")))
+  if (!EdgeActivates(CurrentEntry("TriggerActivation"), rising))
     return false;
   // Each pulse reaches each camera late by its latency and by up to its
   // jitter, the same for the same pulse whenever it is asked.

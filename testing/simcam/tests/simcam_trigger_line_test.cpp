@@ -67,6 +67,27 @@ TEST(SimCamTriggerLine, EdgesAfterTheInverterStartTheFramesTheActivationSelects)
   }
 }
 
+// A camera without "TriggerActivation" starts its frames at the rising
+// edges, as the wired line and the counters of any camera do.
+TEST(SimCamTriggerLine, WithoutAnActivationTheRisingEdgeStartsTheFrame)
+{
+  simcam::CameraSpec spec;
+  spec.id = "c";
+  spec.featureSets = {"standard", "chunks", "ace2usb"};
+  spec.without = {"TriggerActivation"};
+  spec.triggerRate = 10;
+  spec.triggerWidthUs = 2000;
+  simcam::CameraModel model(spec);
+  ASSERT_TRUE(model.SetInt("TriggerMode", 1));
+  ASSERT_TRUE(model.SetInt("TriggerSource", 1)); // Line1
+  simcam::CameraModel::OutsideStart start;
+  EXPECT_TRUE(model.OutsideFrame(6, start));
+  EXPECT_FALSE(model.OutsideFrame(7, start));
+  ASSERT_TRUE(model.SetInt("LineInverter", 1));
+  EXPECT_FALSE(model.OutsideFrame(6, start));
+  EXPECT_TRUE(model.OutsideFrame(7, start));
+}
+
 // The first edge at or after a time, and the frame rate's spacing while it
 // is enabled.
 TEST(SimCamTriggerLine, FirstEdgeAndEnabledFrameRate)
