@@ -264,41 +264,13 @@ protected:
     for (;;) {
       if (m_aborted)
         return GenTLCore::EngineStopped;
-      if (m_caught) {
-        if (GenTLBuffer* user = Take(false)) {
-          GenTLBuffer* caught = m_caught;
-          m_caught = nullptr;
-          lock.unlock();
-          user->CopyDataFrom(*caught);
-          // Back to the held ones only once read, so that a collection on
-          // stop never hands it out during the copy.
-          lock.lock();
-          m_held.push_back(caught);
-          *out = user;
-          return GenTLCore::EngineBufferFilled;
-        }
-      }
+      if (m_caught && HandOverCaught(lock, out))
+        return GenTLCore::EngineBufferFilled;
       const auto now = std::chrono::steady_clock::now();
-      const bool acquiring = m_streaming && m_model->IsAcquiring();
-      if (!acquiring)
-        m_running = false;
-      else if (!m_running) {
-        m_running = true;
-        m_start = now;
-        m_nextFrame = now;
-      }
-      // A camera in trigger mode exposes at each trigger, any other runs
-      // free at its frame period.
-      // A camera on an outside trigger exposes at the edges it takes.
-      const bool triggered = m_model->Triggered();
-      const bool outside = acquiring && m_model->HearsOutsideTrigger();
-      if (!outside)
-        m_outsideArmed = false;
+      const FrameSource source = CurrentSource(now);
       CameraModel::OutsideStart pending;
-      auto outsideAt = now;
-      const bool outsideDue = outside && PeekOutside(now, pending, outsideAt);
-      const bool due =
-        acquiring && (outside ? outsideDue : triggered ? m_model->HasTrigger() : now >= m_nextFrame);
+      auto lookAgain = now;
+      const bool due = FrameDue(source, now, pending, lookAgain);
       if (due && m_caught) {
         // The caught frame never found a user buffer: the buffer handling
         // drops it (in its default mode).
@@ -307,73 +279,17 @@ protected:
         m_caught = nullptr;
         return GenTLCore::EngineBufferFilled;
       }
-      CameraModel::Trigger trigger;
-      uint64_t outsideStamp = 0;
-      if (due && (outside || !triggered || m_model->TakeTrigger(trigger))) {
-        auto exposed = now;
-        if (outside) {
-          CommitOutside(pending, trigger.pulseUs, outsideStamp);
-          exposed = std::max(m_start, std::chrono::steady_clock::time_point(
-                                        std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                          std::chrono::nanoseconds(pending.startNs))));
-        } else if (!triggered) {
-          // The frames run on a fixed grid; slots that went by unseen (a
-          // stalled host) are skipped rather than caught up.
-          const auto period = std::chrono::nanoseconds(m_model->FramePeriodNs());
-          exposed = m_nextFrame;
-          if (now - exposed >= period)
-            exposed += (now - exposed) / period * period;
-          m_nextFrame = exposed + period;
-        }
-        const uint64_t frame = ++m_frame;
-        // A GigE Vision camera settles its stream's packet size with the
-        // host as its stream sends the first frame, whatever the node map
-        // last read.
-        if (frame == 1 && m_model->Spec().packetSize > 0) {
-          m_model->SetInt("GevSCPSPacketSize", m_model->Spec().packetSize);
-          Count("packetSizeSettled:" + m_model->Spec().id);
-        }
-        const uint64_t sinceStart =
-          static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(exposed - m_start).count());
-        GenTLBuffer* buffer = Take(false);
-        if (!buffer)
-          buffer = Take(true);
-        lock.unlock();
-        const CameraModel::Trigger* by = triggered || outside ? &trigger : nullptr;
-        const uint64_t stamp = outside ? outsideStamp : Timestamp(frame, sinceStart);
-        if (!buffer) {
-          Count("lost:" + m_model->Spec().id);
-          m_model->ExposeFrame(frame, stamp, by);
-          lock.lock();
-          continue;
-        }
-        Fill(static_cast<SimBuffer*>(buffer), frame, stamp, by);
-        const std::vector<uint64_t>& dropped = m_model->Spec().dropFrames;
-        const bool lost = std::find(dropped.begin(), dropped.end(), frame) != dropped.end();
-        if (!lost && !buffer->IsAuxiliary()) {
-          *out = buffer;
+      FrameStart start;
+      if (due && StartFrame(source, now, pending, start)) {
+        if (Deliver(lock, start, out))
           return GenTLCore::EngineBufferFilled;
-        }
-        if (lost)
-          Count("lost:" + m_model->Spec().id);
-        lock.lock();
-        if (lost)
-          m_held.push_front(buffer);
-        else
-          m_caught = buffer;
         continue;
       }
       // New buffers and stops wake the wait. The camera's start command and
       // triggers do not, so a camera that does not acquire yet or waits for
       // triggers is looked at again soon instead of a whole frame period
       // later.
-      const auto poll = std::chrono::milliseconds(1);
-      if (outside)
-        m_cv.wait_until(lock, outsideAt);
-      else if (triggered || !acquiring)
-        m_cv.wait_for(lock, poll);
-      else
-        m_cv.wait_until(lock, std::max(m_nextFrame, now + std::chrono::microseconds(50)));
+      m_cv.wait_until(lock, lookAgain);
     }
   }
   void CollectEngineBuffers(std::vector<GenTLBuffer*>& out) override
@@ -394,6 +310,193 @@ protected:
   void OnStreamClose() override {}
 
 private:
+  // Where the camera's next frame comes from: nothing while it does not
+  // acquire; the edges of its outside trigger line; in trigger mode the
+  // triggers it took (software, or the pulses of the camera it is wired
+  // to); else its own frame period.
+  enum class FrameSource { None, Outside, Trigger, FreeRun };
+
+  // A frame a source started: when it was exposed, the trigger behind it
+  // (none for a free-running camera) and, on an outside trigger, its
+  // timestamp.
+  struct FrameStart
+  {
+    std::chrono::steady_clock::time_point exposed;
+    CameraModel::Trigger trigger;
+    bool byTrigger = false;
+    bool stamped = false;
+    uint64_t stamp = 0;
+  };
+
+  // A camera waiting for its start or its triggers is looked at again this
+  // often.
+  static constexpr std::chrono::milliseconds kPoll{1};
+
+  // The source of the camera's frames now; a camera that begins to acquire
+  // starts its frame period here.
+  FrameSource CurrentSource(std::chrono::steady_clock::time_point now)
+  {
+    const bool acquiring = m_streaming && m_model->IsAcquiring();
+    if (!acquiring)
+      m_running = false;
+    else if (!m_running) {
+      m_running = true;
+      m_start = now;
+      m_nextFrame = now;
+    }
+    const bool outside = acquiring && m_model->HearsOutsideTrigger();
+    if (!outside)
+      m_outsideArmed = false;
+    if (!acquiring)
+      return FrameSource::None;
+    if (outside)
+      return FrameSource::Outside;
+    return m_model->Triggered() ? FrameSource::Trigger : FrameSource::FreeRun;
+  }
+
+  // Whether the source has a frame due at `now`, taking nothing yet; else
+  // when to look again. An outside trigger's due edge is left in `pending`.
+  bool FrameDue(FrameSource source, std::chrono::steady_clock::time_point now, CameraModel::OutsideStart& pending,
+                std::chrono::steady_clock::time_point& lookAgain)
+  {
+    switch (source) {
+    case FrameSource::Outside:
+      return PeekOutside(now, pending, lookAgain);
+    case FrameSource::Trigger:
+      lookAgain = now + kPoll;
+      return m_model->HasTrigger();
+    case FrameSource::FreeRun:
+      lookAgain = std::max(m_nextFrame, now + std::chrono::microseconds(50));
+      return now >= m_nextFrame;
+    case FrameSource::None:
+      break;
+    }
+    lookAgain = now + kPoll;
+    return false;
+  }
+
+  // Starts the frame FrameDue found due; false when the source has none
+  // after all.
+  bool StartFrame(FrameSource source, std::chrono::steady_clock::time_point now,
+                  const CameraModel::OutsideStart& pending, FrameStart& start)
+  {
+    switch (source) {
+    case FrameSource::Outside:
+      start = StartOutside(pending);
+      return true;
+    case FrameSource::Trigger:
+      return StartTriggered(now, start);
+    case FrameSource::FreeRun:
+      start = StartFreeRun(now);
+      return true;
+    case FrameSource::None:
+      break;
+    }
+    return false;
+  }
+
+  // Free run: the frames run on a fixed grid of the frame period; slots
+  // that went by unseen (a stalled host) are skipped rather than caught up.
+  FrameStart StartFreeRun(std::chrono::steady_clock::time_point now)
+  {
+    const auto period = std::chrono::nanoseconds(m_model->FramePeriodNs());
+    FrameStart start;
+    start.exposed = m_nextFrame;
+    if (now - start.exposed >= period)
+      start.exposed += (now - start.exposed) / period * period;
+    m_nextFrame = start.exposed + period;
+    return start;
+  }
+
+  // Trigger mode: the oldest trigger the camera took, exposed now; false
+  // when none is left.
+  bool StartTriggered(std::chrono::steady_clock::time_point now, FrameStart& start)
+  {
+    if (!m_model->TakeTrigger(start.trigger))
+      return false;
+    start.exposed = now;
+    start.byTrigger = true;
+    return true;
+  }
+
+  // Outside trigger: the edge PeekOutside found due, exposed at its start
+  // (not before the acquisition start) and stamped by the camera's clock.
+  FrameStart StartOutside(const CameraModel::OutsideStart& pending)
+  {
+    FrameStart start;
+    CommitOutside(pending, start.trigger.pulseUs, start.stamp);
+    start.exposed = std::max(m_start, std::chrono::steady_clock::time_point(
+                                        std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                          std::chrono::nanoseconds(pending.startNs))));
+    start.byTrigger = true;
+    start.stamped = true;
+    return start;
+  }
+
+  // A caught frame goes into the first user buffer queued since; false
+  // while none is.
+  bool HandOverCaught(std::unique_lock<std::mutex>& lock, GenTLBuffer** out)
+  {
+    GenTLBuffer* user = Take(false);
+    if (!user)
+      return false;
+    GenTLBuffer* caught = m_caught;
+    m_caught = nullptr;
+    lock.unlock();
+    user->CopyDataFrom(*caught);
+    // Back to the held ones only once read, so that a collection on
+    // stop never hands it out during the copy.
+    lock.lock();
+    m_held.push_back(caught);
+    *out = user;
+    return true;
+  }
+
+  // Exposes the started frame into the oldest held user buffer, else an
+  // auxiliary one; true when a user buffer was filled (in `out`). A frame
+  // that finds no buffer, or that the camera drops, is lost; one in an
+  // auxiliary buffer is caught. Called and left with the lock held.
+  bool Deliver(std::unique_lock<std::mutex>& lock, const FrameStart& start, GenTLBuffer** out)
+  {
+    const uint64_t frame = ++m_frame;
+    // A GigE Vision camera settles its stream's packet size with the
+    // host as its stream sends the first frame, whatever the node map
+    // last read.
+    if (frame == 1 && m_model->Spec().packetSize > 0) {
+      m_model->SetInt("GevSCPSPacketSize", m_model->Spec().packetSize);
+      Count("packetSizeSettled:" + m_model->Spec().id);
+    }
+    const uint64_t sinceStart =
+      static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(start.exposed - m_start).count());
+    GenTLBuffer* buffer = Take(false);
+    if (!buffer)
+      buffer = Take(true);
+    lock.unlock();
+    const CameraModel::Trigger* by = start.byTrigger ? &start.trigger : nullptr;
+    const uint64_t stamp = start.stamped ? start.stamp : Timestamp(frame, sinceStart);
+    if (!buffer) {
+      Count("lost:" + m_model->Spec().id);
+      m_model->ExposeFrame(frame, stamp, by);
+      lock.lock();
+      return false;
+    }
+    Fill(static_cast<SimBuffer*>(buffer), frame, stamp, by);
+    const std::vector<uint64_t>& dropped = m_model->Spec().dropFrames;
+    const bool lost = std::find(dropped.begin(), dropped.end(), frame) != dropped.end();
+    if (!lost && !buffer->IsAuxiliary()) {
+      *out = buffer;
+      return true;
+    }
+    if (lost)
+      Count("lost:" + m_model->Spec().id);
+    lock.lock();
+    if (lost)
+      m_held.push_front(buffer);
+    else
+      m_caught = buffer;
+    return false;
+  }
+
   // The oldest held buffer of the kind; null when none is held.
   GenTLBuffer* Take(bool auxiliary)
   {
