@@ -46,6 +46,7 @@ struct Family
   size_t tags = 1; // pairs discovery lists (a colour ace 2 GigE pair once more as monochrome)
   const char* whiteBalance = "Off"; // the mode the construction leaves on both cameras
   const char* triggerInput = "Line4"; // the left camera's trigger input
+  bool networkSettings = false; // the driver offers the GigE Vision network settings
 };
 
 void PrintTo(const Family& f, std::ostream* out) { *out << f.name; }
@@ -58,7 +59,11 @@ const Family kCougar{"mvBlueCOUGAR",
                      true,
                      "",
                      "",
-                     discoverMVBlueCougarPairs};
+                     discoverMVBlueCougarPairs,
+                     1,
+                     "Off",
+                     "Line4",
+                     true};
 // The mvBlueFOX3 cameras stamp their frames with the clock they latch.
 const Family kFox{"mvBlueFOX3",
                   "U3V",
@@ -480,21 +485,27 @@ TEST_P(GigEVisionPair, ALateGrabGetsTheNewestWaitingFrame)
   EXPECT_EQ(pair->timestamp, 2000u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Families, GigEVisionPair, ::testing::Values(kCougar, kGigE), FamilyName);
-
-// The packet delay of an mvBlueCOUGAR pair reaches both cameras.
-TEST_F(CameraPairTest, CougarPacketDelayReachesBothCameras)
+// The packet delay set through a driver that offers the network settings
+// (mvBlueCOUGAR) reaches both cameras; the ace 2 GigE pair offers none and
+// answers 0.
+TEST_P(GigEVisionPair, ThePacketDelayReachesBothCamerasWhereOffered)
 {
-  HandlePtr<StereoCameraDevice> driver = open(kCougar);
+  HandlePtr<StereoCameraDevice> driver = open(GetParam());
   ASSERT_TRUE(driver.Get());
-  ASSERT_TRUE(driver->isGevSupported());
+  ASSERT_EQ(driver->isGevSupported(), GetParam().networkSettings);
   driver->setPacketDelay(1234);
+  int lo = 7;
+  int hi = 7;
+  if (!GetParam().networkSettings) {
+    EXPECT_EQ(driver->getPacketDelay(lo, hi), 0);
+    return;
+  }
   EXPECT_EQ(text("L", "GevSCPD"), "1234");
   EXPECT_EQ(text("R", "GevSCPD"), "1234");
-  int lo = 0;
-  int hi = 0;
   EXPECT_EQ(driver->getPacketDelay(lo, hi), 1234);
 }
+
+INSTANTIATE_TEST_SUITE_P(Families, GigEVisionPair, ::testing::Values(kCougar, kGigE), FamilyName);
 
 // The mvBlueFOX3 pair's timestamps are host real time, not the camera's
 // clock, which starts near zero.

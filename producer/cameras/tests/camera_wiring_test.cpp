@@ -25,6 +25,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -65,106 +66,212 @@ int64_t intOf(const std::shared_ptr<qzg::Device>& camera, const char* name)
   return qzg::getInteger(camera->getRemoteNodeMap(), name, nullptr, nullptr, true);
 }
 
-// A change of one camera's trigger wiring after the driver set the pair up.
+// One wired family as these tests drive it: the exposure time set through
+// the driver, and the lines that wire the right camera's trigger input to
+// the left camera's output.
+struct WiredFamily
+{
+  const char* name;
+  bool cougar; // mvBlueCOUGAR (on two interfaces of its own), else ace 2 GigE (one shared)
+  float exposure;
+  const char* rightInput;
+  const char* leftOutput;
+  int grabs; // grabs a test tries for its pair
+};
+
+const WiredFamily kMVCougar{"mvBlueCOUGAR", true, 0.002f, "Line4", "Line0", 10};
+const WiredFamily kAce2GigE{"ace2GigE", false, 0.003f, "Line2", "Line2", 20};
+
+void PrintTo(const WiredFamily& f, std::ostream* out) { *out << f.name; }
+
+// The pair "stereo" of each family, its driver built by discovery.
+class WiredPairTest : public qzcamtest::MVPairTest
+{
+protected:
+  HandlePtr<StereoCameraDevice> open(const WiredFamily& f, const std::string& left = std::string(),
+                                     const std::string& right = std::string())
+  {
+    if (f.cougar)
+      writePair(true, left, right);
+    else
+      writeAce2GigEPair(left, right);
+    cameras = allCameras();
+    std::vector<HandlePtr<DeviceTagQZST>> tags =
+      f.cougar ? discoverMVBlueCougarPairs(cameras) : discoverBAAce2GigEPairs(cameras);
+    EXPECT_EQ(tags.size(), 1u);
+    return tags.empty() ? HandlePtr<StereoCameraDevice>() : tags[0]->createDevice();
+  }
+
+  std::shared_ptr<qzg::Device> left() { return camera(cameras, "L"); }
+  std::shared_ptr<qzg::Device> right() { return camera(cameras, "R"); }
+
+private:
+  // Two monochrome ace 2 GigE cameras on the one interface "if0", the right
+  // one's trigger input wired to the left one.
+  void writeAce2GigEPair(const std::string& left, const std::string& right)
+  {
+    cameras.clear();
+    qzg::System::clearSystems();
+    const std::string camera = "vendor = Basler\nmodel = a2A2448-23gmBAS\nfeatures = standard chunks files ace2gige\n"
+                               "value.Width = 64\nvalue.Height = 48\n";
+    writeConfig("[producer]\ntltype = GEV\n[interface if0]\n[camera L]\nserial = L1\nuserName = stereoL\n" + camera +
+                left + "\n[camera R]\nserial = R1\nuserName = stereoR\ntriggeredBy = L\n" + camera + right + "\n");
+  }
+};
+
+class WiredFamilyTest : public WiredPairTest, public ::testing::WithParamInterface<WiredFamily>
+{
+};
+
+std::string FamilyName(const ::testing::TestParamInfo<WiredFamily>& info) { return info.param.name; }
+
+// The right camera exposes for the left camera's exposure, whatever its own
+// exposure time says.
+TEST_P(WiredFamilyTest, TheRightCameraExposesForTheLeftCamerasPulse)
+{
+  const WiredFamily& f = GetParam();
+  HandlePtr<StereoCameraDevice> driver = open(f);
+  ASSERT_TRUE(driver.Get());
+  driver->setExposureTime(f.exposure);
+  qzg::setFloat(right()->getRemoteNodeMap(), "ExposureTime", 9000.0, true);
+  ASSERT_TRUE(driver->startStreaming());
+  ASSERT_TRUE(grabPair(*driver, f.grabs)) << logText();
+  EXPECT_NEAR(floatOf(right(), "ChunkExposureTime"), f.exposure * 1e6, 0.5);
+  EXPECT_NEAR(floatOf(left(), "ChunkExposureTime"), f.exposure * 1e6, 0.5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Families, WiredFamilyTest, ::testing::Values(kMVCougar, kAce2GigE), FamilyName);
+
+// A change of one camera's trigger wiring after the driver set the pair up:
+// the right camera's edge, or the inverter of the right camera's input or
+// of the left camera's output.
 struct WiringChange
 {
   const char* what;
   bool onLeft;
-  const char* line; // "LineSelector" entry whose inverter is set, or null
+  bool invertsLine; // the inverter of the family's wired line on that camera
   const char* activation; // the right camera's "TriggerActivation", or null
 };
 
 void PrintTo(const WiringChange& c, std::ostream* out) { *out << c.what; }
 
-class MVWiringTest : public qzcamtest::MVPairTest, public ::testing::WithParamInterface<WiringChange>
-{
-protected:
-  HandlePtr<StereoCameraDevice> open(const std::string& left = std::string(), const std::string& right = std::string())
-  {
-    writePair(true, left, right);
-    cameras = allCameras();
-    std::vector<HandlePtr<DeviceTagQZST>> tags = discoverMVBlueCougarPairs(cameras);
-    EXPECT_EQ(tags.size(), 1u);
-    return tags.empty() ? HandlePtr<StereoCameraDevice>() : tags[0]->createDevice();
-  }
-};
+const WiringChange kWiringChanges[] = {{"RightFallingEdge", false, false, "FallingEdge"},
+                                       {"RightInputInverted", false, true, nullptr},
+                                       {"LeftOutputInverted", true, true, nullptr}};
 
-class MVLinkTest : public MVWiringTest
+class WiringChangeTest : public WiredPairTest,
+                         public ::testing::WithParamInterface<std::tuple<WiredFamily, WiringChange>>
 {
 };
-
-// The right camera exposes for the left camera's exposure, whatever its own
-// exposure time says.
-TEST_F(MVLinkTest, TheRightCameraExposesForTheLeftCamerasPulse)
-{
-  HandlePtr<StereoCameraDevice> driver = open();
-  ASSERT_TRUE(driver.Get());
-  driver->setExposureTime(0.002f);
-  qzg::setFloat(camera(cameras, "R")->getRemoteNodeMap(), "ExposureTime", 9000.0, true);
-  ASSERT_TRUE(driver->startStreaming());
-  ASSERT_TRUE(grabPair(*driver)) << logText();
-  EXPECT_NEAR(floatOf(camera(cameras, "R"), "ChunkExposureTime"), 2000.0, 0.5);
-  EXPECT_NEAR(floatOf(camera(cameras, "L"), "ChunkExposureTime"), 2000.0, 0.5);
-}
 
 // With the edge or a line turned over, the right camera exposes between the
 // pulses instead, so it no longer follows the left one.
-TEST_P(MVWiringTest, AnotherEdgeOrAnInvertedLineExposesOtherwise)
+TEST_P(WiringChangeTest, AnotherEdgeOrAnInvertedLineExposesOtherwise)
 {
-  const WiringChange& c = GetParam();
-  HandlePtr<StereoCameraDevice> driver = open();
+  const WiredFamily& f = std::get<0>(GetParam());
+  const WiringChange& c = std::get<1>(GetParam());
+  HandlePtr<StereoCameraDevice> driver = open(f);
   ASSERT_TRUE(driver.Get());
-  driver->setExposureTime(0.002f);
-  const qzg::NodeMapPtr nodes = camera(cameras, c.onLeft ? "L" : "R")->getRemoteNodeMap();
-  if (c.line) {
-    qzg::setEnum(nodes, "LineSelector", c.line, true);
+  driver->setExposureTime(f.exposure);
+  const qzg::NodeMapPtr nodes = (c.onLeft ? left() : right())->getRemoteNodeMap();
+  if (c.invertsLine) {
+    qzg::setEnum(nodes, "LineSelector", c.onLeft ? f.leftOutput : f.rightInput, true);
     qzg::setBoolean(nodes, "LineInverter", true, true);
   }
   if (c.activation)
     qzg::setEnum(nodes, "TriggerActivation", c.activation, true);
   ASSERT_TRUE(driver->startStreaming());
-  ASSERT_TRUE(grabPair(*driver)) << logText();
-  EXPECT_GT(std::abs(floatOf(camera(cameras, "R"), "ChunkExposureTime") - 2000.0), 0.5);
+  ASSERT_TRUE(grabPair(*driver, f.grabs)) << logText();
+  EXPECT_GT(std::abs(floatOf(right(), "ChunkExposureTime") - f.exposure * 1e6), 0.5);
 }
 
-INSTANTIATE_TEST_SUITE_P(Changes, MVWiringTest,
-                         ::testing::Values(WiringChange{"RightFallingEdge", false, nullptr, "FallingEdge"},
-                                           WiringChange{"RightInputInverted", false, "Line4", nullptr},
-                                           WiringChange{"LeftOutputInverted", true, "Line0", nullptr}),
-                         [](const ::testing::TestParamInfo<WiringChange>& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(Changes, WiringChangeTest,
+                         ::testing::Combine(::testing::Values(kMVCougar, kAce2GigE),
+                                            ::testing::ValuesIn(kWiringChanges)),
+                         [](const ::testing::TestParamInfo<std::tuple<WiredFamily, WiringChange>>& info) {
+                           return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).what;
+                         });
 
-// Two 100 Mbit/s host links carry 25 MB/s, less than the cameras' own 250
-// MB/s: each camera is held to 45 % of it.
-TEST_F(MVLinkTest, ASlowerHostLinkLimitsBothCameras)
+// A host link speed and what the pair makes of it: the link speed the
+// driver reports and the throughput limits of both cameras.
+struct HostLinkCase
 {
-  HostLinks links(dir, {{"simmv0", 100}, {"simmv1", 100}});
-  HandlePtr<StereoCameraDevice> driver = open();
+  const char* name;
+  WiredFamily family;
+  std::vector<std::pair<std::string, int>> links; // Mbit/s of the interfaces the cameras are on
+  std::string right; // further lines of the right camera
+  uint64_t linkSpeed;
+  const char* cameraLimitMode; // both cameras' "DeviceLinkThroughputLimitMode", or null: not looked at
+  int64_t cameraLimit; // both cameras' "DeviceLinkThroughputLimit", or 0: not looked at
+  int driverLimitMode; // getLinkThroughputLimitMode 1 or 0, or -1: not looked at
+  uint32_t driverLimit; // getLinkThroughputLimit, or 0: not looked at
+  int packetDelay; // set through the driver, reaching both cameras alike; 0: not set
+};
+
+void PrintTo(const HostLinkCase& c, std::ostream* out) { *out << c.name; }
+
+const HostLinkCase kHostLinks[] = {
+  // Two 100 Mbit/s host links carry 25 MB/s, less than the cameras' own 250
+  // MB/s: each camera is held to 45 % of it, and the packet delay spreads
+  // both cameras' packets alike.
+  {"mvBlueCOUGAR_ASlowerHostLinkLimitsBothCameras", kMVCougar, {{"simmv0", 100}, {"simmv1", 100}}, "", 25000000u,
+   "On", 11250000, 1, 0, 500},
+  // A host link faster than the cameras leaves their limits alone; the pair
+  // is as fast as its two cameras together.
+  {"mvBlueCOUGAR_AFasterHostLinkLeavesTheLimitsOff", kMVCougar, {{"simmv0", 10000}, {"simmv1", 10000}},
+   "value.DeviceLinkSpeed = 100000000\n", 225000000u, "Off", 0, -1, 0, 0},
+  // One 400 Mbit/s host link carries 50 MB/s for both cameras, each limited
+  // to half of it.
+  {"ace2GigE_ASlowerHostLinkLimitsBothCamerasToHalfOfIt", kAce2GigE, {{"if0", 400}}, "", 50000000u, nullptr,
+   25000000, -1, 50000000u, 0},
+  // A faster one keeps the cameras' own limits.
+  {"ace2GigE_AFasterHostLinkKeepsTheCamerasLimits", kAce2GigE, {{"if0", 10000}}, "", 250000000u, nullptr, 125000000,
+   -1, 0, 0},
+};
+
+class HostLinkTest : public WiredPairTest, public ::testing::WithParamInterface<HostLinkCase>
+{
+};
+
+TEST_P(HostLinkTest, TheHostLinkSetsTheCamerasLimits)
+{
+  const HostLinkCase& c = GetParam();
+  HostLinks links(dir, c.links);
+  HandlePtr<StereoCameraDevice> driver = open(c.family, "", c.right);
   ASSERT_TRUE(driver.Get());
-  EXPECT_EQ(driver->getLinkSpeed(), 25000000u);
+  EXPECT_EQ(driver->getLinkSpeed(), c.linkSpeed);
   for (const char* id : {"L", "R"}) {
-    EXPECT_EQ(qzg::getEnum(camera(cameras, id)->getRemoteNodeMap(), "DeviceLinkThroughputLimitMode", true), "On")
-      << id;
-    EXPECT_EQ(intOf(camera(cameras, id), "DeviceLinkThroughputLimit"), 11250000) << id;
+    SCOPED_TRACE(id);
+    if (c.cameraLimitMode)
+      EXPECT_EQ(qzg::getEnum(camera(cameras, id)->getRemoteNodeMap(), "DeviceLinkThroughputLimitMode", true),
+                c.cameraLimitMode);
+    if (c.cameraLimit)
+      EXPECT_EQ(intOf(camera(cameras, id), "DeviceLinkThroughputLimit"), c.cameraLimit);
   }
-  EXPECT_TRUE(driver->getLinkThroughputLimitMode());
-  // The packet delay spreads both cameras' packets alike.
-  driver->setPacketDelay(500);
-  for (const char* id : {"L", "R"})
-    EXPECT_EQ(intOf(camera(cameras, id), "GevSCPD"), 500) << id;
+  if (c.driverLimitMode >= 0)
+    EXPECT_EQ(driver->getLinkThroughputLimitMode(), c.driverLimitMode == 1);
+  uint32_t lo = 0;
+  uint32_t hi = 0;
+  if (c.driverLimit)
+    EXPECT_EQ(driver->getLinkThroughputLimit(lo, hi), c.driverLimit);
+  if (c.packetDelay) {
+    driver->setPacketDelay(c.packetDelay);
+    for (const char* id : {"L", "R"})
+      EXPECT_EQ(intOf(camera(cameras, id), "GevSCPD"), c.packetDelay) << id;
+  }
 }
 
-// A host link faster than the cameras leaves their limits alone; the pair
-// is as fast as its two cameras together.
-TEST_F(MVLinkTest, AFasterHostLinkLeavesTheLimitsOff)
+INSTANTIATE_TEST_SUITE_P(Cases, HostLinkTest, ::testing::ValuesIn(kHostLinks),
+                         [](const ::testing::TestParamInfo<HostLinkCase>& info) { return std::string(info.param.name); });
+
+class MVLinkTest : public WiredPairTest
 {
-  HostLinks links(dir, {{"simmv0", 10000}, {"simmv1", 10000}});
-  HandlePtr<StereoCameraDevice> driver = open("", "value.DeviceLinkSpeed = 100000000\n");
-  ASSERT_TRUE(driver.Get());
-  EXPECT_EQ(driver->getLinkSpeed(), 225000000u);
-  for (const char* id : {"L", "R"})
-    EXPECT_EQ(qzg::getEnum(camera(cameras, id)->getRemoteNodeMap(), "DeviceLinkThroughputLimitMode", true), "Off")
-      << id;
-}
+protected:
+  HandlePtr<StereoCameraDevice> open(const std::string& left = std::string(), const std::string& right = std::string())
+  {
+    return WiredPairTest::open(kMVCougar, left, right);
+  }
+};
 
 // The cameras settle on their packet sizes as their streams send the first
 // frame, behind the node maps' cached values: the pair reports the smaller
@@ -194,7 +301,7 @@ TEST_F(MVLinkTest, ThePacketSizeIsTheSmallerOneTheCamerasSettledOn)
   }
 }
 
-class BaslerWiringTest : public qztest::BaslerPairTest, public ::testing::WithParamInterface<WiringChange>
+class BaslerLinkTest : public qztest::BaslerPairTest
 {
 protected:
   std::unique_ptr<StereoCameraBAAce2GigE> open(const std::string& leftLines = std::string(),
@@ -206,58 +313,6 @@ protected:
     return std::make_unique<StereoCameraBAAce2GigE>(tag, left, right, false);
   }
 };
-
-class BaslerLinkTest : public BaslerWiringTest
-{
-};
-
-TEST_F(BaslerLinkTest, TheRightCameraExposesForTheLeftCamerasPulse)
-{
-  auto driver = open();
-  driver->setExposureTime(0.003f);
-  qzg::setFloat(right->getRemoteNodeMap(), "ExposureTime", 9000.0, true);
-  ASSERT_TRUE(driver->startStreaming());
-  ASSERT_NE(grabPair(*driver), nullptr);
-  EXPECT_NEAR(floatOf(right, "ChunkExposureTime"), 3000.0, 0.5);
-  EXPECT_NEAR(floatOf(left, "ChunkExposureTime"), 3000.0, 0.5);
-}
-
-TEST_P(BaslerWiringTest, AnotherEdgeOrAnInvertedLineExposesOtherwise)
-{
-  const WiringChange& c = GetParam();
-  auto driver = open();
-  driver->setExposureTime(0.003f);
-  const qzg::NodeMapPtr nodes = (c.onLeft ? left : right)->getRemoteNodeMap();
-  if (c.line) {
-    qzg::setEnum(nodes, "LineSelector", c.line, true);
-    qzg::setBoolean(nodes, "LineInverter", true, true);
-  }
-  if (c.activation)
-    qzg::setEnum(nodes, "TriggerActivation", c.activation, true);
-  ASSERT_TRUE(driver->startStreaming());
-  ASSERT_NE(grabPair(*driver), nullptr);
-  EXPECT_GT(std::abs(floatOf(right, "ChunkExposureTime") - 3000.0), 0.5);
-}
-
-INSTANTIATE_TEST_SUITE_P(Changes, BaslerWiringTest,
-                         ::testing::Values(WiringChange{"RightFallingEdge", false, nullptr, "FallingEdge"},
-                                           WiringChange{"RightInputInverted", false, "Line2", nullptr},
-                                           WiringChange{"LeftOutputInverted", true, "Line2", nullptr}),
-                         [](const ::testing::TestParamInfo<WiringChange>& info) { return std::string(info.param.what); });
-
-// One 400 Mbit/s host link carries 50 MB/s for both cameras, each limited to
-// half of it.
-TEST_F(BaslerLinkTest, ASlowerHostLinkLimitsBothCamerasToHalfOfIt)
-{
-  HostLinks links(dir, {{"if0", 400}});
-  auto driver = open();
-  EXPECT_EQ(driver->getLinkSpeed(), 50000000u);
-  EXPECT_EQ(intOf(left, "DeviceLinkThroughputLimit"), 25000000);
-  EXPECT_EQ(intOf(right, "DeviceLinkThroughputLimit"), 25000000);
-  uint32_t lo = 0;
-  uint32_t hi = 0;
-  EXPECT_EQ(driver->getLinkThroughputLimit(lo, hi), 50000000u);
-}
 
 // Both cameras share one 50 MB/s link: held to half of it each, the pair's
 // megabyte frames arrive complete.
@@ -277,15 +332,6 @@ TEST_F(BaslerLinkTest, BothCamerasFitTheSharedLinkTogether)
   for (int i = 0; i < 3; ++i)
     ASSERT_NE(grabPair(*driver, 3), nullptr) << log.text();
   EXPECT_EQ(log.count("BAAce2GigE", "ERROR", "Skipping incomplete buffer"), 0);
-}
-
-TEST_F(BaslerLinkTest, AFasterHostLinkKeepsTheCamerasLimits)
-{
-  HostLinks links(dir, {{"if0", 10000}});
-  auto driver = open();
-  EXPECT_EQ(driver->getLinkSpeed(), 250000000u);
-  EXPECT_EQ(intOf(left, "DeviceLinkThroughputLimit"), 125000000);
-  EXPECT_EQ(intOf(right, "DeviceLinkThroughputLimit"), 125000000);
 }
 
 // With PTP both cameras follow the master's clock and report "Slave"; a

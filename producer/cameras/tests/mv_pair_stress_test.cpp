@@ -11,6 +11,7 @@
 #include <records/raw_image_pair.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
 
 namespace {
@@ -99,9 +100,20 @@ protected:
   }
 };
 
-TEST_F(MVPairStressTest, CougarGrabsWhileSettingsAndSequencerChange)
+// The two MATRIX VISION families: true for mvBlueCOUGAR, false for
+// mvBlueFOX3.
+class MVFamilyStressTest : public MVPairStressTest, public ::testing::WithParamInterface<bool>
 {
-  HandlePtr<StereoCameraDevice> driver = open(true, 200.0f);
+};
+
+std::string FamilyName(const ::testing::TestParamInfo<bool>& info)
+{
+  return info.param ? "mvBlueCOUGAR" : "mvBlueFOX3";
+}
+
+TEST_P(MVFamilyStressTest, GrabsWhileSettingsAndSequencerChange)
+{
+  HandlePtr<StereoCameraDevice> driver = open(GetParam(), 200.0f);
   ASSERT_TRUE(driver.Get());
   ASSERT_EQ(driver->initHdrSequence(), 3);
   ASSERT_TRUE(driver->startStreaming());
@@ -111,25 +123,11 @@ TEST_F(MVPairStressTest, CougarGrabsWhileSettingsAndSequencerChange)
   EXPECT_TRUE(grabPair(*driver));
 }
 
-TEST_F(MVPairStressTest, FoxGrabsWhileSettingsAndSequencerChange)
+TEST_P(MVFamilyStressTest, DeliversEveryPairToAConsumerThatKeepsUp)
 {
-  HandlePtr<StereoCameraDevice> driver = open(false, 200.0f);
-  ASSERT_TRUE(driver.Get());
-  ASSERT_EQ(driver->initHdrSequence(), 3);
-  ASSERT_TRUE(driver->startStreaming());
-  grabWhileChanging(*driver, 150);
-  ASSERT_TRUE(driver->startStreaming());
-  EXPECT_TRUE(grabPair(*driver));
+  expectSteadyPairs(GetParam());
 }
 
-TEST_F(MVPairStressTest, CougarDeliversEveryPairToAConsumerThatKeepsUp)
-{
-  expectSteadyPairs(true);
-}
-
-TEST_F(MVPairStressTest, FoxDeliversEveryPairToAConsumerThatKeepsUp)
-{
-  expectSteadyPairs(false);
-}
+INSTANTIATE_TEST_SUITE_P(Families, MVFamilyStressTest, ::testing::Bool(), FamilyName);
 
 } // namespace

@@ -8,8 +8,8 @@ namespace {
 using qzmarlettest::QZMarletTest;
 
 // A consumer that grabs again as soon as it has a pair waits for each next
-// frame of a camera slower than itself: every grab gives a pair, each a
-// later frame than the one before, its halves cut from that frame.
+// frame of a camera slower than itself: every grab gives a pair, each the
+// frame right after the one before, its halves cut from that frame.
 TEST_F(QZMarletTest, ConsecutiveGrabsAtTheCameraRateEachGiveTheNextPair)
 {
   const uint64_t step = 1000;
@@ -24,7 +24,7 @@ TEST_F(QZMarletTest, ConsecutiveGrabsAtTheCameraRateEachGiveTheNextPair)
     ASSERT_TRUE(pair);
     const uint64_t frame = pair->timestamp / step + 1;
     if (i > 0) {
-      EXPECT_GT(frame, last);
+      EXPECT_EQ(frame, last + 1);
     }
     last = frame;
     ASSERT_TRUE(pair->left && pair->right);

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <limits>
 #include <stdexcept>
+#include <string>
 
 using namespace qztest;
 
@@ -92,54 +93,46 @@ protected:
   }
 };
 
+// The scale of the match, the size of the images it gives and the noise
+// follow the depth quality; a colour pair is matched grey.
 TEST_F(MatchStep, ScaleAndNoiseFollowDepthQuality)
 {
-  PairValues v;
-  v.width = 40;
-  v.height = 30;
-  v.planes = 3;
-  v.focalLength = 1000.0f;
-  v.baseline = 0.125f;
-  MatchRequest request;
-  request.pair = makePair(v);
-  request.noise = 4.0f;
   struct
   {
+    long pairWidth, pairHeight;
+    int planes;
     uint32_t quality;
     int scale;
     long width, height;
     float noise;
-  } cases[] = {{0, 1, 40, 30, 2.0f}, {1, 1, 40, 30, 2.0f}, {2, 2, 20, 15, 2.0f}, {4, 4, 10, 8, 1.0f},
-               {6, 6, 7, 5, 4.0f / 6.0f}};
+  } cases[] = {{40, 30, 3, 0, 1, 40, 30, 2.0f},          {40, 30, 3, 1, 1, 40, 30, 2.0f},
+               {40, 30, 3, 2, 2, 20, 15, 2.0f},          {40, 30, 3, 4, 4, 10, 8, 1.0f},
+               {40, 30, 3, 6, 6, 7, 5, 4.0f / 6.0f},     {1280, 960, 1, 6, 6, 214, 160, 4.0f / 6.0f}};
   for (const auto& k : cases) {
+    SCOPED_TRACE(std::to_string(k.pairWidth) + "x" + std::to_string(k.pairHeight) + " quality " +
+                 std::to_string(k.quality));
+    PairValues v;
+    v.width = k.pairWidth;
+    v.height = k.pairHeight;
+    v.planes = k.planes;
+    v.focalLength = 1000.0f;
+    v.baseline = 0.125f;
+    MatchRequest request;
+    request.pair = makePair(v);
+    request.noise = 4.0f;
     MatchRange range;
     auto image = match(request, k.quality, range);
-    EXPECT_EQ(image->scale, k.scale) << k.quality;
-    EXPECT_EQ(image->disparity.getWidth(), k.width) << k.quality;
-    EXPECT_EQ(image->disparity.getHeight(), k.height) << k.quality;
-    EXPECT_EQ(image->disparity.getDepth(), 3) << k.quality;
-    EXPECT_EQ(image->left.getWidth(), k.width) << k.quality;
-    EXPECT_EQ(image->left.getDepth(), 1) << k.quality; // grey
-    EXPECT_EQ(image->left[0][0][0], 100) << k.quality;
-    EXPECT_NEAR(image->noise, k.noise, 1e-5) << k.quality;
+    EXPECT_EQ(image->scale, k.scale);
+    EXPECT_EQ(image->disparity.getWidth(), k.width);
+    EXPECT_EQ(image->disparity.getHeight(), k.height);
+    EXPECT_EQ(image->disparity.getDepth(), 3);
+    EXPECT_EQ(image->left.getWidth(), k.width);
+    EXPECT_EQ(image->left.getDepth(), 1); // grey
+    EXPECT_EQ(image->left[0][0][0], 100);
+    EXPECT_NEAR(image->noise, k.noise, 1e-5);
     EXPECT_EQ(image->pair, request.pair);
     EXPECT_EQ(range.end() - range.dmin, range.range);
   }
-}
-
-TEST_F(MatchStep, LowQualityOfA1280x960PairGives214x160)
-{
-  PairValues v;
-  v.width = 1280;
-  v.height = 960;
-  v.focalLength = 1000.0f;
-  v.baseline = 0.125f;
-  MatchRequest request;
-  request.pair = makePair(v);
-  MatchRange range;
-  auto image = match(request, 6, range);
-  EXPECT_EQ(image->disparity.getWidth(), 214);
-  EXPECT_EQ(image->disparity.getHeight(), 160);
 }
 
 TEST_F(MatchStep, SecondPairOfAFullSizeDoubleShotIsMatchedAtHalfSize)
