@@ -32,21 +32,20 @@ TwoEngines::TwoEngines(const std::string& xml, size_t registerSpace) : port(regi
 
 TwoEngines::~TwoEngines() { qz_arv_memory_gc_free(arv); }
 
-Reading TwoEngines::readOurs(const std::string& name) {
-    Reading r;
+Reading TwoEngines::readOurs(const std::string& name, bool ignoreCache) {
     try {
         GenApi::INode* node = ours._GetNode(name.c_str());
         if (!node) return {false, "missing"};
         if (!GenApi::IsReadable(node)) return {false, std::string("unreadable ") + GenApi::AccessModeName(node->GetAccessMode())};
         if (GenApi::CEnumerationPtr e = node) {
-            GenApi::IEnumEntry* entry = e->GetCurrentEntry(false, true);
-            return {true, entry ? std::string(entry->GetSymbolic().c_str()) : "#" + std::to_string(e->GetIntValue(false, true))};
+            GenApi::IEnumEntry* entry = e->GetCurrentEntry(false, ignoreCache);
+            return {true, entry ? std::string(entry->GetSymbolic().c_str()) : "#" + std::to_string(e->GetIntValue(false, ignoreCache))};
         }
-        if (GenApi::CIntegerPtr i = node) return {true, std::to_string(i->GetValue(false, true))};
-        if (GenApi::CFloatPtr f = node) return {true, formatDouble(f->GetValue(false, true))};
-        if (GenApi::CBooleanPtr b = node) return {true, b->GetValue(false, true) ? "true" : "false"};
-        if (GenApi::CStringPtr s = node) return {true, s->GetValue(false, true).c_str()};
-        if (GenApi::CRegisterPtr reg = node) return {true, reg->ToString(false, true).c_str()};
+        if (GenApi::CIntegerPtr i = node) return {true, std::to_string(i->GetValue(false, ignoreCache))};
+        if (GenApi::CFloatPtr f = node) return {true, formatDouble(f->GetValue(false, ignoreCache))};
+        if (GenApi::CBooleanPtr b = node) return {true, b->GetValue(false, ignoreCache) ? "true" : "false"};
+        if (GenApi::CStringPtr s = node) return {true, s->GetValue(false, ignoreCache).c_str()};
+        if (GenApi::CRegisterPtr reg = node) return {true, reg->ToString(false, ignoreCache).c_str()};
         return {false, "no value"};
     } catch (const GenICam::GenericException& e) {
         return {false, std::string("error: ") + e.GetDescription()};

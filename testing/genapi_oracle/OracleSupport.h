@@ -25,7 +25,9 @@ public:
     MemoryPort port;
     ArvGc* arv = nullptr;
 
-    Reading readOurs(const std::string& name);
+    /// The value as this layer shows it, read past its caches (as Aravis, which keeps no cache,
+    /// reads the device) or, with ignoreCache false, as its caches allow.
+    Reading readOurs(const std::string& name, bool ignoreCache = true);
     Reading readAravis(const std::string& name);
     bool aravisAvailable(const std::string& name);
     /// Access mode as text (NI, NA, RO, WO, RW) in both engines.

@@ -2,16 +2,11 @@
 // after a table of writes, every readable feature must read the same in both engines.
 //
 // Where Aravis departs from the GenICam standard this layer follows the standard, and the
-// comparison allows exactly these differences:
-//  - Aravis reads write-only registers; here they are not readable (access mode WO in both).
-//  - Aravis reports registers without a pPort, and chunk registers while no chunk is attached,
-//    as available and then fails to read them; here they are not available (NA).
-//  - Aravis fails GetInc of formula and bit-field nodes ("<Inc> node not found"); limits are
-//    compared where Aravis answers.
-//  - For IntConverter Aravis reports the whole int64 range; here the limits of the pValue node
-//    are converted through FormulaFrom.
+// comparison allows the differences compareEveryNode names, and for IntConverter nodes their
+// limits: Aravis reports the whole int64 range, here the limits of the pValue node are converted
+// through FormulaFrom.
 
-#include <genapi_oracle/OracleSupport.h>
+#include <genapi_oracle/CompareNodes.h>
 #include "ReferenceFiles.h"
 #include "TestDocuments.h"
 
@@ -53,36 +48,9 @@ void compareAll(const DocumentCase& c) {
     for (auto& p : c.presets) engines.port.putBE(p.first, p.second, 4);
     for (const WriteStep& w : c.writes) EXPECT_EQ(engines.write(w.feature, w.value), "") << w.feature << " = " << w.value;
 
-    GenApi::NodeList_t nodes;
-    engines.ours._GetNodes(nodes);
-    int compared = 0;
-    for (GenApi::INode* node : nodes) {
-        const std::string name = node->GetName().c_str();
-        if (name.rfind("EnumEntry_", 0) == 0 || name.rfind("_Embedded", 0) == 0) continue;
-        SCOPED_TRACE(name);
-        const qztest::Reading ours = engines.readOurs(name);
-        const qztest::Reading arv = engines.readAravis(name);
-        const std::string accessOurs = engines.accessOurs(name);
-        const std::string accessArv = engines.accessAravis(name);
-        if (ours.ok) {
-            EXPECT_EQ(ours.text, arv.text);
-            EXPECT_EQ(accessOurs, accessArv);
-            ++compared;
-        } else if (accessOurs == "NA") {
-            if (accessArv != "NA") {
-                EXPECT_FALSE(arv.ok) << "Aravis reads " << arv.text;
-            }
-        } else if (node->GetPrincipalInterfaceType() != GenApi::intfICategory &&
-                   node->GetPrincipalInterfaceType() != GenApi::intfIPort) {
-            EXPECT_EQ(accessOurs, accessArv) << ours.text;
-        }
-        const std::string limitsArv = engines.limitsAravis(name);
-        if (ours.ok && !limitsArv.empty() && limitsArv.rfind("error", 0) != 0 && !c.convertedLimits.count(name)) {
-            EXPECT_EQ(engines.limitsOurs(name), limitsArv);
-        }
-        EXPECT_EQ(engines.entriesOurs(name), engines.entriesAravis(name));
-    }
-    EXPECT_GE(compared, c.minimumCompared);
+    qztest::NodeAllowances allowances;
+    allowances.ownLimits = c.convertedLimits;
+    EXPECT_GE(qztest::compareEveryNode(engines, allowances), c.minimumCompared);
 }
 
 TEST(OracleDocument, FakeCameraAfterWrites) {

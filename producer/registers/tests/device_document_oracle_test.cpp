@@ -2,21 +2,18 @@
 // and by Aravis' GenICam engine over the same register bytes: every feature
 // must read the same in both.
 //
-// Allowed differences, as for the other documents compared with Aravis:
-//  - Aravis reads write-only registers; here they are not readable.
-//  - Aravis reports chunk registers while no chunk is attached as available and
-//    then fails to read them; here they are not available.
-//  - Aravis fails GetInc of formula and bit-field nodes; limits are compared where
-//    Aravis answers.
+// Allowed differences: those of every document compared with Aravis
+// (compareEveryNode), and
 //  - For an Integer chosen by a selector (pIndex) Aravis reports the range of the
 //    selected register; this layer reports the whole int64 range. Their values agree.
 //  - Without chunk data Aravis fails to list the entries whose availability reads a
 //    chunk; here those entries are not available.
 //  - A node whose value needs a node that cannot be read (a selector that is not
 //    implemented, say) is not available here; Aravis reads it anyway.
+//  - The access modes of write-only nodes are not compared.
 #include "device_node_map.h"
 
-#include <genapi_oracle/OracleSupport.h>
+#include <genapi_oracle/CompareNodes.h>
 
 #include <gtest/gtest.h>
 
@@ -39,17 +36,6 @@ void copyRegisters(const RegisterMapStereo& map, std::vector<uint8_t>& bytes)
       std::fill(bytes.begin() + a, bytes.begin() + a + 4, 0);
     }
   }
-}
-
-// True when one of the nodes the node refers to cannot be read.
-bool needsAnUnreadableNode(GenApi::INode* node)
-{
-  GenApi::NodeList_t children;
-  node->GetChildren(children);
-  for (GenApi::INode* c : children)
-    if (c->GetPrincipalInterfaceType() != GenApi::intfIPort && !GenApi::IsReadable(c))
-      return true;
-  return false;
 }
 
 struct Step
@@ -75,40 +61,12 @@ void compareAll(const std::function<void(RegisterMapStereo&)>& prepare, const st
   for (const Step& w : writes)
     EXPECT_EQ(engines.write(w.feature, w.value), "") << w.feature << " = " << w.value;
 
-  GenApi::NodeList_t nodes;
-  engines.ours._GetNodes(nodes);
-  int compared = 0;
-  for (GenApi::INode* node : nodes) {
-    const std::string name = node->GetName().c_str();
-    if (name.rfind("EnumEntry_", 0) == 0 || name.rfind("_", 0) == 0)
-      continue;
-    SCOPED_TRACE(name);
-    const qztest::Reading ours = engines.readOurs(name);
-    const qztest::Reading arv = engines.readAravis(name);
-    const std::string accessOurs = engines.accessOurs(name);
-    const std::string accessArv = engines.accessAravis(name);
-    if (ours.ok) {
-      EXPECT_EQ(ours.text, arv.text);
-      EXPECT_EQ(accessOurs, accessArv);
-      ++compared;
-    } else if (accessOurs == "NA") {
-      if (accessArv != "NA" && !needsAnUnreadableNode(node)) {
-        EXPECT_FALSE(arv.ok) << "Aravis reads " << arv.text;
-      }
-    } else if (accessOurs != "WO" && node->GetPrincipalInterfaceType() != GenApi::intfICategory &&
-               node->GetPrincipalInterfaceType() != GenApi::intfIPort) {
-      EXPECT_EQ(accessOurs, accessArv) << ours.text;
-    }
-    const std::string limitsArv = engines.limitsAravis(name);
-    if (ours.ok && !limitsArv.empty() && limitsArv.rfind("error", 0) != 0 && !indexed.count(name)) {
-      EXPECT_EQ(engines.limitsOurs(name), limitsArv);
-    }
-    const std::string entriesArv = engines.entriesAravis(name);
-    if (entriesArv.find("Buffer not found") == std::string::npos) {
-      EXPECT_EQ(engines.entriesOurs(name), entriesArv);
-    }
-  }
-  EXPECT_GE(compared, minimumCompared);
+  qztest::NodeAllowances allowances;
+  allowances.ownLimits = indexed;
+  allowances.unreadableInputs = true;
+  allowances.writeOnlyAccess = true;
+  allowances.chunkEntries = true;
+  EXPECT_GE(qztest::compareEveryNode(engines, allowances), minimumCompared);
 }
 
 // What the pipeline writes for a 1280 x 960 colour pair on GigE Vision.
