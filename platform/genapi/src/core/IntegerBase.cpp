@@ -1,5 +1,6 @@
 #include "core/IntegerBase.h"
 
+#include "core/NodeMapImpl.h"
 #include "core/Parse.h"
 #include "core/Range.h"
 

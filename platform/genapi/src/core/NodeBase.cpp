@@ -78,14 +78,7 @@ EAccessMode NodeBase::GetAccessMode() const {
     CallGuard guard(*this, Activity::Access);
     // Within one call into the node map an access mode is computed once (nothing is written in
     // between), so that a chain of references is evaluated in time linear in its length.
-    const uint64_t epoch = map_.epoch();
-    if (accessEpoch_ == epoch) return accessMode_;
-    const EAccessMode mode = computeAccessMode();
-    if (map_.epoch() == epoch) {
-        accessEpoch_ = epoch;
-        accessMode_ = mode;
-    }
-    return mode;
+    return accessMode_.get(map_, false, [this] { return computeAccessMode(); });
 }
 
 EAccessMode NodeBase::computeAccessMode() const {

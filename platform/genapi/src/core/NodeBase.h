@@ -5,6 +5,7 @@
 #include "core/CallGuard.h"
 #include "core/Links.h"
 #include "core/Props.h"
+#include "core/ValueMemo.h"
 
 #include <GenApi/INode.h>
 #include <GenApi/ISelector.h>
@@ -113,10 +114,9 @@ private:
 
     bool isFeature_ = false;
     // Activities in progress (CallGuard), and the access mode computed in the current call into
-    // the node map (valid while the map's epoch is unchanged).
+    // the node map.
     mutable uint8_t busy_ = 0;
-    mutable uint64_t accessEpoch_ = 0;
-    mutable EAccessMode accessMode_ = NI;
+    mutable ValueMemo<EAccessMode> accessMode_;
     std::vector<NodeBase*> affects_;
     std::vector<NodeBase*> inputs_;
     int referenceDepth_ = 0;

@@ -1,5 +1,6 @@
 #include "nodes/BooleanNode.h"
 
+#include "core/NodeMapImpl.h"
 #include "core/Parse.h"
 
 #include <algorithm>

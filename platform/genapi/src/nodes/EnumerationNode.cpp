@@ -1,6 +1,7 @@
 #include "nodes/EnumerationNode.h"
 
 #include "core/LoadContext.h"
+#include "core/NodeMapImpl.h"
 #include "nodes/EnumEntryNode.h"
 
 namespace GenApi {
