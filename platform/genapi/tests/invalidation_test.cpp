@@ -92,6 +92,30 @@ TEST(Invalidation, EveryDependentOnceOnAWrite) {
     EXPECT_EQ(g.drops(), (std::vector<int>{0, 1, 1, 1, 1}));
     top.InvalidateNode();
     EXPECT_EQ(g.drops(), (std::vector<int>{1, 2, 2, 2, 2}));
+    // An invalidated node is read anew from what it is computed from: its inputs, once each.
     bottom.InvalidateNode();
-    EXPECT_EQ(g.drops(), (std::vector<int>{1, 2, 2, 3, 3}));
+    EXPECT_EQ(g.drops(), (std::vector<int>{2, 3, 3, 3, 3}));
+}
+
+TEST(Invalidation, SelectedAndInvalidatedNodesAreReadAnewFromTheirInputs) {
+    // A selector's feature and a node given the selector as invalidator may read registers that
+    // the selector is no input of: a write of the selector drops what those registers cache.
+    Graph g;
+    CountingNode& selector = g.add();
+    CountingNode& selected = g.add();
+    CountingNode& selectedInput = g.add();
+    CountingNode& invalidated = g.add();
+    CountingNode& invalidatedInput = g.add();
+    CountingNode& readerOfSelected = g.add();
+    selector.addLink(&selected, LinkKind::Selected);
+    invalidated.addLink(&selector, LinkKind::Invalidator);
+    Graph::reads(selected, selectedInput);
+    Graph::reads(invalidated, invalidatedInput);
+    Graph::reads(readerOfSelected, selected);
+    // The selected node reads the selector too (a register it chooses by index): the written
+    // selector keeps its cache.
+    Graph::reads(selectedInput, selector);
+
+    selector.notifyChanged();
+    EXPECT_EQ(g.drops(), (std::vector<int>{0, 1, 1, 1, 1, 1}));
 }

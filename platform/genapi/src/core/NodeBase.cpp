@@ -6,7 +6,6 @@
 #include "core/ValueAccess.h"
 
 #include <algorithm>
-#include <unordered_set>
 
 namespace GenApi {
 namespace impl {
@@ -161,9 +160,9 @@ void NodeBase::addLink(NodeBase* target, LinkKind kind) {
         addOnce(target->affects_, this);
         addOnce(inputs_, target);
         break;
-    case LinkKind::Invalidator: addOnce(target->affects_, this); break;
+    case LinkKind::Invalidator: addOnce(target->refreshes_, this); break;
     case LinkKind::Selected:
-        addOnce(affects_, target);
+        addOnce(refreshes_, target);
         addOnce(selected_, target);
         addOnce(target->selecting_, this);
         break;
@@ -177,28 +176,6 @@ void NodeBase::addInvalidation(NodeBase* node) {
 }
 
 void NodeBase::notifyChanged() { invalidate(map_, {this}, false); }
-
-void NodeBase::invalidate(NodeMapImpl& map, const std::vector<NodeBase*>& nodes, bool themselves) {
-    map.changed();
-    // Every node is marked when it is first reached and visited once, however many of the nodes
-    // it depends on.
-    std::unordered_set<NodeBase*> reached(nodes.begin(), nodes.end());
-    std::vector<NodeBase*> queue;
-    auto reach = [&](const NodeBase* from) {
-        for (NodeBase* n : from->affects_)
-            if (reached.insert(n).second) queue.push_back(n);
-    };
-    for (NodeBase* n : nodes) {
-        if (themselves) n->invalidateOwnCache();
-        reach(n);
-    }
-    while (!queue.empty()) {
-        NodeBase* n = queue.back();
-        queue.pop_back();
-        n->invalidateOwnCache();
-        reach(n);
-    }
-}
 
 } // namespace impl
 } // namespace GenApi

@@ -63,12 +63,14 @@ public:
     /// Invalidates every node that depends on this one, after a write.
     void notifyChanged();
     /// Invalidates every node that depends on one of the nodes, and the nodes themselves when
-    /// asked: each node once, however many of them it depends on.
+    /// asked: each node once, however many of them it depends on. A node invalidated itself is
+    /// refreshed, and so is a node that the document ties to a changed one (pSelected,
+    /// pInvalidator): the caches of everything it is read from are dropped too, down to the
+    /// registers, so that it shows what the device holds now. A written node keeps its cache.
     static void invalidate(NodeMapImpl& map, const std::vector<NodeBase*>& nodes, bool themselves);
 
     const std::string& name() const { return name_; }
     NodeMapImpl& map() const { return map_; }
-    const std::vector<NodeBase*>& affects() const { return affects_; }
     /// The nodes this node reads to compute its value or access mode.
     const std::vector<NodeBase*>& inputs() const { return inputs_; }
     /// The longest chain of inputs from this node (1 for a node without inputs), 0 when the chain
@@ -117,8 +119,16 @@ private:
     // the node map.
     mutable uint8_t busy_ = 0;
     mutable ValueMemo<EAccessMode> accessMode_;
+    // The nodes whose caches a change of this node drops (its readers, the other fields of its
+    // register), and the nodes it changes as a whole (its selected features, the nodes it is an
+    // invalidator of), which are refreshed.
     std::vector<NodeBase*> affects_;
+    std::vector<NodeBase*> refreshes_;
     std::vector<NodeBase*> inputs_;
+    // The last invalidation that reached this node (see invalidate).
+    uint64_t droppedIn_ = 0;
+    uint64_t refreshedIn_ = 0;
+    uint64_t changedIn_ = 0;
     int referenceDepth_ = 0;
     std::vector<NodeBase*> children_;
     std::vector<NodeBase*> parents_;

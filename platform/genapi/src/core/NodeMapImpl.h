@@ -40,6 +40,8 @@ public:
     void leaveCall() { --callDepth_; }
     void changed() { ++epoch_; }
     uint64_t epoch() const { return epoch_; }
+    /// A new mark for one walk of an invalidation through the nodes.
+    uint64_t startWalk() { return ++walks_; }
 
     /// Expires when the node map is destroyed (for objects that may outlive it, such as chunk adapters).
     std::weak_ptr<void> lifetime() const { return lifetime_; }
@@ -53,6 +55,7 @@ private:
     std::shared_ptr<void> lifetime_ = std::make_shared<int>(0);
     int callDepth_ = 0;
     uint64_t epoch_ = 1;
+    uint64_t walks_ = 0;
 };
 
 } // namespace impl
