@@ -208,8 +208,9 @@ TEST_F(NodeMapTest, MaskedRegistersInBothByteOrders) {
     EXPECT_EQ(high->GetValue(), 0x1234);
     EXPECT_EQ(port.reads, reads);
     low->SetValue(0x3333);
+    EXPECT_EQ(port.reads, reads + 1) << "a field's write takes the other bits from the device";
     EXPECT_EQ(high->GetValue(), 0x1234);
-    EXPECT_EQ(port.reads, reads + 1) << "a write to one entry drops the cache of the others";
+    EXPECT_EQ(port.reads, reads + 2) << "a write to one entry drops the cache of the others";
 }
 
 TEST_F(NodeMapTest, ValueKindsAndTexts) {

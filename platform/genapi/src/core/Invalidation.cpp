@@ -54,6 +54,14 @@ void NodeBase::invalidate(NodeMapImpl& map, const std::vector<NodeBase*>& nodes,
             drop(d);
             change(d);
         }
+        // The other nodes over the same bytes, the group once per walk however many of it change.
+        if (n->sharedBytes_ && n->sharedBytes_->changedIn != walk) {
+            n->sharedBytes_->changedIn = walk;
+            for (NodeBase* d : n->sharedBytes_->nodes) {
+                drop(d);
+                change(d);
+            }
+        }
         // A selected feature may read a register whose address the selector does not change, and
         // a node given an invalidator may be computed from registers the invalidator is no input
         // of: both show the device's value only once what they read is read anew.

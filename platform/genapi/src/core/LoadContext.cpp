@@ -2,6 +2,7 @@
 
 #include "core/NodeMapImpl.h"
 #include "core/ReferenceDepth.h"
+#include "core/SharedRegisters.h"
 #include "nodes/BooleanNode.h"
 #include "nodes/CategoryNode.h"
 #include "nodes/CommandNode.h"
@@ -91,17 +92,16 @@ NodeBase* LoadContext::createEnumEntry(pugi::xml_node element, const std::string
 }
 
 void LoadContext::createStructEntries(pugi::xml_node element) {
-    std::vector<MaskedIntRegNode*> entries;
+    // The entries are fields of one register, whatever their addresses are computed from.
+    std::vector<NodeBase*> entries;
     for (pugi::xml_node e : element.children("StructEntry")) {
         const std::string name = e.attribute("Name").value();
         if (name.empty()) throw GenICam::LogicalErrorException("A StructEntry has no Name");
-        auto* node = static_cast<MaskedIntRegNode*>(map_.add(std::make_unique<MaskedIntRegNode>(map_, name)));
+        NodeBase* node = map_.add(std::make_unique<MaskedIntRegNode>(map_, name));
         node->load(Props(e, element), *this);
         entries.push_back(node);
     }
-    for (MaskedIntRegNode* a : entries)
-        for (MaskedIntRegNode* b : entries)
-            if (a != b) a->shareRegisterWith(b);
+    if (!entries.empty()) structs_.push_back(std::move(entries));
 }
 
 void LoadContext::link(NodeBase* owner, Ref& ref, LinkKind kind) { pending_.push_back(Pending{owner, &ref, kind}); }
@@ -118,6 +118,8 @@ void LoadContext::resolve() {
     }
     pending_.clear();
     for (const auto& n : map_.nodes()) n->finish();
+    linkSharedRegisters(map_.nodes(), structs_);
+    structs_.clear();
     computeReferenceDepths(map_.nodes());
 }
 

@@ -49,6 +49,7 @@ private:
     NodeMapImpl& map_;
     std::vector<Pending> pending_;
     std::map<pugi::xml_node, NodeBase*> embedded_;
+    std::vector<std::vector<NodeBase*>> structs_; // the entries of each struct register
     int unnamed_ = 0;
 };
 

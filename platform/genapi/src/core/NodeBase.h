@@ -12,6 +12,7 @@
 #include <GenApi/IValue.h>
 #include <GenICam/GCException.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,13 @@ namespace impl {
 
 class NodeMapImpl;
 class LoadContext;
+class RegisterAccess;
+
+/// Register nodes over the same bytes of a port (see SharedRegisters.h).
+struct SharedBytes {
+    std::vector<NodeBase*> nodes;
+    uint64_t changedIn = 0; // the last invalidation that reached the group
+};
 
 class NodeBase : public virtual INode, public virtual ISelector {
 public:
@@ -57,9 +65,13 @@ public:
     virtual void finish() {}
     /// Drops what the node caches (register contents).
     virtual void invalidateOwnCache() {}
+    /// The register a register node reads and writes; null for the other kinds.
+    virtual const RegisterAccess* registerAccess() const { return nullptr; }
     void addLink(NodeBase* target, LinkKind kind);
     /// A change of this node also invalidates that node (without a document reference).
     void addInvalidation(NodeBase* node);
+    /// A change of this node also invalidates the other nodes over the same bytes.
+    void setSharedBytes(std::shared_ptr<SharedBytes> group) { sharedBytes_ = std::move(group); }
     /// Invalidates every node that depends on this one, after a write.
     void notifyChanged();
     /// Invalidates every node that depends on one of the nodes, and the nodes themselves when
@@ -119,10 +131,11 @@ private:
     // the node map.
     mutable uint8_t busy_ = 0;
     mutable ValueMemo<EAccessMode> accessMode_;
-    // The nodes whose caches a change of this node drops (its readers, the other fields of its
-    // register), and the nodes it changes as a whole (its selected features, the nodes it is an
-    // invalidator of), which are refreshed.
+    // The nodes whose caches a change of this node drops (its readers, and the other register
+    // nodes over its bytes), and the nodes it changes as a whole (its selected features, the
+    // nodes it is an invalidator of), which are refreshed.
     std::vector<NodeBase*> affects_;
+    std::shared_ptr<SharedBytes> sharedBytes_;
     std::vector<NodeBase*> refreshes_;
     std::vector<NodeBase*> inputs_;
     // The last invalidation that reached this node (see invalidate).

@@ -87,6 +87,21 @@ int64_t RegisterAccess::address(bool ignoreCache) const {
     return static_cast<int64_t>(sum);
 }
 
+bool RegisterAccess::fixedPlace(const NodeBase*& port, uint64_t& address, uint64_t& length) const {
+    if (!port_.set() || (length_.present() && !length_.constant)) return false;
+    uint64_t sum = 0;
+    for (const Term& t : terms_) {
+        if (t.kind != Term::Kind::Constant) return false;
+        sum += static_cast<uint64_t>(t.value);
+    }
+    const int64_t n = length_.present() ? length_.value.asInt() : 4;
+    if (n < 1 || n > kMaxRegisterLength) return false;
+    port = port_.node;
+    address = sum;
+    length = static_cast<uint64_t>(n);
+    return true;
+}
+
 int64_t RegisterAccess::length() const {
     if (!length_.present()) return 4;
     const int64_t n = readInt(length_, false);
@@ -118,11 +133,17 @@ std::vector<uint8_t> RegisterAccess::read(bool ignoreCache) const {
     const bool caching = owner_->GetCachingMode() != NoCache;
     if (caching && !ignoreCache && cacheValid_ && cacheAddress_ == addr && cache_.size() == static_cast<size_t>(len))
         return cache_;
+    return readPort(addr, len);
+}
+
+std::vector<uint8_t> RegisterAccess::readDevice() const { return readPort(address(false), length()); }
+
+std::vector<uint8_t> RegisterAccess::readPort(int64_t addr, int64_t len) const {
     PortNode* p = port();
     if (!p) throw GenICam::AccessException("Node '" + owner_->name() + "' has no port");
     std::vector<uint8_t> bytes(static_cast<size_t>(len));
     p->Read(bytes.data(), addr, len);
-    if (caching) {
+    if (owner_->GetCachingMode() != NoCache) {
         cache_ = bytes;
         cacheAddress_ = addr;
         cacheValid_ = true;

@@ -25,6 +25,9 @@ public:
     void finish();
 
     int64_t address(bool ignoreCache = false) const;
+    /// True when the register lies at a fixed place of its port (the address terms and the length
+    /// are constants): gives the port and the bytes.
+    bool fixedPlace(const NodeBase*& port, uint64_t& address, uint64_t& length) const;
     int64_t length() const;
     /// The access mode of the register and its port; NA while a node the address or the length
     /// is computed from cannot be read.
@@ -34,6 +37,8 @@ public:
 
     /// The register's bytes, from the cache when allowed and valid.
     std::vector<uint8_t> read(bool ignoreCache) const;
+    /// The register's bytes as the device holds them now, at the address a write goes to.
+    std::vector<uint8_t> readDevice() const;
     /// Writes the bytes (their number is the register's length), updates the cache by the caching
     /// mode and invalidates the dependents of the owner.
     void write(const std::vector<uint8_t>& bytes);
@@ -53,6 +58,8 @@ private:
     };
 
     PortNode* port() const;
+    /// Reads the port and keeps the bytes as the caching mode allows.
+    std::vector<uint8_t> readPort(int64_t addr, int64_t len) const;
     bool inputsReadable() const;
 
     NodeBase* owner_ = nullptr;

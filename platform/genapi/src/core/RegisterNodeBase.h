@@ -55,6 +55,7 @@ public:
     }
     void finish() override { regs_.finish(); }
     void invalidateOwnCache() override { regs_.invalidate(); }
+    const RegisterAccess* registerAccess() const override { return &regs_; }
 
 protected:
     EAccessMode ownAccessMode() const override { return regs_.accessMode(); }

@@ -18,8 +18,6 @@ void MaskedIntRegNode::load(const Props& props, LoadContext& ctx) {
     if (lsb_ < 0 || msb_ < 0 || lsb_ > 63 || msb_ > 63) fail("bit positions must lie between 0 and 63");
 }
 
-void MaskedIntRegNode::shareRegisterWith(MaskedIntRegNode* sibling) { sibling->addInvalidation(this); }
-
 void MaskedIntRegNode::field(unsigned& shift, unsigned& width) const {
     const int64_t bits = regs_.length() * 8;
     int64_t lo = lsb_, hi = msb_;
@@ -46,7 +44,9 @@ int64_t MaskedIntRegNode::readValue(bool ignoreCache) {
 void MaskedIntRegNode::writeValue(int64_t value, bool /*verify*/) {
     unsigned shift = 0, width = 0;
     field(shift, width);
-    const std::vector<uint8_t> old = regs_.read(false);
+    // The bits outside the field are taken from the device, never from this node's cache: another
+    // node over the same register may have written them since (a document need not link the two).
+    const std::vector<uint8_t> old = regs_.readDevice();
     const uint64_t mask = (width >= 64 ? ~uint64_t(0) : (uint64_t(1) << width) - 1) << shift;
     const uint64_t raw = (regs_.decode(old) & ~mask) | ((static_cast<uint64_t>(value) << shift) & mask);
     regs_.write(regs_.encode(raw, old.size()));

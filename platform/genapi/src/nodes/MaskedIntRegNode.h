@@ -12,8 +12,6 @@ class MaskedIntRegNode : public RegisterNodeBase<IntegerBase> {
 public:
     using RegisterNodeBase<IntegerBase>::RegisterNodeBase;
     void load(const Props& props, LoadContext& ctx) override;
-    /// Also drop the cache of this node when that node (a field of the same struct) is written.
-    void shareRegisterWith(MaskedIntRegNode* sibling);
 
 protected:
     int64_t readValue(bool ignoreCache) override;
