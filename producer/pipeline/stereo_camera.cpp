@@ -1,3 +1,6 @@
+// Construction and destruction of the StereoCamera: its register callbacks,
+// the calibration workflow and its grab and process threads; and its
+// listener list.
 #include <pipeline/stereo_camera.h>
 
 #include <gentlcore/os/log.h>
