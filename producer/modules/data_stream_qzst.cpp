@@ -1,4 +1,9 @@
+// The data stream of a device: its register mirrors, the hand-over of
+// rectified pairs and disparity images into consumer buffers, and the
+// buffer queues and counters of the acquisition.
 #include "data_stream_qzst.h"
+
+#include <registers/register_binding.h>
 
 #include <gentlcore/os/log.h>
 
@@ -9,7 +14,6 @@
 
 namespace GenTLCore {
 namespace qz_depth_engine {
-
 
 GenTLDataStreamQZST::GenTLDataStreamQZST(const HandlePtr<StreamTagQZST>& tag,
                                          const HandlePtr<RegisterMapStereo>& registerMap,
@@ -23,26 +27,17 @@ GenTLDataStreamQZST::GenTLDataStreamQZST(const HandlePtr<StreamTagQZST>& tag,
                                                       map.getUInt32(StereoRegister::HeightMaxReg),
                                                       map.getBool(StereoRegister::ColorCameraReg));
     map.setUInt32(StereoRegister::PayloadSizeReg, payloadSize, false);
-    // Callbacks carry this stream as their owner, so that the destructor can
-    // take them away again before the map outlives the stream.
-    map.addCallback(StereoRegister::IntensityPixelFormatReg,
-                    [this](RegisterMap* m, unsigned a) { onPixelFormatChanged(m, a); }, this);
-    map.addCallback(StereoRegister::IntensityCombinedPixelFormatReg,
-                    [this](RegisterMap* m, unsigned a) { onPixelFormatChanged(m, a); }, this);
-    map.addCallback(StereoRegister::ComponentEnableReg,
-                    [this](RegisterMap* m, unsigned a) { onComponentEnableChanged(m, a); }, this);
-    map.addCallback(StereoRegister::AcquisitionAlternateFilterReg,
-                    [this](RegisterMap* m, unsigned a) { onAcquisitionAlternateFilterChanged(m, a); }, this);
-    map.addCallback(StereoRegister::AcquisitionMultiPartModeReg,
-                    [this](RegisterMap* m, unsigned a) { onAcquisitionMultiPartModeChanged(m, a); }, this);
-    map.addCallback(StereoRegister::ChunkModeActiveReg,
-                    [this](RegisterMap* m, unsigned a) { onChunkModeActiveChanged(m, a); }, this);
-    intensityColour = map.getUInt32(StereoRegister::IntensityPixelFormatReg) == PixelFormatRGB8;
-    combinedColour = map.getUInt32(StereoRegister::IntensityCombinedPixelFormatReg) == PixelFormatRGB8;
-    componentMask = map.getUInt32(StereoRegister::ComponentEnableReg);
-    alternateFilter = map.getUInt32(StereoRegister::AcquisitionAlternateFilterReg);
-    synchronized = map.getUInt32(StereoRegister::AcquisitionMultiPartModeReg) == 1;
-    chunkMode = map.getBool(StereoRegister::ChunkModeActiveReg);
+    // The callbacks carry this stream as their owner, so that the destructor
+    // can take them away again before the map outlives the stream.
+    RegisterBinding<GenTLDataStreamQZST> bind(map, this);
+    bind.mirrorEquals(StereoRegister::IntensityPixelFormatReg, &GenTLDataStreamQZST::intensityColour,
+                      PixelFormatRGB8);
+    bind.mirrorEquals(StereoRegister::IntensityCombinedPixelFormatReg, &GenTLDataStreamQZST::combinedColour,
+                      PixelFormatRGB8);
+    bind.mirror(StereoRegister::ComponentEnableReg, &GenTLDataStreamQZST::componentMask);
+    bind.mirror(StereoRegister::AcquisitionAlternateFilterReg, &GenTLDataStreamQZST::alternateFilter);
+    bind.mirrorEquals(StereoRegister::AcquisitionMultiPartModeReg, &GenTLDataStreamQZST::synchronized, 1);
+    bind.mirror(StereoRegister::ChunkModeActiveReg, &GenTLDataStreamQZST::chunkMode);
     if (camera)
       camera->addListener([this](const std::shared_ptr<const RectifiedImagePair>& p) { onRectifiedImagePair(p); });
     if (filter)
@@ -197,35 +192,6 @@ GC_ERROR GenTLDataStreamQZST::ResetEngineCounters()
   queuedCounter = 0;
   underrunCounter = 0;
   return GenTL::GC_ERR_SUCCESS;
-}
-
-void GenTLDataStreamQZST::onPixelFormatChanged(RegisterMap* map, unsigned address)
-{
-  const bool colour = map->getUInt32(address) == PixelFormatRGB8;
-  if (address == StereoRegister::IntensityPixelFormatReg)
-    intensityColour = colour;
-  else
-    combinedColour = colour;
-}
-
-void GenTLDataStreamQZST::onComponentEnableChanged(RegisterMap* map, unsigned address)
-{
-  componentMask = map->getUInt32(address);
-}
-
-void GenTLDataStreamQZST::onAcquisitionAlternateFilterChanged(RegisterMap* map, unsigned address)
-{
-  alternateFilter = map->getUInt32(address);
-}
-
-void GenTLDataStreamQZST::onAcquisitionMultiPartModeChanged(RegisterMap* map, unsigned address)
-{
-  synchronized = map->getUInt32(address) == 1;
-}
-
-void GenTLDataStreamQZST::onChunkModeActiveChanged(RegisterMap* map, unsigned address)
-{
-  chunkMode = map->getBool(address);
 }
 
 } // namespace qz_depth_engine

@@ -81,12 +81,6 @@ protected:
   bool SupportsGenDC() override { return false; }
 
 private:
-  void onPixelFormatChanged(RegisterMap* map, unsigned address);
-  void onComponentEnableChanged(RegisterMap* map, unsigned address);
-  void onAcquisitionAlternateFilterChanged(RegisterMap* map, unsigned address);
-  void onAcquisitionMultiPartModeChanged(RegisterMap* map, unsigned address);
-  void onChunkModeActiveChanged(RegisterMap* map, unsigned address);
-
   // Under the acquisition mutex, for an image of the current acquisition.
   void deliverRectifiedImagePair(const std::shared_ptr<const RectifiedImagePair>& pair);
   void deliverDisparityImage(const std::shared_ptr<const DisparityImage>& image);

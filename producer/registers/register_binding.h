@@ -83,6 +83,16 @@ public:
     target = register_binding::read<T>(map, address);
   }
 
+  // The member holds whether the register holds value, now and at every
+  // write.
+  void mirrorEquals(unsigned address, std::atomic<bool> Listener::*member, uint32_t value)
+  {
+    std::atomic<bool>& target = listener->*member;
+    map.addCallback(
+        address, [&target, value](RegisterMap* m, unsigned a) { target = m->getUInt32(a) == value; }, listener);
+    target = map.getUInt32(address) == value;
+  }
+
   // At every write the setter of the target gets the written value.
   template <class Target, class Arg>
   void setter(unsigned address, Target* target, void (Target::*set)(Arg))

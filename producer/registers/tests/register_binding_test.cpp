@@ -1,6 +1,6 @@
-// Registers bound to a listener's members, to a target's setters and to the
-// listener's methods: the value each sees, and that removing the listener's
-// callbacks ends all of them.
+// Registers bound to a listener's members (as they are or compared with a
+// value), to a target's setters and to the listener's methods: the value
+// each sees, and that removing the listener's callbacks ends all of them.
 #include "test_map.h"
 
 #include <registers/register_binding.h>
@@ -34,6 +34,7 @@ struct Listener
   std::atomic<int32_t> count{-1};
   std::atomic<float> factor{0.0f};
   std::atomic<bool> on{false};
+  std::atomic<bool> countIsSeven{false};
   std::vector<unsigned> written;
   void onWrite(RegisterMap*, unsigned address) { written.push_back(address); }
 };
@@ -75,6 +76,22 @@ TEST_F(RegisterBindingTest, MirrorsTakeTheValueNowAndAtEveryWriteUntilTheListene
   map.removeCallbacks(&listener);
   map.setUInt32(kCount, 4, false);
   EXPECT_EQ(listener.count, -1);
+}
+
+TEST_F(RegisterBindingTest, AComparingMirrorHoldsWhetherTheRegisterHoldsTheValue)
+{
+  Listener listener;
+  RegisterBinding<Listener> bind(map, &listener);
+  bind.mirrorEquals(kCount, &Listener::countIsSeven, 7);
+  EXPECT_TRUE(listener.countIsSeven);
+  portWrite(map, kCount, {0, 0, 1, 7}); // 0x107: the whole value counts
+  EXPECT_FALSE(listener.countIsSeven);
+  map.setUInt32(kCount, 7, false);
+  EXPECT_TRUE(listener.countIsSeven);
+
+  map.removeCallbacks(&listener);
+  map.setUInt32(kCount, 8, false);
+  EXPECT_TRUE(listener.countIsSeven);
 }
 
 TEST_F(RegisterBindingTest, SettersAndMethodsGetEveryWriteOfThePortAsTheirType)
