@@ -525,7 +525,7 @@ int main(int argc, char** argv)
     settings.disparities = alone.endDisparity - alone.firstDisparity;
     HandlePtr<RegisterMapStereo> map(new RegisterMapStereo);
     settings.speckleSize =
-        static_cast<int>(minimumSegmentSize(static_cast<int32_t>(map->getUInt32(Reg::DepthSegReg)), settings.scale));
+        static_cast<int>(minimumSegmentSize(map->getUInt32(Reg::DepthSegReg), settings.scale));
     try
     {
       peer.reset(new qzbench::OpenCvDepthPath(grey, tags[0]->createDevice()->getCalibration(), settings));

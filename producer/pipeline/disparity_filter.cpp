@@ -13,12 +13,6 @@
 namespace GenTLCore {
 namespace qz_depth_engine {
 
-uint32_t minimumSegmentSize(int32_t depthSeg, int scale)
-{
-  const uint32_t s = scale > 0 ? static_cast<uint32_t>(scale) : 1u;
-  return (2u * static_cast<uint32_t>(depthSeg)) / s;
-}
-
 void applyDepthLimits(gimage::Image<float>& disparity, float fd, float baseline, float minConf, float zMin,
                       float zMax, float maxDepthErr)
 {
@@ -61,7 +55,7 @@ void filterDisparityImage(DisparityImage& image, const DisparityFilterSettings& 
   const float f = image.pair ? image.pair->focalLength : 0.0f;
   const float t = image.pair ? image.pair->baseline : 0.0f;
   const float fd = f / static_cast<float>(scale);
-  const uint32_t m = minimumSegmentSize(settings.depthSeg, scale);
+  const uint32_t m = minimumSegmentSize(static_cast<uint32_t>(settings.depthSeg), scale);
 
   if (image.noise > 0.0f) {
     qzstereo::smoothDisparityBorders(disparity, image.left, image.noise);

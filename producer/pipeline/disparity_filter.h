@@ -3,6 +3,7 @@
 // depth-error limits.
 #pragma once
 
+#include <pipeline/minimum_segment_size.h>
 #include <records/disparity_image.h>
 
 #include <cstdint>
@@ -21,11 +22,6 @@ struct DisparityFilterSettings
   float depthMaxDepth = 100.0f;
   float depthMaxDepthErr = 100.0f;
 };
-
-// Smallest segment in pixels of an image reduced by scale: (2 depthSeg) /
-// scale in unsigned arithmetic (DepthSeg counts the pixels of one of the two
-// full-size images).
-uint32_t minimumSegmentSize(int32_t depthSeg, int scale);
 
 // Filters the planes of image in place with the settings, each step on the
 // worker threads; regionParents is the reusable working memory of the

@@ -1,5 +1,7 @@
 #include <pipeline/stereo_match_step.h>
 
+#include <pipeline/minimum_segment_size.h>
+
 #include <gimage/image.h>
 
 #include <algorithm>
@@ -74,7 +76,7 @@ std::shared_ptr<DisparityImage> matchImagePair(const MatchRequest& request, cons
   const RectifiedImagePair& pair = *request.pair;
   const int s = matchScale(settings.depthQuality);
   const int s2 = secondPairScale(settings.depthQuality);
-  const uint32_t seg = (2u * settings.depthSeg) / static_cast<uint32_t>(s);
+  const uint32_t seg = minimumSegmentSize(settings.depthSeg, s);
   const long w = pair.left->getWidth();
   const long h = pair.left->getHeight();
   const long width = (w + s - 1) / s;
