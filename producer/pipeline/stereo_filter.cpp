@@ -1,10 +1,12 @@
+// The filter thread "stereo_filter": the smoothing a match left to it and
+// the post-filtering of every disparity image, then its listeners.
 #include <pipeline/stereo_filter.h>
 
+#include <pipeline/disparity_smoothing_step.h>
 #include <pipeline/log_seconds.h>
 #include <registers/register_binding.h>
 
 #include <gentlcore/os/log.h>
-#include <qzimage/gpu/gpu.h>
 #include <gutil/threadname.h>
 
 #include <exception>
@@ -16,10 +18,6 @@ namespace qz_depth_engine {
 namespace {
 
 const char* const kLogTag = "SGM_FLT";
-
-// Penalties of the matcher that only smooths: the matcher's, though the
-// smoothing does not use them.
-constexpr unsigned short kSmoothingP1 = 28, kSmoothingP2 = 29;
 
 uint64_t timestampOf(const DisparityImage& image)
 {
@@ -42,10 +40,6 @@ StereoFilter::StereoFilter(const HandlePtr<RegisterMapStereo>& registers, const 
     bind.mirror(StereoRegister::DepthMinDepthReg, &StereoFilter::depthMinDepth);
     bind.mirror(StereoRegister::DepthMaxDepthReg, &StereoFilter::depthMaxDepth);
     bind.mirror(StereoRegister::DepthMaxDepthErrReg, &StereoFilter::depthMaxDepthErr);
-    // The smoothing of a CPU match runs here, beside the matcher's next
-    // match.
-    if (!qzimage::checkGPU())
-      smoothing.reset(new qzstereo::SemiGlobalMatching(kSmoothingP1, kSmoothingP2));
     running = true;
     filteringThread = std::thread(&StereoFilter::filterThread, this);
   } catch (...) {
@@ -57,8 +51,6 @@ StereoFilter::StereoFilter(const HandlePtr<RegisterMapStereo>& registers, const 
     matcher->addListener([guard](const std::shared_ptr<DisparityImage>& image) {
       guard->call([&](StereoFilter& filter) { filter.addDisparityImage(image); });
     });
-    if (smoothing)
-      matcher->leaveSmoothingToListeners();
   } catch (...) {
     registerMap->removeCallbacks(this);
     running = false;
@@ -99,8 +91,7 @@ void StereoFilter::filterThread()
     if (!image || !isCurrent(*image))
       continue;
     try {
-      if (smoothing)
-        smoothPendingDisparity(*image, *smoothing);
+      smoothDisparityImage(*image, smoothing);
       filterImage(*image, regionParents);
       // Stopped or restarted while filtering: dropped.
       if (isCurrent(*image))

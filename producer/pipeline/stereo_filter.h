@@ -1,6 +1,7 @@
-// The last stage of the depth path: filters every disparity image of the
-// StereoMatcher in place on its thread "stereo_filter" and hands it to its
-// listeners (the data stream).
+// The last stage of the depth path: on its thread "stereo_filter" runs the
+// smoothing that a CPU match left to it and filters every disparity image of
+// the StereoMatcher in place, then hands it to its listeners (the data
+// stream).
 #pragma once
 
 #include <pipeline/disparity_filter.h>
@@ -12,6 +13,7 @@
 #include <registers/register_map_stereo.h>
 
 #include <gentlcore/service/handle_ptr.h>
+#include <qzstereo/disparity/disparity_smoothing.h>
 
 #include <atomic>
 #include <cstdint>
@@ -70,8 +72,8 @@ private:
   ListenerList<std::shared_ptr<const DisparityImage>> listeners;
   HandlePtr<RegisterMapStereo> registerMap;  // to remove the callbacks
   std::shared_ptr<ListenerGuard<StereoFilter>> matcherGuard;
-  // Runs the smoothing that the matcher leaves to the filter thread.
-  std::unique_ptr<qzstereo::SemiGlobalMatching> smoothing;
+  // The smoothing stage, used by the filter thread only.
+  qzstereo::DisparitySmoothing smoothing;
 };
 
 } // namespace qz_depth_engine

@@ -1,5 +1,6 @@
 #include <pipeline/stereo_match_step.h>
 
+#include <pipeline/disparity_smoothing_step.h>
 #include <pipeline/minimum_segment_size.h>
 
 #include <gimage/image.h>
@@ -120,27 +121,18 @@ std::shared_ptr<DisparityImage> matchImagePair(const MatchRequest& request, cons
       count = 2;
     }
     qzstereo::MatchingCost* const costList[2] = {&costs[0], &costs[1]};
-    const int smoothing = settings.smooth ? 18 : 0;
     // A single pair's smoothing is the match's last step and may run apart
     // from it; the fusion of two pairs smooths inside the match.
-    const bool defer = settings.deferSmoothing && count == 1;
+    const bool defer = settings.smooth && settings.deferSmoothing && count == 1;
     sgm.matchMultiple(image->disparity, costList, count, false, range.dmin, range.range, true,
-                      static_cast<int>(clampToInt(seg)), 0, defer ? 0 : smoothing);
-    if (defer)
-      image->pendingSmoothing = smoothing;
+                      static_cast<int>(clampToInt(seg)), 0, settings.smooth && !defer ? kSmoothIterations : 0);
+    if (settings.smooth)
+      image->smoothing = defer ? MatchSmoothing::Due : MatchSmoothing::Done;
   } catch (...) {
     image->disparity.setSize(0, 0, 0);
     throw;
   }
   return image;
-}
-
-void smoothPendingDisparity(DisparityImage& image, qzstereo::StereoMatching& smoothing)
-{
-  const int iterations = image.pendingSmoothing;
-  image.pendingSmoothing = 0;
-  if (iterations > 0 && image.disparity.getWidth() > 0)
-    smoothing.smoothDisparity(image.disparity, iterations);
 }
 
 uint64_t parseMatcherMemoryLimit(const std::string& text)

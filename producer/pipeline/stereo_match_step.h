@@ -32,8 +32,8 @@ struct MatchSettings
   float minDepth = 0.1f;      // metres
   float maxDepth = 100.0f;
   bool smooth = true;
-  // Leaves the smoothing of a single-pair match to the image's consumer
-  // (DisparityImage::pendingSmoothing) instead of running it here.
+  // Leaves the smoothing of a single-pair match to the smoothing stage
+  // (DisparityImage::smoothing Due) instead of running it in the match.
   bool deferSmoothing = false;
 };
 
@@ -70,11 +70,6 @@ MatchRange computeMatchRange(float f, float t, int s, float minDepth, float maxD
 std::shared_ptr<DisparityImage> matchImagePair(const MatchRequest& request, const MatchSettings& settings,
                                                qzstereo::StereoMatching& sgm, qzstereo::CensusMatchingCost costs[2],
                                                MatchRange& range);
-
-// Runs the smoothing that the match left to the consumer (if any) with the
-// matcher smoothing, which must not be one that matches at the same time:
-// the disparities are then what the match with smoothing gives.
-void smoothPendingDisparity(DisparityImage& image, qzstereo::StereoMatching& smoothing);
 
 // Bytes of the matcher's memory limit from the text of QZ_SGM_MAXMEM
 // (MiB, decimal, as std::stoll reads it): std::invalid_argument for text

@@ -5,7 +5,6 @@
 #include <registers/register_binding.h>
 
 #include <gentlcore/os/log.h>
-#include <qzimage/gpu/gpu.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -107,13 +106,6 @@ StereoMatcher::~StereoMatcher()
 }
 
 void StereoMatcher::addListener(const DisparityImageSink& listener) { listeners.add(listener); }
-
-bool StereoMatcher::leaveSmoothingToListeners()
-{
-  if (!qzimage::checkGPU())
-    smoothingDeferred = true;
-  return smoothingDeferred;
-}
 
 void StereoMatcher::clearListeners() { listeners.clear(); }
 

@@ -61,15 +61,11 @@ public:
   StereoMatcher& operator=(const StereoMatcher&) = delete;
 
   // Receivers of every successful disparity image, called in the matcher
-  // thread; once clearListeners has returned none of them runs again.
+  // thread; once clearListeners has returned none of them runs again. A CPU
+  // match of one pair leaves its smoothing to the smoothing stage
+  // (DisparityImage::smoothing); the GPU matcher smooths in the match.
   void addListener(const DisparityImageSink& listener);
   void clearListeners();
-
-  // From now on the matcher leaves the smoothing of its CPU matches to its
-  // listeners (DisparityImage::pendingSmoothing), which run it beside the
-  // next match; the GPU matcher keeps smoothing itself. True when the
-  // listeners must smooth.
-  bool leaveSmoothingToListeners();
 
   // The camera listener: the admission of one pair (process thread). While
   // the camera delivers a counted number of frames (SingleFrame, MultiFrame)
@@ -143,7 +139,6 @@ private:
   std::atomic<float> maxDepth{100.0f};
   std::atomic<uint32_t> acquisitionMode{1};
   std::atomic<bool> smooth{true};
-  std::atomic<bool> smoothingDeferred{false};
   std::atomic<bool> staticScene{false};
   std::atomic<bool> doubleShot{false};
   std::atomic<float> exposureAdaptTimeout{0.0f};

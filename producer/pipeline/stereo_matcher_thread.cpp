@@ -51,7 +51,7 @@ void StereoMatcher::matchRequest(const MatchRequest& request)
   settings.minDepth = minDepth;
   settings.maxDepth = maxDepth;
   settings.smooth = smooth;
-  settings.deferSmoothing = smoothingDeferred;
+  settings.deferSmoothing = !sgm.runsOnGPU();
 
   MatchRange range;
   std::shared_ptr<DisparityImage> image;

@@ -10,6 +10,14 @@
 namespace GenTLCore {
 namespace qz_depth_engine {
 
+// The match's primal-dual smoothing of the disparities (DepthSmooth).
+enum class MatchSmoothing
+{
+  None,  // not asked for
+  Due,   // left by a CPU match to the smoothing stage of the filter thread
+  Done,  // the disparities have had it
+};
+
 // Filled by the matcher thread, changed in place by the filter thread and
 // then shared read-only.
 class DisparityImage
@@ -26,10 +34,7 @@ public:
   int scale = 1;           // the rectified images are this many times larger
   gimage::Image<unsigned char> left;   // the matched left image at disparity resolution
   gimage::Image<float> disparity;      // planes: disparity (+inf: invalid), confidence, error
-  // Iterations of the match's primal-dual smoothing still due: the matcher
-  // leaves them to the filter thread (smoothPendingDisparity), where they
-  // run beside the next match; 0 when the disparities are final.
-  int pendingSmoothing = 0;
+  MatchSmoothing smoothing = MatchSmoothing::None;
 };
 
 } // namespace qz_depth_engine

@@ -403,6 +403,7 @@ TEST(SemiGlobalMatching, SmoothingNeedsThreePlanes)
       gimage::Image<float> r(6, 4, depth);
       r.clear();
       EXPECT_THROW(sgm.smoothDisparity(r, iterations), gutil::InvalidArgumentException) << depth << " " << iterations;
+      EXPECT_THROW(qzstereo::DisparitySmoothing().smooth(r, iterations), gutil::InvalidArgumentException) << depth;
     }
   }
   gimage::Image<float> empty(0, 0, 1);
@@ -419,6 +420,11 @@ TEST(SemiGlobalMatching, SmoothingKeepsInvalidPixels)
   gimage::Image<float> later = plain;
   sgm.smoothDisparity(later, 4);
   EXPECT_TRUE(sameImages(later, smoothed));
+  // The smoothing step alone, as the stereo pipeline runs it apart.
+  qzstereo::DisparitySmoothing apart;
+  gimage::Image<float> alone = plain;
+  apart.smooth(alone, 4);
+  EXPECT_TRUE(sameImages(alone, smoothed));
   for (long y = 0; y < 16; y++)
   {
     for (long x = 0; x < 40; x++)

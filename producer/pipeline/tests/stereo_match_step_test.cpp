@@ -1,6 +1,7 @@
 // The matching of one request: scale, search range, images and results.
 #include "depth_test_records.h"
 
+#include <pipeline/disparity_smoothing_step.h>
 #include <pipeline/stereo_match_step.h>
 
 #include <qzimage/gpu/gpuexception.h>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -76,6 +78,37 @@ TEST(MatchRange, UnusableCalibrationOrDepthSettingsGiveNoRange)
   const MatchRange large = computeMatchRange(1e6f, 0.1f, 1, 1e-30f, 100, 2147483647);
   EXPECT_TRUE(large.usable);
   EXPECT_GT(large.end(), 0);
+}
+
+// A pair whose right image is the left one moved by `shift` columns, over a
+// pattern that census and matching can follow.
+std::shared_ptr<const RectifiedImagePair> texturedPair(long width, long height, int shift)
+{
+  PairValues v;
+  v.width = width;
+  v.height = height;
+  v.focalLength = 1000.0f;
+  v.baseline = 0.125f;
+  auto pair = makePair(v);
+  auto pattern = [](long x, long y) {
+    uint32_t h = static_cast<uint32_t>(x * 73856093) ^ static_cast<uint32_t>(y * 19349663);
+    h ^= h >> 13;
+    h *= 0x5bd1e995u;
+    return static_cast<unsigned char>(h >> 24);
+  };
+  for (long y = 0; y < height; ++y)
+    for (long x = 0; x < width; ++x) {
+      (*pair->left)[0][y][x] = pattern(x, y);
+      (*pair->right)[0][y][x] = pattern(x + shift, y);
+    }
+  return pair;
+}
+
+bool sameBits(const gimage::Image<float>& a, const gimage::Image<float>& b)
+{
+  const long n = a.getWidth() * a.getHeight() * a.getDepth();
+  return a.getWidth() == b.getWidth() && a.getHeight() == b.getHeight() && a.getDepth() == b.getDepth() &&
+         (n == 0 || std::memcmp(a[0][0], b[0][0], sizeof(float) * static_cast<size_t>(n)) == 0);
 }
 
 class MatchStep : public ::testing::Test
@@ -196,4 +229,42 @@ TEST(MatcherMemoryLimit, IsReadAsMebibytesIn64Bits)
   EXPECT_THROW(parseMatcherMemoryLimit("-1"), std::invalid_argument);
   EXPECT_THROW(parseMatcherMemoryLimit("17592186044416"), std::out_of_range); // 2^44 MiB
   EXPECT_THROW(parseMatcherMemoryLimit("99999999999999999999"), std::out_of_range);
+}
+
+// A match of one pair with its smoothing left to the smoothing stage has it
+// due; the stage gives the disparities of the match that smooths itself. A
+// double shot smooths inside the match, and without DepthSmooth nothing is
+// due.
+TEST_F(MatchStep, SmoothingLeftToTheStageGivesTheDisparitiesOfTheSmoothedMatch)
+{
+  MatchRequest request;
+  request.pair = texturedPair(64, 48, 6);
+  MatchSettings settings;
+  settings.depthQuality = 1;
+  settings.minDepth = 0.5f;
+  MatchRange range;
+  auto smoothed = matchImagePair(request, settings, sgm, costs, range);
+  EXPECT_EQ(smoothed->smoothing, MatchSmoothing::Done);
+
+  settings.deferSmoothing = true;
+  auto apart = matchImagePair(request, settings, sgm, costs, range);
+  ASSERT_EQ(apart->smoothing, MatchSmoothing::Due);
+  EXPECT_FALSE(sameBits(apart->disparity, smoothed->disparity)); // the smoothing changes something
+  qzstereo::DisparitySmoothing smoothing;
+  smoothDisparityImage(*apart, smoothing);
+  EXPECT_EQ(apart->smoothing, MatchSmoothing::Done);
+  EXPECT_TRUE(sameBits(apart->disparity, smoothed->disparity));
+  const gimage::Image<float> once = apart->disparity;
+  smoothDisparityImage(*apart, smoothing); // done once only
+  EXPECT_TRUE(sameBits(apart->disparity, once));
+
+  request.secondPair = request.pair;
+  EXPECT_EQ(matchImagePair(request, settings, sgm, costs, range)->smoothing, MatchSmoothing::Done);
+  request.secondPair.reset();
+  settings.smooth = false;
+  auto plain = matchImagePair(request, settings, sgm, costs, range);
+  EXPECT_EQ(plain->smoothing, MatchSmoothing::None);
+  const gimage::Image<float> unsmoothed = plain->disparity;
+  smoothDisparityImage(*plain, smoothing);
+  EXPECT_TRUE(sameBits(plain->disparity, unsmoothed));
 }

@@ -6,8 +6,6 @@
 #include <qzstereo/sgm/sgmaggregate.h>
 #include <qzstereo/sgm/sgmshared.h>
 
-#include <qzimage_smoothing/image_smoothing_primal_dual_cpu.h>
-
 #include <qzimage/gpu/gpu.h>
 #include <qzimage/segmentation/smallregions.h>
 
@@ -27,9 +25,6 @@ namespace qzstereo
 
 namespace
 {
-
-// Threads the primal-dual smoothing of a match result runs on at most.
-constexpr int smoothingWorkers = 4;
 
 // A whole match on the worker threads, every item one worker: the cost
 // object's preparation when it can be shared, all passes, then the hole
@@ -103,14 +98,8 @@ class MatchOnWorkers : public gutil::ParallelFunction, private qzimage::RowsRead
 }
 
 SemiGlobalMatching::SemiGlobalMatching(unsigned short p1, unsigned short p2)
-  : P1(p1), P2(p2), maxPixels(0), maxMemory(0), smoother(new qzimage_smoothing::ImageSmoothingPrimalDualCPU())
+  : P1(p1), P2(p2), maxPixels(0), maxMemory(0)
 {
-  smoother->init();
-  smoother->setIterations(0);
-  smoother->setMinEnergyChange(0.0f);
-  smoother->setGamma(0.7f);
-  smoother->setDelta(0.4f);
-
   std::string description;
   if (qzimage::checkGPU())
   {
@@ -360,10 +349,7 @@ void SemiGlobalMatching::match(gimage::Image<float>& result, MatchingCost& cost,
   MatchOnWorkers run(shared, cost, preparePieces, holes, speckles.get());
   gutil::Thread::runParallel(run, 0, workers - 1);  // on the grant's threads
 
-  if (smoothIterations > 0)
-  {
-    smoothResult(result, smoothIterations);
-  }
+  smoothing.smooth(result, smoothIterations);
 }
 
 void SemiGlobalMatching::smoothDisparity(gimage::Image<float>& result, int smoothIterations)
@@ -374,45 +360,7 @@ void SemiGlobalMatching::smoothDisparity(gimage::Image<float>& result, int smoot
     gpu->smoothDisparity(result, smoothIterations);
     return;
   }
-  if (smoothIterations > 0)
-  {
-    smoothResult(result, smoothIterations);
-  }
-}
-
-void SemiGlobalMatching::smoothResult(gimage::Image<float>& result, int smoothIterations)
-{
-  const long w = result.getWidth();
-  const long h = result.getHeight();
-  requireMatchResult(result, "SemiGlobalMatching::smoothDisparity()");
-  if (w < 1 || h < 1)
-  {
-    return;
-  }
-  if (w > INT_MAX || h > INT_MAX)
-  {
-    throw gutil::InvalidArgumentException("Image too large for smoothing");
-  }
-  // The smoothing gains nothing on more than a few workers (1280 x 960 at
-  // High, wall / processor ms: 1 thread 13.6 / 13.6, 4 threads 7.9 / 24.6,
-  // 15 threads 6.4 / 40.0): its passes keep one small grant.
-  const gutil::WorkerGrant grant(smoothingWorkers);
-  smoother->setIterations(smoothIterations);
-  gimage::Image<float> input(w, h, 1);
-  std::memcpy(input[0][0], result[disparityPlane][0], sizeof(float) * static_cast<size_t>(w * h));
-  std::vector<int> list;
-  smoother->smooth(input[0][0], result[errorPlane][0], result[confidencePlane][0], result[disparityPlane][0],
-                   static_cast<int>(w), static_cast<int>(h), &list);
-  for (long y = 0; y < h; y++)
-  {
-    for (long x = 0; x < w; x++)
-    {
-      if (!isValidDisparity(input[0][y][x]))
-      {
-        result[disparityPlane][y][x] = std::numeric_limits<float>::infinity();
-      }
-    }
-  }
+  smoothing.smooth(result, smoothIterations);
 }
 
 void SemiGlobalMatching::setParameter(unsigned short p1, unsigned short p2)
@@ -427,7 +375,7 @@ void SemiGlobalMatching::setParameter(unsigned short p1, unsigned short p2)
 
 void SemiGlobalMatching::setSmoothingThreshold(float threshold)
 {
-  smoother->setSmoothingThreshold(threshold);
+  smoothing.setThreshold(threshold);
   if (gpu)
   {
     setGPUSmoothingThreshold(*gpu, threshold);

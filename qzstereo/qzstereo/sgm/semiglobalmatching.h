@@ -8,16 +8,12 @@
 #pragma once
 
 #include <qzstereo/cost/alignedcostrow.h>
+#include <qzstereo/disparity/disparity_smoothing.h>
 #include <qzstereo/sgm/stereomatching.h>
 
 #include <gimage/image.h>
 
 #include <memory>
-
-namespace qzimage_smoothing
-{
-class ImageSmoothingPrimalDualCPU;
-}
 
 namespace qzstereo
 {
@@ -53,6 +49,9 @@ class SemiGlobalMatching : public StereoMatching
     // "CPU (N threads)", or the GPU matcher's description.
     const char* getArchitecture() const { return architecture; }
 
+    // The GPU matcher takes every request (decided at construction).
+    bool runsOnGPU() const { return gpu != nullptr; }
+
     void setParameter(unsigned short P1, unsigned short P2);
     void setSmoothingThreshold(float threshold);
 
@@ -67,9 +66,6 @@ class SemiGlobalMatching : public StereoMatching
 
   private:
 
-    // Smoothing of the disparity plane shared by match and smoothDisparity.
-    void smoothResult(gimage::Image<float>& result, int smoothIterations);
-
     char architecture[80];
     unsigned short P1, P2;
     unsigned long maxPixels, maxMemory;
@@ -83,7 +79,8 @@ class SemiGlobalMatching : public StereoMatching
     // speckle removal's working memory (regionParents), which is free
     // until the aggregation is done: the four of a pixel fill one value.
     gimage::Image<unsigned short> wideWinners;
-    std::unique_ptr<qzimage_smoothing::ImageSmoothingPrimalDualCPU> smoother;
+    // The smoothing step of match and smoothDisparity on the CPU.
+    DisparitySmoothing smoothing;
 
     // The GPU matcher that takes every request; null for the CPU path. It is
     // made by createGPUMatcher (semiglobalmatching_gpu.h).
