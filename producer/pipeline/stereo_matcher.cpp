@@ -141,10 +141,10 @@ void StereoMatcher::onDepthDoubleShotChanged(RegisterMap* map, unsigned)
   clearAccumulation();
 }
 
-// A pair that waits for its partner, or an accumulation, never reaches into
-// another acquisition. At AcquisitionStart this runs after the camera has
-// started: a pair taken in that moment may be cleared as well, and its
-// frame then ends with a later pair.
+// A pair that waits for its partner, an accumulation or a trigger never
+// reaches into another acquisition. At AcquisitionStart this runs after the
+// camera has started: a pair taken in that moment may be cleared as well,
+// and its frame then ends with a later pair.
 void StereoMatcher::onAcquisitionEnableChanged(RegisterMap* map, unsigned)
 {
   const bool enabled = map->getBool(StereoRegister::AcqEnabledReg);
@@ -153,6 +153,14 @@ void StereoMatcher::onAcquisitionEnableChanged(RegisterMap* map, unsigned)
   if (enabled)
     countedAcquisition = mode != 1;
   clearAccumulation();
+  // Every start and stop ends the acquisition that was on: a trigger given
+  // in it ends with it, one given while stopped is the new acquisition's.
+  if (triggerTime != 0) {
+    if (triggerAcquisition != 0)
+      dropTrigger(map);
+    else if (enabled)
+      triggerAcquisition = acquisitions->current();
+  }
 }
 
 void StereoMatcher::onDepthAcquisitionModeChanged(RegisterMap* map, unsigned)
@@ -170,6 +178,7 @@ void StereoMatcher::onDepthAcquisitionTrigger(RegisterMap* map, unsigned)
   map->setUInt32(StereoRegister::DepthAcquisitionTriggerReg, 0, true);
   const uint32_t components = map->getUInt32(StereoRegister::ComponentEnableReg);
   const bool ptp = map->getBool(StereoRegister::PtpEnableReg);
+  const bool acquiring = map->getBool(StereoRegister::AcqEnabledReg);
 
   std::lock_guard<std::mutex> lock(mutex);
   const uint32_t mode = acquisitionMode;
@@ -192,6 +201,7 @@ void StereoMatcher::onDepthAcquisitionTrigger(RegisterMap* map, unsigned)
     QZ_TL_LOG(kLogTag, LOG_LEVEL_TRACE, "Triggering stereo matching");
     triggerPtp = ptp;
     triggerTime = t;
+    triggerAcquisition = acquiring ? acquisitions->current() : 0;
     clearAccumulation();
     if (mode == 2) {
       writeOut1InPlace(map, 3);
@@ -211,6 +221,7 @@ void StereoMatcher::dropTrigger(RegisterMap* map)
   controlOut1 = false;
   triggerTime = 0;
   triggerPtp = false;
+  triggerAcquisition = 0;
   clearAccumulation();
 }
 

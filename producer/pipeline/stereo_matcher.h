@@ -149,6 +149,9 @@ private:
   std::atomic<uint64_t> triggerTime{0};
   std::atomic<bool> triggerPtp{false};
   std::atomic<bool> controlOut1{false};
+  // The acquisition the pending trigger was given in; 0 when it was given
+  // while stopped and waits for the next start.
+  uint64_t triggerAcquisition = 0;
   int32_t accumulatedCount = 0;
   float accumulatedNoise = 0.0f;
   gimage::Image<unsigned short> accumulatedLeft;

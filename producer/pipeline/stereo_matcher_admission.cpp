@@ -89,7 +89,8 @@ void StereoMatcher::admit(const std::shared_ptr<const RectifiedImagePair>& pair,
 
   const bool continuous = acquisitionMode == 1;
   if (!continuous) {
-    if (triggerTime == 0)
+    // A trigger whose acquisition is over takes no pair of the next one.
+    if (triggerTime == 0 || (triggerAcquisition != 0 && triggerAcquisition != acquisitions->current()))
       return;
     // A match is awaited: pairs passed over are not frames of their own.
     result.use = PairAdmission::Held;

@@ -173,3 +173,41 @@ TEST_F(DepthFrameCount, SingleFrameWithStaticSceneEndsWithItsWindow)
   // next acquisition comes much later.
   twoSingleFrames([&] { fake->lastTimestamp += 20000000000ull; });
 }
+
+// A depth trigger given while acquiring ends with that acquisition (the
+// projector it switched on goes off at the stop); one given while stopped
+// is taken by the next acquisition.
+TEST_F(DepthFrameCount, ADepthTriggerEndsWithTheAcquisitionItWasGivenIn)
+{
+  const auto trigger = [&] { map->setUInt32(Reg::DepthAcquisitionTriggerReg, 1, false); };
+  const auto out1 = [&] { return map->getUInt32(Reg::LineSourceOut1Reg); };
+  map->setUInt32(Reg::DepthAcquisitionModeReg, 2, false); // SingleFrameOut1
+  start(1);                                               // no pair comes
+  trigger();
+  EXPECT_EQ(out1(), 3u);
+  stop();
+  EXPECT_EQ(out1(), 0u);
+
+  map->setUInt32(Reg::DepthAcquisitionModeReg, 0, false); // SingleFrame
+  for (uint32_t mode : {0u, 2u}) {                        // AcquisitionMode SingleFrame, MultiFrame
+    SCOPED_TRACE(mode);
+    fake->setFallback(Fallback::Empty);
+    start(mode, 2);
+    trigger();
+    stop();
+    fake->setFallback(Fallback::Pair);
+    const int published = pairs.count;
+    start(mode, 2);
+    ASSERT_TRUE(ended());
+    EXPECT_GT(pairs.count, published);
+    settle();
+    EXPECT_EQ(results.count, 0);
+    stop();
+  }
+
+  fake->setFallback(Fallback::Empty);
+  trigger();
+  fake->setFallback(Fallback::Pair);
+  auto image = singleFrame();
+  EXPECT_TRUE(image);
+}
