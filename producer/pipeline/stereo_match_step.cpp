@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <stdexcept>
 
 namespace GenTLCore {
 namespace qz_depth_engine {
@@ -133,16 +132,6 @@ std::shared_ptr<DisparityImage> matchImagePair(const MatchRequest& request, cons
     throw;
   }
   return image;
-}
-
-uint64_t parseMatcherMemoryLimit(const std::string& text)
-{
-  const long long mib = std::stoll(text);
-  if (mib < 0)
-    throw std::invalid_argument("QZ_SGM_MAXMEM must not be negative: " + text);
-  if (static_cast<unsigned long long>(mib) > (std::numeric_limits<uint64_t>::max() >> 20))
-    throw std::out_of_range("QZ_SGM_MAXMEM is too large: " + text);
-  return static_cast<uint64_t>(mib) << 20;
 }
 
 } // namespace qz_depth_engine

@@ -71,11 +71,5 @@ std::shared_ptr<DisparityImage> matchImagePair(const MatchRequest& request, cons
                                                qzstereo::StereoMatching& sgm, qzstereo::CensusMatchingCost costs[2],
                                                MatchRange& range);
 
-// Bytes of the matcher's memory limit from the text of QZ_SGM_MAXMEM
-// (MiB, decimal, as std::stoll reads it): std::invalid_argument for text
-// without a number or a negative number, std::out_of_range when it does not
-// fit 64 bits.
-uint64_t parseMatcherMemoryLimit(const std::string& text);
-
 } // namespace qz_depth_engine
 } // namespace GenTLCore

@@ -5,11 +5,14 @@
 #include <pipeline/matcher_memory_limit.h>
 #include <pipeline/stereo_match_step.h>
 
+#include <support/thrown_message.h>
+
 #include <qzstereo/sgm/semiglobalmatching.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <regex>
+#include <stdexcept>
 
 using namespace qztest;
 
@@ -28,6 +31,43 @@ uint64_t memTotal()
 }
 
 } // namespace
+
+TEST(MatcherMemoryLimit, IsReadAsMebibytesIn64Bits)
+{
+  EXPECT_EQ(parseMatcherMemoryLimit("0"), 0u);
+  EXPECT_EQ(parseMatcherMemoryLimit("4096"), 4096ull << 20); // beyond the int range in bytes
+  EXPECT_EQ(parseMatcherMemoryLimit(" 12"), 12ull << 20);
+  EXPECT_EQ(parseMatcherMemoryLimit("+3 MiB"), 3ull << 20);
+  EXPECT_EQ(parseMatcherMemoryLimit("17592186044415"), 17592186044415ull << 20); // 2^44 - 1 MiB
+}
+
+// The reason names the variable, its value and what is wrong with it.
+TEST(MatcherMemoryLimit, AnUnusableValueIsNamedWithWhatIsWrong)
+{
+  const std::string notANumber = " is not a decimal number of MiB";
+  const std::string tooLarge = " is too large: at most 17592186044415 MiB";
+  struct Case
+  {
+    const char* text;
+    bool range;
+    std::string reason;
+  } cases[] = {
+      {"", false, notANumber},
+      {"abc", false, notANumber},
+      {"-", false, notANumber},
+      {"-1", false, " is negative: the limit is a number of MiB from 0 on"},
+      {"17592186044416", true, tooLarge}, // 2^44 MiB
+      {"18446744073709551615", true, tooLarge},
+      {"99999999999999999999", true, tooLarge},
+  };
+  for (const Case& c : cases) {
+    const std::string expected = std::string("QZ_SGM_MAXMEM \"") + c.text + "\"" + c.reason;
+    if (c.range)
+      EXPECT_EQ(thrownMessage<std::out_of_range>([&] { parseMatcherMemoryLimit(c.text); }), expected);
+    else
+      EXPECT_EQ(thrownMessage<std::invalid_argument>([&] { parseMatcherMemoryLimit(c.text); }), expected);
+  }
+}
 
 TEST(MatcherMemoryLimit, WithoutQzSgmMaxmemTheLimitIsHalfThePhysicalMemory)
 {

@@ -219,18 +219,6 @@ TEST_F(MatchStep, MemoryLimitBelowTheSmallestRangeThrowsTheMemoryFailure)
   EXPECT_EQ(range.range, 32);
 }
 
-TEST(MatcherMemoryLimit, IsReadAsMebibytesIn64Bits)
-{
-  EXPECT_EQ(parseMatcherMemoryLimit("0"), 0u);
-  EXPECT_EQ(parseMatcherMemoryLimit("4096"), 4096ull << 20); // beyond the int range in bytes
-  EXPECT_EQ(parseMatcherMemoryLimit(" 12"), 12ull << 20);
-  EXPECT_THROW(parseMatcherMemoryLimit("abc"), std::invalid_argument);
-  EXPECT_THROW(parseMatcherMemoryLimit(""), std::invalid_argument);
-  EXPECT_THROW(parseMatcherMemoryLimit("-1"), std::invalid_argument);
-  EXPECT_THROW(parseMatcherMemoryLimit("17592186044416"), std::out_of_range); // 2^44 MiB
-  EXPECT_THROW(parseMatcherMemoryLimit("99999999999999999999"), std::out_of_range);
-}
-
 // A match of one pair with its smoothing left to the smoothing stage has it
 // due; the stage gives the disparities of the match that smooths itself. A
 // double shot smooths inside the match, and without DepthSmooth nothing is
