@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <regex>
 
@@ -131,24 +133,44 @@ TEST(Logger, AppendsToAnExistingFile)
   std::remove(path.c_str());
 }
 
-TEST(Logger, EmptyFileNameWritesToStandardOutput)
+// A log that cannot be opened as a regular file writes to standard output:
+// an empty name, a folder, and a FIFO, whose open would otherwise wait for a
+// reader (here the test holds one, so that the open cannot hang the test).
+TEST(Logger, ALogThatIsNoRegularFileWritesToStandardOutput)
 {
-  const std::string path = qztest::TempPath("stdout.txt");
-  std::fflush(stdout);
-  const int saved = dup(STDOUT_FILENO);
-  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-  ASSERT_GE(fd, 0);
-  dup2(fd, STDOUT_FILENO);
-  close(fd);
-  {
-    EnvironmentLogger logger("4", "");
-    QZ_TL_LOG("Tag", LOG_LEVEL_INFO, "L4");
+  const std::string fifo = qztest::TempPath("log.fifo");
+  std::remove(fifo.c_str());
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  const std::string folder = qztest::TempPath("log_folder");
+  mkdir(folder.c_str(), 0700);
+
+  for (const std::string& file : {std::string(), folder, fifo}) {
+    SCOPED_TRACE(file);
+    const std::string path = qztest::TempPath("stdout.txt");
     std::fflush(stdout);
+    const int saved = dup(STDOUT_FILENO);
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(fd, 0);
+    dup2(fd, STDOUT_FILENO);
+    close(fd);
+    {
+      EnvironmentLogger logger("4", file.c_str());
+      QZ_TL_LOG("Tag", LOG_LEVEL_INFO, "L4");
+      std::fflush(stdout);
+    }
+    dup2(saved, STDOUT_FILENO);
+    close(saved);
+    EXPECT_EQ(LevelsIn(qztest::ReadFile(path)), "4");
+    std::remove(path.c_str());
   }
-  dup2(saved, STDOUT_FILENO);
-  close(saved);
-  EXPECT_EQ(LevelsIn(qztest::ReadFile(path)), "4");
-  std::remove(path.c_str());
+
+  char byte = 0;
+  EXPECT_LE(read(reader, &byte, 1), 0) << "the FIFO received a log line";
+  close(reader);
+  std::remove(fifo.c_str());
+  rmdir(folder.c_str());
 }
 
 TEST(Logger, NothingIsWrittenAfterShutdown)

@@ -2,7 +2,10 @@
 
 #include <gentlcore/modules/branding.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
@@ -37,6 +40,26 @@ const char* LevelName(uint64_t level)
   case 6: return "TRACE";
   default: return "?";
   }
+}
+
+// The log file opened for appending (created when missing), or null: only a
+// regular file is a log. The open never blocks (a FIFO without a reader is
+// refused at once), and the check is made on what was opened.
+FILE* OpenLogFile(const char* path)
+{
+  const int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
+  if (fd < 0)
+    return nullptr;
+  struct stat st{};
+  const int flags = fcntl(fd, F_GETFL);
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+    close(fd);
+    return nullptr;
+  }
+  FILE* f = fdopen(fd, "a");
+  if (!f)
+    close(fd);
+  return f;
 }
 
 } // namespace
@@ -90,7 +113,7 @@ void LoggerInit::Init(const StaticInitContext& context)
   const char* path = std::getenv("QZ_DEPTH_ENGINE_LOG");
   std::lock_guard<std::mutex> guard(SinkMutex());
   if (path && *path) {
-    FILE* f = std::fopen(path, "a");
+    FILE* f = OpenLogFile(path);
     if (f) {
       if (g_file)
         std::fclose(g_file);

@@ -40,7 +40,9 @@ public:
 // Sets the log level and the log file once at load from the environment:
 // the level variable that the branding names (unsigned, decimal or with a 0x
 // or 0 prefix) and QZ_DEPTH_ENGINE_LOG (a file appended to; standard output
-// when unset or empty).
+// when unset or empty, or when it names nothing that can be opened as a
+// regular file: the open never blocks, and a FIFO or a device is never
+// written to).
 class LoggerInit : public StaticInitializationHelper
 {
 public:
