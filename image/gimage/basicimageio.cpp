@@ -4,7 +4,7 @@
 
 #include <gutil/exception.h>
 
-#include <fstream>
+#include <gutil/regularfile.h>
 
 namespace gimage
 {
@@ -16,7 +16,7 @@ namespace
    opened. */
 bool loadIfPresent(gutil::Properties &prop, const std::string &file)
 {
-  std::ifstream in(file.c_str());
+  gutil::RegularFileReader in(file.c_str());
 
   if (!in.is_open())
   {

@@ -16,7 +16,8 @@
 #include <gutil/exception.h>
 
 #include <cstdio>
-#include <fstream>
+
+#include <sys/stat.h>
 
 namespace gimage
 {
@@ -213,9 +214,10 @@ std::string getNewImageName(std::string &prefix)
     std::snprintf(num, sizeof(num), "_%03d", n);
 
     std::string name=prefix+num+ext;
-    std::ifstream in(name.c_str());
+    struct stat st;
 
-    if (!in.is_open())
+    // a name that is taken by anything (a FIFO, a broken link) is not free
+    if (lstat(name.c_str(), &st) != 0)
     {
       return name;
     }

@@ -4,10 +4,12 @@
 #include <gimage/regionload.h>
 
 #include <gutil/exception.h>
+#include <gutil/regularfile.h>
 
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include <jpeglib.h>
@@ -149,7 +151,7 @@ class JPEGReader
         throw gutil::IOException(std::string("Can only load JPG image (")+n+")");
       }
 
-      h.s.fp=std::fopen(n, "rb");
+      h.s.fp=gutil::fopenRegularFile(n, false);
 
       if (h.s.fp == 0)
       {
@@ -366,7 +368,7 @@ void JPEGImageIO::save(const ImageU8 &image, const char *name) const
     }
   } h;
 
-  h.s.fp=std::fopen(name, "wb");
+  h.s.fp=gutil::fopenRegularFile(name, true);
 
   if (h.s.fp == 0)
   {

@@ -4,6 +4,7 @@
 #include <gimage/regionload.h>
 
 #include <gutil/exception.h>
+#include <gutil/regularfile.h>
 
 #include <png.h>
 
@@ -192,7 +193,7 @@ class PNGReader
         throw gutil::IOException(std::string("Can only load PNG image (")+n+")");
       }
 
-      r.fp=std::fopen(n, "rb");
+      r.fp=gutil::fopenRegularFile(n, false);
 
       if (r.fp == 0)
       {
@@ -437,7 +438,7 @@ template<class T> void savePNG(const PNGImageIO &io, const Image<T> &image, cons
   ctime_r(&now, g.time);
   g.w.time=g.time;
 
-  g.w.fp=std::fopen(name, "wb");
+  g.w.fp=gutil::fopenRegularFile(name, true);
 
   if (g.w.fp == 0)
   {

@@ -9,7 +9,6 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <limits>
 #include <sstream>
 
@@ -204,9 +203,9 @@ void saveData(const Image<T> &image, const char *name, int bytes, bool bottomUp,
 
   try
   {
-    std::ofstream out;
+    gutil::RegularFileWriter out(name, false);
+    checkOpened(out.is_open(), out.why(), name);
     out.exceptions(std::ios::failbit | std::ios::badbit);
-    out.open(name, std::ios::out | std::ios::binary | std::ios::app);
 
     std::vector<unsigned char> buf(static_cast<size_t>(w)*depth*bytes);
 
@@ -227,11 +226,12 @@ void saveData(const Image<T> &image, const char *name, int bytes, bool bottomUp,
                 static_cast<std::streamsize>(buf.size()));
     }
 
-    out.close();
+    out.flush();
+    checkClosed(out.close(), name);
   }
   catch (const std::ios_base::failure &)
   {
-    rethrowStreamFailure();
+    rethrowStreamFailure(std::string("Cannot write file (")+name+")");
   }
 }
 
@@ -294,11 +294,12 @@ std::string readPNMToken(std::istream &in)
 long long readPNMHeader(const char *name, int &depth, long &maxval, float &scale, long &width,
                         long &height)
 {
+  gutil::RegularFileReader in(name);
+  checkOpened(in.is_open(), in.why(), name);
+
   try
   {
-    std::ifstream in;
     in.exceptions(std::ios::failbit | std::ios::badbit | std::ios::eofbit);
-    in.open(name, std::ios::in | std::ios::binary);
 
     // every word of a header is short: a longer one ends the reading at once
     auto word=[&in, name]()
@@ -359,7 +360,8 @@ long long readPNMHeader(const char *name, int &depth, long &maxval, float &scale
   }
   catch (const std::ios_base::failure &)
   {
-    rethrowStreamFailure();
+    rethrowStreamFailure(std::string(in.eof() ? "The PNM header ends before it is complete (" :
+                                      "Cannot read file (")+name+")");
   }
 }
 
@@ -368,9 +370,9 @@ void writePNMHeader(const char *name, const char *magic, long width, long height
 {
   try
   {
-    std::ofstream out;
+    gutil::RegularFileWriter out(name, true);
+    checkOpened(out.is_open(), out.why(), name);
     out.exceptions(std::ios::failbit | std::ios::badbit);
-    out.open(name, std::ios::out | std::ios::binary | std::ios::trunc);
 
     out << magic << '\n' << width << ' ' << height << '\n';
 
@@ -385,11 +387,12 @@ void writePNMHeader(const char *name, const char *magic, long width, long height
       out << maxval << '\n';
     }
 
-    out.close();
+    out.flush();
+    checkClosed(out.close(), name);
   }
   catch (const std::ios_base::failure &)
   {
-    rethrowStreamFailure();
+    rethrowStreamFailure(std::string("Cannot write file (")+name+")");
   }
 }
 

@@ -1,5 +1,4 @@
 #include <gimage/rasterfile.h>
-#include <gimage/imagename.h>
 
 #include <gutil/exception.h>
 
@@ -22,21 +21,17 @@ RasterFile::RasterFile(const std::string &file, const std::string &n, long long 
     throw gutil::IOException("Image size cannot be represented ("+name+")");
   }
 
-  if (getFileSize(file.c_str()) < size)
+  in.reset(new gutil::RegularFileReader(file.c_str()));
+  checkOpened(in->is_open(), in->why(), name);
+
+  in->seekg(0, std::ios::end);
+
+  if (!*in || static_cast<long long>(in->tellg()) < size)
   {
     throw gutil::IOException("Image data is shorter than its header announces ("+name+")");
   }
 
-  in.exceptions(std::ios::failbit | std::ios::badbit);
-
-  try
-  {
-    in.open(file.c_str(), std::ios::in | std::ios::binary);
-  }
-  catch (const std::ios_base::failure &)
-  {
-    rethrowStreamFailure();
-  }
+  in->exceptions(std::ios::failbit | std::ios::badbit);
 }
 
 const unsigned char *RasterFile::read(long r, long c0, long nc)
@@ -48,9 +43,9 @@ const unsigned char *RasterFile::read(long r, long c0, long nc)
 
   try
   {
-    in.seekg(offset+(static_cast<long long>(fr)*width+c0)*depth*bytes);
+    in->seekg(offset+(static_cast<long long>(fr)*width+c0)*depth*bytes);
 
-    if (static_cast<size_t>(in.rdbuf()->sgetn(reinterpret_cast<char *>(buf.data()),
+    if (static_cast<size_t>(in->rdbuf()->sgetn(reinterpret_cast<char *>(buf.data()),
                                               static_cast<std::streamsize>(n))) != n)
     {
       throw gutil::IOException("Image data is shorter than its header announces ("+name+")");
@@ -58,7 +53,7 @@ const unsigned char *RasterFile::read(long r, long c0, long nc)
   }
   catch (const std::ios_base::failure &)
   {
-    rethrowStreamFailure();
+    rethrowStreamFailure("Cannot read file ("+name+")");
   }
 
   return buf.data();
@@ -66,25 +61,34 @@ const unsigned char *RasterFile::read(long r, long c0, long nc)
 
 void RasterFile::close()
 {
-  try
+  checkClosed(in->close(), name);
+}
+
+void checkOpened(bool opened, const std::string &why, const std::string &name)
+{
+  if (!opened)
   {
-    in.close();
-  }
-  catch (const std::ios_base::failure &)
-  {
-    rethrowStreamFailure();
+    throw gutil::IOException("Cannot open file: "+why+" ("+name+")");
   }
 }
 
-void rethrowStreamFailure()
+void checkClosed(bool closed, const std::string &name)
+{
+  if (!closed)
+  {
+    throw gutil::IOException("Cannot close file ("+name+")");
+  }
+}
+
+void rethrowStreamFailure(const std::string &text)
 {
   try
   {
     throw;
   }
-  catch (const std::ios_base::failure &ex)
+  catch (const std::ios_base::failure &)
   {
-    throw gutil::IOException(ex.what());
+    throw gutil::IOException(text);
   }
 }
 

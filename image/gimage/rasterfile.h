@@ -1,7 +1,9 @@
 #ifndef GIMAGE_RASTERFILE_H
 #define GIMAGE_RASTERFILE_H
 
-#include <fstream>
+#include <gutil/regularfile.h>
+
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,7 +14,8 @@ namespace gimage
   Uncompressed pixel data of W x H pixels with depth samples of a fixed
   number of bytes each, stored row after row from a file offset on. The
   constructor refuses sizes that cannot be represented and files that are
-  shorter than the data, before anything is allocated for the image.
+  shorter than the data, before anything is allocated for the image. Only a
+  regular file is read.
 */
 class RasterFile
 {
@@ -32,7 +35,7 @@ class RasterFile
 
   private:
 
-    std::ifstream in;
+    std::unique_ptr<gutil::RegularFileReader> in;
     std::string name;
     long long offset;
     long width, height;
@@ -41,9 +44,17 @@ class RasterFile
     std::vector<unsigned char> buf;
 };
 
-/** Throws gutil::IOException with the text of the current exception if it
-    is a stream failure; rethrows anything else. Use inside a catch block. */
-[[noreturn]] void rethrowStreamFailure();
+/** Throws gutil::IOException "Cannot open file: " + why + " (" + name + ")"
+    when opened is false. */
+void checkOpened(bool opened, const std::string &why, const std::string &name);
+
+/** Throws gutil::IOException "Cannot close file (" + name + ")" when closed
+    is false (data that could not be written). */
+void checkClosed(bool closed, const std::string &name);
+
+/** Throws gutil::IOException with text if the current exception is a
+    stream failure; rethrows anything else. Use inside a catch block. */
+[[noreturn]] void rethrowStreamFailure(const std::string &text);
 
 }
 

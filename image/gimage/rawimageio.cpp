@@ -6,7 +6,6 @@
 
 #include <gutil/exception.h>
 
-#include <fstream>
 #include <sstream>
 
 namespace gimage
@@ -19,6 +18,24 @@ const char * const rawSuffixes[]={".raw", ".RAW", 0};
 
 const char * const headerKeys[]={"image.width", "image.height", "image.pixelsize",
                                  "image.msbfirst", 0};
+
+/* Position of the '&' that starts the inline header of a name, or npos: the
+   first '&' of the file part (after the last '/'), when the text behind it
+   holds no '.'. A name whose file part ends in an extension of its own
+   names a file of that format, never a header for another file, and a '&'
+   in a folder name starts nothing. */
+std::string::size_type findInlineHeader(const std::string &name)
+{
+  const std::string::size_type slash=name.rfind('/');
+  const std::string::size_type amp=name.find('&', slash == std::string::npos ? 0 : slash+1);
+
+  if (amp == std::string::npos || name.find('.', amp) != std::string::npos)
+  {
+    return std::string::npos;
+  }
+
+  return amp;
+}
 
 std::string getHeaderName(const std::string &name)
 {
@@ -72,9 +89,9 @@ template<class T> void saveData(const Image<T> &image, const char *name, int byt
 
   try
   {
-    std::ofstream out;
+    gutil::RegularFileWriter out(name, true);
+    checkOpened(out.is_open(), out.why(), name);
     out.exceptions(std::ios::failbit | std::ios::badbit);
-    out.open(name, std::ios::out | std::ios::binary | std::ios::trunc);
 
     std::vector<unsigned char> buf(static_cast<size_t>(w)*bytes);
 
@@ -98,11 +115,12 @@ template<class T> void saveData(const Image<T> &image, const char *name, int byt
                 static_cast<std::streamsize>(buf.size()));
     }
 
-    out.close();
+    out.flush();
+    checkClosed(out.close(), name);
   }
   catch (const std::ios_base::failure &)
   {
-    rethrowStreamFailure();
+    rethrowStreamFailure(std::string("Cannot write file (")+name+")");
   }
 }
 
@@ -120,7 +138,7 @@ std::string readRAWHeader(const char *name, int &pixelsize, bool &msbfirst, long
                           long &height)
 {
   std::string s(name);
-  std::string::size_type amp=s.find('&');
+  std::string::size_type amp=findInlineHeader(s);
 
   if (amp != std::string::npos)
   {
@@ -185,7 +203,7 @@ BasicImageIO *RAWImageIO::clone() const
 bool RAWImageIO::handlesFile(const char *name, bool) const
 {
   std::string s(name);
-  return hasSuffix(s.substr(0, s.find('&')), 5, rawSuffixes);
+  return hasSuffix(s.substr(0, findInlineHeader(s)), 5, rawSuffixes);
 }
 
 void RAWImageIO::loadHeader(const char *name, long &width, long &height, int &depth) const
@@ -251,7 +269,7 @@ void RAWImageIO::saveProperties(const gutil::Properties &prop, const char *name)
   const std::string file=getSideFileName(name);
   gutil::Properties merged(prop);
 
-  std::ifstream in(file.c_str());
+  gutil::RegularFileReader in(file.c_str());
 
   if (in.is_open())
   {

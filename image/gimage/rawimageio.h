@@ -15,7 +15,9 @@ namespace gimage
   ".hdr" (keys image.width, image.height, image.pixelsize and the optional
   image.msbfirst), or, for loading, given in the name itself as
   file.raw&<width>x<height>x<pixelsize>[m], where m stands for most
-  significant byte first.
+  significant byte first. The header starts at the first '&' of the file
+  part of the name and holds no '.': a&b/c.png and a.raw&1x1x1.png are
+  not RAW names, and are read as the files they name.
 
   The header file is also the image's property side file: properties saved
   for a RAW image keep the header keys of an existing header file.

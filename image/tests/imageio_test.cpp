@@ -11,6 +11,13 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace gimage;
 
@@ -185,12 +192,140 @@ TEST(ImageIOTest, LoadPropertiesReadsSideFiles)
   EXPECT_TRUE(p6.empty());
 }
 
+namespace
+{
+
+/* A FIFO that holds data which a reader would take (a reader that opened it
+   gets data at once and never waits): the data left in it afterwards shows
+   whether anything read it. */
+class FilledFifo
+{
+  public:
+
+    explicit FilledFifo(const std::string &path)
+    {
+      if (mkfifo(path.c_str(), 0600) == 0)
+      {
+        fd=open(path.c_str(), O_RDWR | O_NONBLOCK);
+      }
+
+      const std::string data(4096, 'x');
+
+      for (ssize_t n=1; fd >= 0 && n > 0; )
+      {
+        n=write(fd, data.data(), data.size());
+        filled+=n > 0 ? n : 0;
+      }
+    }
+
+    ~FilledFifo()
+    {
+      if (fd >= 0) close(fd);
+    }
+
+    FilledFifo(const FilledFifo &)=delete;
+    FilledFifo &operator=(const FilledFifo &)=delete;
+
+    bool ready() const { return fd >= 0 && filled > 0; }
+
+    long long size() const { return filled; }
+
+    /** Bytes that are still in the FIFO; takes them out. */
+    long long drain()
+    {
+      std::vector<char> buf(65536);
+      long long left=0;
+
+      for (ssize_t n=1; n > 0; )
+      {
+        n=read(fd, buf.data(), buf.size());
+        left+=n > 0 ? n : 0;
+      }
+
+      return left;
+    }
+
+  private:
+
+    int fd=-1;
+    long long filled=0;
+};
+
+}
+
+/* No path of the registry opens a FIFO (or anything but a regular file) in
+   the place of an image or of a tile: the open would wait for a writer.
+   Here each FIFO holds data, so that a reader would not wait, and the data
+   is still there afterwards. */
+TEST(ImageIOTest, OnlyRegularFilesAreOpened)
+{
+  TestDir dir;
+  dir.write("r.hdr", "image.width=2\nimage.height=2\nimage.pixelsize=1\n");
+  const std::vector<std::string> fifos={"a.pgm", "a.png", "a.jpg", "a.tif", "a.bmp", "r.raw", "i.raw",
+                                        "t_00_00_x.pgm", "t_00_00_x.png", "t_00_00_x.jpg"};
+  std::vector<std::unique_ptr<FilledFifo>> held;
+
+  for (const std::string &f : fifos)
+  {
+    held.emplace_back(new FilledFifo(dir.path(f)));
+    ASSERT_TRUE(held.back()->ready()) << f;
+  }
+
+  for (const char *name : {"a.pgm", "a.png", "a.jpg", "a.tif", "a.bmp", "r.raw", "i.raw&2x2x1",
+                                  "t:x.pgm", "t:x.png", "t:x.jpg"})
+  {
+    SCOPED_TRACE(name);
+    const std::string path=dir.path(name);
+    ImageU8 img;
+    EXPECT_THROW(getImageIO().load(img, path.c_str()), gutil::IOException);
+    long w=0, h=0;
+    int d=0;
+    try
+    {
+      getImageIO().loadHeader(path.c_str(), w, h, d);   // a RAW header is read from its name or its .hdr
+    }
+    catch (const gutil::IOException &)
+    {
+    }
+  }
+
+  for (size_t i=0; i<held.size(); i++)
+  {
+    EXPECT_EQ(held[i]->size(), held[i]->drain()) << fifos[i] << " was read";
+  }
+}
+
+/* Side files, and side files of tiled images, that are devices add
+   nothing: a device that never ends is not read. */
+TEST(ImageIOTest, SideFilesThatAreNoRegularFilesAreNotRead)
+{
+  TestDir dir;
+  ImageU8 src(2, 2, 1);
+  src.clear();
+  getImageIO().save(src, dir.path("p.pgm").c_str());
+  getImageIO().save(src, dir.path("t_00_00_x.pgm").c_str());
+  for (const char *side : {"p.hdr", "p_param.txt", "t.hdr", "t_param.txt"})
+  {
+    ASSERT_EQ(0, symlink("/dev/zero", dir.path(side).c_str())) << side;
+  }
+
+  gutil::Properties prop;
+  EXPECT_EQ("", qztest::thrownMessage([&] { getImageIO().loadProperties(prop, dir.path("p.pgm").c_str()); }));
+  EXPECT_EQ("", qztest::thrownMessage([&] { getImageIO().loadProperties(prop, dir.path("t:x.pgm").c_str()); }));
+  EXPECT_TRUE(prop.empty());
+
+  long w=0, h=0;
+  int d=0;
+  EXPECT_EQ("", qztest::thrownMessage([&] { getImageIO().loadHeader(dir.path("t:x.pgm").c_str(), w, h, d); }));
+  EXPECT_EQ(2, w);
+}
+
 TEST(ImageIOTest, NewImageName)
 {
   TestDir dir;
 
   dir.write("shot_000.png", "");
-  dir.write("shot_001.png", "");
+  ASSERT_EQ(0, mkfifo(dir.path("shot_001.png").c_str(), 0600));  // a name taken by a FIFO is not free
 
   std::string prefix=dir.path("shot.png");
   EXPECT_EQ(dir.path("shot_002.png"), getNewImageName(prefix));

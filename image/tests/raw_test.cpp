@@ -10,6 +10,8 @@
 
 #include <functional>
 
+#include <sys/stat.h>
+
 using namespace gimage;
 
 TEST(RAWTest, HandlesNames)
@@ -18,12 +20,38 @@ TEST(RAWTest, HandlesNames)
   struct Case { const char *name; bool ok; } cases[]=
   {
     {"a.raw", true}, {"a.RAW", true}, {"dir.raw/b.raw", true}, {"img.raw&640x480x1", true},
-    {".raw", false}, {"a.Raw", false}, {"a.raw.gz", false}
+    {".raw", false}, {"a.Raw", false}, {"a.raw.gz", false},
+    // a header is in the file part and is the end of the name
+    {"a&b/img.raw&4x3x1", true}, {"left.raw&320x240x1.png", false},
+    {"set.raw&4x3x1/left.png", false}, {"a.raw&4x3x1.5", false}
   };
 
   for (const Case &c : cases)
   {
     EXPECT_EQ(c.ok, io.handlesFile(c.name, true)) << c.name;
+  }
+}
+
+/* A file of another format, or a file in a folder, whose name holds a '&'
+   is read as itself, never as the pixels of another file that a part of its
+   name names. */
+TEST(RAWTest, NamesWithAnAmpersandReadTheirOwnFile)
+{
+  TestDir dir;
+  dir.write("left.raw", bytes(12, 1));
+  dir.write("left.raw&4x3x1.png", "");
+  dir.write("left.raw&4x3x1.pgm", "");
+  ASSERT_EQ(0, mkdir(dir.path("left.raw&4x3x1").c_str(), 0700));
+  dir.write("left.raw&4x3x1/left.png", "");
+
+  for (const char *name : {"left.raw&4x3x1.png", "left.raw&4x3x1.pgm", "left.raw&4x3x1/left.png"})
+  {
+    const std::string path=dir.path(name);
+    ImageU8 img;
+    EXPECT_THROW(getImageIO().load(img, path.c_str()), gutil::IOException) << name;
+    long w=0, h=0;
+    int d=0;
+    EXPECT_THROW(getImageIO().loadHeader(path.c_str(), w, h, d), gutil::IOException) << name;
   }
 }
 

@@ -1,7 +1,7 @@
 #include <gutil/properties.h>
+#include <gutil/regularfile.h>
 #include <gutil/text.h>
 
-#include <fstream>
 #include <iostream>
 
 namespace gutil
@@ -50,7 +50,7 @@ void readLine(std::istream &in, std::string &line, const char *name)
 
 void Properties::load(const char *name)
 {
-  std::ifstream in(name);
+  RegularFileReader in(name);
 
   if (!in.is_open())
   {
@@ -132,17 +132,27 @@ void Properties::save(const char *name, const char *comment) const
 {
   checkWritable();
 
+  RegularFileWriter out(name, true);
+
+  if (!out.is_open())
+  {
+    throw IOException("Cannot write "+std::string(name)+": "+out.why());
+  }
+
   try
   {
-    std::ofstream out;
     out.exceptions(std::ios::failbit | std::ios::badbit);
-    out.open(name);
     writeEntries(out, comment);
-    out.close();
+    out.flush();
   }
   catch (const std::ios_base::failure &ex)
   {
     throw IOException(ex.what());
+  }
+
+  if (!out.close())
+  {
+    throw IOException("Cannot write "+std::string(name));
   }
 }
 

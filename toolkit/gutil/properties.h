@@ -29,8 +29,9 @@ class Properties : public std::map<std::string, std::string>
 {
   public:
 
-    /** Reads the named file. A file that cannot be opened throws
-        IOException with the file name as text. */
+    /** Reads the named file, only a regular file (a FIFO or a device is
+        never read, and the open never blocks). A file that cannot be opened
+        throws IOException with the file name as text. */
     void load(const char *name);
 
     /** Reads the stream into the properties. Keys that are already present
@@ -38,7 +39,9 @@ class Properties : public std::map<std::string, std::string>
     void load(std::istream &in, const char *name="stream");
 
     /**
-      Writes all entries to the named file (created or truncated), after the
+      Writes all entries to the named regular file (created or truncated;
+      anything else throws IOException "Cannot write " + name + ": " and the
+      reason), after the
       comment line "# " + comment if comment is not null. A key or value with
       a line break (CR or LF) cannot be written and throws IOException before
       anything is written.

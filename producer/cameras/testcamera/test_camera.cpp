@@ -4,6 +4,7 @@
 
 #include <gimage/imageio.h>
 #include <gutil/exception.h>
+#include <gutil/regularfile.h>
 
 #include <time.h>
 
@@ -109,7 +110,10 @@ void StereoCameraTest::loadParameters(const std::string& parameterFile, gmath::P
                                       float& gammaValue, float& noiseValue)
 {
   gutil::Properties parameters;
-  parameters.load(parameterFile.c_str());
+  gutil::RegularFileReader in(parameterFile.c_str());
+  if (!in.is_open())
+    throw gutil::IOException("Cannot read the parameter file " + parameterFile + ": " + in.why());
+  parameters.load(in, parameterFile.c_str());
   try {
     left = gmath::PinholeCamera(parameters, 0);
     right = gmath::PinholeCamera(parameters, 1);

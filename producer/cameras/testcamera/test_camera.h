@@ -39,7 +39,9 @@ public:
   // Reads a parameter file: cameras 0 and 1, or one camera without a number
   // that is turned into an ideal rectified pair of baseline rho / mean focal
   // length; then "camera.exposure_time", "camera.gain", "camera.gamma" and
-  // "camera.noise" (defaults 0.005, 0, 1 and 0).
+  // "camera.noise" (defaults 0.005, 0, 1 and 0). A file that cannot be read
+  // as a regular file throws gutil::IOException "Cannot read the parameter
+  // file " + name + ": " + the reason.
   static void loadParameters(const std::string& parameterFile, gmath::PinholeCamera& left,
                              gmath::PinholeCamera& right, float& exposureTime, float& gain, float& gamma,
                              float& noise);

@@ -4,6 +4,7 @@
 #include <support/test_set_files.h>
 #include <support/scoped_logger.h>
 #include <support/testdir.h>
+#include <support/thrown_message.h>
 
 #include <gimage/imageio.h>
 
@@ -14,6 +15,8 @@
 #include <limits>
 #include <memory>
 #include <thread>
+
+#include <unistd.h>
 
 using namespace GenTLCore;
 using namespace GenTLCore::qz_depth_engine;
@@ -130,6 +133,25 @@ TEST(TestCamera, ParameterFileValues)
   for (const char* key : {"camera.0.R", "camera.1.R"}) {
     calibration.getString(key, value);
     EXPECT_EQ(value, "[1 0 0; 0 1 0; 0 0 1]");
+  }
+}
+
+// A parameter file that cannot be read is named with the reason.
+TEST(TestCamera, AnUnreadableParameterFileIsNamedWithTheReason)
+{
+  TestDir dir;
+  const std::string missing = dir.path("missing_param.txt");
+  const std::string device = dir.path("device_param.txt");
+  ASSERT_EQ(symlink("/dev/zero", device.c_str()), 0);
+  struct Case
+  {
+    std::string file, reason;
+  } cases[] = {{missing, "No such file or directory"}, {device, "not a regular file"}};
+  for (const Case& c : cases) {
+    gmath::PinholeCamera left, right;
+    float e, g, gm, n;
+    EXPECT_EQ(qztest::thrownMessage([&] { StereoCameraTest::loadParameters(c.file, left, right, e, g, gm, n); }),
+              "IO exception: Cannot read the parameter file " + c.file + ": " + c.reason);
   }
 }
 
