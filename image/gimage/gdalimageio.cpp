@@ -1,4 +1,5 @@
 #include <gimage/gdalimageio.h>
+#include <gimage/gdalfile.h>
 #include <gimage/imagename.h>
 #include <gimage/loadlimit.h>
 #include <gimage/regionload.h>
@@ -14,8 +15,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cfloat>
+#include <cmath>
+#include <limits>
 #include <cstring>
-#include <strings.h>
 #include <memory>
 #include <mutex>
 #include <sstream>
@@ -37,57 +39,15 @@ const char * const tifSuffixes[]={".tif", ".TIF", 0};
    file declares. */
 const char * const allowedDrivers[]={"GTiff", "BMP", "JPEG", 0};
 
-/* The name that GDAL opens for an image name: only a regular local file,
-   never a virtual file system (/vsi...) or a driver's prefix in the name.
-   Empty when GDAL must not open the name. */
-std::string localName(const char *name)
+GDALDatasetH openFile(const GDALFile &file)
 {
-  if (strncasecmp(name, "/vsi", 4) == 0 || getFileSize(name) < 0)
-  {
-    return std::string();
-  }
-
-  return name[0] == '/' ? std::string(name) : std::string("./")+name;
-}
-
-/* The files that GDAL is told lie beside the image: the image alone, so
-   that no other file is looked for (external overviews, masks, auxiliary
-   XML), which could name other files as well. (An empty list would let GDAL
-   probe for each of them.) */
-class Siblings
-{
-  public:
-
-    explicit Siblings(const std::string &file)
-    {
-      const std::string::size_type slash=file.rfind('/');
-      own=slash == std::string::npos ? file : file.substr(slash+1);
-      list[0]=own.c_str();
-      list[1]=0;
-    }
-
-    Siblings(const Siblings &)=delete;
-    Siblings &operator=(const Siblings &)=delete;
-
-    const char * const *get() const { return list; }
-
-  private:
-
-    std::string own;
-    const char *list[2];
-};
-
-GDALDatasetH openLocal(const char *name)
-{
-  const std::string file=localName(name);
-
-  if (file.empty())
+  if (!file.isOpen())
   {
     return 0;
   }
 
-  const Siblings siblings(file);
-  return GDALOpenEx(file.c_str(), GDAL_OF_RASTER | GDAL_OF_READONLY, allowedDrivers, 0, siblings.get());
+  return GDALOpenEx(file.name(), GDAL_OF_RASTER | GDAL_OF_READONLY, allowedDrivers, 0,
+                    file.siblings());
 }
 
 /* Largest value of the usable band types, by type code minus 1. */
@@ -165,9 +125,9 @@ class Dataset
     GDALDatasetH ds;
 };
 
-GDALDatasetH openOrThrow(const char *name)
+GDALDatasetH openOrThrow(const GDALFile &file, const char *name)
 {
-  GDALDatasetH ds=openLocal(name);
+  GDALDatasetH ds=openFile(file);
 
   if (ds == 0)
   {
@@ -264,20 +224,6 @@ struct Window
   bool empty() const { return count <= 0 || fileSize <= 0; }
 };
 
-CPLErr readWindow(GDALRasterBandH band, const Window &wx, const Window &wy, void *buf,
-                  GDALDataType type, int size)
-{
-  GDALRasterIOExtraArg extra;
-  INIT_RASTERIO_EXTRA_ARG(extra);
-  extra.eResampleAlg=GRIORA_Average;
-
-  return GDALRasterIOEx(band, GF_Read, static_cast<int>(wx.fileStart),
-                        static_cast<int>(wy.fileStart), static_cast<int>(wx.fileSize),
-                        static_cast<int>(wy.fileSize), buf, static_cast<int>(wx.count),
-                        static_cast<int>(wy.count), type, size,
-                        static_cast<GSpacing>(size)*wx.count, &extra);
-}
-
 /* Bytes of the blocks that GDAL decodes at once for a read of the band:
    its block, or the block of every band when the bands are interleaved
    (bands are read one after another, so the largest of them counts). */
@@ -293,13 +239,162 @@ unsigned long long blockBytes(GDALDatasetH dh, GDALRasterBandH band)
                       std::max(1, GDALGetDataTypeSizeBytes(GDALGetRasterDataType(band)))));
 }
 
-/* Whether the file leaves out blocks of the window (a sparse file, or
-   block offsets that the file does not hold): GDAL would fill them in. */
-bool lacksData(GDALRasterBandH band, const Window &wx, const Window &wy)
+/*
+  The file window of a load read at full resolution in chunks: the columns
+  up to the end of a block column, the rows of a few target rows, both
+  widened to whole target pixels. GDAL thus never resamples (and never looks
+  for overviews, which a file may name anywhere); the blocks that it decodes
+  are dropped from its cache once the chunks have left them, so that a load
+  holds no more than the blocks of one chunk beside the target.
+*/
+class ChunkedWindow
 {
-  return (GDALGetDataCoverageStatus(band, static_cast<int>(wx.fileStart), static_cast<int>(wy.fileStart),
-                                    static_cast<int>(wx.fileSize), static_cast<int>(wy.fileSize), 0, 0) &
-          GDAL_DATA_COVERAGE_STATUS_EMPTY) != 0;
+  public:
+
+    ChunkedWindow(GDALDatasetH d, const Window &x, const Window &y, long ds) : dh(d), wx(x),
+      wy(y), D(ds)
+    {
+      int bx=0, by=0;
+      GDALGetBlockSize(GDALGetRasterBand(dh, 1), &bx, &by);
+      bw=std::max(bx, 1);
+      bh=std::max(by, 1);
+
+      const long width=std::min(wx.fileSize, roundUp(bw, D)+D);
+      rows=roundUp(std::max(1L, static_cast<long>(chunkBytes/(sizeof(double)*width))), D);
+      rows=std::min(rows, roundUp(wy.fileSize, D));
+      chunkSamples=static_cast<size_t>(width)*rows;
+
+      const long blockRows=std::min((rows+bh-1)/bh+1, (wy.fileStart+wy.fileSize-1)/bh-wy.fileStart/bh+1);
+      const long blockCols=std::min((D+bw-1)/bw+1, (wx.fileStart+wx.fileSize-1)/bw-wx.fileStart/bw+1);
+      cachedBlocks=static_cast<unsigned long long>(blockRows)*blockCols+1;
+    }
+
+    /** Bytes of the chunk buffer and of the blocks that GDAL holds for it,
+        its own decoding buffer included. */
+    unsigned long long bytes() const
+    {
+      unsigned long long block=0;
+
+      for (int i=1; i<=GDALGetRasterCount(dh); i++)
+      {
+        block=std::max(block, blockBytes(dh, GDALGetRasterBand(dh, i)));
+      }
+
+      return addBytes(imageBytes(static_cast<long>(chunkSamples), 1, 1, sizeof(double)),
+                      imageBytes(static_cast<long>(std::min(cachedBlocks, 1ull<<40)), 1, 1, block));
+    }
+
+    /** Calls read(x0, y0, cols, rows, buffer, tx, ty, tcols, trows) for every
+        chunk: the file window x0, y0, cols, rows, the buffer that it is read
+        into, and the target pixels tx, ty, tcols, trows (counted from the
+        first target pixel of the window) that it covers. */
+    template<class Read> void forEach(Read read) const
+    {
+      std::vector<double> buffer(chunkSamples);
+      const long fx0=wx.fileStart, fx1=wx.fileStart+wx.fileSize;
+      const long fy0=wy.fileStart, fy1=wy.fileStart+wy.fileSize;
+
+      for (long cx=fx0; cx < fx1; )
+      {
+        const long cx1=std::min(fx1, fx0+roundUp((cx/bw+1)*bw-fx0, D));
+
+        for (long cy=fy0; cy < fy1; )
+        {
+          const long cy1=std::min(fy1, cy+rows);
+
+          read(cx, cy, cx1-cx, cy1-cy, buffer.data(), (cx-fx0)/D, (cy-fy0)/D,
+               (cx1-cx+D-1)/D, (cy1-cy+D-1)/D);
+
+          if (cy1 >= fy1 || cy1/bh != cy/bh)
+          {
+            flush();
+          }
+
+          cy=cy1;
+        }
+
+        cx=cx1;
+      }
+    }
+
+  private:
+
+    static long roundUp(long v, long m) { return (v+m-1)/m*m; }
+
+    void flush() const
+    {
+      for (int i=1; i<=GDALGetRasterCount(dh); i++)
+      {
+        GDALFlushRasterCache(GDALGetRasterBand(dh, i));
+      }
+    }
+
+    static constexpr size_t chunkBytes=1u<<20;
+
+    GDALDatasetH dh;
+    Window wx, wy;
+    long D;
+    int bw, bh;
+    long rows;
+    size_t chunkSamples;
+    unsigned long long cachedBlocks;
+};
+
+/* Reads one chunk of a band as double values; false if GDAL failed or the
+   file leaves out blocks of it. */
+bool readChunk(const ReadWatch &watch, GDALRasterBandH band, long x0, long y0, long cols, long rows,
+               double *buffer)
+{
+  if ((GDALGetDataCoverageStatus(band, static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(cols),
+                                 static_cast<int>(rows), 0, 0) & GDAL_DATA_COVERAGE_STATUS_EMPTY) != 0)
+  {
+    return false;
+  }
+
+  return !watch.failed(GDALRasterIO(band, GF_Read, static_cast<int>(x0), static_cast<int>(y0),
+                                    static_cast<int>(cols), static_cast<int>(rows), buffer,
+                                    static_cast<int>(cols), static_cast<int>(rows), GDT_Float64, 0, 0));
+}
+
+/* The mean of the samples of target pixel (i, j) of a chunk of cols x rows
+   samples, false if none is valid: the integer mean rounded for integer
+   targets, non-finite samples left out. */
+template<class T> bool blockMean(const double *buffer, long cols, long rows, long D, long i, long j,
+                                 T &value)
+{
+  double sum=0;
+  long count=0;
+
+  for (long r=j*D; r < std::min(rows, (j+1)*D); r++)
+  {
+    for (long c=i*D; c < std::min(cols, (i+1)*D); c++)
+    {
+      const double v=buffer[static_cast<size_t>(r)*cols+c];
+
+      if (std::isfinite(v))
+      {
+        sum+=v;
+        count++;
+      }
+    }
+  }
+
+  if (count == 0)
+  {
+    return false;
+  }
+
+  if (std::numeric_limits<T>::is_integer)
+  {
+    const long long s=static_cast<long long>(sum);
+    value=static_cast<T>((s+count/2)/count);
+  }
+  else
+  {
+    value=static_cast<T>(count == 1 ? sum : sum/count);
+  }
+
+  return true;
 }
 
 template<class T> void loadGDAL(Image<T> &image, const char *name, int ds, long x, long y,
@@ -307,7 +402,8 @@ template<class T> void loadGDAL(Image<T> &image, const char *name, int ds, long 
 {
   // libjpeg's warnings are failures from the header on
   ReadWatch watch;
-  Dataset data(openOrThrow(name));
+  const GDALFile file(name);
+  Dataset data(openOrThrow(file, name));
   GDALDatasetH dh=data.get();
 
   const long X=GDALGetRasterXSize(dh);
@@ -363,22 +459,17 @@ template<class T> void loadGDAL(Image<T> &image, const char *name, int ds, long 
 
   const Window wx(X, D, x, w), wy(Y, D, y, h);
   const bool overlap=!wx.empty() && !wy.empty();
-  const size_t count=overlap ? static_cast<size_t>(wx.count)*wy.count : 0;
 
-  /* The image, the buffer of one band (or of the colour indices) and the
-     blocks that GDAL decodes for it. */
-  unsigned long long bytes=addBytes(targetBytes(w, h, depth, sizeof(T)),
-                                    imageBytes(overlap ? wx.count : 0, overlap ? wy.count : 0, 1,
-                                               table != 0 ? sizeof(short) : sizeof(T)));
+  /* The image, the chunk that is read and the blocks that GDAL decodes for
+     it. */
+  unsigned long long bytes=targetBytes(w, h, depth, sizeof(T));
+  std::unique_ptr<ChunkedWindow> chunks;
 
-  unsigned long long block=0;
-
-  for (int i=1; i<=n && overlap; i++)
+  if (overlap)
   {
-    block=std::max(block, blockBytes(dh, GDALGetRasterBand(dh, i)));
+    chunks.reset(new ChunkedWindow(dh, wx, wy, D));
+    bytes=addBytes(bytes, chunks->bytes());
   }
-
-  bytes=addBytes(bytes, block);
 
   checkLoadBytes(bytes, name);
 
@@ -394,63 +485,70 @@ template<class T> void loadGDAL(Image<T> &image, const char *name, int ds, long 
 
   clearOutside(image, wx.imageStart, wy.imageStart, wx.count, wy.count);
 
-  if (table != 0)
+  chunks->forEach([&](long x0, long y0, long cols, long rows, double *buffer, long tx, long ty,
+                      long tcols, long trows)
   {
-    std::unique_ptr<short[]> index(new short[count]);
-
-    if (lacksData(GDALGetRasterBand(dh, 1), wx, wy) || watch.failed(readWindow(GDALGetRasterBand(dh, 1), wx, wy, index.get(), GDT_Int16, 2)))
+    if (table != 0)
     {
-      throw gutil::IOException(std::string("Cannot read raster band 1 of image (")+name+
-                               ") with color table");
-    }
-
-    for (long j=0; j<wy.count; j++)
-    {
-      for (long i=0; i<wx.count; i++)
+      if (!readChunk(watch, GDALGetRasterBand(dh, 1), x0, y0, cols, rows, buffer))
       {
-        const int k=index[static_cast<size_t>(j)*wx.count+i];
-        const bool known=k >= 0 && k < entries;
+        throw gutil::IOException(std::string("Cannot read raster band 1 of image (")+name+
+                                 ") with color table");
+      }
 
-        for (int d=0; d<3; d++)
+      for (long j=0; j<trows; j++)
+      {
+        for (long i=0; i<tcols; i++)
         {
-          image[d][wy.imageStart+j][wx.imageStart+i]=known ? static_cast<T>(colors[4*k+d]) :
-            PixelTraits<T>::invalid();
+          int k=-1;
+          blockMean(buffer, cols, rows, D, i, j, k);
+          const bool known=k >= 0 && k < entries;
+
+          for (int d=0; d<3; d++)
+          {
+            image[d][wy.imageStart+ty+j][wx.imageStart+tx+i]=known ?
+              static_cast<T>(colors[4*k+d]) : PixelTraits<T>::invalid();
+          }
         }
       }
+
+      return;
     }
 
-    return;
-  }
+    int plane=0;
 
-  std::unique_ptr<T[]> buf(new T[count]);
-  int plane=0;
-
-  for (int i=1; i<=n; i++)
-  {
-    GDALRasterBandH band=GDALGetRasterBand(dh, i);
-
-    if (!isUsable(GDALGetRasterDataType(band)))
+    for (int b=1; b<=n; b++)
     {
-      continue;
-    }
+      GDALRasterBandH band=GDALGetRasterBand(dh, b);
 
-    if (lacksData(band, wx, wy) ||
-        watch.failed(readWindow(band, wx, wy, buf.get(), PixelType<T>::type(), sizeof(T))))
-    {
-      std::ostringstream s;
-      s << "Cannot read raster band " << i-1 << " of image (" << name << ")";
-      throw gutil::IOException(s.str());
-    }
+      if (!isUsable(GDALGetRasterDataType(band)))
+      {
+        continue;
+      }
 
-    for (long j=0; j<wy.count; j++)
-    {
-      std::copy(buf.get()+static_cast<size_t>(j)*wx.count,
-                buf.get()+static_cast<size_t>(j+1)*wx.count,
-                image[plane][wy.imageStart+j]+wx.imageStart);
-    }
+      if (!readChunk(watch, band, x0, y0, cols, rows, buffer))
+      {
+        std::ostringstream s;
+        s << "Cannot read raster band " << b-1 << " of image (" << name << ")";
+        throw gutil::IOException(s.str());
+      }
 
-    plane++;
-  }
+      for (long j=0; j<trows; j++)
+      {
+        T *row=image[plane][wy.imageStart+ty+j]+wx.imageStart+tx;
+
+        for (long i=0; i<tcols; i++)
+        {
+          if (!blockMean(buffer, cols, rows, D, i, j, row[i]))
+          {
+            row[i]=PixelTraits<T>::invalid();
+          }
+        }
+      }
+
+      plane++;
+    }
+  });
 }
 
 template<class T> void saveGDAL(const Image<T> &image, const char *name)
@@ -585,20 +683,16 @@ bool GDALImageIO::handlesFile(const char *name, bool load) const
     }
   }
 
-  const std::string local=localName(file.c_str());
+  const GDALFile opened(file.c_str());
 
-  if (local.empty())
-  {
-    return false;
-  }
-
-  const Siblings siblings(local);
-  return GDALIdentifyDriverEx(local.c_str(), GDAL_OF_RASTER, allowedDrivers, siblings.get()) != 0;
+  return opened.isOpen() &&
+    GDALIdentifyDriverEx(opened.name(), GDAL_OF_RASTER, allowedDrivers, opened.siblings()) != 0;
 }
 
 void GDALImageIO::loadHeader(const char *name, long &width, long &height, int &depth) const
 {
-  Dataset data(openOrThrow(name));
+  const GDALFile file(name);
+  Dataset data(openOrThrow(file, name));
 
   width=GDALGetRasterXSize(data.get());
   height=GDALGetRasterYSize(data.get());
@@ -616,7 +710,8 @@ void GDALImageIO::loadHeader(const char *name, long &width, long &height, int &d
 void GDALImageIO::loadProperties(gutil::Properties &prop, const char *name) const
 {
   {
-    Dataset data(openLocal(name));
+    const GDALFile file(name);
+    Dataset data(openFile(file));
 
     if (data.get() != 0)
     {

@@ -10,18 +10,22 @@ namespace gimage
 
 /**
   Every raster that the GDAL library identifies as TIFF, BMP or JPEG, for
-  loading, and TIFF files (".tif", ".TIF"), for saving. Only regular local
-  files are opened: no virtual file system or network source, no format
-  that names other files, no files looked for beside the image. PNG files
-  are left to PNGImageIO, which holds to the load limit. Bands of type Byte, UInt16, Int16,
-  UInt32, Int32 and Float32 load as planes; a single band with a colour
-  table loads as three planes. A file whose value range exceeds the pixel
-  type is refused. Reduction and regions are read by GDAL with averaging.
-  A read fails when GDAL reports a failure while it reads, also one after
-  which GDAL fills the rest in; libjpeg's warnings about data that ends
-  early or is corrupt count as such failures, and so does a window with
-  blocks that the file leaves out (sparse files, missing block offsets).
-  The blocks that GDAL decodes for a read count against the load limit.
+  loading, and TIFF files (".tif", ".TIF"), for saving. GDAL reads the
+  image file alone (GDALFile): the regular local file of the name, opened
+  once; no virtual file system or network source, no format that names
+  other files, no file beside the image, no overview (neither one inside
+  the file nor one that the file names). PNG files are left to PNGImageIO,
+  which holds to the load limit. Bands of type Byte, UInt16, Int16, UInt32,
+  Int32 and Float32 load as planes; a single band with a colour table loads
+  as three planes. A file whose value range exceeds the pixel type is
+  refused. The region is read at full resolution, in chunks of a few
+  blocks, and reduced with block means (rounded for integer pixels,
+  non-finite samples left out), as BasicImageIO defines them. A read fails
+  when GDAL reports a failure while it reads, also one after which GDAL
+  fills the rest in; libjpeg's warnings count as such failures, and so does
+  a chunk with blocks that the file leaves out (sparse files, missing block
+  offsets). The chunk and the blocks that GDAL decodes for it count against
+  the load limit beside the target; no more is held at once.
 
   GDAL's drivers and the error handler gdalErrorHandler are registered for
   the whole process when the first instance is created; they stay

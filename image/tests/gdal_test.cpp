@@ -18,6 +18,7 @@
 #include <cpl_string.h>
 #include <cpl_vsi.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -222,22 +223,32 @@ TEST(GDALTest, BandsAndRegions)
   EXPECT_EQ(ramp(0, 0, 0), img[0][0][2]);
   EXPECT_EQ(ramp(1, 7, 1), img[1][1][9]);
 
-  // the reduced whole image equals GDAL's own averaged read
+  // the reduced whole image holds the rounded means of the 2 x 2 blocks,
+  // of the part of each block that lies in the file
   writeTiff(dir.path("five.tif"), 5, 3, {GDT_Byte}, ramp);
   io.load(img, dir.path("five.tif").c_str(), 2, 0, 0, -1, -1);
   ASSERT_EQ(3, img.getWidth());
   ASSERT_EQ(2, img.getHeight());
 
-  GDALDatasetH ds=GDALOpen(dir.path("five.tif").c_str(), GA_ReadOnly);
-  unsigned char ref[6];
-  GDALRasterIOExtraArg extra;
-  INIT_RASTERIO_EXTRA_ARG(extra);
-  extra.eResampleAlg=GRIORA_Average;
-  ASSERT_EQ(CE_None, GDALRasterIOEx(GDALGetRasterBand(ds, 1), GF_Read, 0, 0, 5, 3, ref, 3, 2,
-                                    GDT_Byte, 1, 3, &extra));
-  GDALClose(ds);
+  for (int ty=0; ty<2; ty++)
+    for (int tx=0; tx<3; tx++)
+    {
+      int sum=0, count=0;
+      for (int y=2*ty; y<std::min(2*ty+2, 3); y++)
+        for (int x=2*tx; x<std::min(2*tx+2, 5); x++, count++)
+          sum+=static_cast<int>(ramp(0, x, y));
+      EXPECT_EQ((sum+count/2)/count, img[0][ty][tx]) << tx << " " << ty;
+    }
 
-  for (int i=0; i<6; i++) EXPECT_EQ(ref[i], img[0][i/3][i%3]) << i;
+  // a reduced region with a corner inside the file, and one of float pixels
+  ImageFloat reduced;
+  io.load(reduced, rgba.c_str(), 3, 1, 0, 2, -1);
+  ASSERT_EQ(2, reduced.getWidth());
+  ASSERT_EQ(1, reduced.getHeight());
+  EXPECT_FLOAT_EQ((ramp(2, 3, 0)+ramp(2, 4, 0)+ramp(2, 5, 0)+ramp(2, 3, 1)+ramp(2, 4, 1)+ramp(2, 5, 1)+
+                   ramp(2, 3, 2)+ramp(2, 4, 2)+ramp(2, 5, 2))/9, reduced[2][0][0]);
+  EXPECT_FLOAT_EQ((ramp(2, 6, 0)+ramp(2, 7, 0)+ramp(2, 6, 1)+ramp(2, 7, 1)+ramp(2, 6, 2)+ramp(2, 7, 2))/6,
+                  reduced[2][0][1]);
 
   // a region outside the file stays cleared
   ImageFloat f;
@@ -617,4 +628,90 @@ TEST(GDALTest, OnlyLocalSingleFileRasters)
   ASSERT_EQ(2, reduced.getHeight());
   EXPECT_EQ(9, reduced[0][0][0]);
   EXPECT_EQ(9, reduced[0][1][3]);
+}
+
+namespace
+{
+
+/* A PAM document beside an image: one metadata item, and an overview file. */
+std::string auxXml(const std::string &overview)
+{
+  return "<PAMDataset><Metadata><MDI key=\"side\">read</MDI></Metadata>"
+    "<Metadata domain=\"OVERVIEWS\"><MDI key=\"OVERVIEW_FILE\">"+overview+"</MDI></Metadata>"
+    "</PAMDataset>\n";
+}
+
+void writeBmp(const std::string &name, int w, int h, double value)
+{
+  GDALAllRegister();
+  GDALDatasetH ds=GDALCreate(GDALGetDriverByName("BMP"), name.c_str(), w, h, 1, GDT_Byte, 0);
+  ASSERT_NE(nullptr, ds);
+  std::vector<unsigned char> buf(static_cast<size_t>(w)*h, static_cast<unsigned char>(value));
+  ASSERT_EQ(CE_None, GDALRasterIO(GDALGetRasterBand(ds, 1), GF_Write, 0, 0, w, h, buf.data(), w, h,
+                                  GDT_Byte, 0, 0));
+  GDALClose(ds);
+}
+
+}
+
+/* A load reads the image file alone, at every scale: no overview that the
+   file names (by an absolute name or one relative to the image), no
+   overview inside the file, and for a BMP, whose driver looks beside the
+   image whatever it is told, no overview, auxiliary document or overview
+   named there. The other files hold 200, the images 9. */
+TEST(GDALTest, NothingButTheImageIsRead)
+{
+  TestDir dir;
+  GDALImageIO io;
+  writeTiff(dir.path("other.tif"), 4, 2, {GDT_Byte}, [](int, int, int) { return 200; });
+
+  std::vector<std::string> names;
+  for (const std::string &overview : {dir.path("other.tif"), std::string(":::BASE:::other.tif")})
+  {
+    const std::string name=dir.path("named"+std::to_string(names.size())+".tif");
+    writeTiff(name, 8, 4, {GDT_Byte}, [](int, int, int) { return 9; });
+    GDALDatasetH ds=GDALOpen(name.c_str(), GA_Update);
+    ASSERT_NE(nullptr, ds);
+    GDALSetMetadataItem(ds, "OVERVIEW_FILE", overview.c_str(), "OVERVIEWS");
+    GDALClose(ds);
+    names.push_back(name);
+  }
+
+  const std::string internal=dir.path("internal.tif");
+  writeTiff(internal, 8, 4, {GDT_Byte}, [](int, int, int) { return 9; });
+  {
+    GDALDatasetH ds=GDALOpen(internal.c_str(), GA_Update);
+    ASSERT_NE(nullptr, ds);
+    const int levels[]={2};
+    ASSERT_EQ(CE_None, GDALBuildOverviews(ds, "NEAREST", 1, levels, 0, nullptr, nullptr, nullptr));
+    GDALRasterBandH overview=GDALGetOverview(GDALGetRasterBand(ds, 1), 0);
+    ASSERT_NE(nullptr, overview);
+    std::vector<unsigned char> v(8, 200);
+    ASSERT_EQ(CE_None, GDALRasterIO(overview, GF_Write, 0, 0, 4, 2, v.data(), 4, 2, GDT_Byte, 0, 0));
+    GDALClose(ds);
+  }
+  names.push_back(internal);
+
+  writeBmp(dir.path("ovr.bmp"), 8, 4, 9);
+  writeTiff(dir.path("ovr.bmp.ovr"), 4, 2, {GDT_Byte}, [](int, int, int) { return 200; });
+  names.push_back(dir.path("ovr.bmp"));
+  writeBmp(dir.path("aux.bmp"), 8, 4, 9);
+  dir.write("aux.bmp.aux.xml", auxXml(dir.path("other.tif")));
+  names.push_back(dir.path("aux.bmp"));
+
+  for (const std::string &name : names)
+  {
+    SCOPED_TRACE(name);
+    ImageU8 img;
+    getImageIO().load(img, name.c_str(), 2, 0, 0, -1, -1);
+    ASSERT_EQ(4, img.getWidth());
+    ASSERT_EQ(2, img.getHeight());
+    for (long y=0; y<2; y++)
+      for (long x=0; x<4; x++)
+        EXPECT_EQ(9, img[0][y][x]) << x << " " << y;
+
+    gutil::Properties prop;
+    io.loadProperties(prop, name.c_str());
+    EXPECT_EQ(0u, prop.count("side"));
+  }
 }

@@ -33,6 +33,9 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -92,9 +95,9 @@ std::string pngWithoutData(std::uint32_t w, std::uint32_t h, int bitDepth, int c
     chunk("IDAT", std::string(reinterpret_cast<const char *>(packed), n))+chunk("IEND", "");
 }
 
-/* Runs f in a child process and returns the child's peak resident memory
-   in MiB (-1 when the child failed). */
-long peakMiB(const std::function<void()> &f)
+/* Runs f in a child process and returns what it returns there (-1 when
+   the child failed). */
+long inChild(const std::function<long()> &f)
 {
   int fd[2];
   if (pipe(fd) != 0)
@@ -106,6 +109,28 @@ long peakMiB(const std::function<void()> &f)
   if (pid == 0)
   {
     close(fd[0]);
+    const long value=f();
+    _exit(write(fd[1], &value, sizeof(value)) == sizeof(value) ? 0 : 1);
+  }
+
+  close(fd[1]);
+  long value=-1;
+  if (read(fd[0], &value, sizeof(value)) != sizeof(value))
+  {
+    value=-1;
+  }
+  close(fd[0]);
+  int status=0;
+  waitpid(pid, &status, 0);
+  return value;
+}
+
+/* Runs f in a child process and returns the child's peak resident memory
+   in MiB (-1 when the child failed). */
+long peakMiB(const std::function<void()> &f)
+{
+  return inChild([&]
+  {
     try
     {
       f();
@@ -115,20 +140,42 @@ long peakMiB(const std::function<void()> &f)
     }
     rusage u;
     getrusage(RUSAGE_SELF, &u);
-    const long mib=u.ru_maxrss/1024;
-    _exit(write(fd[1], &mib, sizeof(mib)) == sizeof(mib) ? 0 : 1);
-  }
+    return u.ru_maxrss/1024;
+  });
+}
 
-  close(fd[1]);
-  long mib=-1;
-  if (read(fd[0], &mib, sizeof(mib)) != sizeof(mib))
+/* Runs f in a child process and returns how far the child's resident
+   memory grew above what it held before f, at its peak, in MiB (-1 when
+   the child failed, -2 when the peak cannot be reset). */
+long growthMiB(const std::function<void()> &f)
+{
+  return inChild([&]
   {
-    mib=-1;
-  }
-  close(fd[0]);
-  int status=0;
-  waitpid(pid, &status, 0);
-  return mib;
+    auto status=[](const char *key)
+    {
+      std::ifstream in("/proc/self/status");
+      std::string line;
+      while (std::getline(in, line))
+        if (line.rfind(key, 0) == 0)
+          return std::atol(line.c_str()+std::strlen(key));
+      return -1L;
+    };
+    const long before=status("VmRSS:");
+    std::ofstream reset("/proc/self/clear_refs");
+    reset << "5" << std::flush;
+    const bool fresh=reset.good() && before >= 0;
+    reset.close();
+    try
+    {
+      f();
+    }
+    catch (...)
+    {
+      return -1L;
+    }
+    const long peak=status("VmHWM:");
+    return fresh && peak >= before ? (peak-before)/1024 : -2L;
+  });
 }
 
 template<class T, class IO> std::string loadMessage(const IO &io, const std::string &name,
@@ -421,6 +468,50 @@ TEST(LoadLimit, GDALRasterThatAsksForTooMuch)
   GDALClose(ds);
   const std::string m=loadMessage<unsigned char>(io, tile, 1, 0, 0, 50, 50);
   EXPECT_TRUE(isTooLarge(m, tile)) << m;
+}
+
+/* GDAL's blocks count in the load limit beside the target, and a load
+   holds only those of the part that it reads: a tiled TIFF of 32 MiB of
+   zeros (a few KiB) grows the memory by the target and a few tiles, at
+   every scale, never by the whole image decoded beside it. */
+TEST(LoadLimit, GDALHoldsTheTargetAndAFewBlocks)
+{
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers' own memory hides the load's";
+#endif
+  TestDir dir;
+  GDALImageIO io;
+  const std::string name=dir.path("zeros.tif");
+  char **options=CSLSetNameValue(nullptr, "TILED", "YES");
+  options=CSLSetNameValue(options, "COMPRESS", "DEFLATE");
+  GDALDatasetH ds=GDALCreate(GDALGetDriverByName("GTiff"), name.c_str(), 4096, 4096, 1, GDT_UInt16, options);
+  CSLDestroy(options);
+  ASSERT_NE(nullptr, ds);
+  std::vector<unsigned short> zeros(4096*256, 0);
+  for (int y=0; y<4096; y+=256)
+    ASSERT_EQ(CE_None, GDALRasterIO(GDALGetRasterBand(ds, 1), GF_Write, 0, y, 4096, 256, zeros.data(), 4096, 256,
+                                    GDT_UInt16, 0, 0));
+  GDALClose(ds);
+  ASSERT_LT(dir.read("zeros.tif").size(), 1u<<20);
+
+  // what opening the file costs in a child: a header read alone
+  const long opened=growthMiB([&] { long w, h; int d; io.loadHeader(name.c_str(), w, h, d); });
+  if (opened == -2)
+    GTEST_SKIP() << "the peak memory cannot be reset";
+  ASSERT_GE(opened, 0);
+
+  struct Case { int ds; long target; } cases[]={{1, 32}, {2, 8}, {4, 2}, {16, 0}};
+  for (const Case &c : cases)
+  {
+    SCOPED_TRACE(c.ds);
+    const long mib=growthMiB([&]
+    {
+      ImageU16 image;
+      io.load(image, name.c_str(), c.ds, 0, 0, -1, -1);
+    });
+    ASSERT_GE(mib, 0);
+    EXPECT_LE(mib, opened+c.target+8);
+  }
 }
 
 #endif
