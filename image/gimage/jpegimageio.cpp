@@ -38,14 +38,16 @@ extern "C" void jpegErrorExit(j_common_ptr cinfo)
   std::longjmp(err->jump, 1);
 }
 
-/* Image data that ends before the frame is complete, at the end of the
-   file or at the next marker, is an error: libjpeg only warns and fills the
-   rest of the image in. Other messages go their usual way. */
+/* Every warning about the data is an error, as in the GDAL handler: libjpeg
+   only warns about image data that ends before the frame is complete, about
+   corrupt data and about scans that leave coefficients out (a progression
+   without its DC scan), and fills the rest of the image in. Trace messages
+   go their usual way. */
 extern "C" void jpegEmitMessage(j_common_ptr cinfo, int level)
 {
   JPEGError *err=reinterpret_cast<JPEGError *>(cinfo->err);
 
-  if (level < 0 && (err->pub.msg_code == JWRN_JPEG_EOF || err->pub.msg_code == JWRN_HIT_MARKER))
+  if (level < 0)
   {
     std::longjmp(err->jump, 1);
   }
@@ -72,8 +74,7 @@ int readHeader(JPEGRead *s)
 
   s->created=true;
   jpeg_create_decompress(&s->cinfo);
-  /* libjpeg's own buffers (whole-image coefficients of progressive files)
-     stay within the load limit; beyond it, it fails instead of allocating. */
+  /* Until the load knows what it holds beside libjpeg: the whole limit. */
   s->cinfo.mem->max_memory_to_use=static_cast<long>(maxLoadBytes);
   jpeg_stdio_src(&s->cinfo, s->fp);
   jpeg_read_header(&s->cinfo, TRUE);
@@ -96,13 +97,19 @@ int setScale(JPEGRead *s, unsigned int denom)
   return 0;
 }
 
-int startDecompress(JPEGRead *s)
+/* Starts the decompression with what the load limit leaves to libjpeg's
+   own buffers (the whole-image coefficients of progressive files) beside
+   the held bytes of the load: beyond that, libjpeg fails instead of
+   allocating. Returns -2 when that is too little. */
+int startDecompress(JPEGRead *s, unsigned long long held)
 {
   if (setjmp(s->err.jump))
   {
-    return -1;
+    const int code=s->err.pub.msg_code;
+    return code == JERR_NO_BACKING_STORE || code == JERR_OUT_OF_MEMORY ? -2 : -1;
   }
 
+  s->cinfo.mem->max_memory_to_use=held < maxLoadBytes ? static_cast<long>(maxLoadBytes-held) : 1;
   jpeg_start_decompress(&s->cinfo);
 
   return 0;
@@ -309,8 +316,19 @@ void JPEGImageIO::load(ImageU8 &image, const char *name, int ds, long x, long y,
   const int c=s.cinfo.output_components;
   const unsigned long long held=imageBytes(W, 1, c, sizeof(JSAMPLE));
 
-  checkLoadBytes(regionLoadBytes<unsigned char, long>(W, H, c, f, w, h, held), name);
-  reader.check(startDecompress(&s));
+  const unsigned long long bytes=regionLoadBytes<unsigned char, long>(W, H, c, f, w, h, held);
+  checkLoadBytes(bytes, name);
+
+  const int started=startDecompress(&s, bytes);
+
+  if (started == -2)
+  {
+    throw gutil::IOException("Image is too large to load: the decoder needs more than the "+
+                             std::to_string(maxLoadBytes-bytes)+" bytes that the load limit leaves "
+                             "beside the image ("+name+")");
+  }
+
+  reader.check(started);
 
   std::vector<JSAMPLE> line(static_cast<size_t>(W)*c);
   long next=0;

@@ -10,7 +10,9 @@ namespace gimage
   JPEG files through libjpeg: 8-bit loads with one plane per component and
   8-bit saves of grey or RGB images at quality 90. Reductions by 2, 4 and 8
   are left to libjpeg's DCT scaling, the rest of the factor is averaged
-  with block means rounded down. Corrupt files throw gutil::IOException.
+  with block means rounded down. Corrupt files throw gutil::IOException:
+  every warning of libjpeg about the data fails the load. libjpeg's own
+  buffers are held to what the load limit leaves beside the image.
 */
 class JPEGImageIO : public BasicImageIO
 {

@@ -1,7 +1,9 @@
 #include <support/testdir.h>
 #include <support/thrown_message.h>
+#include "progressive_jpeg.h"
 #include "truncated_jpeg.h"
 
+#include <gimage/imageio.h>
 #include <gimage/jpegimageio.h>
 
 #include <gutil/exception.h>
@@ -192,4 +194,27 @@ TEST(JPEGTest, TruncatedDataFailsWithoutClearingTheTarget)
   img.wrap(memory.data(), 239, 64296, 1);
   EXPECT_THROW(io.load(img, name.c_str(), 1, 0, 0, -1, -1), gutil::IOException);
   EXPECT_EQ(77, img[0][64295][238]);
+}
+
+/* A progression whose DC scans are missing decodes, with a warning of
+   libjpeg, to an image without its mean values: bad data, a failed load on
+   every path. */
+TEST(JPEGTest, AProgressionWithoutItsDCScansIsAnError)
+{
+  TestDir dir;
+  JPEGImageIO io;
+  const std::string whole=progressiveJpeg(64, 48);
+  dir.write("whole.jpg", whole);
+  dir.write("nodc.jpg", withoutDCScans(whole));
+  ASSERT_LT(dir.read("nodc.jpg").size(), whole.size());
+
+  ImageU8 img;
+  io.load(img, dir.path("whole.jpg").c_str(), 1, 0, 0, -1, -1);
+  EXPECT_EQ(64, img.getWidth());
+
+  const std::string name=dir.path("nodc.jpg");
+  EXPECT_EQ("IO exception: Cannot read JPG file ("+name+")",
+            qztest::thrownMessage([&] { io.load(img, name.c_str(), 1, 0, 0, -1, -1); }));
+  EXPECT_THROW(io.load(img, name.c_str(), 2, 0, 0, -1, -1), gutil::IOException);
+  EXPECT_THROW(getImageIO().load(img, name.c_str()), gutil::IOException);
 }

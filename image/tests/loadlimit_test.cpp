@@ -13,6 +13,8 @@
 
 #ifdef QZ_IMAGE_WITH_JPEG
 #include <gimage/jpegimageio.h>
+
+#include "progressive_jpeg.h"
 #endif
 
 #ifdef QZ_IMAGE_WITH_GDAL
@@ -384,17 +386,7 @@ std::string patternJPEG(const TestDir &dir, long w, long h, int depth)
    W x H. */
 std::string jpegDeclaring(const TestDir &dir, long w, long h, unsigned W, unsigned H)
 {
-  patternJPEG(dir, w, h, 1);
-  std::string data=dir.read("src.jpg");
-  const size_t sof=data.find("\xff\xc0");
-  if (sof != std::string::npos)
-  {
-    data[sof+5]=static_cast<char>(H>>8);
-    data[sof+6]=static_cast<char>(H&0xff);
-    data[sof+7]=static_cast<char>(W>>8);
-    data[sof+8]=static_cast<char>(W&0xff);
-  }
-  return data;
+  return declaringSize(patternJPEG(dir, w, h, 1), W, H);
 }
 
 }
@@ -410,6 +402,22 @@ TEST(LoadLimit, JPEGFrameThatAsksForTooMuch)
 
   // Reduced by 8 the same file fits and then ends before its data.
   EXPECT_EQ("IO exception: Cannot read JPG file ("+name+")", loadMessage<unsigned char>(io, name, 16, 0, 0, 40, 40));
+}
+
+/* libjpeg's buffers count in the limit beside the image: a progressive
+   file of 20000 x 20000 pixels needs its 400 MB and 800 MB of coefficients,
+   which libjpeg is refused before it allocates them. */
+TEST(LoadLimit, JPEGDecoderBuffersCountInTheLimit)
+{
+  TestDir dir;
+  JPEGImageIO io;
+  const std::string name=dir.path("wide.jpg");
+  dir.write("wide.jpg", declaringSize(progressiveJpeg(16, 16), 20000, 20000));
+  const std::string m=loadMessage<unsigned char>(io, name);
+  EXPECT_TRUE(isTooLarge(m, name)) << m;
+
+  // Reduced, the image leaves room for them; the file then ends early.
+  EXPECT_EQ("IO exception: Cannot read JPG file ("+name+")", loadMessage<unsigned char>(io, name, 8, 0, 0, 100, 100));
 }
 
 /* A file that ends before its data is an error, not an image filled in by
