@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace gimage;
@@ -657,8 +658,8 @@ void writeBmp(const std::string &name, int w, int h, double value)
 /* A load reads the image file alone, at every scale: no overview that the
    file names (by an absolute name or one relative to the image), no
    overview inside the file, and for a BMP, whose driver looks beside the
-   image whatever it is told, no overview, auxiliary document or overview
-   named there. The other files hold 200, the images 9. */
+   image whatever it is told, no overview, auxiliary document, overview
+   named there or world file. The other files hold 200, the images 9. */
 TEST(GDALTest, NothingButTheImageIsRead)
 {
   TestDir dir;
@@ -697,6 +698,9 @@ TEST(GDALTest, NothingButTheImageIsRead)
   names.push_back(dir.path("ovr.bmp"));
   writeBmp(dir.path("aux.bmp"), 8, 4, 9);
   dir.write("aux.bmp.aux.xml", auxXml(dir.path("other.tif")));
+  // world files that are FIFOs: an open of one would wait for a writer
+  for (const char *world : {"aux.bpw", "aux.bmpw", "aux.wld"})
+    ASSERT_EQ(0, mkfifo(dir.path(world).c_str(), 0600)) << world;
   names.push_back(dir.path("aux.bmp"));
 
   for (const std::string &name : names)
