@@ -242,18 +242,22 @@ TEST_P(HostLinkTest, TheHostLinkSetsTheCamerasLimits)
   EXPECT_EQ(driver->getLinkSpeed(), c.linkSpeed);
   for (const char* id : {"L", "R"}) {
     SCOPED_TRACE(id);
-    if (c.cameraLimitMode)
+    if (c.cameraLimitMode) {
       EXPECT_EQ(qzg::getEnum(camera(cameras, id)->getRemoteNodeMap(), "DeviceLinkThroughputLimitMode", true),
                 c.cameraLimitMode);
-    if (c.cameraLimit)
+    }
+    if (c.cameraLimit) {
       EXPECT_EQ(intOf(camera(cameras, id), "DeviceLinkThroughputLimit"), c.cameraLimit);
+    }
   }
-  if (c.driverLimitMode >= 0)
+  if (c.driverLimitMode >= 0) {
     EXPECT_EQ(driver->getLinkThroughputLimitMode(), c.driverLimitMode == 1);
+  }
   uint32_t lo = 0;
   uint32_t hi = 0;
-  if (c.driverLimit)
+  if (c.driverLimit) {
     EXPECT_EQ(driver->getLinkThroughputLimit(lo, hi), c.driverLimit);
+  }
   if (c.packetDelay) {
     driver->setPacketDelay(c.packetDelay);
     for (const char* id : {"L", "R"})
