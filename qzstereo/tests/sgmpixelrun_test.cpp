@@ -279,20 +279,28 @@ void expectRunsEqualPlainRuns(std::initializer_list<int> Ds, unsigned int seed, 
   }
 }
 
-// The kernels of the disparity counts that have kernels of their own give
-// what the kernel for any D and the plain kernel give, in both forms, with
-// and without winners, along the row both ways.
-TEST(SgmPixelRun, FixedChunkRunsEqualTheRunForAnyD)
+// The kernels with their chunks unrolled give what the kernel for any D and
+// the plain kernel give, in both forms, with and without winners, along the
+// row both ways: the counts with blocks fixed at compile time, and counts
+// of every last block and of one to several blocks before it in the
+// unnormalised form (the normalised form runs those with the kernel for
+// any D).
+TEST(SgmPixelRun, UnrolledRunsEqualTheRunForAnyD)
 {
   if (!qzimage::hasAvx2())
   {
     GTEST_SKIP() << "no AVX2";
   }
-  expectRunsEqualPlainRuns({16, 32, 48, 64, 80, 112, 128, 208, 256, 400, 416}, 71,
+  expectRunsEqualPlainRuns({16, 32, 48, 64, 80, 112, 128, 208, 256, 400, 416, 96, 144, 160, 176, 192, 240, 304, 512},
+                           71,
                            [](int D, bool unnormalised, bool pathWinners, bool sumWinner) {
                              const RunKernel fixedKernel = runKernelAvx2(D, unnormalised, pathWinners, sumWinner);
                              const RunKernel anyKernel = genericRunKernelAvx2(unnormalised, pathWinners, sumWinner);
-                             EXPECT_NE(fixedKernel, anyKernel) << "D " << D << " has no kernels of its own";
+                             // The normalised form unrolls the first eleven counts only.
+                             if (unnormalised || D <= 80 || D == 112 || D == 128 || D == 208 || D == 256 || D == 400 || D == 416)
+                             {
+                               EXPECT_NE(fixedKernel, anyKernel) << "D " << D << " has no unrolled kernel";
+                             }
                              return std::vector<RunKernel>{anyKernel, fixedKernel};
                            });
 }

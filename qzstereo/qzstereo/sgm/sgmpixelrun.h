@@ -59,8 +59,11 @@ using RunKernel = void (*)(PixelRun& run);
 RunKernel runKernelScalar(int D, bool unnormalised, bool pathWinners, bool sumWinner);
 RunKernel runKernelAvx2(int D, bool unnormalised, bool pathWinners, bool sumWinner);
 
-// The AVX2 run for any D: what runKernelAvx2 gives for the disparity
-// counts without kernels of their own, and the reference of those.
+// The AVX2 run for any D, each path stepped over all chunks in turn: the
+// reference of the runs with their chunks unrolled, which runKernelAvx2
+// gives for every D of the unnormalised form (see
+// chooseUnnormalisedChunks) and for the counts of chooseChunks of the
+// normalised one.
 RunKernel genericRunKernelAvx2(bool unnormalised, bool pathWinners, bool sumWinner);
 
 // Whether the processor has AVX-512 F and BW, for runKernelAvx512.

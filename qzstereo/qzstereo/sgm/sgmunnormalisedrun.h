@@ -108,11 +108,12 @@ QZ_KERNEL_INLINE __m128i minimumOfFour(const __m256i (&lanes)[4])
 }
 
 // choose(std::integral_constant<int, chunks>) for the chunk count of D that
-// has kernels of its own (D = 16 * chunks), else for 0 (any D). Beside the
-// small counts and the powers of two, the counts that the depth path gives
-// a camera of focal length 1000 pixels at 1280 x 960 at its four
-// qualities (80, 112, 208 and 416) and at the full size of the Motorcycle
-// pair (400).
+// has kernels of the normalised form of its own (D = 16 * chunks), else for
+// 0 (any D). Beside the small counts and the powers of two, the counts that
+// the depth path gives a camera of focal length 1000 pixels at 1280 x 960
+// at its four qualities (80, 112, 208 and 416) and at the full size of the
+// Motorcycle pair (400). (The normalised form only serves matches whose
+// penalties are too large for the unnormalised one.)
 template <class Choose>
 auto chooseChunks(int D, Choose choose)
 {
@@ -144,6 +145,82 @@ auto chooseChunks(int D, Choose choose)
       return choose(std::integral_constant<int, 0>());
   }
 }
+
+// The runs of the unnormalised kernel take the chunks of a pixel in
+// blocks. A count of at most maxFixedChunks chunks, and a few more (see
+// chooseUnnormalisedChunks), have blocks fixed at compile time; any other
+// has blocks of blockChunks chunks but the last, which has tailChunks, the
+// sizes of the blocks fixed at compile time and their number not.
+constexpr int blockChunks = 4;
+constexpr int maxFixedChunks = blockChunks + 2;
+
+// Chunks of the last block of a pixel of more than maxFixedChunks chunks:
+// 3 ... blockChunks + 2, so that no block is much smaller than the others.
+constexpr int tailChunks(int chunks)
+{
+  return (chunks - 2) % blockChunks + 2;
+}
+
+// choose(std::integral_constant<int, tail>) for the tailChunks of the
+// chunks of D (a multiple of 16 of more than maxFixedChunks chunks).
+template <class Choose>
+auto chooseTail(int D, Choose choose)
+{
+  switch (tailChunks(D / 16))
+  {
+    case 2:
+      return choose(std::integral_constant<int, 2>());
+    case 3:
+      return choose(std::integral_constant<int, 3>());
+    case 4:
+      return choose(std::integral_constant<int, 4>());
+    default:
+      return choose(std::integral_constant<int, 5>());
+  }
+}
+static_assert(blockChunks == 4, "chooseTail covers every tailChunks");
+
+// choose(std::integral_constant<int, chunks>) for the chunk count of D whose
+// unnormalised runs have blocks fixed at compile time (D = 16 * chunks),
+// else for 0 (the blocks of blockChunks, or the run for any D where D is
+// no positive multiple of 16). Beside the counts of at most maxFixedChunks
+// chunks, 128 and 256 and the counts that the depth path gives the camera
+// of focal length 1000 pixels at 1280 x 960 (112, 208 and 416) and the full
+// size of the Motorcycle pair (400).
+template <class Choose>
+auto chooseUnnormalisedChunks(int D, Choose choose)
+{
+  switch (D)
+  {
+    case 16:
+      return choose(std::integral_constant<int, 1>());
+    case 32:
+      return choose(std::integral_constant<int, 2>());
+    case 48:
+      return choose(std::integral_constant<int, 3>());
+    case 64:
+      return choose(std::integral_constant<int, 4>());
+    case 80:
+      return choose(std::integral_constant<int, 5>());
+    case 96:
+      return choose(std::integral_constant<int, 6>());
+    case 112:
+      return choose(std::integral_constant<int, 7>());
+    case 128:
+      return choose(std::integral_constant<int, 8>());
+    case 208:
+      return choose(std::integral_constant<int, 13>());
+    case 256:
+      return choose(std::integral_constant<int, 16>());
+    case 400:
+      return choose(std::integral_constant<int, 25>());
+    case 416:
+      return choose(std::integral_constant<int, 26>());
+    default:
+      return choose(std::integral_constant<int, 0>());
+  }
+}
+static_assert(maxFixedChunks == 6, "chooseUnnormalisedChunks covers every count of at most maxFixedChunks chunks");
 
 // One pixel of a run of the unnormalised kernel: path k steps from in[k]
 // with the penalty P2' = P2[k] into out[k] (0 horizontal, 1 diagonal, 2

@@ -520,28 +520,19 @@ unsigned short unnormalisedEdgeAvx2(const PixelRun& run, const RunPenalties& pen
 namespace
 {
 
-// The blocked pixel of a fixed count of chunks: the chunks are taken in
-// blocks of nearly equal size, at most maxBlockChunks each, and every path
-// steps over a block before the next block begins, so that the block's
-// sums stay in registers beside the path being stepped.
-constexpr int maxBlockChunks = 6;
-
-constexpr int blockCount(int chunks)
+// The inputs of one path of a pixel of the unnormalised run: in, out,
+// the penalty p2 = P2' + the input's minimum m.
+struct PathStep
 {
-  return (chunks + maxBlockChunks - 1) / maxBlockChunks;
-}
+  const unsigned short* in;
+  unsigned short* out;
+  __m256i p2;
+  __m256i m;
+};
 
-// First chunk of block b of a pixel (the chunk count for b = blockCount).
-constexpr int blockBegin(int chunks, int b)
-{
-  return b * chunks / blockCount(chunks);
-}
-
-template <class Body, int... b>
-QZ_KERNEL_INLINE void forEachBlock(Body& body, std::integer_sequence<int, b...>)
-{
-  (body(std::integral_constant<int, b>()), ...);
-}
+// The blocked pixel: every path steps over a block of chunks before the
+// next block begins, so that the block's sums stay in registers beside the
+// path being stepped.
 
 // What a path takes from one block to the next: its lanes' running minima
 // (and the chunks where they were met) and, for a path whose output
@@ -562,36 +553,49 @@ QZ_KERNEL_INLINE __m256i inRegister(__m256i v)
   return v;
 }
 
-// Sink of stepBlock: chunk k of the path is stored, entry i of the
+// Sink of stepBlock: chunk i of the block is stored, entry i of the
 // block's sums started (first) or added to.
 template <bool first>
 struct BlockStoreAndSum
 {
   unsigned short* out;
   __m256i* acc;
-  QZ_KERNEL_INLINE void operator()(int k, int i, __m256i v) const
+  QZ_KERNEL_INLINE void operator()(int i, __m256i v) const
   {
-    store(out + 16 * k, v);
+    store(out + 16 * i, v);
     acc[i] = first ? v : inRegister(_mm256_add_epi16(acc[i], v));
   }
 };
 
-// The chunks k0 ... k1 - 1 of the unnormalised step of stepChunks (p2
-// holding P2' plus the input's minimum); chunk k goes to sink(k, k - k0,
-// vector). The neighbours come as in stepChunks: from unaligned loads
-// (unalignedLoads) or the halves of the chunks next to them. inPlace: out
-// is in, whose entry before chunk k0 the block before has overwritten.
-template <bool winner, int chunks, int k0, int k1, bool unalignedLoads, bool inPlace, class Sink>
-QZ_KERNEL_INLINE void stepBlock(const unsigned short* in, const unsigned short* costs, __m256i p1, __m256i p2,
-                                __m256i inMinimum, PathCarry& carry, Sink sink)
+// The chunk number of chunk i of a block whose first chunk has the number
+// in every entry of base (firstBlock: 0), in every entry.
+template <bool firstBlock>
+QZ_KERNEL_INLINE __m256i chunkNumber(__m256i base, int i)
+{
+  const __m256i number = _mm256_set1_epi16(static_cast<short>(i));
+  return firstBlock ? number : _mm256_add_epi16(base, number);
+}
+
+// The n chunks of a block of the unnormalised step of stepChunks (p2
+// holding P2' plus the input's minimum), in and costs at the block's first
+// chunk; chunk i goes to sink(i, vector). firstBlock: the block begins the
+// vector; lastBlock: it ends it. The neighbours come as in stepChunks: from
+// unaligned loads (unalignedLoads) or the halves of the chunks next to
+// them. inPlace: out is in, whose entry before the block the block before
+// has overwritten.
+template <bool winner, int n, bool firstBlock, bool lastBlock, bool unalignedLoads, bool inPlace, class Sink>
+QZ_KERNEL_INLINE void stepBlock(const unsigned short* in, const unsigned short* costs, __m256i base, __m256i p1,
+                                __m256i p2, __m256i inMinimum, PathCarry& carry, Sink sink)
 {
   const __m256i last = _mm256_set1_epi16(-1);
-  // The input chunk k and the left neighbours of its entries; with
+  // Whether chunk i is the vector's last.
+  auto isLast = [](int i) { return lastBlock && i + 1 == n; };
+  // The input chunk i and the left neighbours of its entries; with
   // unaligned loads the input chunks are only loaded where they are used
   // (the last one also gives its right neighbours).
-  __m256i current = unalignedLoads && k0 + 1 < chunks ? _mm256_setzero_si256() : load(in + 16 * k0);
+  __m256i current = unalignedLoads && !isLast(0) ? _mm256_setzero_si256() : load(in);
   __m256i left;
-  if constexpr (k0 == 0)
+  if constexpr (firstBlock)
   {
     const __m256i first = load(in);
     left = _mm256_alignr_epi8(first, _mm256_permute2x128_si256(last, first, 0x21), 14);
@@ -602,28 +606,28 @@ QZ_KERNEL_INLINE void stepBlock(const unsigned short* in, const unsigned short* 
   }
   else
   {
-    left = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 16 * k0 - 1));
+    left = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in - 1));
   }
   LaneMinimum lanes = carry.lanes;
 #pragma GCC unroll 16
-  for (int k = k0; k < k1; k++)
+  for (int i = 0; i < n; i++)
   {
     __m256i centre, right, nextLeft;
-    if (unalignedLoads && k + 1 < chunks)
+    if (unalignedLoads && !isLast(i))
     {
-      // The left neighbours of chunk k + 1 before chunk k is stored (out
+      // The left neighbours of chunk i + 1 before chunk i is stored (out
       // may be in).
-      centre = load(in + 16 * k);
-      right = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 16 * k + 1));
-      nextLeft = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 16 * k + 15));
-      if (k + 2 == chunks)
+      centre = load(in + 16 * i);
+      right = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 16 * i + 1));
+      nextLeft = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 16 * i + 15));
+      if (isLast(i + 1))
       {
-        current = load(in + 16 * (k + 1));
+        current = load(in + 16 * (i + 1));
       }
     }
     else
     {
-      const __m256i next = k + 1 < chunks ? load(in + 16 * (k + 1)) : last;
+      const __m256i next = !isLast(i) ? load(in + 16 * (i + 1)) : last;
       const __m256i nextCross = _mm256_permute2x128_si256(current, next, 0x21);
       centre = current;
       right = _mm256_alignr_epi8(nextCross, current, 2);
@@ -632,9 +636,9 @@ QZ_KERNEL_INLINE void stepBlock(const unsigned short* in, const unsigned short* 
     }
     __m256i v = _mm256_min_epu16(centre, p2);
     v = _mm256_min_epu16(v, _mm256_adds_epu16(_mm256_min_epu16(left, right), p1));
-    v = _mm256_add_epi16(_mm256_sub_epi16(v, inMinimum), load(costs + 16 * k));
-    sink(k, k - k0, v);
-    if (k == 0)
+    v = _mm256_add_epi16(_mm256_sub_epi16(v, inMinimum), load(costs + 16 * i));
+    sink(i, v);
+    if (firstBlock && i == 0)
     {
       // Every lane meets its first entry in chunk 0.
       lanes.minimum = v;
@@ -642,7 +646,7 @@ QZ_KERNEL_INLINE void stepBlock(const unsigned short* in, const unsigned short* 
     }
     else if (winner)
     {
-      trackMinimum(lanes, v, _mm256_set1_epi16(static_cast<short>(k)));
+      trackMinimum(lanes, v, chunkNumber<firstBlock>(base, i));
     }
     else
     {
@@ -657,82 +661,122 @@ QZ_KERNEL_INLINE void stepBlock(const unsigned short* in, const unsigned short* 
   }
 }
 
-// The inputs of one path of a pixel of the unnormalised run: in, out,
-// the penalty p2 = P2' + the input's minimum m.
-struct PathStep
+// The block of n chunks from chunk k0 of a pixel of the unnormalised run
+// (see blockedPixel); k0 is an int or, for blocks fixed at compile time, a
+// std::integral_constant.
+template <int n, bool firstBlock, bool lastBlock, bool pathWinners, bool sumWinner, bool accumulate, bool streamSums,
+          class K0>
+QZ_KERNEL_INLINE void pixelBlock(const PathStep (&path)[4], const unsigned short* costs, __m256i p1,
+                                 const unsigned short* sum, unsigned short* sumOut, K0 k0, PathCarry (&carry)[4],
+                                 LaneMinimum& sumLanes)
 {
-  const unsigned short* in;
-  unsigned short* out;
-  __m256i p2;
-  __m256i m;
-};
-
-// One pixel of the unnormalised run for D = 16 * chunks in blocks: the
-// paths from the row before (diagonal, vertical, anti-diagonal), then the
-// horizontal one, block by block; the block's sums (plus sum where
-// accumulating) go to sumOut (streamSums: by non-temporal stores, which
-// the caller fences). Returns the lanes of the four paths in carry and
-// those of the sum (sumWinner) in sumLanes.
-template <int chunks, bool pathWinners, bool sumWinner, bool accumulate, bool streamSums>
-QZ_KERNEL_INLINE void blockedPixel(const PathStep (&path)[4], const unsigned short* costs, __m256i p1,
-                                   const unsigned short* sum, unsigned short* sumOut, PathCarry (&carry)[4],
-                                   LaneMinimum& sumLanes)
-{
-  auto block = [&](auto b) __attribute__((always_inline))
+  const long o = 16l * static_cast<int>(k0);
+  const __m256i base = _mm256_set1_epi16(static_cast<short>(static_cast<int>(k0)));
+  __m256i acc[n];
+  if (accumulate)
   {
-    constexpr int k0 = blockBegin(chunks, decltype(b)::value);
-    constexpr int k1 = blockBegin(chunks, decltype(b)::value + 1);
-    __m256i acc[k1 - k0];
-    if (accumulate)
-    {
 #pragma GCC unroll 16
-      for (int i = 0; i < k1 - k0; i++)
-      {
-        acc[i] = load(sum + 16 * (k0 + i));
-      }
-    }
-    stepBlock<pathWinners, chunks, k0, k1, true, false>(path[1].in, costs, p1, path[1].p2, path[1].m, carry[1],
-                                                        BlockStoreAndSum<!accumulate>{path[1].out, acc});
-    stepBlock<pathWinners, chunks, k0, k1, true, true>(path[2].in, costs, p1, path[2].p2, path[2].m, carry[2],
-                                                       BlockStoreAndSum<false>{path[2].out, acc});
-    stepBlock<pathWinners, chunks, k0, k1, true, false>(path[3].in, costs, p1, path[3].p2, path[3].m, carry[3],
-                                                        BlockStoreAndSum<false>{path[3].out, acc});
-    stepBlock<pathWinners, chunks, k0, k1, false, true>(path[0].in, costs, p1, path[0].p2, path[0].m, carry[0],
-                                                        BlockStoreAndSum<false>{path[0].out, acc});
-#pragma GCC unroll 16
-    for (int i = 0; i < k1 - k0; i++)
+    for (int i = 0; i < n; i++)
     {
-      if (streamSums)
-      {
-        _mm256_stream_si256(reinterpret_cast<__m256i*>(sumOut + 16 * (k0 + i)), acc[i]);
-      }
-      else
-      {
-        store(sumOut + 16 * (k0 + i), acc[i]);
-      }
-      if (sumWinner)
-      {
-        trackMinimum(sumLanes, acc[i], _mm256_set1_epi16(static_cast<short>(k0 + i)));
-      }
+      acc[i] = load(sum + o + 16 * i);
     }
-  };
-  forEachBlock(block, std::make_integer_sequence<int, blockCount(chunks)>());
+  }
+  stepBlock<pathWinners, n, firstBlock, lastBlock, true, false>(path[1].in + o, costs + o, base, p1, path[1].p2,
+                                                                path[1].m, carry[1],
+                                                                BlockStoreAndSum<!accumulate>{path[1].out + o, acc});
+  stepBlock<pathWinners, n, firstBlock, lastBlock, true, true>(path[2].in + o, costs + o, base, p1, path[2].p2,
+                                                               path[2].m, carry[2],
+                                                               BlockStoreAndSum<false>{path[2].out + o, acc});
+  stepBlock<pathWinners, n, firstBlock, lastBlock, true, false>(path[3].in + o, costs + o, base, p1, path[3].p2,
+                                                                path[3].m, carry[3],
+                                                                BlockStoreAndSum<false>{path[3].out + o, acc});
+  stepBlock<pathWinners, n, firstBlock, lastBlock, false, true>(path[0].in + o, costs + o, base, p1, path[0].p2,
+                                                                path[0].m, carry[0],
+                                                                BlockStoreAndSum<false>{path[0].out + o, acc});
+#pragma GCC unroll 16
+  for (int i = 0; i < n; i++)
+  {
+    if (streamSums)
+    {
+      _mm256_stream_si256(reinterpret_cast<__m256i*>(sumOut + o + 16 * i), acc[i]);
+    }
+    else
+    {
+      store(sumOut + o + 16 * i, acc[i]);
+    }
+    if (sumWinner)
+    {
+      trackMinimum(sumLanes, acc[i], chunkNumber<firstBlock>(base, i));
+    }
+  }
 }
 
-// A run of the unnormalised kernel of D = 16 * fixedChunks (0: any D), the
-// sums completed where the sum's winner is asked for, with the pixel's
-// steps inlined into the loop.
-template <int fixedChunks, bool pathWinners, bool sumWinner>
-void runUnnormalised(PixelRun& run)
+// One pixel of the unnormalised run in blocks: the paths from the row
+// before (diagonal, vertical, anti-diagonal), then the horizontal one,
+// block by block; the block's sums (plus sum where accumulating) go to
+// sumOut (streamSums: by non-temporal stores, which the caller fences).
+// Returns the lanes of the four paths in carry and those of the sum
+// (sumWinner) in sumLanes. The blocks are those of blockChunks: blocks
+// (at least one) full blocks and a last one of tail chunks.
+template <int tail, bool pathWinners, bool sumWinner, bool accumulate, bool streamSums>
+QZ_KERNEL_INLINE void blockedPixel(const PathStep (&path)[4], const unsigned short* costs, __m256i p1,
+                                   const unsigned short* sum, unsigned short* sumOut, int blocks,
+                                   PathCarry (&carry)[4], LaneMinimum& sumLanes)
 {
-  const int chunks = fixedChunks > 0 ? fixedChunks : run.D / 16;
-  const int D = 16 * chunks;
+  pixelBlock<blockChunks, true, false, pathWinners, sumWinner, accumulate, streamSums>(
+    path, costs, p1, sum, sumOut, std::integral_constant<int, 0>(), carry, sumLanes);
+  int k0 = blockChunks;
+  for (int b = 1; b < blocks; b++, k0 += blockChunks)
+  {
+    pixelBlock<blockChunks, false, false, pathWinners, sumWinner, accumulate, streamSums>(path, costs, p1, sum, sumOut,
+                                                                                        k0, carry, sumLanes);
+  }
+  pixelBlock<tail, false, true, pathWinners, sumWinner, accumulate, streamSums>(path, costs, p1, sum, sumOut, k0,
+                                                                              carry, sumLanes);
+}
+
+// The blocked pixel of a count of chunks fixed at compile time: blocks of
+// nearly equal size, at most maxFixedBlockChunks each.
+constexpr int maxFixedBlockChunks = 6;
+
+constexpr int fixedBlockCount(int chunks)
+{
+  return (chunks + maxFixedBlockChunks - 1) / maxFixedBlockChunks;
+}
+
+// First chunk of block b of a pixel (the chunk count for b =
+// fixedBlockCount).
+constexpr int fixedBlockBegin(int chunks, int b)
+{
+  return b * chunks / fixedBlockCount(chunks);
+}
+
+template <int chunks, bool pathWinners, bool sumWinner, bool accumulate, bool streamSums, int... b>
+QZ_KERNEL_INLINE void fixedPixel(const PathStep (&path)[4], const unsigned short* costs, __m256i p1,
+                                 const unsigned short* sum, unsigned short* sumOut, PathCarry (&carry)[4],
+                                 LaneMinimum& sumLanes, std::integer_sequence<int, b...>)
+{
+  (pixelBlock<fixedBlockBegin(chunks, b + 1) - fixedBlockBegin(chunks, b), b == 0, b + 1 == fixedBlockCount(chunks),
+              pathWinners, sumWinner, accumulate, streamSums>(
+     path, costs, p1, sum, sumOut, std::integral_constant<int, fixedBlockBegin(chunks, b)>(), carry, sumLanes),
+   ...);
+}
+
+// A run of the unnormalised kernel in blocks, of D = 16 * fixedChunks or
+// (fixedChunks 0) of any D whose tailChunks are tail, the sums completed
+// where the sum's winner is asked for, with the pixel's steps inlined into
+// the loop.
+template <int fixedChunks, int tail, bool pathWinners, bool sumWinner>
+void runBlocked(PixelRun& run)
+{
+  const int D = fixedChunks > 0 ? 16 * fixedChunks : run.D;
+  [[maybe_unused]] const int blocks = fixedChunks > 0 ? 0 : (D / 16 - tail) / blockChunks;
   constexpr bool accumulate = sumWinner;
   // The first pass of the left image writes the sums that its second pass
   // reads back a phase later, to lines that have long left the caches: they
   // go to memory without being read first. (The right image's first pass
   // writes where the left image's second pass has just read.)
-  constexpr bool streamSums = fixedChunks > 0 && !accumulate && pathWinners;
+  constexpr bool streamSums = !accumulate && pathWinners;
   const __m256i p1 = _mm256_set1_epi16(static_cast<short>(run.P1));
   auto pixel = [&](const UnnormalisedPixel& u, __m256i (&reduced)[4], __m256i& sumKeys) __attribute__((always_inline))
   {
@@ -743,43 +787,26 @@ void runUnnormalised(PixelRun& run)
     auto minimumOf = [D](const unsigned short* in) { return _mm256_set1_epi16(static_cast<short>(in[D])); };
     const PathStep path[4] = {pathOf(0, u.horizontalMinimum), pathOf(1, minimumOf(u.in[1])),
                               pathOf(2, minimumOf(u.in[2])), pathOf(3, minimumOf(u.in[3]))};
-    // Each path's lanes reduced to one vector as soon as it is done: its
-    // keys (pathWinners) or its lanes' minima.
+    // Each path's lanes reduced to one vector: its keys (pathWinners) or
+    // its lanes' minima.
     auto reduce = [](const LaneMinimum& lanes) { return pathWinners ? laneKeys(lanes) : lanes.minimum; };
     LaneMinimum sumLanes{_mm256_set1_epi16(-1), _mm256_setzero_si256()};
+    PathCarry carry[4];
     if constexpr (fixedChunks > 0)
     {
-      PathCarry carry[4];
-      blockedPixel<fixedChunks, pathWinners, sumWinner, accumulate, streamSums>(path, u.costs, p1, u.sum, u.sumOut,
-                                                                             carry, sumLanes);
-      reduced[0] = reduce(carry[0].lanes);
-      reduced[1] = reduce(carry[1].lanes);
-      reduced[2] = reduce(carry[2].lanes);
-      reduced[3] = reduce(carry[3].lanes);
+      fixedPixel<fixedChunks, pathWinners, sumWinner, accumulate, streamSums>(
+        path, u.costs, p1, u.sum, u.sumOut, carry, sumLanes,
+        std::make_integer_sequence<int, fixedBlockCount(fixedChunks)>());
     }
     else
     {
-      // The sum in its output, each path over all chunks in turn.
-      __m256i* const acc = reinterpret_cast<__m256i*>(u.sumOut);
-      if (accumulate)
-      {
-        for (int k = 0; k < chunks; k++)
-        {
-          acc[k] = load(u.sum + 16 * k);
-        }
-      }
-      reduced[1] = reduce(stepChunks<pathWinners, 0, true, true>(path[1].in, u.costs, chunks, p1, path[1].p2,
-                                                                 StoreAndSum<!accumulate>{path[1].out, acc},
-                                                                 path[1].m));
-      for (int k = 2; k < 4; k++)
-      {
-        reduced[k] = reduce(stepChunks<pathWinners, 0, true, true>(path[k].in, u.costs, chunks, p1, path[k].p2,
-                                                                   StoreAndSum<false>{path[k].out, acc}, path[k].m));
-      }
-      reduced[0] = reduce(stepChunks<pathWinners, 0, true>(path[0].in, u.costs, chunks, p1, path[0].p2,
-                                                           StoreAndSum<false>{path[0].out, acc}, path[0].m));
-      sumLanes = finishSum<0, sumWinner>(u.sumOut, acc, chunks);
+      blockedPixel<tail, pathWinners, sumWinner, accumulate, streamSums>(path, u.costs, p1, u.sum, u.sumOut, blocks,
+                                                                        carry, sumLanes);
     }
+    reduced[0] = reduce(carry[0].lanes);
+    reduced[1] = reduce(carry[1].lanes);
+    reduced[2] = reduce(carry[2].lanes);
+    reduced[3] = reduce(carry[3].lanes);
     if (sumWinner)
     {
       sumKeys = laneKeys(sumLanes);
@@ -794,6 +821,51 @@ void runUnnormalised(PixelRun& run)
   }
 }
 
+// A run of the unnormalised kernel for any D, each path over all chunks
+// in turn, the sum in its output.
+template <bool pathWinners, bool sumWinner>
+void runUnnormalised(PixelRun& run)
+{
+  const int chunks = run.D / 16;
+  const int D = 16 * chunks;
+  constexpr bool accumulate = sumWinner;
+  const __m256i p1 = _mm256_set1_epi16(static_cast<short>(run.P1));
+  auto pixel = [&](const UnnormalisedPixel& u, __m256i (&reduced)[4], __m256i& sumKeys) __attribute__((always_inline))
+  {
+    auto pathOf = [&u](int k, __m256i m) {
+      return PathStep{u.in[k], u.out[k], _mm256_add_epi16(_mm256_set1_epi16(static_cast<short>(u.P2[k])), m), m};
+    };
+    auto minimumOf = [D](const unsigned short* in) { return _mm256_set1_epi16(static_cast<short>(in[D])); };
+    const PathStep path[4] = {pathOf(0, u.horizontalMinimum), pathOf(1, minimumOf(u.in[1])),
+                              pathOf(2, minimumOf(u.in[2])), pathOf(3, minimumOf(u.in[3]))};
+    auto reduce = [](const LaneMinimum& lanes) { return pathWinners ? laneKeys(lanes) : lanes.minimum; };
+    __m256i* const acc = reinterpret_cast<__m256i*>(u.sumOut);
+    if (accumulate)
+    {
+      for (int k = 0; k < chunks; k++)
+      {
+        acc[k] = load(u.sum + 16 * k);
+      }
+    }
+    reduced[1] = reduce(stepChunks<pathWinners, 0, true, true>(path[1].in, u.costs, chunks, p1, path[1].p2,
+                                                               StoreAndSum<!accumulate>{path[1].out, acc},
+                                                               path[1].m));
+    for (int k = 2; k < 4; k++)
+    {
+      reduced[k] = reduce(stepChunks<pathWinners, 0, true, true>(path[k].in, u.costs, chunks, p1, path[k].p2,
+                                                                 StoreAndSum<false>{path[k].out, acc}, path[k].m));
+    }
+    reduced[0] = reduce(stepChunks<pathWinners, 0, true>(path[0].in, u.costs, chunks, p1, path[0].p2,
+                                                         StoreAndSum<false>{path[0].out, acc}, path[0].m));
+    const LaneMinimum sumLanes = finishSum<0, sumWinner>(u.sumOut, acc, chunks);
+    if (sumWinner)
+    {
+      sumKeys = laneKeys(sumLanes);
+    }
+  };
+  runUnnormalisedPixels<pathWinners, sumWinner>(run, D, pixel);
+}
+
 // A run of pixels of the unnormalised form for any D, with sums completed
 // or not whatever the winners asked for.
 template <bool pathWinners, bool sumWinner>
@@ -804,53 +876,98 @@ void runAnyUnnormalised(PixelRun& run)
   }, findRunPenaltiesAvx2);
 }
 
-// A run of pixels with the kernel of D = 16 * fixedChunks inlined.
-template <int fixedChunks, bool unnormalised, bool pathWinners, bool sumWinner>
-void runChunks(PixelRun& run)
+// A run of pixels of the unnormalised form: in blocks (see runBlocked) or,
+// with fixedChunks and tail 0, each path over all chunks in turn, for any
+// D. The sums are completed where their winner is asked for.
+template <int fixedChunks, int tail, bool pathWinners, bool sumWinner>
+void runUnnormalisedChunks(PixelRun& run)
 {
-  if constexpr (unnormalised)
+  if (run.completing != sumWinner)
   {
-    // The sums are completed where their winner is asked for.
-    if (run.completing == sumWinner)
-    {
-      runUnnormalised<fixedChunks, pathWinners, sumWinner>(run);
-    }
-    else
-    {
-      runAnyUnnormalised<pathWinners, sumWinner>(run);
-    }
+    runAnyUnnormalised<pathWinners, sumWinner>(run);
+  }
+  else if constexpr (fixedChunks > 0 || tail > 0)
+  {
+    runBlocked<fixedChunks, tail, pathWinners, sumWinner>(run);
   }
   else
   {
-    runPixels<false>(run, [](const PixelPaths& p, PixelWinners& w) {
-      aggregatePixelChunks<fixedChunks, pathWinners, sumWinner>(p, w);
-    }, findRunPenaltiesAvx2);
+    runUnnormalised<pathWinners, sumWinner>(run);
   }
 }
 
-template <int fixedChunks, bool unnormalised>
-RunKernel runKernelFor(bool pathWinners, bool sumWinner)
+// A run of pixels of the normalised form with the kernel of D = 16 *
+// fixedChunks inlined.
+template <int fixedChunks, bool pathWinners, bool sumWinner>
+void runNormalisedChunks(PixelRun& run)
+{
+  runPixels<false>(run, [](const PixelPaths& p, PixelWinners& w) {
+    aggregatePixelChunks<fixedChunks, pathWinners, sumWinner>(p, w);
+  }, findRunPenaltiesAvx2);
+}
+
+// run<pathWinners, sumWinner> of the winners asked for.
+template <template <bool, bool> class Run>
+RunKernel forWinners(bool pathWinners, bool sumWinner)
 {
   if (pathWinners)
   {
-    return sumWinner ? runChunks<fixedChunks, unnormalised, true, true> : runChunks<fixedChunks, unnormalised, true, false>;
+    return sumWinner ? Run<true, true>::run : Run<true, false>::run;
   }
-  return sumWinner ? runChunks<fixedChunks, unnormalised, false, true> : runChunks<fixedChunks, unnormalised, false, false>;
+  return sumWinner ? Run<false, true>::run : Run<false, false>::run;
 }
+
+template <int fixedChunks, int tail>
+struct UnnormalisedRun
+{
+  template <bool pathWinners, bool sumWinner>
+  struct Of
+  {
+    static constexpr RunKernel run = runUnnormalisedChunks<fixedChunks, tail, pathWinners, sumWinner>;
+  };
+};
+
+template <int fixedChunks>
+struct NormalisedRun
+{
+  template <bool pathWinners, bool sumWinner>
+  struct Of
+  {
+    static constexpr RunKernel run = runNormalisedChunks<fixedChunks, pathWinners, sumWinner>;
+  };
+};
 
 template <int fixedChunks>
 RunKernel runKernelFor(bool unnormalised, bool pathWinners, bool sumWinner)
 {
-  return unnormalised ? runKernelFor<fixedChunks, true>(pathWinners, sumWinner)
-                      : runKernelFor<fixedChunks, false>(pathWinners, sumWinner);
+  return unnormalised ? forWinners<UnnormalisedRun<fixedChunks, 0>::template Of>(pathWinners, sumWinner)
+                      : forWinners<NormalisedRun<fixedChunks>::template Of>(pathWinners, sumWinner);
 }
 
 }
 
 RunKernel runKernelAvx2(int D, bool unnormalised, bool pathWinners, bool sumWinner)
 {
+  if (unnormalised)
+  {
+    // The counts with blocks of their own, else blocks of blockChunks.
+    return chooseUnnormalisedChunks(D, [&](auto chunks) {
+      constexpr int fixedChunks = decltype(chunks)::value;
+      if constexpr (fixedChunks > 0)
+      {
+        return forWinners<UnnormalisedRun<fixedChunks, 0>::template Of>(pathWinners, sumWinner);
+      }
+      if (D % 16 != 0 || D / 16 <= maxFixedChunks)
+      {
+        return forWinners<UnnormalisedRun<0, 0>::template Of>(pathWinners, sumWinner);
+      }
+      return chooseTail(D, [&](auto tail) {
+        return forWinners<UnnormalisedRun<0, decltype(tail)::value>::template Of>(pathWinners, sumWinner);
+      });
+    });
+  }
   return chooseChunks(D, [&](auto chunks) {
-    return runKernelFor<decltype(chunks)::value>(unnormalised, pathWinners, sumWinner);
+    return forWinners<NormalisedRun<decltype(chunks)::value>::template Of>(pathWinners, sumWinner);
   });
 }
 
