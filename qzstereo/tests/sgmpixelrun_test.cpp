@@ -305,20 +305,23 @@ TEST(SgmPixelRun, UnrolledRunsEqualTheRunForAnyD)
                            });
 }
 
-// The runs in 32-entry vectors (the unnormalised ones of D with kernels of
-// their own, among them D of an odd count of 16-entry chunks, whose last
-// vector is half full) give what the plain runs give, as the AVX2 runs do.
+// The runs in 32-entry vectors (the unnormalised ones of every D of 32 or
+// more: the counts with a layout of their own, among them D of an odd
+// count of 16-entry chunks, whose last vector is half full, and counts of
+// every last block, one block or several, full and half full) give what the
+// plain runs give, as the AVX2 runs do.
 TEST(SgmPixelRun, Avx512RunsEqualAvx2Runs)
 {
   if (!qzimage::hasAvx2() || !hasAvx512Aggregation())
   {
     GTEST_SKIP() << "no AVX-512 BW";
   }
-  expectRunsEqualPlainRuns({32, 48, 64, 80, 112, 128, 208, 256, 400, 416, 96}, 89,
-                           [](int D, bool unnormalised, bool pathWinners, bool sumWinner) {
+  expectRunsEqualPlainRuns({32, 48, 64, 80, 112, 128, 208, 256, 400, 416, 96, 144, 160, 176, 192, 240, 272, 304, 352,
+                            464, 480, 512},
+                           89, [](int D, bool unnormalised, bool pathWinners, bool sumWinner) {
                              const RunKernel avx512 = runKernelAvx512(D, unnormalised, pathWinners, sumWinner);
                              const RunKernel avx2 = runKernelAvx2(D, unnormalised, pathWinners, sumWinner);
-                             if (unnormalised && D != 96)
+                             if (unnormalised)
                              {
                                EXPECT_NE(avx512, avx2) << "D " << D << " has no AVX-512 run";
                              }

@@ -1,8 +1,9 @@
 // AVX-512 form of the run of the unnormalised kernel (compiled with
 // AVX-512 F and BW enabled; only called where the processor has them): 32
 // entries per vector, and the sums of a pixel held in registers while all
-// four of its paths are stepped. The other kernels, and the pixels at the
-// row's ends, are those of the AVX2 form.
+// four of its paths are stepped, over all of its entries (a few counts) or
+// block by block. The other kernels, and the pixels at the row's ends, are
+// those of the AVX2 form.
 #include <qzstereo/sgm/sgmunnormalisedrun.h>
 
 #include <immintrin.h>
@@ -243,6 +244,243 @@ void runUnnormalised(PixelRun& run)
   }
 }
 
+// The runs of the disparity counts without a layout of their own take the
+// chunks of a pixel in blocks, as the AVX2 runs do (see blockChunks): every
+// path steps over a block before the next block begins, the block's sums in
+// registers; the sizes of the blocks are fixed at compile time, their number
+// is not. The vector's last chunk has the lanes of lastMask (half of them
+// where D is an odd count of 16 entries).
+struct BlockMasks
+{
+  __mmask32 last;
+  bool lastFull;
+};
+
+// What a path takes from one block to the next: its lanes and the left
+// neighbours of the next block's first chunk, found before the block
+// before overwrote the entry before it (out may be in).
+struct PathCarry512
+{
+  Lanes lanes;
+  __m512i left;
+};
+
+// Chunk i of a block of n chunks: the vector's last where lastBlock.
+template <int n, bool lastBlock>
+QZ_KERNEL_INLINE __mmask32 blockMask(int i, const BlockMasks& masks)
+{
+  return lastBlock && i + 1 == n ? masks.last : 0xffffffffu;
+}
+
+template <int n, bool lastBlock>
+QZ_KERNEL_INLINE __m512i loadBlockChunk(const unsigned short* p, int i, __m512i fill, const BlockMasks& masks)
+{
+  if (lastBlock && i + 1 == n)
+  {
+    return _mm512_mask_loadu_epi16(fill, masks.last, p + 32 * i);
+  }
+  return _mm512_loadu_si512(p + 32 * i);
+}
+
+template <int n, bool lastBlock>
+QZ_KERNEL_INLINE void storeBlockChunk(unsigned short* p, int i, __m512i v, const BlockMasks& masks)
+{
+  if (lastBlock && i + 1 == n)
+  {
+    _mm512_mask_storeu_epi16(p + 32 * i, masks.last, v);
+  }
+  else
+  {
+    _mm512_storeu_si512(p + 32 * i, v);
+  }
+}
+
+// Takes chunk number c, v, of the lanes valid into the lanes (see
+// trackChunk); first: chunk 0, which every lane meets.
+template <bool winner>
+QZ_KERNEL_INLINE void trackBlockChunk(Lanes& lanes, __m512i v, int c, __mmask32 valid, bool first)
+{
+  if (first)
+  {
+    lanes.minimum = v;
+    lanes.chunk = _mm512_setzero_si512();
+    return;
+  }
+  const __m512i lower = _mm512_mask_min_epu16(lanes.minimum, valid, lanes.minimum, v);
+  if (winner)
+  {
+    const __mmask32 met = _mm512_mask_cmpeq_epu16_mask(valid, v, lower);
+    lanes.chunk = _mm512_mask_set1_epi16(lanes.chunk, met, static_cast<short>(c));
+  }
+  lanes.minimum = lower;
+}
+
+// The n chunks from chunk c0 of one path of a pixel (see stepPath), in,
+// out and costs at chunk c0, each chunk also started (first) or added to in
+// acc; firstBlock and lastBlock: the block begins and ends the vector.
+template <int n, bool firstBlock, bool lastBlock, bool winner, bool first>
+QZ_KERNEL_INLINE void stepBlock(const unsigned short* in, unsigned short* out, const unsigned short* costs, __m512i p1,
+                                __m512i p2, __m512i m, int c0, const BlockMasks& masks, __m512i (&acc)[n],
+                                PathCarry512& carry)
+{
+  const __m512i last = _mm512_set1_epi16(-1);
+  const __m512i leftIndex = _mm512_set_epi16(62, 61, 60, 59, 58, 57, 56, 55, 54, 53, 52, 51, 50, 49, 48, 47, 46, 45,
+                                             44, 43, 42, 41, 40, 39, 38, 37, 36, 35, 34, 33, 32, 31);
+  const __m512i rightIndex = _mm512_set_epi16(32, 31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15,
+                                              14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1);
+  __m512i centre = loadBlockChunk<n, lastBlock>(in, 0, last, masks);
+  __m512i left = firstBlock ? _mm512_permutex2var_epi16(last, leftIndex, centre) : carry.left;
+  Lanes lanes = carry.lanes;
+#pragma GCC unroll 16
+  for (int i = 0; i < n; i++)
+  {
+    __m512i next = last, right, nextLeft = last;
+    if (!(lastBlock && i + 1 == n))
+    {
+      next = loadBlockChunk<n, lastBlock>(in, i + 1, last, masks);
+      right = _mm512_permutex2var_epi16(centre, rightIndex, next);
+      nextLeft = _mm512_permutex2var_epi16(centre, leftIndex, next);
+    }
+    else
+    {
+      // A last chunk of 16 entries holds 65535 past them.
+      right = _mm512_permutex2var_epi16(centre, rightIndex, last);
+    }
+    __m512i v = _mm512_min_epu16(centre, p2);
+    v = _mm512_min_epu16(v, _mm512_adds_epu16(_mm512_min_epu16(left, right), p1));
+    v = _mm512_add_epi16(_mm512_sub_epi16(v, m), loadBlockChunk<n, lastBlock>(costs, i, _mm512_setzero_si512(), masks));
+    storeBlockChunk<n, lastBlock>(out, i, v, masks);
+    acc[i] = first ? v : _mm512_add_epi16(acc[i], v);
+    trackBlockChunk<winner>(lanes, v, c0 + i, blockMask<n, lastBlock>(i, masks), firstBlock && i == 0);
+    centre = next;
+    left = nextLeft;
+  }
+  carry.lanes = lanes;
+  carry.left = left;
+}
+
+// The block of n chunks from chunk c0 of a pixel: the paths from the row
+// before (diagonal, vertical, anti-diagonal), then the horizontal one, the
+// block's sums then stored (streamSums: streamed) and tracked.
+template <int n, bool firstBlock, bool lastBlock, bool pathWinners, bool sumWinner, bool accumulate, bool streamSums>
+QZ_KERNEL_INLINE void pixelBlock(const UnnormalisedPixel& u, const __m512i (&p2)[4], const __m512i (&m)[4],
+                                 __m512i p1, int c0, const BlockMasks& masks, PathCarry512 (&carry)[4],
+                                 Lanes& sumLanes)
+{
+  const long o = 32l * c0;
+  __m512i acc[n];
+  if (accumulate)
+  {
+#pragma GCC unroll 16
+    for (int i = 0; i < n; i++)
+    {
+      acc[i] = loadBlockChunk<n, lastBlock>(u.sum + o, i, _mm512_setzero_si512(), masks);
+    }
+  }
+  stepBlock<n, firstBlock, lastBlock, pathWinners, !accumulate>(u.in[1] + o, u.out[1] + o, u.costs + o, p1, p2[1],
+                                                                m[1], c0, masks, acc, carry[1]);
+  stepBlock<n, firstBlock, lastBlock, pathWinners, false>(u.in[2] + o, u.out[2] + o, u.costs + o, p1, p2[2], m[2], c0,
+                                                          masks, acc, carry[2]);
+  stepBlock<n, firstBlock, lastBlock, pathWinners, false>(u.in[3] + o, u.out[3] + o, u.costs + o, p1, p2[3], m[3], c0,
+                                                          masks, acc, carry[3]);
+  stepBlock<n, firstBlock, lastBlock, pathWinners, false>(u.in[0] + o, u.out[0] + o, u.costs + o, p1, p2[0], m[0], c0,
+                                                          masks, acc, carry[0]);
+#pragma GCC unroll 16
+  for (int i = 0; i < n; i++)
+  {
+    unsigned short* const s = u.sumOut + o + 32 * i;
+    const bool lastChunk = lastBlock && i + 1 == n;
+    if (streamSums)
+    {
+      // Sum columns start on 32-byte boundaries.
+      _mm256_stream_si256(reinterpret_cast<__m256i*>(s), _mm512_castsi512_si256(acc[i]));
+      if (!lastChunk || masks.lastFull)
+      {
+        _mm256_stream_si256(reinterpret_cast<__m256i*>(s + 16), _mm512_extracti64x4_epi64(acc[i], 1));
+      }
+    }
+    else
+    {
+      storeBlockChunk<n, lastBlock>(u.sumOut + o, i, acc[i], masks);
+    }
+    if (sumWinner)
+    {
+      trackBlockChunk<true>(sumLanes, acc[i], c0 + i, blockMask<n, lastBlock>(i, masks), firstBlock && i == 0);
+    }
+  }
+}
+
+// A run of the unnormalised kernel in blocks of blockChunks 32-entry chunks
+// but the last, of tail chunks (for at most maxFixedChunks chunks, one
+// block of them all), the sums completed where the sum's winner is asked
+// for.
+template <int tail, bool pathWinners, bool sumWinner>
+void runBlocked(PixelRun& run)
+{
+  const int D = run.D;
+  const int chunks = (D + 31) / 32;
+  const int blocks = (chunks - tail) / blockChunks;
+  const BlockMasks masks{D % 32 == 0 ? 0xffffffffu : 0xffffu, D % 32 == 0};
+  constexpr bool accumulate = sumWinner;
+  constexpr bool streamSums = !accumulate && pathWinners;
+  const __m512i p1 = _mm512_set1_epi16(static_cast<short>(run.P1));
+  auto pixel = [&](const UnnormalisedPixel& u, __m256i (&reduced)[4], __m256i& sumKeys) __attribute__((always_inline))
+  {
+    // Each input's minimum m goes into p2 = P2' + m.
+    const __m512i m[4] = {_mm512_broadcastw_epi16(_mm256_castsi256_si128(u.horizontalMinimum)),
+                          _mm512_set1_epi16(static_cast<short>(u.in[1][D])),
+                          _mm512_set1_epi16(static_cast<short>(u.in[2][D])),
+                          _mm512_set1_epi16(static_cast<short>(u.in[3][D]))};
+    __m512i p2[4];
+#pragma GCC unroll 4
+    for (int k = 0; k < 4; k++)
+    {
+      p2[k] = _mm512_add_epi16(_mm512_set1_epi16(static_cast<short>(u.P2[k])), m[k]);
+    }
+    PathCarry512 carry[4];
+    Lanes sumLanes;
+    bool blocked = false;
+    if constexpr (tail >= 2 && tail <= blockChunks + 1)
+    {
+      if (blocks > 0)
+      {
+        pixelBlock<blockChunks, true, false, pathWinners, sumWinner, accumulate, streamSums>(u, p2, m, p1, 0, masks,
+                                                                                           carry, sumLanes);
+        int c0 = blockChunks;
+        for (int b = 1; b < blocks; b++, c0 += blockChunks)
+        {
+          pixelBlock<blockChunks, false, false, pathWinners, sumWinner, accumulate, streamSums>(u, p2, m, p1, c0, masks,
+                                                                                              carry, sumLanes);
+        }
+        pixelBlock<tail, false, true, pathWinners, sumWinner, accumulate, streamSums>(u, p2, m, p1, c0, masks, carry,
+                                                                                    sumLanes);
+        blocked = true;
+      }
+    }
+    if (!blocked)
+    {
+      pixelBlock<tail, true, true, pathWinners, sumWinner, accumulate, streamSums>(u, p2, m, p1, 0, masks, carry,
+                                                                                 sumLanes);
+    }
+#pragma GCC unroll 4
+    for (int k = 0; k < 4; k++)
+    {
+      reduced[k] = pathWinners ? laneKeys(carry[k].lanes) : foldMinimum(carry[k].lanes);
+    }
+    if (sumWinner)
+    {
+      sumKeys = laneKeys(sumLanes);
+    }
+  };
+  runUnnormalisedPixels<pathWinners, sumWinner>(run, D, pixel);
+  if (streamSums)
+  {
+    // The streamed sums are ordered before whatever tells the next phase
+    // that the run is done.
+    _mm_sfence();
+  }
+}
+
 // The run of D = 16 * chunks16 where the sums are completed just where
 // their winner is asked for, else the AVX2 run for any D.
 template <int chunks16, bool pathWinners, bool sumWinner>
@@ -268,20 +506,94 @@ RunKernel runKernelFor(bool pathWinners, bool sumWinner)
   return sumWinner ? runChunks<chunks16, false, true> : runChunks<chunks16, false, false>;
 }
 
+// The blocked run of the last block of tail chunks where the sums are
+// completed just where their winner is asked for, else the AVX2 run for any
+// D.
+template <int tail, bool pathWinners, bool sumWinner>
+void runBlocks(PixelRun& run)
+{
+  if (run.completing == sumWinner)
+  {
+    runBlocked<tail, pathWinners, sumWinner>(run);
+  }
+  else
+  {
+    genericRunKernelAvx2(true, pathWinners, sumWinner)(run);
+  }
+}
+
+template <int tail>
+RunKernel blockedKernelFor(bool pathWinners, bool sumWinner)
+{
+  if (pathWinners)
+  {
+    return sumWinner ? runBlocks<tail, true, true> : runBlocks<tail, true, false>;
+  }
+  return sumWinner ? runBlocks<tail, false, true> : runBlocks<tail, false, false>;
+}
+
+// choose(std::integral_constant<int, tail>) for the last block of `chunks`
+// 32-entry chunks (at least one).
+template <class Choose>
+auto chooseBlockedTail(int chunks, Choose choose)
+{
+  switch (chunks <= maxFixedChunks ? chunks : tailChunks(chunks))
+  {
+    case 1:
+      return choose(std::integral_constant<int, 1>());
+    case 2:
+      return choose(std::integral_constant<int, 2>());
+    case 3:
+      return choose(std::integral_constant<int, 3>());
+    case 4:
+      return choose(std::integral_constant<int, 4>());
+    case 5:
+      return choose(std::integral_constant<int, 5>());
+    default:
+      return choose(std::integral_constant<int, 6>());
+  }
+}
+
+// choose(std::integral_constant<int, chunks16>) for the count of 16-entry
+// chunks of D whose run holds all of a pixel's sums in registers (D = 16 *
+// chunks16), else for 0 (the runs in blocks). Those of the bench camera and
+// the Motorcycle pair of more than maxFixedChunks 32-entry chunks, and 256;
+// a smaller count has one block.
+template <class Choose>
+auto chooseLayout(int D, Choose choose)
+{
+  switch (D)
+  {
+    case 208:
+      return choose(std::integral_constant<int, 13>());
+    case 256:
+      return choose(std::integral_constant<int, 16>());
+    case 400:
+      return choose(std::integral_constant<int, 25>());
+    case 416:
+      return choose(std::integral_constant<int, 26>());
+    default:
+      return choose(std::integral_constant<int, 0>());
+  }
+}
+
 }
 
 RunKernel runKernelAvx512(int D, bool unnormalised, bool pathWinners, bool sumWinner)
 {
-  return chooseChunks(D, [&](auto chunks) {
-    constexpr int chunks16 = decltype(chunks)::value;
-    if constexpr (chunks16 >= 2)
-    {
-      if (unnormalised)
-      {
-        return runKernelFor<chunks16>(pathWinners, sumWinner);
-      }
-    }
+  if (!unnormalised || D < 32 || D % 16 != 0)
+  {
     return runKernelAvx2(D, unnormalised, pathWinners, sumWinner);
+  }
+  return chooseLayout(D, [&](auto chunks) {
+    constexpr int chunks16 = decltype(chunks)::value;
+    if constexpr (chunks16 > 0)
+    {
+      return runKernelFor<chunks16>(pathWinners, sumWinner);
+    }
+    return chooseBlockedTail((D + 31) / 32, [&](auto tail) {
+      return blockedKernelFor<decltype(tail)::value>(pathWinners, sumWinner);
+    });
   });
 }
 
