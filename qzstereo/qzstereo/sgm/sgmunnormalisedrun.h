@@ -147,15 +147,19 @@ auto chooseChunks(int D, Choose choose)
 }
 
 // The runs of the unnormalised kernel take the chunks of a pixel in
-// blocks. A count of at most maxFixedChunks chunks, and a few more (see
-// chooseUnnormalisedChunks), have blocks fixed at compile time; any other
-// has blocks of blockChunks chunks but the last, which has tailChunks, the
-// sizes of the blocks fixed at compile time and their number not.
+// blocks, all paths stepping over a block before the next one begins. In
+// the AVX2 form a count of at most maxFixedChunks chunks, and a few more
+// (see chooseUnnormalisedChunks), have blocks fixed at compile time; any
+// other has blocks of blockChunks chunks but the last, which has
+// tailChunks: the sizes of the blocks are fixed at compile time, their
+// number is not. The AVX-512 form takes the same blocks of its 32-entry
+// chunks.
 constexpr int blockChunks = 4;
 constexpr int maxFixedChunks = blockChunks + 2;
 
 // Chunks of the last block of a pixel of more than maxFixedChunks chunks:
-// 3 ... blockChunks + 2, so that no block is much smaller than the others.
+// 2 ... blockChunks + 1, so that no block is much smaller than the others
+// nor holds more sums than fit in registers beside a path.
 constexpr int tailChunks(int chunks)
 {
   return (chunks - 2) % blockChunks + 2;

@@ -379,18 +379,20 @@ QZ_KERNEL_INLINE void unsaturatedChunks(const PixelPaths& p, PixelWinners& w)
   }
 }
 
-// The kernel of D = 16 * fixedChunks for the form and winners asked for.
-template <int fixedChunks>
-PixelKernel kernelFor(bool unnormalised, bool pathWinners, bool sumWinner)
+// The unnormalised kernel for any D for the winners asked for.
+PixelKernel unsaturatedKernelFor(bool pathWinners, bool sumWinner)
 {
-  if (unnormalised)
+  if (pathWinners)
   {
-    if (pathWinners)
-    {
-      return sumWinner ? unsaturatedChunks<fixedChunks, true, true> : unsaturatedChunks<fixedChunks, true, false>;
-    }
-    return sumWinner ? unsaturatedChunks<fixedChunks, false, true> : unsaturatedChunks<fixedChunks, false, false>;
+    return sumWinner ? unsaturatedChunks<0, true, true> : unsaturatedChunks<0, true, false>;
   }
+  return sumWinner ? unsaturatedChunks<0, false, true> : unsaturatedChunks<0, false, false>;
+}
+
+// The normalised kernel of D = 16 * fixedChunks for the winners asked for.
+template <int fixedChunks>
+PixelKernel kernelFor(bool pathWinners, bool sumWinner)
+{
   if (pathWinners)
   {
     return sumWinner ? aggregatePixelChunks<fixedChunks, true, true> : aggregatePixelChunks<fixedChunks, true, false>;
@@ -978,9 +980,13 @@ RunKernel genericRunKernelAvx2(bool unnormalised, bool pathWinners, bool sumWinn
 
 PixelKernel pixelKernelAvx2(int D, bool unnormalised, bool pathWinners, bool sumWinner)
 {
-  return chooseChunks(D, [&](auto chunks) {
-    return kernelFor<decltype(chunks)::value>(unnormalised, pathWinners, sumWinner);
-  });
+  // The runs of the unnormalised form have kernels of their own; the pixel
+  // kernel serves the pixels at the row's ends, for any D.
+  if (unnormalised)
+  {
+    return unsaturatedKernelFor(pathWinners, sumWinner);
+  }
+  return chooseChunks(D, [&](auto chunks) { return kernelFor<decltype(chunks)::value>(pathWinners, sumWinner); });
 }
 
 void aggregatePixelUnsaturatedAvx2(const PixelPaths& p, bool pathWinners, bool sumWinner, PixelWinners& w)
