@@ -1015,6 +1015,21 @@ const char* aggregationVectorForm()
   }
 }
 
+AggregationForm aggregationForm(int D)
+{
+  // The run that stores the sums with the path winners, as every pass of a
+  // match chooses it.
+  RunKernel kernel = nullptr;
+  switch (vectorForm())
+  {
+  case VectorForm::plain: return AggregationForm::plain;
+  case VectorForm::avx2: kernel = Avx2Ops::runKernel(D, true, true, false); break;
+  case VectorForm::avx512: kernel = Avx512Ops::runKernel(D, true, true, false); break;
+  }
+  return kernel == genericRunKernelAvx2(true, true, false) ? AggregationForm::vectorAnyCount
+                                                             : AggregationForm::vectorUnrolled;
+}
+
 void setVectorCodeAllowed(bool allowed)
 {
   vectorCodeAllowed.store(allowed);

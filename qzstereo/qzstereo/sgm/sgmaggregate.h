@@ -87,4 +87,18 @@ const char* aggregationVectorForm();
 // results.
 void setUnnormalisedPathsAllowed(bool allowed);
 
+// How the passes of a match over D evaluated disparities (a multiple of 16)
+// with unnormalised paths step them on this processor, as the switches
+// above allow: in plain code, in vector code for any count (each path over
+// all of its entries in turn, the sums through memory), or in vector code
+// with the entries unrolled in blocks fixed at compile time.
+enum class AggregationForm
+{
+  plain,
+  vectorAnyCount,
+  vectorUnrolled
+};
+
+AggregationForm aggregationForm(int D);
+
 }
