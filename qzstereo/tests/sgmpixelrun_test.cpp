@@ -296,8 +296,10 @@ TEST(SgmPixelRun, UnrolledRunsEqualTheRunForAnyD)
                            [](int D, bool unnormalised, bool pathWinners, bool sumWinner) {
                              const RunKernel fixedKernel = runKernelAvx2(D, unnormalised, pathWinners, sumWinner);
                              const RunKernel anyKernel = genericRunKernelAvx2(unnormalised, pathWinners, sumWinner);
-                             // The normalised form unrolls the first eleven counts only.
-                             if (unnormalised || D <= 80 || D == 112 || D == 128 || D == 208 || D == 256 || D == 400 || D == 416)
+                             // The normalised form unrolls a few counts only.
+                             const bool normalisedUnrolled =
+                               D == 16 || D == 32 || D == 64 || D == 128 || D == 208 || D == 256 || D == 416;
+                             if (unnormalised || normalisedUnrolled)
                              {
                                EXPECT_NE(fixedKernel, anyKernel) << "D " << D << " has no unrolled kernel";
                              }

@@ -107,43 +107,27 @@ QZ_KERNEL_INLINE __m128i minimumOfFour(const __m256i (&lanes)[4])
   return _mm_min_epu16(m, _mm_shuffle_epi32(m, 0x4e));
 }
 
+// choose(std::integral_constant<int, v>) for the one of the values v equal
+// to key, else choose(std::integral_constant<int, otherwise>()): the kernel
+// chosen at run time among those instantiated for the values.
+template <int otherwise, int... values, class Choose>
+auto chooseValue(int key, Choose choose)
+{
+  decltype(choose(std::integral_constant<int, otherwise>())) chosen{};
+  const bool found = ((key == values && (chosen = choose(std::integral_constant<int, values>()), true)) || ...);
+  return found ? chosen : choose(std::integral_constant<int, otherwise>());
+}
+
 // choose(std::integral_constant<int, chunks>) for the chunk count of D that
 // has kernels of the normalised form of its own (D = 16 * chunks), else for
-// 0 (any D). Beside the small counts and the powers of two, the counts that
-// the depth path gives a camera of focal length 1000 pixels at 1280 x 960
-// at its four qualities (80, 112, 208 and 416) and at the full size of the
-// Motorcycle pair (400). (The normalised form only serves matches whose
-// penalties are too large for the unnormalised one.)
+// 0 (any D): 16, 32, 64, 128 and 256, and the counts that the depth path
+// gives a camera of focal length 1000 pixels at 1280 x 960 at High and Full
+// (208 and 416). (The normalised form only serves matches whose penalties
+// are too large for the unnormalised one.)
 template <class Choose>
 auto chooseChunks(int D, Choose choose)
 {
-  switch (D)
-  {
-    case 16:
-      return choose(std::integral_constant<int, 1>());
-    case 32:
-      return choose(std::integral_constant<int, 2>());
-    case 48:
-      return choose(std::integral_constant<int, 3>());
-    case 64:
-      return choose(std::integral_constant<int, 4>());
-    case 80:
-      return choose(std::integral_constant<int, 5>());
-    case 112:
-      return choose(std::integral_constant<int, 7>());
-    case 128:
-      return choose(std::integral_constant<int, 8>());
-    case 208:
-      return choose(std::integral_constant<int, 13>());
-    case 256:
-      return choose(std::integral_constant<int, 16>());
-    case 400:
-      return choose(std::integral_constant<int, 25>());
-    case 416:
-      return choose(std::integral_constant<int, 26>());
-    default:
-      return choose(std::integral_constant<int, 0>());
-  }
+  return chooseValue<0, 1, 2, 4, 8, 13, 16, 26>(D % 16 == 0 ? D / 16 : 0, choose);
 }
 
 // The runs of the unnormalised kernel take the chunks of a pixel in
@@ -170,17 +154,7 @@ constexpr int tailChunks(int chunks)
 template <class Choose>
 auto chooseTail(int D, Choose choose)
 {
-  switch (tailChunks(D / 16))
-  {
-    case 2:
-      return choose(std::integral_constant<int, 2>());
-    case 3:
-      return choose(std::integral_constant<int, 3>());
-    case 4:
-      return choose(std::integral_constant<int, 4>());
-    default:
-      return choose(std::integral_constant<int, 5>());
-  }
+  return chooseValue<5, 2, 3, 4>(tailChunks(D / 16), choose);
 }
 static_assert(blockChunks == 4, "chooseTail covers every tailChunks");
 
@@ -194,35 +168,7 @@ static_assert(blockChunks == 4, "chooseTail covers every tailChunks");
 template <class Choose>
 auto chooseUnnormalisedChunks(int D, Choose choose)
 {
-  switch (D)
-  {
-    case 16:
-      return choose(std::integral_constant<int, 1>());
-    case 32:
-      return choose(std::integral_constant<int, 2>());
-    case 48:
-      return choose(std::integral_constant<int, 3>());
-    case 64:
-      return choose(std::integral_constant<int, 4>());
-    case 80:
-      return choose(std::integral_constant<int, 5>());
-    case 96:
-      return choose(std::integral_constant<int, 6>());
-    case 112:
-      return choose(std::integral_constant<int, 7>());
-    case 128:
-      return choose(std::integral_constant<int, 8>());
-    case 208:
-      return choose(std::integral_constant<int, 13>());
-    case 256:
-      return choose(std::integral_constant<int, 16>());
-    case 400:
-      return choose(std::integral_constant<int, 25>());
-    case 416:
-      return choose(std::integral_constant<int, 26>());
-    default:
-      return choose(std::integral_constant<int, 0>());
-  }
+  return chooseValue<0, 1, 2, 3, 4, 5, 6, 7, 8, 13, 16, 25, 26>(D % 16 == 0 ? D / 16 : 0, choose);
 }
 static_assert(maxFixedChunks == 6, "chooseUnnormalisedChunks covers every count of at most maxFixedChunks chunks");
 

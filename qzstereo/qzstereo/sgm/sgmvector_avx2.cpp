@@ -532,6 +532,20 @@ struct PathStep
   __m256i m;
 };
 
+// The paths of pixel u of D entries: each input's minimum m goes into p2 =
+// P2' + m.
+QZ_KERNEL_INLINE void pathsOf(const UnnormalisedPixel& u, int D, PathStep (&path)[4])
+{
+  auto pathOf = [&u](int k, __m256i m) {
+    return PathStep{u.in[k], u.out[k], _mm256_add_epi16(_mm256_set1_epi16(static_cast<short>(u.P2[k])), m), m};
+  };
+  auto minimumOf = [D](const unsigned short* in) { return _mm256_set1_epi16(static_cast<short>(in[D])); };
+  path[0] = pathOf(0, u.horizontalMinimum);
+  path[1] = pathOf(1, minimumOf(u.in[1]));
+  path[2] = pathOf(2, minimumOf(u.in[2]));
+  path[3] = pathOf(3, minimumOf(u.in[3]));
+}
+
 // The blocked pixel: every path steps over a block of chunks before the
 // next block begins, so that the block's sums stay in registers beside the
 // path being stepped.
@@ -782,13 +796,8 @@ void runBlocked(PixelRun& run)
   const __m256i p1 = _mm256_set1_epi16(static_cast<short>(run.P1));
   auto pixel = [&](const UnnormalisedPixel& u, __m256i (&reduced)[4], __m256i& sumKeys) __attribute__((always_inline))
   {
-    // Each input's minimum m goes into p2 = P2' + m.
-    auto pathOf = [&u](int k, __m256i m) {
-      return PathStep{u.in[k], u.out[k], _mm256_add_epi16(_mm256_set1_epi16(static_cast<short>(u.P2[k])), m), m};
-    };
-    auto minimumOf = [D](const unsigned short* in) { return _mm256_set1_epi16(static_cast<short>(in[D])); };
-    const PathStep path[4] = {pathOf(0, u.horizontalMinimum), pathOf(1, minimumOf(u.in[1])),
-                              pathOf(2, minimumOf(u.in[2])), pathOf(3, minimumOf(u.in[3]))};
+    PathStep path[4];
+    pathsOf(u, D, path);
     // Each path's lanes reduced to one vector: its keys (pathWinners) or
     // its lanes' minima.
     auto reduce = [](const LaneMinimum& lanes) { return pathWinners ? laneKeys(lanes) : lanes.minimum; };
@@ -834,12 +843,8 @@ void runUnnormalised(PixelRun& run)
   const __m256i p1 = _mm256_set1_epi16(static_cast<short>(run.P1));
   auto pixel = [&](const UnnormalisedPixel& u, __m256i (&reduced)[4], __m256i& sumKeys) __attribute__((always_inline))
   {
-    auto pathOf = [&u](int k, __m256i m) {
-      return PathStep{u.in[k], u.out[k], _mm256_add_epi16(_mm256_set1_epi16(static_cast<short>(u.P2[k])), m), m};
-    };
-    auto minimumOf = [D](const unsigned short* in) { return _mm256_set1_epi16(static_cast<short>(in[D])); };
-    const PathStep path[4] = {pathOf(0, u.horizontalMinimum), pathOf(1, minimumOf(u.in[1])),
-                              pathOf(2, minimumOf(u.in[2])), pathOf(3, minimumOf(u.in[3]))};
+    PathStep path[4];
+    pathsOf(u, D, path);
     auto reduce = [](const LaneMinimum& lanes) { return pathWinners ? laneKeys(lanes) : lanes.minimum; };
     __m256i* const acc = reinterpret_cast<__m256i*>(u.sumOut);
     if (accumulate)

@@ -125,6 +125,31 @@ QZ_KERNEL_INLINE __m256i foldMinimum(const Lanes& lanes)
   return _mm256_min_epu16(_mm512_castsi512_si256(lanes.minimum), _mm512_extracti64x4_epi64(lanes.minimum, 1));
 }
 
+// The left neighbours of the entries of chunk next, whose chunk before is
+// centre.
+QZ_KERNEL_INLINE __m512i leftNeighbours(__m512i centre, __m512i next)
+{
+  // Entry i of permutex2var(a, index, b): a[index], or b[index - 32].
+  const __m512i leftIndex = _mm512_set_epi16(62, 61, 60, 59, 58, 57, 56, 55, 54, 53, 52, 51, 50, 49, 48, 47, 46, 45,
+                                             44, 43, 42, 41, 40, 39, 38, 37, 36, 35, 34, 33, 32, 31);
+  return _mm512_permutex2var_epi16(centre, leftIndex, next);
+}
+
+// Chunk centre of the unnormalised step (see stepChunks of the AVX2 form),
+// the left neighbours of its entries in left, the chunk after it in next
+// (65535 past the vector's end; a last chunk of 16 entries holds 65535 past
+// them), p2 holding P2' plus the input's minimum m.
+QZ_KERNEL_INLINE __m512i stepChunk(__m512i centre, __m512i left, __m512i next, __m512i p1, __m512i p2, __m512i m,
+                                   __m512i costs)
+{
+  const __m512i rightIndex = _mm512_set_epi16(32, 31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15,
+                                              14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1);
+  const __m512i right = _mm512_permutex2var_epi16(centre, rightIndex, next);
+  __m512i v = _mm512_min_epu16(centre, p2);
+  v = _mm512_min_epu16(v, _mm512_adds_epu16(_mm512_min_epu16(left, right), p1));
+  return _mm512_add_epi16(_mm512_sub_epi16(v, m), costs);
+}
+
 // One path of a pixel: out = step(in - m, P1, P2') + costs with p2 = P2' +
 // m (see stepChunks of the AVX2 form), each chunk also started (first) or
 // added to in acc, and tracked in lanes. The neighbours of a chunk's
@@ -138,36 +163,18 @@ QZ_KERNEL_INLINE void stepPath(const unsigned short* in, unsigned short* out, co
   // The missing neighbours of the first and last entries are 65535 (see
   // stepChunks).
   const __m512i last = _mm512_set1_epi16(-1);
-  // Entry i of permutex2var(a, index, b): a[index], or b[index - 32].
-  const __m512i leftIndex = _mm512_set_epi16(62, 61, 60, 59, 58, 57, 56, 55, 54, 53, 52, 51, 50, 49, 48, 47, 46, 45,
-                                             44, 43, 42, 41, 40, 39, 38, 37, 36, 35, 34, 33, 32, 31);
-  const __m512i rightIndex = _mm512_set_epi16(32, 31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15,
-                                              14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1);
   __m512i centre = loadChunk<L>(in, 0, last);
-  __m512i left = _mm512_permutex2var_epi16(last, leftIndex, centre);
+  __m512i left = leftNeighbours(last, centre);
 #pragma GCC unroll 16
   for (int c = 0; c < L::chunks; c++)
   {
-    __m512i next = last, right, nextLeft = last;
-    if (c + 1 < L::chunks)
-    {
-      next = loadChunk<L>(in, c + 1, last);
-      right = _mm512_permutex2var_epi16(centre, rightIndex, next);
-      nextLeft = _mm512_permutex2var_epi16(centre, leftIndex, next);
-    }
-    else
-    {
-      // A last chunk of 16 entries holds 65535 past them.
-      right = _mm512_permutex2var_epi16(centre, rightIndex, last);
-    }
-    __m512i v = _mm512_min_epu16(centre, p2);
-    v = _mm512_min_epu16(v, _mm512_adds_epu16(_mm512_min_epu16(left, right), p1));
-    v = _mm512_add_epi16(_mm512_sub_epi16(v, m), loadChunk<L>(costs, c, _mm512_setzero_si512()));
+    const __m512i next = c + 1 < L::chunks ? loadChunk<L>(in, c + 1, last) : last;
+    const __m512i v = stepChunk(centre, left, next, p1, p2, m, loadChunk<L>(costs, c, _mm512_setzero_si512()));
     storeChunk<L>(out, c, v);
     acc[c] = first ? v : _mm512_add_epi16(acc[c], v);
     trackChunk<L, winner>(lanes, v, c);
+    left = leftNeighbours(centre, next);
     centre = next;
-    left = nextLeft;
   }
 }
 
@@ -324,36 +331,20 @@ QZ_KERNEL_INLINE void stepBlock(const unsigned short* in, unsigned short* out, c
                                 PathCarry512& carry)
 {
   const __m512i last = _mm512_set1_epi16(-1);
-  const __m512i leftIndex = _mm512_set_epi16(62, 61, 60, 59, 58, 57, 56, 55, 54, 53, 52, 51, 50, 49, 48, 47, 46, 45,
-                                             44, 43, 42, 41, 40, 39, 38, 37, 36, 35, 34, 33, 32, 31);
-  const __m512i rightIndex = _mm512_set_epi16(32, 31, 30, 29, 28, 27, 26, 25, 24, 23, 22, 21, 20, 19, 18, 17, 16, 15,
-                                              14, 13, 12, 11, 10, 9, 8, 7, 6, 5, 4, 3, 2, 1);
   __m512i centre = loadBlockChunk<n, lastBlock>(in, 0, last, masks);
-  __m512i left = firstBlock ? _mm512_permutex2var_epi16(last, leftIndex, centre) : carry.left;
+  __m512i left = firstBlock ? leftNeighbours(last, centre) : carry.left;
   Lanes lanes = carry.lanes;
 #pragma GCC unroll 16
   for (int i = 0; i < n; i++)
   {
-    __m512i next = last, right, nextLeft = last;
-    if (!(lastBlock && i + 1 == n))
-    {
-      next = loadBlockChunk<n, lastBlock>(in, i + 1, last, masks);
-      right = _mm512_permutex2var_epi16(centre, rightIndex, next);
-      nextLeft = _mm512_permutex2var_epi16(centre, leftIndex, next);
-    }
-    else
-    {
-      // A last chunk of 16 entries holds 65535 past them.
-      right = _mm512_permutex2var_epi16(centre, rightIndex, last);
-    }
-    __m512i v = _mm512_min_epu16(centre, p2);
-    v = _mm512_min_epu16(v, _mm512_adds_epu16(_mm512_min_epu16(left, right), p1));
-    v = _mm512_add_epi16(_mm512_sub_epi16(v, m), loadBlockChunk<n, lastBlock>(costs, i, _mm512_setzero_si512(), masks));
+    const __m512i next = lastBlock && i + 1 == n ? last : loadBlockChunk<n, lastBlock>(in, i + 1, last, masks);
+    const __m512i v =
+      stepChunk(centre, left, next, p1, p2, m, loadBlockChunk<n, lastBlock>(costs, i, _mm512_setzero_si512(), masks));
     storeBlockChunk<n, lastBlock>(out, i, v, masks);
     acc[i] = first ? v : _mm512_add_epi16(acc[i], v);
     trackBlockChunk<winner>(lanes, v, c0 + i, blockMask<n, lastBlock>(i, masks), firstBlock && i == 0);
+    left = leftNeighbours(centre, next);
     centre = next;
-    left = nextLeft;
   }
   carry.lanes = lanes;
   carry.left = left;
@@ -411,9 +402,8 @@ QZ_KERNEL_INLINE void pixelBlock(const UnnormalisedPixel& u, const __m512i (&p2)
 }
 
 // A run of the unnormalised kernel in blocks of blockChunks 32-entry chunks
-// but the last, of tail chunks (for at most maxFixedChunks chunks, one
-// block of them all), the sums completed where the sum's winner is asked
-// for.
+// but the last, of tail chunks (for at most blockChunks chunks, one block
+// of them all), the sums completed where the sum's winner is asked for.
 template <int tail, bool pathWinners, bool sumWinner>
 void runBlocked(PixelRun& run)
 {
@@ -440,7 +430,7 @@ void runBlocked(PixelRun& run)
     PathCarry512 carry[4];
     Lanes sumLanes;
     bool blocked = false;
-    if constexpr (tail >= 2 && tail <= blockChunks + 1)
+    if constexpr (tail <= blockChunks)
     {
       if (blocks > 0)
       {
@@ -481,100 +471,56 @@ void runBlocked(PixelRun& run)
   }
 }
 
-// The run of D = 16 * chunks16 where the sums are completed just where
-// their winner is asked for, else the AVX2 run for any D.
-template <int chunks16, bool pathWinners, bool sumWinner>
+// The run of the layout of D = 16 * chunks16 (layout) or the blocked run
+// of the last block of chunks16 32-entry chunks where the sums are
+// completed just where their winner is asked for, else the AVX2 run for any
+// D.
+template <bool layout, int chunks16, bool pathWinners, bool sumWinner>
 void runChunks(PixelRun& run)
 {
-  if (run.completing == sumWinner)
+  if (run.completing != sumWinner)
+  {
+    genericRunKernelAvx2(true, pathWinners, sumWinner)(run);
+  }
+  else if (layout)
   {
     runUnnormalised<chunks16, pathWinners, sumWinner>(run);
   }
   else
   {
-    genericRunKernelAvx2(true, pathWinners, sumWinner)(run);
+    runBlocked<chunks16, pathWinners, sumWinner>(run);
   }
 }
 
-template <int chunks16>
+template <bool layout, int chunks16>
 RunKernel runKernelFor(bool pathWinners, bool sumWinner)
 {
   if (pathWinners)
   {
-    return sumWinner ? runChunks<chunks16, true, true> : runChunks<chunks16, true, false>;
+    return sumWinner ? runChunks<layout, chunks16, true, true> : runChunks<layout, chunks16, true, false>;
   }
-  return sumWinner ? runChunks<chunks16, false, true> : runChunks<chunks16, false, false>;
-}
-
-// The blocked run of the last block of tail chunks where the sums are
-// completed just where their winner is asked for, else the AVX2 run for any
-// D.
-template <int tail, bool pathWinners, bool sumWinner>
-void runBlocks(PixelRun& run)
-{
-  if (run.completing == sumWinner)
-  {
-    runBlocked<tail, pathWinners, sumWinner>(run);
-  }
-  else
-  {
-    genericRunKernelAvx2(true, pathWinners, sumWinner)(run);
-  }
-}
-
-template <int tail>
-RunKernel blockedKernelFor(bool pathWinners, bool sumWinner)
-{
-  if (pathWinners)
-  {
-    return sumWinner ? runBlocks<tail, true, true> : runBlocks<tail, true, false>;
-  }
-  return sumWinner ? runBlocks<tail, false, true> : runBlocks<tail, false, false>;
+  return sumWinner ? runChunks<layout, chunks16, false, true> : runChunks<layout, chunks16, false, false>;
 }
 
 // choose(std::integral_constant<int, tail>) for the last block of `chunks`
-// 32-entry chunks (at least one).
+// 32-entry chunks (at least one): 1 ... blockChunks chunks, the whole
+// vector where it has no more (with 32 registers, a short last block costs
+// less than the code of more sizes).
 template <class Choose>
 auto chooseBlockedTail(int chunks, Choose choose)
 {
-  switch (chunks <= maxFixedChunks ? chunks : tailChunks(chunks))
-  {
-    case 1:
-      return choose(std::integral_constant<int, 1>());
-    case 2:
-      return choose(std::integral_constant<int, 2>());
-    case 3:
-      return choose(std::integral_constant<int, 3>());
-    case 4:
-      return choose(std::integral_constant<int, 4>());
-    case 5:
-      return choose(std::integral_constant<int, 5>());
-    default:
-      return choose(std::integral_constant<int, 6>());
-  }
+  return chooseValue<4, 1, 2, 3>((chunks - 1) % blockChunks + 1, choose);
 }
+static_assert(blockChunks == 4, "chooseBlockedTail covers every last block");
 
 // choose(std::integral_constant<int, chunks16>) for the count of 16-entry
 // chunks of D whose run holds all of a pixel's sums in registers (D = 16 *
-// chunks16), else for 0 (the runs in blocks). Those of the bench camera and
-// the Motorcycle pair of more than maxFixedChunks 32-entry chunks, and 256;
-// a smaller count has one block.
+// chunks16), else for 0 (the runs in blocks): those of the bench camera
+// and the Motorcycle pair of more than blockChunks 32-entry chunks, and 256.
 template <class Choose>
 auto chooseLayout(int D, Choose choose)
 {
-  switch (D)
-  {
-    case 208:
-      return choose(std::integral_constant<int, 13>());
-    case 256:
-      return choose(std::integral_constant<int, 16>());
-    case 400:
-      return choose(std::integral_constant<int, 25>());
-    case 416:
-      return choose(std::integral_constant<int, 26>());
-    default:
-      return choose(std::integral_constant<int, 0>());
-  }
+  return chooseValue<0, 13, 16, 25, 26>(D % 16 == 0 ? D / 16 : 0, choose);
 }
 
 }
@@ -589,10 +535,10 @@ RunKernel runKernelAvx512(int D, bool unnormalised, bool pathWinners, bool sumWi
     constexpr int chunks16 = decltype(chunks)::value;
     if constexpr (chunks16 > 0)
     {
-      return runKernelFor<chunks16>(pathWinners, sumWinner);
+      return runKernelFor<true, chunks16>(pathWinners, sumWinner);
     }
     return chooseBlockedTail((D + 31) / 32, [&](auto tail) {
-      return blockedKernelFor<decltype(tail)::value>(pathWinners, sumWinner);
+      return runKernelFor<false, decltype(tail)::value>(pathWinners, sumWinner);
     });
   });
 }
