@@ -198,7 +198,7 @@ TEST(SgmPrimitives, VectorPixelStepEqualsPlainStepAtEveryUnrolledCount)
     GTEST_SKIP() << "no AVX2";
   }
   std::mt19937 random(11);
-  for (int D : {16, 32, 48, 64, 128, 256, 80, 208})
+  for (int D : {16, 32, 64, 128, 208, 256, 416, 48, 80})
   {
     for (int trial = 0; trial < 48; trial++)
     {
@@ -282,7 +282,7 @@ TEST(SgmPrimitives, UnnormalisedPixelStepEqualsExactStep)
   }
   ASSERT_FALSE(unsaturatedPathsFit(largest + 1, maxCost));
   const unsigned int scaledP2s[] = {0, 30, 700, largest};
-  for (int D : {16, 32, 48, 64, 128, 256, 80, 208})
+  for (int D : {16, 32, 64, 128, 208, 256, 416, 48, 80})
   {
     for (int trial = 0; trial < 40; trial++)
     {
