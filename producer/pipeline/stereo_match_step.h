@@ -7,7 +7,7 @@
 #include <records/rectified_image_pair.h>
 
 #include <qzstereo/cost/censusmatchingcost.h>
-#include <qzstereo/sgm/stereomatching.h>
+#include <qzstereo/match/stereomatching.h>
 
 #include <cstdint>
 #include <memory>

@@ -1,7 +1,7 @@
 #include <qzstereo/cost/censuscost_gpu.h>
 #include <qzstereo/cost/censuscostrun.h>
 #include <qzstereo/cost/censusmatchingcost.h>
-#include <qzstereo/sgm/matchresult.h>
+#include <qzstereo/match/matchresult.h>
 
 #include <qzimage/census/census.h>
 #include <qzimage/gpu/devicebuffer.h>

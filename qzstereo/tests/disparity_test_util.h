@@ -1,7 +1,7 @@
 // Match results for the tests of the disparity post-processing.
 #pragma once
 
-#include <qzstereo/sgm/matchresult.h>
+#include <qzstereo/match/matchresult.h>
 
 #include <gimage/image.h>
 #include <gutil/thread.h>

@@ -1,5 +1,5 @@
 #include <qzstereo/disparity/disparityholes.h>
-#include <qzstereo/sgm/matchresult.h>
+#include <qzstereo/match/matchresult.h>
 
 #include <gutil/exception.h>
 #include <gutil/thread.h>

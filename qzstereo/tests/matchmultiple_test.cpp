@@ -2,8 +2,8 @@
 // results.
 #include "sgmtesthelpers.h"
 
-#include <qzstereo/sgm/matchresult.h>
-#include <qzstereo/sgm/stereomatching.h>
+#include <qzstereo/match/matchresult.h>
+#include <qzstereo/match/stereomatching.h>
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #include "sgmtesthelpers.h"
 
-#include <qzstereo/sgm/matchresult.h>
+#include <qzstereo/match/matchresult.h>
 #include <qzstereo/sgm/semiglobalmatching.h>
 #include <qzstereo/sgm/sgmaggregate.h>
 

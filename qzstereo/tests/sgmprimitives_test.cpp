@@ -3,7 +3,7 @@
 #include "sgmtesthelpers.h"
 
 #include <qzstereo/cost/alignedcostrow.h>
-#include <qzstereo/sgm/matchresult.h>
+#include <qzstereo/match/matchresult.h>
 #include <qzstereo/sgm/sgmselect.h>
 #include <qzstereo/sgm/sgmvector.h>
 #include <qzstereo/sgm/sgmvectorops.h>

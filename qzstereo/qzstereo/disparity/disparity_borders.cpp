@@ -1,7 +1,7 @@
 #include <qzstereo/disparity/disparity_borders.h>
 #include <qzstereo/disparity/disparity_check.h>
 #include <qzstereo/disparity/disparity_labels.h>
-#include <qzstereo/sgm/matchresult.h>
+#include <qzstereo/match/matchresult.h>
 
 #include <qzimage/parallel/rowbands.h>
 

@@ -1,6 +1,6 @@
 #include <qzstereo/disparity/disparity_check.h>
 #include <qzstereo/disparity/disparity_consistency.h>
-#include <qzstereo/sgm/matchresult.h>
+#include <qzstereo/match/matchresult.h>
 
 #include <algorithm>
 #include <cmath>

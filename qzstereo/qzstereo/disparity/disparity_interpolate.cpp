@@ -2,7 +2,7 @@
 #include <qzstereo/disparity/disparity_interpolate.h>
 #include <qzstereo/disparity/disparity_labels.h>
 #include <qzstereo/disparity/disparity_planar.h>
-#include <qzstereo/sgm/matchresult.h>
+#include <qzstereo/match/matchresult.h>
 
 #include <algorithm>
 #include <utility>

@@ -4,7 +4,7 @@
 // they touch.
 #pragma once
 
-#include <qzstereo/sgm/matchresult.h>
+#include <qzstereo/match/matchresult.h>
 
 #include <gimage/image.h>
 

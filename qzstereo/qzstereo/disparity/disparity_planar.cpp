@@ -1,7 +1,7 @@
 #include <qzstereo/disparity/disparity_check.h>
 #include <qzstereo/disparity/disparity_labels.h>
 #include <qzstereo/disparity/disparity_planar.h>
-#include <qzstereo/sgm/matchresult.h>
+#include <qzstereo/match/matchresult.h>
 
 #include <gmath/fitting/planefit.h>
 #include <gmath/linalg/svector.h>

@@ -1,6 +1,6 @@
 #include <qzstereo/disparity/disparity_smoothing.h>
 #include <qzstereo/disparity/disparity_check.h>
-#include <qzstereo/sgm/matchresult.h>
+#include <qzstereo/match/matchresult.h>
 
 #include <qzimage_smoothing/image_smoothing_primal_dual_cpu.h>
 

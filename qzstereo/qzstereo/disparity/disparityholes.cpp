@@ -13,7 +13,7 @@
 // band before is final.
 #include <qzstereo/disparity/disparityholes.h>
 #include <qzstereo/disparity/disparity_check.h>
-#include <qzstereo/sgm/matchresult.h>
+#include <qzstereo/match/matchresult.h>
 
 #include <gutil/completioncount.h>
 #include <gutil/thread.h>

@@ -1,7 +1,7 @@
 #include <qzstereo/sgm/semiglobalmatching.h>
 #include <qzstereo/disparity/disparity_check.h>
 #include <qzstereo/disparity/disparityholes.h>
-#include <qzstereo/sgm/matchresult.h>
+#include <qzstereo/match/matchresult.h>
 #include <qzstereo/sgmgpu/semiglobalmatching_gpu.h>
 #include <qzstereo/sgm/sgmaggregate.h>
 #include <qzstereo/sgm/sgmshared.h>

@@ -9,7 +9,7 @@
 
 #include <qzstereo/cost/alignedcostrow.h>
 #include <qzstereo/disparity/disparity_smoothing.h>
-#include <qzstereo/sgm/stereomatching.h>
+#include <qzstereo/match/stereomatching.h>
 
 #include <gimage/image.h>
 

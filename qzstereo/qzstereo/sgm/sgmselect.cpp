@@ -1,5 +1,5 @@
 #include <qzstereo/sgm/sgmselect.h>
-#include <qzstereo/sgm/matchresult.h>
+#include <qzstereo/match/matchresult.h>
 #include <qzstereo/sgm/sgmvector.h>
 
 #include <cmath>

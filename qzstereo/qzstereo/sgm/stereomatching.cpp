@@ -1,7 +1,7 @@
 // Matching over several cost objects, built on match and smoothDisparity.
-#include <qzstereo/sgm/stereomatching.h>
+#include <qzstereo/match/stereomatching.h>
 #include <qzstereo/disparity/disparityholes.h>
-#include <qzstereo/sgm/matchresult.h>
+#include <qzstereo/match/matchresult.h>
 
 #include <qzimage/segmentation/smallregions.h>
 

@@ -4,7 +4,7 @@
 // these functions.
 #pragma once
 
-#include <qzstereo/sgm/stereomatching.h>
+#include <qzstereo/match/stereomatching.h>
 
 #include <memory>
 #include <string>

@@ -12,7 +12,7 @@
 #pragma once
 
 #include <qzstereo/sgmgpu/sgmgpuplan.h>
-#include <qzstereo/sgm/stereomatching.h>
+#include <qzstereo/match/stereomatching.h>
 
 #include <qzimage/gpu/hostdevice.h>
 
