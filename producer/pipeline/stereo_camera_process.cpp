@@ -142,8 +142,8 @@ void StereoCamera::rectify(const RawImagePair& raw, RectifiedImagePair& rectifie
     // flat out on 15 processors: 300-360 instead of 350-400 ms of processor
     // time per depth image, median latency 55-69 instead of 91-96 ms).
     const gutil::WorkerGrant grant(gutil::Thread::getMaxThreads(), gutil::WorkerRole::side, 1);
-    rectification.leftWarping->warp(*rectified.left, *raw.left);
-    rectification.rightWarping->warp(*rectified.right, *raw.right);
+    rectification.leftWarping->warp(*rectified.left, *raw.left, &grant);
+    rectification.rightWarping->warp(*rectified.right, *raw.right, &grant);
     QZ_TL_LOG(kLogTag, LOG_LEVEL_TRACE, "Rectification done");
   } else if (rectification.imagesAlreadyRectified) {
     copyImage(*rectified.left, *raw.left);

@@ -4,7 +4,7 @@
 // it holds an unfinished piece.
 #pragma once
 
-#include <gutil/wakesignal.h>
+#include <gutil/operationwait.h>
 
 #include <atomic>
 #include <type_traits>

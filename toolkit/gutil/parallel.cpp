@@ -105,22 +105,23 @@ void runWorkers(ParallelFunction& function, long first, long last, int k, Barrie
   failure.rethrow();
 }
 
-// Workers of an operation on its own grant: those granted, no more than
-// there are items.
+// Workers of an operation on a grant: those granted, no more than there
+// are items.
 int grantedWorkers(long first, long last, const WorkerGrant& grant)
 {
   const int items = Thread::getWorkerCount(first, last);
   return std::min(items, grant.count());
 }
 
-void runGranted(ParallelFunction& function, long first, long last, Barrier* barrier)
+// An operation on the caller's grant, or on one of its own (null).
+void runGranted(ParallelFunction& function, long first, long last, Barrier* barrier, const WorkerGrant* held)
 {
   if (Thread::getWorkerCount(first, last) <= 1)
   {
     runWorkers(function, first, last, 1, barrier);
     return;
   }
-  if (const WorkerGrant* held = WorkerGrant::current())
+  if (held != nullptr)
   {
     runWorkers(function, first, last, grantedWorkers(first, last, *held), barrier);
     return;
@@ -151,12 +152,17 @@ int Thread::getWorkerCount(long first, long last)
 
 void Thread::runParallel(ParallelFunction& function, long first, long last)
 {
-  runGranted(function, first, last, nullptr);
+  runGranted(function, first, last, nullptr, nullptr);
+}
+
+void Thread::runParallel(ParallelFunction& function, long first, long last, const WorkerGrant* grant)
+{
+  runGranted(function, first, last, nullptr, grant);
 }
 
 void Thread::runParallel(ParallelFunction& function, long first, long last, Barrier& barrier)
 {
-  runGranted(function, first, last, &barrier);
+  runGranted(function, first, last, &barrier, nullptr);
 }
 
 }

@@ -7,6 +7,7 @@ namespace gutil
 {
 
 class Barrier;
+class WorkerGrant;
 struct ThreadRecord;
 
 // Body of a thread started with Thread::create(ThreadFunction&).
@@ -83,8 +84,7 @@ class Thread
 
     // Runs function over the items first ... last on k workers, k being what
     // the worker budget grants of getWorkerCount() (all of them while no
-    // other operation runs, fewer beside others; within a WorkerGrant that
-    // the caller holds, what that grant has): with k greater than 1,
+    // other operation runs, fewer beside others): with k greater than 1,
     // worker i (0 ... k - 1) runs run(first + i, last, k) in a thread of its
     // own, worker 0 in the calling thread, and all have returned before the
     // call returns; otherwise run(first, last, 1) runs in the calling
@@ -95,6 +95,11 @@ class Thread
     // started for the call end and gutil::Exception is thrown. The first
     // exception that escapes a worker is thrown after all workers returned.
     static void runParallel(ParallelFunction& function, long first, long last);
+
+    // As above on the threads of a grant that the calling thread holds
+    // (workerbudget.h) instead of asking the budget: k is the smaller of
+    // grant->count() and getWorkerCount(). A null grant asks the budget.
+    static void runParallel(ParallelFunction& function, long first, long last, const WorkerGrant* grant);
 
     // As above for a function whose workers meet at barrier between their
     // phases: the barrier's count is set to k before the workers begin, and

@@ -7,11 +7,12 @@
 //
 // A wake-up wakes every sleeping waiter of the signal at once (or every one
 // of a chosen group, see the bits of wait and notify) in one system call;
-// a woken thread wakes nobody else. Waking a sleeping thread takes some
-// 40-150 microseconds on a virtual machine (measured here: one thread
-// 37 us, the last of 14 woken at once 146 us, median, machine partly
-// busy), so the waits of an operation spin first and a stream of work
-// that hands over faster than that never sleeps.
+// a woken thread wakes nobody else. Waking a sleeping thread costs far more
+// than a hand-over between running threads, so the waits of an operation
+// spin first and a stream of work that hands over faster than a wake-up
+// never sleeps. What the spin does while the machine is crowded is the
+// caller's to say (WaitPhases::crowded): the signal knows nothing of who
+// else runs.
 #pragma once
 
 #include <atomic>
@@ -20,30 +21,21 @@
 #include <mutex>
 #include <thread>
 
-#include <gutil/workerbudget.h>
-
 namespace gutil
 {
 
 // How a wait goes: it spins until spin has passed since its start, then
 // sleeps. A sleeping wait looks again at least every recheck (for a stop
 // that nobody announces); with recheck 0 it sleeps until it is woken.
+// While crowded (when set) returns true the spin gives its processor away
+// on every look instead of holding it: the thread waited for may be the one
+// that needs it. The spin asks it at its start and every few dozen looks.
 struct WaitPhases
 {
   std::chrono::microseconds spin;
   std::chrono::microseconds recheck;
+  bool (*crowded)() = nullptr;
 };
-
-// Waits between threads that work on one operation: a spin of some tens of
-// microseconds, then asleep until woken. The stop of an operation is a
-// worker's failure, which nobody announces: a sleeping wait looks at it
-// every millisecond, seldom enough that a wait for a thread that the
-// system holds back does not keep its processor busy with wake-ups.
-constexpr WaitPhases operationWait{std::chrono::microseconds(50), std::chrono::microseconds(1000)};
-
-// Waits whose every wake-up is announced (a stop too): the same spin, then
-// asleep until woken. An idle pool thread waits so for its next share.
-constexpr WaitPhases announcedWait{operationWait.spin, std::chrono::microseconds(0)};
 
 inline void spinPause()
 {
@@ -114,10 +106,7 @@ class WakeSignal
       {
         using Clock = std::chrono::steady_clock;
         const Clock::time_point start = Clock::now();
-        // While more threads are runnable than there are processors the
-        // spin gives its processor away on every look instead of holding
-        // it: the thread waited for may be the one that needs it.
-        bool crowded = WorkerGrant::crowded();
+        bool crowded = how.crowded != nullptr && how.crowded();
         // The clock is read once every few spins (after each yield).
         for (int i = 1;; i++)
         {
@@ -146,7 +135,7 @@ class WakeSignal
             }
             if (i % 64 == 0)
             {
-              crowded = WorkerGrant::crowded();
+              crowded = how.crowded != nullptr && how.crowded();
             }
           }
         }

@@ -1,7 +1,6 @@
 #include <gutil/workerbudget.h>
 
 #include <gutil/thread.h>
-#include <gutil/wakesignal.h>
 
 #include <algorithm>
 #include <atomic>
@@ -28,10 +27,9 @@ namespace
 // budget run on one or two threads throughout.
 constexpr std::chrono::milliseconds leadWait(1000);
 
-// Threads of a side operation while a leading one runs (measured on the
-// depth path at 1280 x 960: 2 keeps the filter's steps and the smoothing
-// beside the match near their single-thread cost, more took processors from
-// the match).
+// Threads of a side operation while a leading one runs: enough to keep the
+// filter's steps and the smoothing beside the match near their
+// single-thread cost, few enough not to take processors from the match.
 constexpr int sideThreads = 2;
 
 struct Budget
@@ -70,10 +68,9 @@ void forgetGrantsAfterFork()
   b.heldNow.store(0, std::memory_order_relaxed);
 }
 
-// Operations the thread works for now (as a caller or a worker), and the
-// grant it holds as a caller outside any share (null in a share).
+// Operations the thread works for now (as a caller or a worker): its own
+// slot is counted once, by the outermost of them.
 thread_local int slots = 0;
-thread_local const WorkerGrant* open = nullptr;
 
 }
 
@@ -120,13 +117,10 @@ WorkerGrant::WorkerGrant(int wanted, WorkerRole r, int besideLead) : role(r)
   b.heldNow.store(b.held, std::memory_order_relaxed);
   guard.unlock();
   slots++;
-  outerGrant = open;
-  open = this;
 }
 
 WorkerGrant::~WorkerGrant()
 {
-  open = outerGrant;
   slots--;
   Budget& b = budget();
   std::lock_guard<std::mutex> guard(b.lock);
@@ -158,20 +152,20 @@ bool WorkerGrant::crowded()
   return budget().heldNow.load(std::memory_order_relaxed) > Thread::getProcessingUnits();
 }
 
-const WorkerGrant* WorkerGrant::current()
+int WorkerGrant::waitingLeads()
 {
-  return open;
+  Budget& b = budget();
+  std::lock_guard<std::mutex> guard(b.lock);
+  return b.leadsWaiting;
 }
 
-WorkerSlot::WorkerSlot() : outerGrant(open)
+WorkerSlot::WorkerSlot()
 {
   slots++;
-  open = nullptr;
 }
 
 WorkerSlot::~WorkerSlot()
 {
-  open = outerGrant;
   slots--;
 }
 

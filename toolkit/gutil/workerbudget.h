@@ -26,12 +26,12 @@ enum class WorkerRole
   lead
 };
 
-// Threads granted to one operation while the object lives. The object is
-// used by the thread that made it: while it lives, the parallel operations
-// that thread starts (Thread::runParallel, outside the shares it runs) run
-// on the grant's threads instead of asking the budget again, so a caller
-// sizes its work by count() and a step of several operations keeps one
-// share of the budget.
+// Threads granted to one operation while the object lives. The thread that
+// made it passes it to the parallel operations it starts
+// (Thread::runParallel with a grant), which then run on the grant's threads
+// instead of asking the budget again, so a caller sizes its work by count()
+// and a step of several operations keeps one share of the budget. An
+// operation started without a grant asks the budget for its own.
 class WorkerGrant
 {
   public:
@@ -58,18 +58,17 @@ class WorkerGrant
 
     // True while the operations hold more threads than there are processing
     // units (callers that found the budget taken): a thread that waits for
-    // another one then gives its processor away while it spins. The load of
-    // other processes is not looked at: yielding to it (measured with
-    // /proc/loadavg's runnable count, machine at load 8-10) made the
-    // matcher's band waits late and a lone match 10-40 ms slower.
+    // another one then gives its processor away while it spins (see
+    // operationwait.h). The load of other processes is not looked at: a
+    // machine-wide runnable count lags the processors it describes.
     static bool crowded();
 
-    // The grant the calling thread holds outside a share, or null.
-    static const WorkerGrant* current();
+    // Leading operations that wait now for side operations to give back
+    // what they hold beyond their share.
+    static int waitingLeads();
 
   private:
 
-    const WorkerGrant* outerGrant = nullptr;
     int threads = 1;
     int taken = 0;  // slots of the budget this grant holds
     int excess = 0;  // slots of a side grant beyond its share beside a lead
@@ -89,10 +88,6 @@ class WorkerSlot
 
     WorkerSlot(const WorkerSlot&) = delete;
     WorkerSlot& operator=(const WorkerSlot&) = delete;
-
-  private:
-
-    const WorkerGrant* outerGrant;
 };
 
 }

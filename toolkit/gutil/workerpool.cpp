@@ -1,6 +1,6 @@
 #include <gutil/workerpool.h>
 
-#include <gutil/wakesignal.h>
+#include <gutil/operationwait.h>
 #include <gutil/workerbudget.h>
 
 #include <atomic>

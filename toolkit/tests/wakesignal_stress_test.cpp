@@ -2,6 +2,7 @@
 // spinning and a sleeping waiter are released by what they wait for and by
 // a stop, a sleeping waiter by the notifications of its group, and a waiter
 // may destroy the signal once it has seen a publication.
+#include <gutil/operationwait.h>
 #include <gutil/wakesignal.h>
 
 #include "bounded_wait.h"
@@ -33,6 +34,7 @@ constexpr microseconds forever(3600LL * 1000 * 1000);
 
 const PhaseCase phaseCases[] = {
   {"spinning", {forever, microseconds(0)}},
+  {"spinning, giving the processor away", {forever, microseconds(0), +[] { return true; }}},
   {"asleep, looking again", {microseconds(0), microseconds(200)}},
   {"asleep until woken", {microseconds(0), microseconds(0)}},
   {"an operation's wait", gutil::operationWait},

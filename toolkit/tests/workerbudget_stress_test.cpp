@@ -287,9 +287,11 @@ TEST_F(WorkerBudgetStress, ASideOperationMayKeepToLessBesideALead)
   }
 }
 
-// A thread that holds a grant runs its operations on the grant's threads:
-// a step of several operations keeps one share of the budget.
-TEST_F(WorkerBudgetStress, OperationsWithinAGrantRunOnItsThreads)
+// A thread that passes its grant to its operations runs them on the grant's
+// threads: a step of several operations keeps one share of the budget. An
+// operation it starts without the grant asks the budget for its own threads
+// (its caller's slot is counted already).
+TEST_F(WorkerBudgetStress, OperationsRunOnTheGrantTheyArePassed)
 {
   struct Step : gutil::ParallelFunction
   {
@@ -301,8 +303,47 @@ TEST_F(WorkerBudgetStress, OperationsWithinAGrantRunOnItsThreads)
   for (int i = 0; i < 3; i++)
   {
     Step f;
-    gutil::Thread::runParallel(f, 0, 99);
+    gutil::Thread::runParallel(f, 0, 99, &grant);
     EXPECT_EQ(f.step.load(), 2);
   }
   EXPECT_EQ(gutil::WorkerGrant::held(), 2);
+  Step own;
+  gutil::Thread::runParallel(own, 0, 99);
+  EXPECT_EQ(own.step.load(), budget - 1);
+}
+
+// A leading operation that comes while a side operation holds more than its
+// share waits until the side operation has given it back, then gets its
+// full grant; when the side operation does not end, the wait is bounded and
+// the leading operation runs on what is free.
+TEST_F(WorkerBudgetStress, ALeadingOperationWaitsBoundedForSideOperations)
+{
+  const int leadThreads = std::max(1, budget - gutil::WorkerGrant::sideShare());
+  ASSERT_GT(leadThreads, 1) << "needs a budget with room for a lead beside the side share";
+  for (const bool sideEnds : {true, false})
+  {
+    std::atomic<int> granted{0};
+    std::unique_ptr<gutil::WorkerGrant> side(new gutil::WorkerGrant(budget));
+    ASSERT_EQ(side->count(), budget);
+    std::thread lead([&] {
+      gutil::WorkerGrant grant(budget, gutil::WorkerRole::lead);
+      granted = grant.count();
+    });
+    if (sideEnds)
+    {
+      const bool waiting = threadtest::finishesWithin(std::chrono::milliseconds(60000), [] {
+        while (gutil::WorkerGrant::waitingLeads() == 0)
+        {
+          std::this_thread::yield();
+        }
+      });
+      EXPECT_TRUE(waiting) << "the leading operation never waited";
+      side.reset();
+    }
+    lead.join();
+    side.reset();
+    EXPECT_EQ(granted.load(), sideEnds ? leadThreads : 1) << sideEnds;
+    EXPECT_EQ(gutil::WorkerGrant::waitingLeads(), 0);
+    EXPECT_EQ(gutil::WorkerGrant::held(), 0);
+  }
 }

@@ -36,11 +36,11 @@ inline long bandFirstRow(long b, long rows, long bands)
 
 // Calls step(b) for the bands b = 0 ... bands - 1 on the workers of
 // gutil::Thread::runParallel (a single band runs in the calling thread, more
-// run on the workers while the caller waits). All have
-// returned when the call returns; the first exception that escaped a band is
-// thrown then.
+// run on the workers while the caller waits), those of grant when one is
+// given. All have returned when the call returns; the first exception that
+// escaped a band is thrown then.
 template <class Step>
-void forEachBand(long bands, Step&& step)
+void forEachBand(long bands, Step&& step, const gutil::WorkerGrant* grant = nullptr)
 {
   if (bands <= 1)
   {
@@ -72,16 +72,17 @@ void forEachBand(long bands, Step&& step)
   };
 
   Bands f(step);
-  gutil::Thread::runParallel(f, 0, bands - 1);
+  gutil::Thread::runParallel(f, 0, bands - 1, grant);
 }
 
 // Calls step(first, end) for the bands of rows [first, end) that together
 // cover the rows 0 ... rows - 1 (see rowBandCount), as forEachBand.
 template <class Step>
-void forEachRowBand(long rows, long minRows, Step&& step)
+void forEachRowBand(long rows, long minRows, Step&& step, const gutil::WorkerGrant* grant = nullptr)
 {
   const long bands = rowBandCount(rows, minRows);
-  forEachBand(bands, [&](long b) { step(bandFirstRow(b, rows, bands), bandFirstRow(b + 1, rows, bands)); });
+  forEachBand(
+    bands, [&](long b) { step(bandFirstRow(b, rows, bands), bandFirstRow(b + 1, rows, bands)); }, grant);
 }
 
 }

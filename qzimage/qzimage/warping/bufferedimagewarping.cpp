@@ -235,7 +235,8 @@ void BufferedImageWarping::getSourcePixel(float& x, float& y, long i, long k) co
 }
 
 template <class T>
-void BufferedImageWarping::warpTable(gimage::Image<T>& target, const gimage::Image<T>& source) const
+void BufferedImageWarping::warpTable(gimage::Image<T>& target, const gimage::Image<T>& source,
+                                     const gutil::WorkerGrant* grant) const
 {
   if (usesGPU())
   {
@@ -246,7 +247,7 @@ void BufferedImageWarping::warpTable(gimage::Image<T>& target, const gimage::Ima
   checkWarpSource("BufferedImageWarping::warp()", source.getWidth(), source.getHeight(), sourceWidth, sourceHeight);
   target.setSize(targetWidth, targetHeight, source.getDepth());
   BufferedWarpFct<T> fct(*this, target, source);
-  gutil::Thread::runParallel(fct, 0, targetHeight - 1);
+  gutil::Thread::runParallel(fct, 0, targetHeight - 1, grant);
 }
 
 template <class T>
@@ -285,20 +286,22 @@ void BufferedImageWarping::warpOnGPU(gimage::Image<T>& target, const gimage::Ima
   checkGPUError(sourcePath, __LINE__);
 }
 
-void BufferedImageWarping::warp(gimage::Image<unsigned char>& target, const gimage::Image<unsigned char>& source) const
+void BufferedImageWarping::warp(gimage::Image<unsigned char>& target, const gimage::Image<unsigned char>& source,
+                                const gutil::WorkerGrant* grant) const
 {
-  warpTable(target, source);
+  warpTable(target, source, grant);
 }
 
-void BufferedImageWarping::warp(gimage::Image<unsigned short>& target,
-                                const gimage::Image<unsigned short>& source) const
+void BufferedImageWarping::warp(gimage::Image<unsigned short>& target, const gimage::Image<unsigned short>& source,
+                                const gutil::WorkerGrant* grant) const
 {
-  warpTable(target, source);
+  warpTable(target, source, grant);
 }
 
-void BufferedImageWarping::warp(gimage::Image<float>& target, const gimage::Image<float>& source) const
+void BufferedImageWarping::warp(gimage::Image<float>& target, const gimage::Image<float>& source,
+                                const gutil::WorkerGrant* grant) const
 {
-  warpTable(target, source);
+  warpTable(target, source, grant);
 }
 
 }

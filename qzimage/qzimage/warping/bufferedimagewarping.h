@@ -35,9 +35,12 @@ class BufferedImageWarping : public ImageWarping
 
     // Same contract as ImageWarping::warp(), with the size messages of the
     // path taken ("BufferedImageWarping::warp()" or "warpGPU()").
-    void warp(gimage::Image<unsigned char>& target, const gimage::Image<unsigned char>& source) const override;
-    void warp(gimage::Image<unsigned short>& target, const gimage::Image<unsigned short>& source) const override;
-    void warp(gimage::Image<float>& target, const gimage::Image<float>& source) const override;
+    void warp(gimage::Image<unsigned char>& target, const gimage::Image<unsigned char>& source,
+              const gutil::WorkerGrant* grant = nullptr) const override;
+    void warp(gimage::Image<unsigned short>& target, const gimage::Image<unsigned short>& source,
+              const gutil::WorkerGrant* grant = nullptr) const override;
+    void warp(gimage::Image<float>& target, const gimage::Image<float>& source,
+              const gutil::WorkerGrant* grant = nullptr) const override;
 
     // The table's position: x0 + (w1 + w3) / 128, y0 + (w2 + w3) / 128, that
     // is with pixel centres at integer positions (0.5 less than the wrapped
@@ -59,7 +62,8 @@ class BufferedImageWarping : public ImageWarping
 
   private:
 
-    template <class T> void warpTable(gimage::Image<T>& target, const gimage::Image<T>& source) const;
+    template <class T>
+    void warpTable(gimage::Image<T>& target, const gimage::Image<T>& source, const gutil::WorkerGrant* grant) const;
     template <class T> void warpOnGPU(gimage::Image<T>& target, const gimage::Image<T>& source) const;
 
     long sourceWidth;

@@ -95,33 +95,37 @@ class WarpFct : public gutil::ParallelFunction
 };
 
 template <class T>
-void warpGeneric(const ImageWarping& warping, gimage::Image<T>& target, const gimage::Image<T>& source)
+void warpGeneric(const ImageWarping& warping, gimage::Image<T>& target, const gimage::Image<T>& source,
+                 const gutil::WorkerGrant* grant)
 {
   checkWarpSource("ImageWarping::warp()", source.getWidth(), source.getHeight(), warping.getSourceWidth(),
                   warping.getSourceHeight());
   target.setSize(warping.getTargetWidth(), warping.getTargetHeight(), source.getDepth());
 
   WarpFct<T> fct(warping, target, source);
-  gutil::Thread::runParallel(fct, 0, target.getHeight() - 1);
+  gutil::Thread::runParallel(fct, 0, target.getHeight() - 1, grant);
 }
 
 }
 
 ImageWarping::~ImageWarping() = default;
 
-void ImageWarping::warp(gimage::Image<unsigned char>& target, const gimage::Image<unsigned char>& source) const
+void ImageWarping::warp(gimage::Image<unsigned char>& target, const gimage::Image<unsigned char>& source,
+                        const gutil::WorkerGrant* grant) const
 {
-  warpGeneric(*this, target, source);
+  warpGeneric(*this, target, source, grant);
 }
 
-void ImageWarping::warp(gimage::Image<unsigned short>& target, const gimage::Image<unsigned short>& source) const
+void ImageWarping::warp(gimage::Image<unsigned short>& target, const gimage::Image<unsigned short>& source,
+                        const gutil::WorkerGrant* grant) const
 {
-  warpGeneric(*this, target, source);
+  warpGeneric(*this, target, source, grant);
 }
 
-void ImageWarping::warp(gimage::Image<float>& target, const gimage::Image<float>& source) const
+void ImageWarping::warp(gimage::Image<float>& target, const gimage::Image<float>& source,
+                        const gutil::WorkerGrant* grant) const
 {
-  warpGeneric(*this, target, source);
+  warpGeneric(*this, target, source, grant);
 }
 
 }

@@ -3,6 +3,11 @@
 
 #include <gimage/image.h>
 
+namespace gutil
+{
+class WorkerGrant;
+}
+
 namespace qzimage
 {
 
@@ -18,13 +23,17 @@ class ImageWarping
 
     // Resizes target to getTargetWidth() x getTargetHeight() with the
     // source's depth and samples every plane of source bilinearly at the
-    // mapped positions, on the toolkit's worker threads; positions outside
+    // mapped positions, on the toolkit's worker threads (those of grant when
+    // one is given, see gutil::WorkerGrant); positions outside
     // the source take its border. Integer results are truncated. Throws
     // gutil::InvalidArgumentException when source is not getSourceWidth() x
     // getSourceHeight() or smaller than 2 x 2 (target untouched).
-    virtual void warp(gimage::Image<unsigned char>& target, const gimage::Image<unsigned char>& source) const;
-    virtual void warp(gimage::Image<unsigned short>& target, const gimage::Image<unsigned short>& source) const;
-    virtual void warp(gimage::Image<float>& target, const gimage::Image<float>& source) const;
+    virtual void warp(gimage::Image<unsigned char>& target, const gimage::Image<unsigned char>& source,
+              const gutil::WorkerGrant* grant = nullptr) const;
+    virtual void warp(gimage::Image<unsigned short>& target, const gimage::Image<unsigned short>& source,
+              const gutil::WorkerGrant* grant = nullptr) const;
+    virtual void warp(gimage::Image<float>& target, const gimage::Image<float>& source,
+              const gutil::WorkerGrant* grant = nullptr) const;
 
     // Source position (x, y) of target column i and row k. May be called
     // from several threads at once.

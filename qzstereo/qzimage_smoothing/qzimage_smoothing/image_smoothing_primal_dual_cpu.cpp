@@ -13,12 +13,17 @@ namespace qzimage_smoothing
 namespace
 {
 
-// Mean energy of the primal value x: the energy image on the workers, its sum
-// in double precision in index order.
-float meanEnergy(const PrimalDualImages& im, const float* x)
+// Threads the smoothing runs on at most: its passes are short and touch
+// much memory per operation, so that more workers add processor time
+// without shortening them.
+constexpr int smoothingWorkers = 4;
+
+// Mean energy of the primal value x: the energy image on the workers of
+// grant, its sum in double precision in index order.
+float meanEnergy(const PrimalDualImages& im, const float* x, const gutil::WorkerGrant& grant)
 {
-  qzimage::forEachRowBand(im.height, qzimage::minBandRows(im.width),
-                          [&](long first, long end) { energyRows(im, x, first, end); });
+  qzimage::forEachRowBand(
+    im.height, qzimage::minBandRows(im.width), [&](long first, long end) { energyRows(im, x, first, end); }, &grant);
   double sum = 0;
   for (long i = 0; i < im.n; i++)
   {
@@ -73,17 +78,21 @@ bool ImageSmoothingPrimalDualCPU::smooth(const float* disparity, const float* er
   im.delta = delta;
   im.threshold = smoothingThreshold;
 
+  const gutil::WorkerGrant grant(smoothingWorkers);
   const bool vector = usePrimalDualVectorCode();
   const long bandRows = qzimage::minBandRows(w);
-  qzimage::forEachRowBand(h, bandRows, [&](long first, long end) {
-    vector ? preparePrimalDualRowsAvx2(im, first, end) : preparePrimalDualRows(im, first, end);
-  });
+  qzimage::forEachRowBand(
+    h, bandRows,
+    [&](long first, long end) {
+      vector ? preparePrimalDualRowsAvx2(im, first, end) : preparePrimalDualRows(im, first, end);
+    },
+    &grant);
 
   const bool evaluate = minEnergyChange > 0;
   float previousEnergy = 0;
   if (evaluate)
   {
-    previousEnergy = meanEnergy(im, im.f);
+    previousEnergy = meanEnergy(im, im.f, grant);
     std::cout << "Mean energy initial: " << previousEnergy << std::endl;
   }
 
@@ -94,12 +103,12 @@ bool ImageSmoothingPrimalDualCPU::smooth(const float* disparity, const float* er
     if (!evaluate)
     {
       // Nothing to test between the iterations: all of them at once.
-      bands.iterate(im, count, iterations - count, vector);
+      bands.iterate(im, count, iterations - count, vector, grant);
       count = iterations;
       break;
     }
-    bands.iterate(im, count, 1, vector);
-    const float e = meanEnergy(im, im.primal[(count & 1) ^ 1]);
+    bands.iterate(im, count, 1, vector, grant);
+    const float e = meanEnergy(im, im.primal[(count & 1) ^ 1], grant);
     rel = 1.0f - e / previousEnergy;
     previousEnergy = e;
     count++;
@@ -113,7 +122,8 @@ bool ImageSmoothingPrimalDualCPU::smooth(const float* disparity, const float* er
   }
 
   const float* x = im.primal[count & 1];
-  qzimage::forEachRowBand(h, bandRows, [&](long first, long end) { resultRows(im, x, out, first, end); });
+  qzimage::forEachRowBand(
+    h, bandRows, [&](long first, long end) { resultRows(im, x, out, first, end); }, &grant);
   return true;
 }
 

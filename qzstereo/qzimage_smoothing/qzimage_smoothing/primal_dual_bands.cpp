@@ -114,7 +114,8 @@ PrimalDualBands::PrimalDualBands(int width, int height) :
   memory(bands > 1 ? new float[static_cast<size_t>(bandFloats * bands)] : nullptr)
 { }
 
-void PrimalDualBands::iterate(const PrimalDualImages& im, int count, int iterations, bool vector)
+void PrimalDualBands::iterate(const PrimalDualImages& im, int count, int iterations, bool vector,
+                              const gutil::WorkerGrant& grant)
 {
   if (bands <= 1)
   {
@@ -129,12 +130,11 @@ void PrimalDualBands::iterate(const PrimalDualImages& im, int count, int iterati
   {
     const long k = std::min(most, static_cast<long>(iterations - done));
     const int c = count + done;
-    qzimage::forEachBand(bands, [&](long b) {
-      BandBlock(im, b, bands, k, memory.get() + b * bandFloats).compute(c, k, vector);
-    });
-    qzimage::forEachBand(bands, [&](long b) {
-      BandBlock(im, b, bands, k, memory.get() + b * bandFloats).writeBack(c, k);
-    });
+    qzimage::forEachBand(
+      bands, [&](long b) { BandBlock(im, b, bands, k, memory.get() + b * bandFloats).compute(c, k, vector); },
+      &grant);
+    qzimage::forEachBand(
+      bands, [&](long b) { BandBlock(im, b, bands, k, memory.get() + b * bandFloats).writeBack(c, k); }, &grant);
     done += static_cast<int>(k);
   }
 }

@@ -3,6 +3,8 @@
 
 #include <qzimage_smoothing/primal_dual_rows.h>
 
+#include <gutil/workerbudget.h>
+
 #include <memory>
 
 namespace qzimage_smoothing
@@ -28,9 +30,9 @@ class PrimalDualBands
     PrimalDualBands(int width, int height);
 
     // Runs `iterations` updates on im (of the size given, firstRow 0), the
-    // first one with the buffers of iteration `count`; vector chooses the
-    // AVX2 passes.
-    void iterate(const PrimalDualImages& im, int count, int iterations, bool vector);
+    // first one with the buffers of iteration `count`, on the threads of
+    // grant; vector chooses the AVX2 passes.
+    void iterate(const PrimalDualImages& im, int count, int iterations, bool vector, const gutil::WorkerGrant& grant);
 
   private:
 

@@ -5,7 +5,6 @@
 #include <qzimage_smoothing/image_smoothing_primal_dual_cpu.h>
 
 #include <gutil/exception.h>
-#include <gutil/workerbudget.h>
 
 #include <climits>
 #include <cstring>
@@ -14,15 +13,6 @@
 
 namespace qzstereo
 {
-
-namespace
-{
-
-// Threads the smoothing runs on at most: its passes are short and gain
-// little from more workers.
-constexpr int smoothingWorkers = 4;
-
-}
 
 DisparitySmoothing::DisparitySmoothing() : smoother(new qzimage_smoothing::ImageSmoothingPrimalDualCPU())
 {
@@ -48,7 +38,6 @@ void DisparitySmoothing::smooth(gimage::Image<float>& result, int iterations)
   {
     throw gutil::InvalidArgumentException("Image too large for smoothing");
   }
-  const gutil::WorkerGrant grant(smoothingWorkers);
   smoother->setIterations(iterations);
   gimage::Image<float> input(w, h, 1);
   std::memcpy(input[0][0], result[disparityPlane][0], sizeof(float) * static_cast<size_t>(w * h));

@@ -347,7 +347,7 @@ void SemiGlobalMatching::match(gimage::Image<float>& result, MatchingCost& cost,
                                                    regionParents, workers));
   }
   MatchOnWorkers run(shared, cost, preparePieces, holes, speckles.get());
-  gutil::Thread::runParallel(run, 0, workers - 1);  // on the grant's threads
+  gutil::Thread::runParallel(run, 0, workers - 1, &grant);
 
   smoothing.smooth(result, smoothIterations);
 }

@@ -121,7 +121,8 @@ void publish(RowProgress& row, long posts)
 // the last tile it waits for, and it spins again for the rest.
 __attribute__((noinline)) void waitFor(const MatchShared& shared, RowProgress& r, long wake, long need, long& known)
 {
-  constexpr gutil::WaitPhases bandWait{std::chrono::microseconds(20), gutil::operationWait.recheck};
+  constexpr gutil::WaitPhases bandWait{std::chrono::microseconds(20), gutil::operationWait.recheck,
+                                       gutil::operationWait.crowded};
   const auto stop = [&shared] { return shared.abort.load(std::memory_order_relaxed); };
   for (const long count : {wake, need})
   {

@@ -1,0 +1,27 @@
+// How the threads of the worker budget wait for each other: the phases of
+// a WakeSignal wait for the workers of an operation and for the pool's idle
+// threads, whose spins give their processor away while the budget's
+// operations hold more threads than there are processing units.
+#pragma once
+
+#include <gutil/wakesignal.h>
+#include <gutil/workerbudget.h>
+
+#include <chrono>
+
+namespace gutil
+{
+
+// Waits between threads that work on one operation: a spin of some tens of
+// microseconds, then asleep until woken. The stop of an operation is a
+// worker's failure, which nobody announces: a sleeping wait looks at it
+// every millisecond, seldom enough that a wait for a thread that the
+// system holds back does not keep its processor busy with wake-ups.
+constexpr WaitPhases operationWait{std::chrono::microseconds(50), std::chrono::microseconds(1000),
+                                   &WorkerGrant::crowded};
+
+// Waits whose every wake-up is announced (a stop too): the same spin, then
+// asleep until woken. An idle pool thread waits so for its next share.
+constexpr WaitPhases announcedWait{operationWait.spin, std::chrono::microseconds(0), &WorkerGrant::crowded};
+
+}
