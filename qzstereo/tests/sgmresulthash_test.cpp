@@ -300,3 +300,35 @@ TEST(SemiGlobalMatchingHashes, ResultsStayBitIdentical)
 }
 
 }
+
+// With the left-right check the right image keeps its sums apart where the
+// memory limit leaves room for them; under a limit that only fits the
+// shared sums the results are the same bits.
+TEST(SemiGlobalMatchingHashes, ResultsStayBitIdenticalWithTheSumsShared)
+{
+  sgmtest::ThreadCount keep;
+  std::string mismatches;
+  for (const int threads : {1, 4})
+  {
+    gutil::Thread::setMaxThreads(threads);
+    for (const HashCase& c : hashCases)
+    {
+      if (!c.leftRight)
+      {
+        continue;
+      }
+      qzstereo::SemiGlobalMatching sgm(28, 29);
+      const long words = qzstereo::SemiGlobalMatching::getDisparityWords(c.count);
+      sgm.setLimits(0, static_cast<unsigned long>(qzstereo::SemiGlobalMatching::getRequiredMemory(
+                         c.width, c.height, words, gutil::Thread::getMaxThreads())),
+                    false);
+      const std::uint64_t h = matchHash(sgm, c);
+      if (h != c.expected)
+      {
+        mismatches += std::to_string(c.width) + " x " + std::to_string(c.height) + " over " +
+                      std::to_string(c.count) + " on " + std::to_string(threads) + " threads\n";
+      }
+    }
+  }
+  EXPECT_TRUE(mismatches.empty()) << "results that differ:\n" << mismatches;
+}

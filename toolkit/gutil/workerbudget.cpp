@@ -147,11 +147,6 @@ int WorkerGrant::sideShare()
   return sideThreads;
 }
 
-bool WorkerGrant::crowded()
-{
-  return budget().heldNow.load(std::memory_order_relaxed) > Thread::getProcessingUnits();
-}
-
 int WorkerGrant::waitingLeads()
 {
   Budget& b = budget();

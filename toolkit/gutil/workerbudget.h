@@ -56,13 +56,6 @@ class WorkerGrant
     // Threads a side operation gets at most while a leading one runs.
     static int sideShare();
 
-    // True while the operations hold more threads than there are processing
-    // units (callers that found the budget taken): a thread that waits for
-    // another one then gives its processor away while it spins (see
-    // operationwait.h). The load of other processes is not looked at: a
-    // machine-wide runnable count lags the processors it describes.
-    static bool crowded();
-
     // Leading operations that wait now for side operations to give back
     // what they hold beyond their share.
     static int waitingLeads();

@@ -11,6 +11,7 @@
 
 #include <gutil/completioncount.h>
 #include <gutil/exception.h>
+#include <gutil/machineload.h>
 #include <gutil/thread.h>
 #include <gutil/workerbudget.h>
 
@@ -25,6 +26,20 @@ namespace qzstereo
 
 namespace
 {
+
+// Workers a match asks for on `units` processing units while other
+// processes keep `othersBusy` of them busy: all of them on a small machine,
+// two thirds on a larger one, where more workers add processor time without
+// shortening the match; fewer where others take the processors, since a
+// worker that waits for a processor holds up every band behind its own
+// (yet a few, to keep the match's share of a crowded machine).
+int matchWorkers(int units, double othersBusy)
+{
+  const int most = units <= 8 ? units : std::max(8, 2 * units / 3);
+  const int fewest = std::min(most, std::max(2, units / 4));
+  const int free = units - static_cast<int>(othersBusy + 0.5);
+  return std::clamp(free, fewest, most);
+}
 
 // A whole match on the worker threads, every item one worker: the cost
 // object's preparation when it can be shared, all passes, then the hole
@@ -208,6 +223,8 @@ void SemiGlobalMatching::freeTmp()
     row.resize(0, 0);
   }
   costSumRows.release();
+  rightSumRows.release();
+  rightWinners.setSize(0, 0, 0);
   if (gpu)
   {
     gpu->freeTmp();
@@ -270,13 +287,24 @@ void SemiGlobalMatching::match(gimage::Image<float>& result, MatchingCost& cost,
     antiDiagonalPathRow.resize(w + 1, pathColumnWords(D));
     costSumRows.resize(w, h, D);
   }
-  // The right image's path rows only with the left-right check.
+  // The right image's path rows only with the left-right check, and its
+  // own sums and winners where the memory limit leaves room for them.
   for (int k = 0; k < 3; k++)
   {
     if (leftRightCheck)
     {
       rightPathRows[k].resize(k == 0 ? diagonalRowColumns(w) : w + 1, pathColumnWords(D));
     }
+  }
+  const unsigned long long apartBytes = 2ull * static_cast<unsigned long long>(pixels) * D + 8ull * pixels;
+  const bool apart = leftRightCheck && w > 0 && h > 0 && (maxMemory == 0 || total + apartBytes <= maxMemory);
+  if (apart)
+  {
+    if (!rightSumRows.hasSize(w, h, D))
+    {
+      rightSumRows.resize(w, h, D);
+    }
+    rightWinners.setSize(4 * w, h, 1);
   }
   if (D <= 256)
   {
@@ -314,17 +342,34 @@ void SemiGlobalMatching::match(gimage::Image<float>& result, MatchingCost& cost,
       shared.wideWinners = &wideWinners[0][0][0];
     }
   }
+  shared.rightNarrowWinners = shared.narrowWinners;
+  shared.rightWideWinners = shared.wideWinners;
+  if (apart)
+  {
+    shared.rightSumRows = &rightSumRows;
+    if (D <= 256)
+    {
+      shared.rightNarrowWinners = reinterpret_cast<unsigned char*>(&rightWinners[0][0][0]);
+    }
+    else
+    {
+      shared.rightWideWinners = &rightWinners[0][0][0];
+    }
+  }
 
   std::vector<double> rowGradients(static_cast<size_t>(h), 0.0);
   shared.rowGradients = rowGradients.data();
   shared.sides = leftRightCheck ? 2 : 1;
 
   // The match comes first among the operations that share the worker
-  // budget; its bands are cut for the workers it is granted. Bands wait for
-  // each other only when they run on several workers.
-  const gutil::WorkerGrant grant(gutil::Thread::getMaxThreads(), gutil::WorkerRole::lead);
-  setAggregationBands(shared, h, grant.count());
-  const int workers = std::min(grant.count(), gutil::Thread::getWorkerCount(0, shared.bands - 1));
+  // budget; its bands are cut for the workers it is granted, those of each
+  // of two wavefronts for half of them. Bands wait for each other only when
+  // they run on several workers.
+  const int fronts = apart ? 2 : 1;
+  const gutil::WorkerGrant grant(matchWorkers(gutil::Thread::getMaxThreads(), gutil::otherProcessesBusy()),
+                                 gutil::WorkerRole::lead);
+  setAggregationBands(shared, h, (grant.count() + fronts - 1) / fronts);
+  const int workers = std::min(grant.count(), gutil::Thread::getWorkerCount(0, fronts * shared.bands - 1));
   std::unique_ptr<RowProgress[]> progress[2];
   if (workers > 1)
   {
@@ -335,9 +380,11 @@ void SemiGlobalMatching::match(gimage::Image<float>& result, MatchingCost& cost,
     }
   }
   shared.gradientRows.reset(h >= 2 ? h - 1 : 0);
+  shared.checkedRows.reset(h);
+  // A band of each wavefront of a phase.
   for (gutil::CompletionCount& phase : shared.bandsDone)
   {
-    phase.reset(shared.bands);
+    phase.reset(fronts * shared.bands);
   }
   HoleFilling holes(result, HoleFilling::bandRowsFor(h, workers));
   std::unique_ptr<qzimage::SmallRegionRemoval> speckles;

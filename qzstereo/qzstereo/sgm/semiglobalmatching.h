@@ -74,6 +74,12 @@ class SemiGlobalMatching : public StereoMatching
     // beside the left image's.
     AlignedCostRow rightPathRows[3];
     CostSumRows costSumRows;
+    // With the left-right check, where the memory limit leaves room for
+    // them: the right image's own sums and winners (4 x width per row, bytes
+    // or 16 bits as the left image's), so that its passes need not wait for
+    // the left image's.
+    CostSumRows rightSumRows;
+    gimage::Image<unsigned short> rightWinners;
     // Forward path winners of the last match, 4 x width per row, in 16 bits
     // when the evaluated disparities do not fit bytes. Bytes lie in the
     // speckle removal's working memory (regionParents), which is free

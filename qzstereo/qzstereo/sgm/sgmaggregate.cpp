@@ -204,6 +204,7 @@ struct Task
   long passBase = 0;  // offset of the progress counts in this pass
   PathRow diag, vert, anti;
   RowProgress* progress = nullptr;  // one per band, null with one worker
+  CostSumRows* sums = nullptr;      // the sums of the reference image
   std::vector<RowState> rows;
   std::vector<unsigned short> intensities;
   AlignedCostRow scratch;  // horizontal paths of the rows
@@ -217,7 +218,8 @@ class BandPass
 
     explicit BandPass(MatchShared& s)
       : shared(s), cost(*s.cost), D(s.words), width(s.cost->getWidth()), height(s.cost->getHeight()),
-        bandRows(s.bandRows), minDisparity(s.minDisparity), P1(s.P1), sums(*s.costSumRows)
+        bandRows(s.bandRows), minDisparity(s.minDisparity), P1(s.P1),
+        apart(s.sides == 2 && s.rightSumRows != nullptr)
     {
       scratch.resize(1, D);
       zero = scratch.column(0);
@@ -242,6 +244,7 @@ class BandPass
         task.vert = PathRow(*s.pathRows[t][1], D);
         task.anti = PathRow(*s.pathRows[t][2], D);
         task.progress = s.bandProgress[t];
+        task.sums = t == 1 && apart ? s.rightSumRows : s.costSumRows;
         task.rows.resize(static_cast<size_t>(bandRows));
         task.intensities.resize(static_cast<size_t>((bandRows + 1) * width));
         task.scratch.resize(bandRows, D);
@@ -257,10 +260,15 @@ class BandPass
 
     // The row gradients, then the phases of the passes; each phase begins
     // when every piece of the one before is finished. The left image's
-    // forward pass stores its sums and its backward pass completes them;
-    // with the left-right check the right image's backward pass runs in
-    // the same bands as the left image's (it stores its sums where the left
-    // pass has just read them), and its forward pass completes them.
+    // forward pass stores its sums and its backward pass completes them.
+    // With the left-right check and the right image's sums apart, the right
+    // image's backward pass (storing) runs beside the left image's forward
+    // pass, and its forward pass (completing) beside the left image's
+    // backward pass, each pass a wavefront of its own; the rows are checked
+    // once both are done. With the sums shared, the right image's backward
+    // pass runs in the same bands as the left image's (it stores its sums
+    // where the left pass has just read them), and its forward pass
+    // completes them and checks the rows.
     void run()
     {
       // Rows in runs, so that the workers neither queue at the row count
@@ -279,39 +287,85 @@ class BandPass
       waitForPhase(shared, shared.gradientRows);
       setPenalties();
 
-      const int phases = shared.sides == 2 ? 3 : 2;
+      const int phases = shared.sides == 2 && !apart ? 3 : 2;
       for (int phase = 0; phase < phases; phase++)
       {
-        Task* active[2];
+        // The wavefronts of the phase, each with the tasks that run in its
+        // bands.
+        Task* fronts[2][2];
+        int tasksOf[2] = {0, 0};
         int count = 0;
+        const auto front = [&](Task* a, Task* b = nullptr) {
+          fronts[count][0] = a;
+          fronts[count][1] = b;
+          tasksOf[count++] = b != nullptr ? 2 : 1;
+        };
         if (phase == 0)
         {
-          active[count++] = configure(tasks[0], true, false, 0);
+          front(configure(tasks[0], true, false, 0));
+          if (apart)
+          {
+            front(configure(tasks[1], false, false, 2));
+          }
         }
         else if (phase == 1)
         {
-          active[count++] = configure(tasks[0], false, true, 1);
-          if (shared.sides == 2)
+          if (apart)
           {
-            active[count++] = configure(tasks[1], false, false, 2);
+            front(configure(tasks[0], false, true, 1));
+            front(configure(tasks[1], true, true, 3));
+          }
+          else if (shared.sides == 2)
+          {
+            front(configure(tasks[0], false, true, 1), configure(tasks[1], false, false, 2));
+          }
+          else
+          {
+            front(configure(tasks[0], false, true, 1));
           }
         }
         else
         {
-          active[count++] = configure(tasks[1], true, true, 3);
+          front(configure(tasks[1], true, true, 3));
         }
-        // Bands go to whichever worker is free, so that a worker the
-        // system holds back delays as few bands as possible.
-        for (long b = shared.nextBand[phase].fetch_add(1); b < shared.bands;
-             b = shared.nextBand[phase].fetch_add(1))
+        // Pieces go to whichever worker is free, so that a worker the
+        // system holds back delays as few bands as possible; the
+        // wavefronts take turns, band by band, so that a wavefront held up
+        // leaves the workers the other.
+        const long pieces = count * shared.bands;
+        for (long i = shared.nextBand[phase].fetch_add(1); i < pieces; i = shared.nextBand[phase].fetch_add(1))
         {
           checkAbort(shared);
-          runBand(b, active, count);
+          const int f = static_cast<int>(i % count);
+          runBand(i / count, fronts[f], tasksOf[f]);
           shared.bandsDone[phase].add();
         }
         // The next phase may touch the rows of every band of this one.
         waitForPhase(shared, shared.bandsDone[phase]);
       }
+      if (apart)
+      {
+        checkRows();
+      }
+    }
+
+    // The left-right check of every row, rows dealt to the workers; returns
+    // when all are checked.
+    void checkRows()
+    {
+      use(tasks[1]);
+      for (long y0 = shared.nextCheckRow.fetch_add(gradientRun); y0 < height;
+           y0 = shared.nextCheckRow.fetch_add(gradientRun))
+      {
+        const long y1 = std::min(height, y0 + gradientRun);
+        for (long y = y0; y < y1; y++)
+        {
+          checkAbort(shared);
+          checkRightRow(y);
+        }
+        shared.checkedRows.add(y1 - y0);
+      }
+      waitForPhase(shared, shared.checkedRows);
     }
 
   private:
@@ -416,6 +470,7 @@ class BandPass
       forward = task.forward;
       completing = task.completing;
       passBase = task.passBase;
+      sums = task.sums;
       diag = task.diag;
       vert = task.vert;
       anti = task.anti;
@@ -458,7 +513,7 @@ class BandPass
       for (int t = 0; t < count; t++)
       {
         use(*active[t]);
-        if (side == 1 && completing)
+        if (side == 1 && completing && !apart)
         {
           for (long i = 0; i < n; i++)
           {
@@ -612,7 +667,7 @@ class BandPass
       run.antiDiagonal = anti.column(0);
       run.pathWords = diag.columnWords();
       run.zero = zero;
-      AlignedCostRow& sumRow = sums[r.y];
+      AlignedCostRow& sumRow = (*sums)[r.y];
       run.sums = sumRow.column(0);
       run.sumWords = sumRow.getWords();
       run.completing = completing;
@@ -631,13 +686,13 @@ class BandPass
       {
         selectRun(r, begin, end);
       }
-      else if (shared.narrowWinners != nullptr)
+      else if (shared.rightNarrowWinners != nullptr)
       {
-        storeRightWinners(r, begin, end, shared.narrowWinners);
+        storeRightWinners(r, begin, end, shared.rightNarrowWinners);
       }
       else
       {
-        storeRightWinners(r, begin, end, shared.wideWinners);
+        storeRightWinners(r, begin, end, shared.rightWideWinners);
       }
     }
 
@@ -765,19 +820,20 @@ class BandPass
       }
     }
 
-    // The winner of the right image's pixel (x, y) goes where the left
-    // image's forward winners of the pixel were: the left image's backward
-    // pass has read them before the right image's forward pass begins.
+    // The winner of the right image's pixel (x, y): apart from the left
+    // image's winners, or where the left image's forward winners of the
+    // pixel were (the left image's backward pass has read them before the
+    // right image's forward pass begins).
     void storeRightWinner(long x, long y, int i)
     {
       const long j = 4 * (y * width + x);
-      if (shared.narrowWinners != nullptr)
+      if (shared.rightNarrowWinners != nullptr)
       {
-        shared.narrowWinners[j] = static_cast<unsigned char>(i);
+        shared.rightNarrowWinners[j] = static_cast<unsigned char>(i);
       }
       else
       {
-        shared.wideWinners[j] = static_cast<unsigned short>(i);
+        shared.rightWideWinners[j] = static_cast<unsigned short>(i);
       }
     }
 
@@ -786,13 +842,14 @@ class BandPass
     void checkRightRow(long y)
     {
       const long j = 4 * y * width;
-      if (shared.narrowWinners != nullptr)
+      if (shared.rightNarrowWinners != nullptr)
       {
-        checkLeftRightRow(cost, *shared.result, y, shared.narrowWinners + j, 4, minDisparity, minDisparity + D);
+        checkLeftRightRow(cost, *shared.result, y, shared.rightNarrowWinners + j, 4, minDisparity,
+                          minDisparity + D);
       }
       else
       {
-        checkLeftRightRow(cost, *shared.result, y, shared.wideWinners + j, 4, minDisparity, minDisparity + D);
+        checkLeftRightRow(cost, *shared.result, y, shared.rightWideWinners + j, 4, minDisparity, minDisparity + D);
       }
     }
 
@@ -845,7 +902,7 @@ class BandPass
         v[k] = g[k];
         a[k] = g[k];
       }
-      Ops::normalizeSum4(sums[r.y].column(x), r.horizontal, mh, g, md, v, md, a, md, D, accumulate);
+      Ops::normalizeSum4((*sums)[r.y].column(x), r.horizontal, mh, g, md, v, md, a, md, D, accumulate);
       // The paths are normalised here in both forms.
       r.horizontalMinimum = 0;
       diag.minimum(x, r.y) = 0;
@@ -862,7 +919,7 @@ class BandPass
       firstRowPixel(r, x, from, completing, wh, wd);
       if (completing)
       {
-        const unsigned short* S = sums[r.y].column(x);
+        const unsigned short* S = (*sums)[r.y].column(x);
         unsigned short m;
         const int i = Ops::findMinimum(S, D, m);
         select(r, x, S, wh, wd, wd, wd, i, m);
@@ -882,7 +939,7 @@ class BandPass
     const unsigned short P1;
     unsigned short scaledP2 = 0;
     bool unsaturated = false;  // the match keeps its paths unnormalised
-    CostSumRows& sums;
+    const bool apart;          // the right image keeps its sums apart
 
     Task tasks[2];
     // The task being run (see use).
@@ -890,6 +947,7 @@ class BandPass
     bool forward = true;
     bool completing = false;
     long passBase = 0;
+    CostSumRows* sums = nullptr;
     PathRow diag, vert, anti;
     RowState* rows = nullptr;
 

@@ -7,14 +7,18 @@
 // paths' costs and their winners, and the backward pass completes the sums
 // and selects the disparity of every pixel. With the right image as
 // reference (left-right check) the order is the other way round: its
-// backward pass runs in the same bands as the left image's, storing its sums
-// where the left pass has just read them, and its forward pass completes
-// them, collects the right-image disparities of a row and checks the
-// finished left result row against them. The sums are the same either way:
-// the two halves meet in one saturating addition.
+// backward pass stores its sums and its forward pass completes them and
+// collects the right-image disparities, against which the finished left
+// result rows are checked. Where the right image has sums of its own, its
+// backward pass runs beside the left image's forward pass and its forward
+// pass beside the left image's backward pass, as independent wavefronts,
+// and the rows are checked after both; otherwise its backward pass runs in
+// the same bands as the left image's, storing its sums where the left pass
+// has just read them, and its forward pass checks each row. The sums are
+// the same either way: the two halves meet in one saturating addition.
 //
 // A pass deals bands of consecutive rows (in pass order) to
-// the workers as they become free. A worker runs the rows of its band
+// the workers as they become free, the wavefronts of a phase taking turns. A worker runs the rows of its band
 // skewed, in tiles of columns, so that the path vectors of a tile stay in
 // its cache; only the first row of a band waits for the last row of the band
 // before it.

@@ -58,8 +58,8 @@ struct MatchShared
     return bandStarts[static_cast<size_t>(b)];
   }
 
-  // Passes run in up to three phases (the second holds the backward passes
-  // of both reference images): the next band to deal and the bands
+  // Passes run in up to three phases (see aggregateMatch): the next piece
+  // (a band of one of the phase's wavefronts) to deal and the pieces
   // finished, per phase.
   std::atomic<long> nextBand[3] = {{0}, {0}, {0}};
   gutil::CompletionCount bandsDone[3];
@@ -75,6 +75,20 @@ struct MatchShared
   // replaces the first once the left image's backward pass is done.
   unsigned char* narrowWinners = nullptr;
   unsigned short* wideWinners = nullptr;
+
+  // With the left-right check, the sums of the right image when it keeps
+  // them apart from the left image's, and where its winners go then (the
+  // layout of the winners above): the passes of the two images run as two
+  // independent wavefronts, and the finished rows are checked after them.
+  // Null: the right image's sums and winners take the left image's place
+  // once the left image has read it.
+  CostSumRows* rightSumRows = nullptr;
+  unsigned char* rightNarrowWinners = nullptr;
+  unsigned short* rightWideWinners = nullptr;
+  // Rows of the left-right check after the passes (rows dealt through
+  // nextCheckRow).
+  std::atomic<long> nextCheckRow{0};
+  gutil::CompletionCount checkedRows;
 
   // Set by a worker that failed: the others stop at their next wait.
   std::atomic<bool> abort{false};

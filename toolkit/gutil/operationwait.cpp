@@ -1,0 +1,16 @@
+#include <gutil/operationwait.h>
+
+#include <gutil/machineload.h>
+#include <gutil/thread.h>
+#include <gutil/workerbudget.h>
+
+namespace gutil
+{
+
+bool processorsCrowded()
+{
+  const double others = lastOtherProcessesBusy();
+  return static_cast<double>(WorkerGrant::held()) + others > static_cast<double>(Thread::getProcessingUnits());
+}
+
+}
