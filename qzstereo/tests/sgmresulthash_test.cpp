@@ -301,16 +301,21 @@ TEST(SemiGlobalMatchingHashes, ResultsStayBitIdentical)
 
 }
 
-// With the left-right check the right image keeps its sums apart where the
-// memory limit leaves room for them; under a limit that only fits the
-// shared sums the results are the same bits.
-TEST(SemiGlobalMatchingHashes, ResultsStayBitIdenticalWithTheSumsShared)
+// With the left-right check on 10 worker threads or more the right image
+// keeps its sums apart where the memory limit leaves room for them; with them
+// apart, and under a limit that only fits the shared sums, the results are
+// the same bits.
+TEST(SemiGlobalMatchingHashes, ResultsStayBitIdenticalWithTheSumsApartOrShared)
 {
   sgmtest::ThreadCount keep;
-  std::string mismatches;
-  for (const int threads : {1, 4})
+  gutil::Thread::setMaxThreads(12);
+  if (gutil::Thread::getMaxThreads() < 10)
   {
-    gutil::Thread::setMaxThreads(threads);
+    GTEST_SKIP() << "needs 10 processing units, from which the sums are kept apart";
+  }
+  std::string mismatches;
+  for (const bool limited : {false, true})
+  {
     for (const HashCase& c : hashCases)
     {
       if (!c.leftRight)
@@ -318,15 +323,18 @@ TEST(SemiGlobalMatchingHashes, ResultsStayBitIdenticalWithTheSumsShared)
         continue;
       }
       qzstereo::SemiGlobalMatching sgm(28, 29);
-      const long words = qzstereo::SemiGlobalMatching::getDisparityWords(c.count);
-      sgm.setLimits(0, static_cast<unsigned long>(qzstereo::SemiGlobalMatching::getRequiredMemory(
-                         c.width, c.height, words, gutil::Thread::getMaxThreads())),
-                    false);
+      if (limited)
+      {
+        const long words = qzstereo::SemiGlobalMatching::getDisparityWords(c.count);
+        sgm.setLimits(0, static_cast<unsigned long>(qzstereo::SemiGlobalMatching::getRequiredMemory(
+                           c.width, c.height, words, gutil::Thread::getMaxThreads())),
+                      false);
+      }
       const std::uint64_t h = matchHash(sgm, c);
       if (h != c.expected)
       {
         mismatches += std::to_string(c.width) + " x " + std::to_string(c.height) + " over " +
-                      std::to_string(c.count) + " on " + std::to_string(threads) + " threads\n";
+                      std::to_string(c.count) + (limited ? ", sums shared\n" : ", sums apart\n");
       }
     }
   }

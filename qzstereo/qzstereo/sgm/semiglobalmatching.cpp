@@ -27,6 +27,10 @@ namespace qzstereo
 namespace
 {
 
+// Worker threads of the budget from which the right image keeps its sums
+// apart.
+constexpr int apartThreads = 10;
+
 // Workers a match asks for on `units` processing units while other
 // processes keep `othersBusy` of them busy: all of them on a small machine,
 // two thirds on a larger one, where more workers add processor time without
@@ -296,8 +300,12 @@ void SemiGlobalMatching::match(gimage::Image<float>& result, MatchingCost& cost,
       rightPathRows[k].resize(k == 0 ? diagonalRowColumns(w) : w + 1, pathColumnWords(D));
     }
   }
+  // The right image's sums apart cost a pass of memory traffic more: they
+  // pay where the match may run on workers enough that the waits of one
+  // wavefront, not the memory, bound it.
   const unsigned long long apartBytes = 2ull * static_cast<unsigned long long>(pixels) * D + 8ull * pixels;
-  const bool apart = leftRightCheck && w > 0 && h > 0 && (maxMemory == 0 || total + apartBytes <= maxMemory);
+  const bool apart = leftRightCheck && w > 0 && h > 0 && threads >= apartThreads &&
+                     (maxMemory == 0 || total + apartBytes <= maxMemory);
   if (apart)
   {
     if (!rightSumRows.hasSize(w, h, D))
@@ -366,8 +374,7 @@ void SemiGlobalMatching::match(gimage::Image<float>& result, MatchingCost& cost,
   // of two wavefronts for half of them. Bands wait for each other only when
   // they run on several workers.
   const int fronts = apart ? 2 : 1;
-  const gutil::WorkerGrant grant(matchWorkers(gutil::Thread::getMaxThreads(), gutil::otherProcessesBusy()),
-                                 gutil::WorkerRole::lead);
+  const gutil::WorkerGrant grant(matchWorkers(threads, gutil::otherProcessesBusy()), gutil::WorkerRole::lead);
   setAggregationBands(shared, h, (grant.count() + fronts - 1) / fronts);
   const int workers = std::min(grant.count(), gutil::Thread::getWorkerCount(0, fronts * shared.bands - 1));
   std::unique_ptr<RowProgress[]> progress[2];
