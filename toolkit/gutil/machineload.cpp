@@ -8,7 +8,6 @@
 #include <mutex>
 
 #include <sched.h>
-#include <time.h>
 #include <unistd.h>
 
 namespace gutil
@@ -17,17 +16,20 @@ namespace gutil
 namespace
 {
 
-// Looks closer together than this measure too little time to tell.
-constexpr std::chrono::milliseconds minInterval(200);
+// Looks closer together than this add little: the count changes with the
+// scheduler's ticks.
+constexpr std::chrono::milliseconds lookInterval(20);
+
+// Weight of a new look in the average: a few tenths of a second of looks
+// count.
+constexpr double lookWeight = 0.25;
 
 struct Look
 {
   std::mutex lock;
   bool started = false;
   std::chrono::steady_clock::time_point when;
-  unsigned long long busy = 0;   // of the processors, in clock ticks
-  double own = 0;                // the process's processor seconds
-  std::atomic<double> others{0};  // what the last look measured
+  std::atomic<double> average{0};
 };
 
 Look& look()
@@ -36,127 +38,92 @@ Look& look()
   return *l;
 }
 
-bool inSet(int cpu, const void* context)
-{
-  return cpu >= 0 && cpu < CPU_SETSIZE && CPU_ISSET(cpu, static_cast<const cpu_set_t*>(context));
-}
-
-double ownSeconds()
-{
-  timespec t{};
-  if (clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t) != 0)
-  {
-    return 0;
-  }
-  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
-}
-
-// The busy ticks of the processors the process may run on; false where the
-// system does not tell.
-bool readBusy(unsigned long long& busy)
+// The share of the machine's processors that the process may run on.
+double affinityShare()
 {
   cpu_set_t set;
   CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof(set), &set) != 0)
+  const long online = sysconf(_SC_NPROCESSORS_ONLN);
+  if (online < 1 || sched_getaffinity(0, sizeof(set), &set) != 0)
   {
-    return false;
+    return 1;
   }
-  std::FILE* f = std::fopen("/proc/stat", "r");
+  const int mine = CPU_COUNT(&set);
+  return mine >= online ? 1.0 : static_cast<double>(mine) / static_cast<double>(online);
+}
+
+int readRunnableThreads()
+{
+  std::FILE* f = std::fopen("/proc/loadavg", "r");
   if (f == nullptr)
   {
-    return false;
+    return -1;
   }
-  // The processor lines come first; the rest of the file is not needed.
-  char text[16384];
+  char text[256];
   const std::size_t n = std::fread(text, 1, sizeof(text) - 1, f);
   std::fclose(f);
   text[n] = '\0';
-  unsigned long long total = 0;
-  return parseProcessorTimes(text, inSet, &set, busy, total);
+  return parseRunnableThreads(text);
 }
 
 }
 
-double lastOtherProcessesBusy()
+int parseRunnableThreads(const char* loadavg)
 {
-  return look().others.load(std::memory_order_relaxed);
-}
-
-bool parseProcessorTimes(const char* stat, bool (*wanted)(int cpu, const void* context), const void* context,
-                         unsigned long long& busy, unsigned long long& total)
-{
-  busy = 0;
-  total = 0;
-  bool found = false;
-  for (const char* line = stat; line != nullptr && *line != '\0';)
+  const char* p = loadavg;
+  // Three averages, then "runnable/total".
+  for (int field = 0; field < 3; field++)
   {
-    const char* next = std::strchr(line, '\n');
-    if (std::strncmp(line, "cpu", 3) == 0 && line[3] >= '0' && line[3] <= '9')
+    while (*p == ' ')
     {
-      char* end = nullptr;
-      const long cpu = std::strtol(line + 3, &end, 10);
-      if (wanted(static_cast<int>(cpu), context))
-      {
-        // user nice system idle iowait irq softirq steal ...
-        unsigned long long sum = 0, idle = 0;
-        const char* p = end;
-        for (int field = 0; field < 8; field++)
-        {
-          char* after = nullptr;
-          const unsigned long long v = std::strtoull(p, &after, 10);
-          if (after == p || (next != nullptr && after > next))
-          {
-            break;
-          }
-          sum += v;
-          if (field == 3 || field == 4)
-          {
-            idle += v;
-          }
-          p = after;
-        }
-        busy += sum - idle;
-        total += sum;
-        found = true;
-      }
+      p++;
     }
-    line = next != nullptr ? next + 1 : nullptr;
+    const char* start = p;
+    while (*p != '\0' && *p != ' ')
+    {
+      p++;
+    }
+    if (p == start)
+    {
+      return -1;
+    }
   }
-  return found;
+  char* end = nullptr;
+  const long runnable = std::strtol(p, &end, 10);
+  if (end == p || *end != '/' || runnable < 0)
+  {
+    return -1;
+  }
+  return runnable > 1000000 ? 1000000 : static_cast<int>(runnable);
 }
 
-double otherProcessesBusy()
+double otherRunnableThreads(int own)
 {
   Look& l = look();
   std::unique_lock<std::mutex> guard(l.lock, std::try_to_lock);
-  if (!guard.owns_lock())
-  {
-    return l.others.load(std::memory_order_relaxed);
-  }
   const auto now = std::chrono::steady_clock::now();
-  if (l.started && now - l.when < minInterval)
+  if (!guard.owns_lock() || (l.started && now - l.when < lookInterval))
   {
-    return l.others.load(std::memory_order_relaxed);
+    return l.average.load(std::memory_order_relaxed);
   }
-  unsigned long long busy = 0;
-  if (!readBusy(busy))
+  const int runnable = readRunnableThreads();
+  if (runnable < 0)
   {
-    return 0;
+    return l.average.load(std::memory_order_relaxed);
   }
-  const double own = ownSeconds();
-  if (l.started)
-  {
-    static const double tick = static_cast<double>(sysconf(_SC_CLK_TCK));
-    const double seconds = std::chrono::duration<double>(now - l.when).count();
-    const double busySeconds = static_cast<double>(busy - l.busy) / (tick > 0 ? tick : 100.0);
-    const double others = (busySeconds - (own - l.own)) / seconds;
-    l.others.store(others > 0 ? others : 0, std::memory_order_relaxed);
-  }
+  static const double share = affinityShare();
+  const double others = runnable > own ? static_cast<double>(runnable - own) * share : 0.0;
+  const double average =
+    l.started ? (1 - lookWeight) * l.average.load(std::memory_order_relaxed) + lookWeight * others : others;
+  l.average.store(average, std::memory_order_relaxed);
   l.started = true;
   l.when = now;
-  l.busy = busy;
-  l.own = own;
-  return l.others.load(std::memory_order_relaxed);
+  return average;
+}
+
+double lastOtherRunnableThreads()
+{
+  return look().average.load(std::memory_order_relaxed);
 }
 
 }

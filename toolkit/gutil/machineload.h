@@ -1,27 +1,24 @@
-// How busy other processes keep the processors that the calling process
-// may run on: the kernel's counts of busy processor time (/proc/stat) on
-// those processors, less the process's own processor time.
+// How many threads of other processes compete for the processors that the
+// calling process may run on: the kernel's count of runnable threads
+// (/proc/loadavg) less the process's own, in the share of the machine's
+// processors that the process's affinity set holds.
 #pragma once
 
 namespace gutil
 {
 
-// Processors (a fraction of them counts) that other processes kept busy on
-// the processors of the process's affinity set, over the time since an
-// earlier call. A call within minInterval of the look that last measured
-// returns what that look measured; the first call measures nothing and
-// returns 0, as does a system that keeps no counts. May be called from any
-// thread.
-double otherProcessesBusy();
+// Threads of other processes runnable on the processors of the process's
+// affinity set: the machine's runnable threads less `own` threads of this
+// process that run now, scaled to the processors of the set, averaged over
+// recent looks (a look at most every lookInterval; in between the average
+// stands). 0 where the system does not tell. May be called from any thread.
+double otherRunnableThreads(int own);
 
-// What the last look of otherProcessesBusy measured, without looking again.
-double lastOtherProcessesBusy();
+// The average as it stands, without looking.
+double lastOtherRunnableThreads();
 
-// Busy time in the counts' units of the processors of one /proc/stat text
-// whose numbers `wanted` selects (the "cpuN" lines; wanted(n) true), and
-// the total time of those processors; false for text without such lines.
-// The busy time is the total less the idle and I/O wait times.
-bool parseProcessorTimes(const char* stat, bool (*wanted)(int cpu, const void* context), const void* context,
-                         unsigned long long& busy, unsigned long long& total);
+// The runnable threads of a /proc/loadavg text ("0.50 0.40 0.30 3/120 4567"
+// gives 3); -1 for text without them.
+int parseRunnableThreads(const char* loadavg);
 
 }

@@ -9,7 +9,7 @@ namespace gutil
 
 bool processorsCrowded()
 {
-  const double others = lastOtherProcessesBusy();
+  const double others = lastOtherRunnableThreads();
   return static_cast<double>(WorkerGrant::held()) + others > static_cast<double>(Thread::getProcessingUnits());
 }
 

@@ -12,10 +12,10 @@ namespace gutil
 {
 
 // True while the threads that the budget's operations hold
-// (WorkerGrant::held) and the processors that other processes kept busy at
-// the last look (lastOtherProcessesBusy) outnumber the processing units: a
-// thread that spins for another one may then hold the processor that the
-// other one waits for.
+// (WorkerGrant::held) and the runnable threads of other processes as last
+// seen (lastOtherRunnableThreads) outnumber the processing units: a thread
+// that spins for another one may then hold the processor that the other
+// one waits for.
 bool processorsCrowded();
 
 // Waits between threads that work on one operation: a spin of some tens of

@@ -31,18 +31,23 @@ namespace
 // apart.
 constexpr int apartThreads = 10;
 
-// Workers a match asks for on `units` processing units while other
-// processes keep `othersBusy` of them busy: all of them on a small machine,
-// two thirds on a larger one, where more workers add processor time without
-// shortening the match; fewer where others take the processors, since a
-// worker that waits for a processor holds up every band behind its own
-// (yet a few, to keep the match's share of a crowded machine).
-int matchWorkers(int units, double othersBusy)
+// Workers a match asks for on `units` processing units while `others`
+// threads of other processes are runnable on them: all of them on a small
+// machine, two thirds on a larger one, where more workers add processor
+// time without shortening the match. Where the others leave processors
+// free, the match keeps to those (yet a few workers), since a worker that
+// waits for a processor holds up every band behind its own; where the
+// others crowd the processors on their own, the processors are shared by
+// thread and a match on fewer workers only gets fewer of them.
+int matchWorkers(int units, double others)
 {
   const int most = units <= 8 ? units : std::max(8, 2 * units / 3);
+  if (others >= units)
+  {
+    return most;
+  }
   const int fewest = std::min(most, std::max(2, units / 4));
-  const int free = units - static_cast<int>(othersBusy + 0.5);
-  return std::clamp(free, fewest, most);
+  return std::clamp(units - static_cast<int>(others + 0.5), fewest, most);
 }
 
 // A whole match on the worker threads, every item one worker: the cost
@@ -374,7 +379,9 @@ void SemiGlobalMatching::match(gimage::Image<float>& result, MatchingCost& cost,
   // of two wavefronts for half of them. Bands wait for each other only when
   // they run on several workers.
   const int fronts = apart ? 2 : 1;
-  const gutil::WorkerGrant grant(matchWorkers(threads, gutil::otherProcessesBusy()), gutil::WorkerRole::lead);
+  // The calling thread and the threads of other operations run now.
+  const double others = gutil::otherRunnableThreads(1 + gutil::WorkerGrant::held());
+  const gutil::WorkerGrant grant(matchWorkers(threads, others), gutil::WorkerRole::lead);
   setAggregationBands(shared, h, (grant.count() + fronts - 1) / fronts);
   const int workers = std::min(grant.count(), gutil::Thread::getWorkerCount(0, fronts * shared.bands - 1));
   std::unique_ptr<RowProgress[]> progress[2];
