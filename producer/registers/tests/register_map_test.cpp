@@ -188,6 +188,33 @@ TEST(RegisterMapTyped, SetUInt32BitTakesTheBitModulo32)
   EXPECT_EQ(calls, 2);
 }
 
+// Setting or clearing a bit leaves it in the asked state whatever state it
+// was in, and leaves every other bit alone.
+TEST(RegisterMapTyped, SetUInt32BitFromBothStates)
+{
+  const struct
+  {
+    uint32_t before;
+    unsigned bit;
+    bool on;
+    uint32_t after;
+  } cases[] = {
+      {0x00000000u, 0, true, 0x00000001u},  {0x00000001u, 0, true, 0x00000001u},
+      {0x00000001u, 0, false, 0x00000000u}, {0x00000000u, 0, false, 0x00000000u},
+      {0xFFFFFFFEu, 0, false, 0xFFFFFFFEu}, {0xFFFFFFFEu, 0, true, 0xFFFFFFFFu},
+      {0xA5A5A5A5u, 1, false, 0xA5A5A5A5u}, {0xA5A5A5A5u, 1, true, 0xA5A5A5A7u},
+      {0xA5A5A5A5u, 2, false, 0xA5A5A5A1u}, {0xA5A5A5A5u, 2, true, 0xA5A5A5A5u},
+      {0x7FFFFFFFu, 31, false, 0x7FFFFFFFu}, {0x80000000u, 31, true, 0x80000000u},
+  };
+  for (const auto& c : cases) {
+    TestMap map;
+    map.addUInt32(0x0, true, true, c.before);
+    map.finalize();
+    map.setUInt32Bit(0x0, c.bit, c.on, true);
+    EXPECT_EQ(map.getUInt32(0x0), c.after) << std::hex << c.before << " bit " << std::dec << c.bit << " " << c.on;
+  }
+}
+
 TEST(RegisterMapPort, WritesStopAtTheFirstRegisterThatRefuses)
 {
   TestMap map;
