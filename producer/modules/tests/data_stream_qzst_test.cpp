@@ -2,6 +2,8 @@
 // directly through its hooks and listener callbacks.
 #include <data_stream_qzst.h>
 
+#include <registers/chunk_data_writer.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -186,6 +188,78 @@ TEST_F(DataStreamTest, SingleComponentGivesEveryComponentOfAPairItsOwnBuffer)
   ASSERT_EQ(first->GetFrameID(a), GenTL::GC_ERR_SUCCESS);
   ASSERT_EQ(second->GetFrameID(b), GenTL::GC_ERR_SUCCESS);
   EXPECT_EQ(b, a + 1);
+}
+
+// The frame information a consumer reads from the chunk data of a delivered
+// buffer is what the cameras reported for its pair: exposure time in
+// microseconds, gain, line status and sources, noise, test flag, brightness
+// and Out1 reduction, with the buffer's frame id and timestamp.
+TEST_F(DataStreamTest, ChunkFieldsCarryWhatTheCamerasReported)
+{
+  namespace Layout = ChunkLayout;
+  registers->setUInt32(StereoRegister::ComponentEnableReg, ComponentIntensity, false);
+  registers->setBool(StereoRegister::ChunkModeActiveReg, true, false);
+  const struct
+  {
+    uint64_t timestamp;
+    float exposure; // seconds
+    float gain;
+    uint32_t status, sources;
+    float noise;
+    bool test;
+    float brightness, reduction;
+    bool adapting;
+  } reported[] = {{1000, 0.004f, 6.5f, 0x5, 0x0302, 1.25f, true, 0.75f, 0.5f, true},
+                  {2000, 0.0005f, 0.0f, 0xA, 0x0203, 0.0f, false, -1.0f, -1.0f, false}};
+  uint64_t frameInfoId = 0;
+  for (const Layout::Chunk& c : Layout::kChunks)
+    if (c.kind == 1)
+      frameInfoId = c.id;
+  for (int i = 0; i < 2; ++i)
+    stream->EngineQueueBuffer(buffer());
+  ASSERT_EQ(stream->StartStreaming(), GenTL::GC_ERR_SUCCESS);
+  for (const auto& r : reported) {
+    SCOPED_TRACE(r.timestamp);
+    auto p = pair(r.timestamp);
+    auto raw = std::const_pointer_cast<RawImagePair>(p->raw);
+    raw->exposureTime = r.exposure;
+    raw->gain = r.gain;
+    raw->lineStatusAll = r.status;
+    raw->lineSource = r.sources;
+    raw->noise = r.noise;
+    raw->test = r.test;
+    p->brightness = r.brightness;
+    p->out1Reduction = r.reduction;
+    p->autoExposureAdapting = r.adapting;
+    stream->onRectifiedImagePair(p);
+    GenTLBufferQZST* delivered = next();
+    ASSERT_NE(delivered, nullptr);
+    std::vector<SINGLE_CHUNK_DATA> chunks;
+    ASSERT_EQ(delivered->ParseChunkData(chunks), GenTL::GC_ERR_SUCCESS);
+    const uint8_t* frame = nullptr;
+    for (const SINGLE_CHUNK_DATA& c : chunks)
+      if (c.ChunkID == frameInfoId)
+        frame = static_cast<const uint8_t*>(delivered->GetFirstSegmentBase()) + c.ChunkOffset;
+    ASSERT_NE(frame, nullptr);
+    auto field = [&](const auto& at, auto value) {
+      std::memcpy(&value, frame + at.offset, sizeof value);
+      return value;
+    };
+    uint64_t frameId = 0;
+    ASSERT_EQ(delivered->GetFrameID(frameId), GenTL::GC_ERR_SUCCESS);
+    EXPECT_EQ(field(Layout::ChunkFrameIDVal, uint64_t()), frameId);
+    EXPECT_EQ(field(Layout::ChunkTimeStampVal, uint64_t()), r.timestamp);
+    EXPECT_FLOAT_EQ(field(Layout::ChunkExposureTimeVal, float()), r.exposure * 1e6f);
+    EXPECT_FLOAT_EQ(field(Layout::ChunkGainVal, float()), r.gain);
+    EXPECT_EQ(field(Layout::ChunkLineStatusAllVal, uint32_t()), r.status);
+    EXPECT_EQ(field(Layout::ChunkLineSourceVal, uint32_t()), r.sources);
+    EXPECT_FLOAT_EQ(field(Layout::ChunkQzNoiseVal, float()), r.noise);
+    EXPECT_EQ(field(Layout::ChunkQzTestVal, uint32_t()), r.test ? 1u : 0u);
+    EXPECT_FLOAT_EQ(field(Layout::ChunkQzBrightnessVal, float()), r.brightness);
+    EXPECT_FLOAT_EQ(field(Layout::ChunkQzOut1ReductionVal, float()), r.reduction);
+    EXPECT_EQ(field(Layout::ChunkQzAutoExposureAdaptingVal, uint32_t()), r.adapting ? 1u : 0u);
+    EXPECT_EQ(field(Layout::ChunkComponentsVal, uint32_t()), ComponentIntensity);
+  }
 }
 
 TEST_F(DataStreamTest, StopWakesTheWaitingThreadThroughTheNullEntry)
