@@ -124,6 +124,7 @@ TEST_F(StereoCameraProcess, WithoutCalibrationTheRectifiedImagesAreEmpty)
   EXPECT_FLOAT_EQ(first->baseline, 0.1f);
   EXPECT_FLOAT_EQ(first->focalLength, 101.0f);
   EXPECT_FLOAT_EQ(first->principalPointU, 4.0f);
+  EXPECT_FLOAT_EQ(first->principalPointV, 3.0f);
   {
     std::lock_guard<std::mutex> lock(sink.mutex);
     sink.pairs.clear(); // their images go back to the pool
@@ -137,6 +138,10 @@ TEST_F(StereoCameraProcess, WithoutCalibrationTheRectifiedImagesAreEmpty)
     EXPECT_EQ(later->right->getWidth(), 0);
     EXPECT_FLOAT_EQ(later->focalLength, 1.0f);
     EXPECT_FLOAT_EQ(later->baseline, 0.0f);
+    // The principal point of an uncalibrated pair is the middle of its
+    // 8 x 6 images.
+    EXPECT_FLOAT_EQ(later->principalPointU, 4.0f);
+    EXPECT_FLOAT_EQ(later->principalPointV, 3.0f);
   }
 }
 
