@@ -98,6 +98,34 @@ TEST_F(BaslerGigETest, MonochromeWhenAskedOrWhenOneCameraRefusesBayer)
   }
 }
 
+// A colour pair delivers both images in colour (three planes) until the
+// colour mode is turned off; the monochrome listing of a colour pair and a
+// colour pair in grey deliver one plane.
+TEST_F(BaslerGigETest, ColourPairsDeliverThreePlanesAndGreyOne)
+{
+  const struct
+  {
+    bool monochromeOnly;
+    bool colourMode;
+    int planes;
+  } cases[] = {{false, true, 3}, {false, false, 1}, {true, true, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.monochromeOnly ? "monochrome listing" : "colour listing") +
+                 (c.colourMode ? ", colour mode" : ", grey mode"));
+    makePair(kColour, "value.Width = 64\nvalue.Height = 48\n", "value.Width = 64\nvalue.Height = 48\n");
+    auto driver = open(c.monochromeOnly);
+    driver->setColorMode(c.colourMode);
+    ASSERT_TRUE(driver->startStreaming());
+    std::shared_ptr<RawImagePair> pair = grabPair(*driver);
+    ASSERT_NE(pair, nullptr);
+    EXPECT_EQ(pair->left->getDepth(), c.planes);
+    EXPECT_EQ(pair->right->getDepth(), c.planes);
+    EXPECT_EQ(pair->left->getWidth(), 64);
+    driver.reset();
+    release();
+  }
+}
+
 TEST_F(BaslerGigETest, CalibrationIsReadFromAndStoredIntoUserData)
 {
   makePair(kColour, std::string("file.UserData = ") + "camera.1.T=[-0.1603 0 0]\n");
