@@ -460,9 +460,9 @@ private:
   {
     const uint64_t frame = ++m_frame;
     // A GigE Vision camera settles its stream's packet size with the
-    // host as its stream sends the first frame, whatever the node map
-    // last read.
-    if (frame == 1 && m_model->Spec().packetSize > 0) {
+    // host as its stream sends the first frame (or the configured one),
+    // whatever the node map last read.
+    if (frame == m_model->Spec().packetSizeFrame && m_model->Spec().packetSize > 0) {
       m_model->SetInt("GevSCPSPacketSize", m_model->Spec().packetSize);
       Count("packetSizeSettled:" + m_model->Spec().id);
     }

@@ -115,6 +115,11 @@ bool ParseWiringKey(CameraSpec& c, const std::string& key, const std::string& va
     c.readoutUs = ParseDecimal(value, where);
   } else if (key == "packetSize") {
     c.packetSize = ParseNumber(value, where);
+  } else if (key == "packetSizeFrame") {
+    const int64_t frame = ParseNumber(value, where);
+    if (frame < 1)
+      throw std::runtime_error("simcam: the packet size settles at frame 1 or later: " + where);
+    c.packetSizeFrame = static_cast<uint64_t>(frame);
   } else if (key == "latchDelay")
     c.latchDelayMs = static_cast<uint32_t>(ParseNumber(value, where));
   else if (key == "writeDelay") {

@@ -66,6 +66,8 @@
 //                         packetSize = <bytes> (the "GevSCPSPacketSize" the
 //                         camera settles on as its stream sends its first
 //                         frame, counted as "packetSizeSettled:<ID>"),
+//                         packetSizeFrame = <n> (settles it as the stream
+//                         sends frame n instead, n >= 1),
 //                         triggerRate = <Hz> ("Line1" hears an outside
 //                         trigger source pulsing at that rate, shared by all
 //                         cameras of that rate, see camera_trigger_line.cpp),
@@ -152,6 +154,7 @@ struct CameraSpec
   double gainOffset = 0;
   uint32_t latchDelayMs = 0;
   int64_t packetSize = 0; // 0: the packet size stays as written
+  uint64_t packetSizeFrame = 1; // the frame whose sending settles packetSize
   double triggerRate = 0; // Hz of the outside trigger on "Line1"; 0: none
   double triggerWidthUs = 1000;
   double triggerLatencyUs = 0;

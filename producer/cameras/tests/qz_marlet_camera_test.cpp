@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -237,6 +239,30 @@ TEST_F(QZMarletTest, CameraVariantsChangeWhatTheDriverOffers)
   EXPECT_EQ(driver->getGamma(min, max), 1.0f);
   EXPECT_EQ(max, 1.0f);
   driver->setGamma(2.0f); // lenient: nothing to write
+}
+
+} // namespace
+
+namespace {
+
+// The camera settles its packet size with the host once its stream runs,
+// behind what its node map read before: the driver reports the settled one.
+TEST_F(QZMarletTest, PacketSizeIsTheOneTheCameraSettledOn)
+{
+  // Settled as the second frame goes out, a quarter of a second after the
+  // first one.
+  useCamera("21.04.0", "packetSize = 8000\npacketSizeFrame = 2\nvalue.AcquisitionFrameRate = 4\n");
+  auto driver = open();
+  EXPECT_EQ(driver->getPacketSize(), 1500);
+  ASSERT_TRUE(driver->startStreaming());
+  // Read while the stream runs, mostly before the camera settled.
+  const int before = driver->getPacketSize();
+  EXPECT_TRUE(before == 1500 || before == 8000) << before;
+  for (int i = 0; i < 10000 && count(path, "packetSizeSettled:m0") == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_EQ(count(path, "packetSizeSettled:m0"), 1);
+  EXPECT_EQ(driver->getPacketSize(), 8000);
+  driver->stopStreaming();
 }
 
 } // namespace
