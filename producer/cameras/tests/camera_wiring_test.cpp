@@ -287,12 +287,13 @@ TEST_F(MVLinkTest, ThePacketSizeIsTheSmallerOneTheCamerasSettledOn)
       open("packetSize = " + std::to_string(c.first) + "\n", "packetSize = " + std::to_string(c.second) + "\n");
     ASSERT_TRUE(driver.Get());
     EXPECT_EQ(driver->getPacketSize(), 1500);
-    const int64_t settledL = simCount("packetSizeSettled:L");
-    const int64_t settledR = simCount("packetSizeSettled:R");
-    ASSERT_TRUE(driver->startStreaming());
+    // Before their streams send anything, both cameras hold what was written.
     for (const char* id : {"L", "R"})
       EXPECT_EQ(
         qzg::getInteger(camera(cameras, id)->getRemoteNodeMap(), "GevSCPSPacketSize", nullptr, nullptr, true), 1500);
+    const int64_t settledL = simCount("packetSizeSettled:L");
+    const int64_t settledR = simCount("packetSizeSettled:R");
+    ASSERT_TRUE(driver->startStreaming());
     // Until both cameras have sent their first frame (at most 5 s).
     for (int i = 0; i < 5000 && (simCount("packetSizeSettled:L") == settledL ||
                                  simCount("packetSizeSettled:R") == settledR);
