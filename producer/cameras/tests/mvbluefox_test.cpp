@@ -58,17 +58,25 @@ TEST_F(MVBlueFoxTest, PairsInHostTime)
   EXPECT_LT(latched, now + 60000000000ull);
 }
 
-// A latch that takes 20 ms leaves the offset undetermined, and every pair
-// tries again.
+// A latch that takes at least 20 ms leaves the offset undetermined, and
+// every pair tries again: the pairs keep the camera's own time. (How long
+// the latch took on the host's clock is no part of it.)
 TEST_F(MVBlueFoxTest, ImpreciseLatchLeavesTheOffset)
 {
   HandlePtr<StereoCameraDevice> driver = open("latchDelay = 20\n");
   startLog("6");
   ASSERT_TRUE(driver->startStreaming());
-  ASSERT_TRUE(grabPair(*driver));
-  ASSERT_TRUE(grabPair(*driver));
-  EXPECT_EQ(logCount("Cannot determine camera to host time offset, because accuracy is 0.02"), 2u) << logText();
+  const uint64_t now = static_cast<uint64_t>(
+    std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch()).count());
+  for (int i = 0; i < 2; ++i) {
+    std::shared_ptr<RawImagePair> pair = grabPair(*driver);
+    ASSERT_TRUE(pair) << logText();
+    // The camera's clock starts near 0, far behind host time.
+    EXPECT_LT(pair->timestamp, now - 60000000000ull) << i;
+  }
+  EXPECT_EQ(logCount("Cannot determine camera to host time offset, because accuracy is "), 2u) << logText();
   EXPECT_EQ(logCount("Determined camera"), 0u);
+  EXPECT_LT(driver->getTimestampLatchValue(), now - 60000000000ull);
 }
 
 // Without a right image within 40 ms the pair is reported missing even though
