@@ -68,17 +68,54 @@ function(qz_add_schema_test test document)
     add_test(NAME ${test}
       COMMAND xmllint --noout --schema ${QZ_GENICAM_REFERENCE_DIR}/GenApiSchema_Version_1_1.xsd ${document})
   endif()
+  qz_test_timeout(timeout "" "")
+  set_tests_properties(${test} PROPERTIES TIMEOUT ${timeout})
 endfunction()
 
-# qz_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [ENVIRONMENT ...])
+# Time limits of the tests, in seconds: a test that hangs fails once its
+# limit has passed instead of holding the suite. A case gets
+# QZ_TEST_TIMEOUT, a case labelled "stress" QZ_STRESS_TEST_TIMEOUT, unless
+# its executable names a limit of its own (TIMEOUT, for cases that need
+# more). The limits are those of a plain build on a busy machine; a
+# sanitizer build multiplies them by what its instrumentation costs at the
+# most (QZ_TEST_TIMEOUT_FACTOR).
+set(QZ_TEST_TIMEOUT 60 CACHE STRING "Time limit of a test case in seconds")
+set(QZ_STRESS_TEST_TIMEOUT 120 CACHE STRING "Time limit of a stress test case in seconds")
+if(QZ_SANITIZE STREQUAL "address")
+  set(_qz_timeout_factor 3)
+elseif(QZ_SANITIZE STREQUAL "thread")
+  set(_qz_timeout_factor 6)
+else()
+  set(_qz_timeout_factor 1)
+endif()
+set(QZ_TEST_TIMEOUT_FACTOR ${_qz_timeout_factor} CACHE STRING
+    "Factor of the test time limits (3 under AddressSanitizer, 6 under ThreadSanitizer)")
+
+# The limit of a test: `seconds` when given, else the default of its labels;
+# times the factor of the build.
+function(qz_test_timeout out seconds labels)
+  if(seconds)
+    set(limit ${seconds})
+  elseif("stress" IN_LIST labels)
+    set(limit ${QZ_STRESS_TEST_TIMEOUT})
+  else()
+    set(limit ${QZ_TEST_TIMEOUT})
+  endif()
+  math(EXPR limit "${limit} * ${QZ_TEST_TIMEOUT_FACTOR}")
+  set(${out} ${limit} PARENT_SCOPE)
+endfunction()
+
+# qz_add_test(<name> SOURCES ... [LIBS ...] [LABELS ...] [ENVIRONMENT ...] [TIMEOUT <seconds>])
 # One GoogleTest executable, linked with the shared test support
-# (testing/support); every test case becomes its own CTest entry.
+# (testing/support); every test case becomes its own CTest entry, with the
+# time limit of qz_test_timeout.
 # Cases named OwnProcess_... are left out: they run through qz_add_process_test.
 function(qz_add_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;LABELS;ENVIRONMENT" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE ${T_LIBS} qz_test_support GTest::gtest GTest::gtest_main GTest::gmock)
-  set(props TIMEOUT 600)
+  qz_test_timeout(timeout "${T_TIMEOUT}" "${T_LABELS}")
+  set(props TIMEOUT ${timeout})
   if(T_LABELS)
     list(APPEND props LABELS "${T_LABELS}")
   endif()
@@ -89,16 +126,19 @@ function(qz_add_test name)
                        PROPERTIES ${props})
 endfunction()
 
-# qz_add_process_test(<test name> <executable> FILTER <gtest filter> [ENVIRONMENT ...] [LABELS ...])
+# qz_add_process_test(<test name> <executable> FILTER <gtest filter> [ENVIRONMENT ...] [LABELS ...]
+#                     [TIMEOUT <seconds>])
 # Runs the selected cases of an existing test executable in a process of their own
 # with the given environment (for settings that are read once per process);
 # the cases are named OwnProcess_... (testing/support/own_process.h), and
-# QZ_TEST_OWN_PROCESS tells them that they run so.
+# QZ_TEST_OWN_PROCESS tells them that they run so. The time limit is that of
+# qz_test_timeout, for all selected cases together.
 function(qz_add_process_test test exe)
-  cmake_parse_arguments(T "" "FILTER" "ENVIRONMENT;LABELS" ${ARGN})
+  cmake_parse_arguments(T "" "FILTER;TIMEOUT" "ENVIRONMENT;LABELS" ${ARGN})
   add_test(NAME ${test} COMMAND ${exe} --gtest_filter=${T_FILTER})
   set(environment QZ_TEST_OWN_PROCESS=1 ${T_ENVIRONMENT})
-  set_tests_properties(${test} PROPERTIES TIMEOUT 600 ENVIRONMENT "${environment}")
+  qz_test_timeout(timeout "${T_TIMEOUT}" "${T_LABELS}")
+  set_tests_properties(${test} PROPERTIES TIMEOUT ${timeout} ENVIRONMENT "${environment}")
   if(T_LABELS)
     set_tests_properties(${test} PROPERTIES LABELS "${T_LABELS}")
   endif()
