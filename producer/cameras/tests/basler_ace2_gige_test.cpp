@@ -329,10 +329,12 @@ TEST_F(BaslerGigETest, FramesComeAtTheFrameRateWithTimestampsOnePeriodApart)
   auto driver = open();
   driver->setFrameRate(20.0f);
   EXPECT_DOUBLE_EQ(qzg::getFloat(left->getRemoteNodeMap(), "ResultingFrameRate", nullptr, nullptr, true), 20.0);
+  // Taken before the first frame can be exposed: a grab may return late,
+  // never early.
+  const auto start = std::chrono::steady_clock::now();
   ASSERT_TRUE(driver->startStreaming());
   std::shared_ptr<RawImagePair> first = grabPair(*driver);
   ASSERT_NE(first, nullptr);
-  const auto start = std::chrono::steady_clock::now();
   uint64_t last = first->timestamp;
   const int periods = 5;
   for (int i = 0; i < periods; ++i) {
