@@ -3,7 +3,9 @@
 // delivered after it, whatever was still in the pipeline at the stop.
 #include "cti_acquisition_fixture.h"
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 using namespace qztest;
 
@@ -36,6 +38,30 @@ class CtiAcquisitionCount : public CtiAcquisition, public ::testing::WithParamIn
 };
 
 } // namespace
+
+// What is still in the pipeline when the device's AcquisitionStop returns is
+// never handed to a buffer: from then on the count of started buffers
+// stands still, though the stream keeps running.
+TEST_F(CtiAcquisition, NothingIsHandedOverAfterTheDeviceStopReturns)
+{
+  WriteRegister(kComponentEnable, 0x01 | 0x04);
+  ASSERT_NO_FATAL_FAILURE(StartStream(8));
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    if (round > 0)
+      WriteRegister(kAcquisitionEnabled, 0xFFFFFFFFu);
+    ASSERT_NO_FATAL_FAILURE(TakeBuffers(2, 0, 0));
+    WriteRegister(kAcquisitionEnabled, 0);
+    const uint64_t started = StreamInfo(STREAM_INFO_NUM_STARTED);
+    // Time for a late hand-over to show.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(StreamInfo(STREAM_INFO_NUM_STARTED), started);
+    BUFFER_HANDLE b = nullptr;
+    while ((b = NextBuffer(event, 0)) != nullptr)
+      ASSERT_EQ(p.DSQueueBuffer(ds, b), GC_ERR_SUCCESS);
+  }
+  EXPECT_EQ(p.DSStopAcquisition(ds, ACQ_STOP_FLAGS_DEFAULT), GC_ERR_SUCCESS);
+}
 
 // After a Continuous acquisition that stops with pairs in flight, SingleFrame
 // and MultiFrame deliver exactly their frames, all captured after the start
