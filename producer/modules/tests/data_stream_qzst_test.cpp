@@ -262,6 +262,43 @@ TEST_F(DataStreamTest, ChunkFieldsCarryWhatTheCamerasReported)
   }
 }
 
+// The image information of a combined part (the left image above the
+// right one) describes one of its images: the principal point lies in the
+// upper image.
+TEST_F(DataStreamTest, ImageInformationOfACombinedPartDescribesOneImage)
+{
+  namespace Layout = ChunkLayout;
+  registers->setUInt32(StereoRegister::ComponentEnableReg, ComponentIntensityCombined, false);
+  registers->setBool(StereoRegister::ChunkModeActiveReg, true, false);
+  stream->EngineQueueBuffer(buffer());
+  ASSERT_EQ(stream->StartStreaming(), GenTL::GC_ERR_SUCCESS);
+  stream->onRectifiedImagePair(pair(7)); // 8 x 6 images, principal point (4, 3)
+  GenTLBufferQZST* delivered = next();
+  ASSERT_NE(delivered, nullptr);
+  std::vector<SINGLE_CHUNK_DATA> chunks;
+  ASSERT_EQ(delivered->ParseChunkData(chunks), GenTL::GC_ERR_SUCCESS);
+  const uint8_t* info = nullptr;
+  uint32_t entryBytes = 0;
+  for (const Layout::Chunk& c : Layout::kChunks)
+    if (c.kind == 3)
+      for (const SINGLE_CHUNK_DATA& d : chunks)
+        if (d.ChunkID == c.id) {
+          info = static_cast<const uint8_t*>(delivered->GetFirstSegmentBase()) + d.ChunkOffset;
+          entryBytes = c.entryBytes;
+        }
+  ASSERT_NE(info, nullptr);
+  const uint8_t* combined = info + entryBytes; // the entry of IntensityCombined
+  auto field = [&](const auto& at, auto value) {
+    std::memcpy(&value, combined + at.offset, sizeof value);
+    return value;
+  };
+  EXPECT_EQ(field(Layout::ChunkWidthVal, int32_t()), 8);
+  EXPECT_EQ(field(Layout::ChunkHeightVal, int32_t()), 12);
+  EXPECT_FLOAT_EQ(field(Layout::ChunkScan3dFocalLengthVal, float()), 100.0f);
+  EXPECT_FLOAT_EQ(field(Layout::ChunkScan3dPrincipalPointUVal, float()), 4.0f);
+  EXPECT_FLOAT_EQ(field(Layout::ChunkScan3dPrincipalPointVVal, float()), 3.0f);
+}
+
 TEST_F(DataStreamTest, StopWakesTheWaitingThreadThroughTheNullEntry)
 {
   ASSERT_EQ(stream->StartStreaming(), GenTL::GC_ERR_SUCCESS);
