@@ -568,6 +568,22 @@ TEST(SgmPrimitives, LeftRightCheck)
   EXPECT_FALSE(isValidDisparity(result[0][0][0]));
   EXPECT_FALSE(isValidDisparity(result[0][0][1]));
   EXPECT_TRUE(isValidDisparity(result[0][0][2]));
+
+  // So is one past its last column (a negative disparity at the right
+  // border), whatever lies behind the row.
+  gimage::Image<float> border(4, 1, 3);
+  gimage::Image<float> rows(4, 2, 1);
+  for (long x = 0; x < 4; x++)
+  {
+    border[0][0][x] = -2.0f;
+    border[1][0][x] = 1.0f;
+    border[2][0][x] = 0.5f;
+    rows[0][0][x] = -2.0f;
+    rows[0][1][x] = -2.0f;
+  }
+  checkLeftRightRow(cost, border, 0, rows, 31);
+  EXPECT_TRUE(isValidDisparity(border[0][0][2]));
+  EXPECT_FALSE(isValidDisparity(border[0][0][3]));
 }
 
 // The right image's disparities as winner indices (every fourth byte or
