@@ -120,6 +120,23 @@ TEST(CheckLeftRightRemap, GapClosingCoversTheColumnLeftOfADisparityStep)
   gimage::Image<float> control = rowResult(flat, c);
   qzstereo::checkLeftRightRemap(control, 5);
   EXPECT_FALSE(isInvalid(control, 2, 0));
+
+  // The closed column's confidence is the mean of the step's two pixels
+  // (1 and 0.2): it wins over a pixel of 0.4.
+  std::vector<float> mixed(10, 1.0f);
+  mixed[2] = 0.4f;
+  mixed[5] = 0.2f;
+  gimage::Image<float> mean = rowResult(d, mixed);
+  qzstereo::checkLeftRightRemap(mean, 5);
+  EXPECT_TRUE(isInvalid(mean, 2, 0));
+  EXPECT_FALSE(isInvalid(mean, 5, 0));
+
+  // A step of exactly 1.5 (3.5 to 2) is not closed either.
+  std::vector<float> edge = {3.5f, 3.5f, 0, 3.5f, 3.5f, 2, 2, 2, 2, 2};
+  gimage::Image<float> limit = rowResult(edge, c);
+  qzstereo::checkLeftRightRemap(limit, 5);
+  EXPECT_FALSE(isInvalid(limit, 2, 0));
+  EXPECT_FALSE(isInvalid(limit, 4, 0));
 }
 
 TEST(RemoveDisparityOutliers, NeedsSimilarHorizontalAndVerticalNeighbours)
