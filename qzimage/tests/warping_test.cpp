@@ -244,6 +244,12 @@ TEST(BufferedImageWarping, RejectsUnsupportedSources)
   });
   const qzimage::BufferedImageWarping table(largest);
   EXPECT_EQ(65533, table.getXY(0, 0)[0]);
+  const FunctionWarping tallest = FunctionWarping(2, 65535, 1, 1, [](float& x, float& y, long, long) {
+    x = 0;
+    y = 1e9f;
+  });
+  const qzimage::BufferedImageWarping tall(tallest);
+  EXPECT_EQ(65533, tall.getXY(0, 0)[1]);
 }
 
 TEST(BufferedImageWarping, SizeMessages)
