@@ -73,6 +73,33 @@ TEST_F(NodeMapTest, CachedReadsLeaveThePortAloneUntilInvalidated) {
     EXPECT_EQ(cached->GetValue(), 11);
 }
 
+// A write-around register that holds a cached value reads the device again
+// after a write, not the value it read before.
+TEST_F(NodeMapTest, WriteAroundForgetsItsCachedValueOnAWrite) {
+    build(intReg("Around", 0x18, "<Cachable>WriteAround</Cachable>"));
+    port.putBE(0x18, 4, 4);
+    CIntegerPtr around = map._GetNode("Around");
+    EXPECT_EQ(around->GetValue(), 4);
+    around->SetValue(3);
+    EXPECT_EQ(around->GetValue(), 3);
+}
+
+// A Boolean whose register holds neither its on nor its off value reads as
+// false, and a verified read refuses it.
+TEST_F(NodeMapTest, BooleanOfAnotherValueIsFalseOrRefusedWhenVerified) {
+    build("<Boolean Name=\"Flag\"><pValue>FlagReg</pValue><OnValue>5</OnValue><OffValue>2</OffValue></Boolean>" +
+          intReg("FlagReg", 0x30, "<Cachable>NoCache</Cachable>"));
+    CBooleanPtr flag = map._GetNode("Flag");
+    for (const uint64_t value : {5u, 2u, 7u}) {
+        port.putBE(0x30, value, 4);
+        EXPECT_EQ(flag->GetValue(false), value == 5) << value;
+        if (value == 7)
+            EXPECT_THROW(flag->GetValue(true), GenICam::OutOfRangeException);
+        else
+            EXPECT_EQ(flag->GetValue(true), value == 5) << value;
+    }
+}
+
 TEST_F(NodeMapTest, PollingInvalidatesAfterItsTime) {
     build(intReg("Polled", 0x10, "<PollingTime>100</PollingTime>"));
     CIntegerPtr polled = map._GetNode("Polled");
