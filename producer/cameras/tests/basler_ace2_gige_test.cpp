@@ -383,8 +383,18 @@ TEST_F(BaslerGigETest, LineSourcesSwitchLineThreeOfTheirCamera)
   std::shared_ptr<RawImagePair> pair = grabPair(*driver);
   ASSERT_NE(pair, nullptr);
   EXPECT_EQ(pair->lineSource, 2u * 256u + 3u);
-  // Output 1 (right) follows its exposure; output 0 every second one.
+  // Output 1 (right) follows its exposure; output 0 every second one: it
+  // is on for the odd frames of the left camera's frame counter.
   EXPECT_EQ(pair->lineStatusAll & 2u, 2u);
+  for (int i = 0; i < 4; ++i) {
+    if (i > 0)
+      pair = grabPair(*driver);
+    ASSERT_NE(pair, nullptr);
+    const qzg::NodeMapPtr nodes = left->getRemoteNodeMap();
+    ASSERT_TRUE(qzg::setEnum(nodes, "ChunkCounterSelector", "Counter1", true));
+    const int64_t frame = qzg::getInteger(nodes, "ChunkCounterValue", nullptr, nullptr, true);
+    EXPECT_EQ(pair->lineStatusAll & 1u, frame % 2 == 1 ? 1u : 0u) << "frame " << frame;
+  }
 }
 
 } // namespace
