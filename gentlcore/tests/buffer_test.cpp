@@ -120,6 +120,24 @@ TEST(Buffer, CopyDataFromCutsToTheDestination)
   }
 }
 
+// Into a buffer of several segments the copy fills the first segment from
+// the start of the source and marks what did not fit.
+TEST(Buffer, CopyDataFromFillsTheSegmentsOfACompositeBuffer)
+{
+  PlainBuffer source(nullptr, 80, nullptr, true, nullptr);
+  for (size_t i = 0; i < 80; ++i)
+    source.GetFirstSegmentBase()[i] = static_cast<uint8_t>(i + 1);
+  source.SetDataInfo(Info(80, 80));
+  std::vector<uint8_t> a(32), c(48);
+  PlainBuffer destination(std::vector<BufferSegment>{{a.data(), a.size()}, {c.data(), c.size()}}, nullptr, nullptr);
+  destination.CopyDataFrom(source);
+  for (size_t i = 0; i < a.size(); ++i)
+    EXPECT_EQ(a[i], i + 1) << i;
+  EXPECT_FALSE(destination.GetDataInfo().complete);
+  EXPECT_TRUE(destination.GetDataInfo().data_larger_than_buffer);
+  EXPECT_TRUE(destination.HasNewData());
+}
+
 TEST(Buffer, GrowAuxiliaryStorage)
 {
   PlainBuffer user(nullptr, 16, nullptr, false, nullptr);
