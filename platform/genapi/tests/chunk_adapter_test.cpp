@@ -154,6 +154,13 @@ TEST(ChunkAdapter, GenericAdapterTakesChunkRecords) {
     adapter.AttachBuffer(buffer.data(), static_cast<int64_t>(buffer.size()), &stats);
     EXPECT_EQ(stats.NumChunks, 0) << "bytes alone tell no chunks";
     EXPECT_FALSE(IsAvailable(map._GetNode("ChunkWidth")));
+    // A chunk may start at the buffer's first byte.
+    buffer[0] = 0x78;
+    buffer[1] = 0x56;
+    records[0].ChunkOffset = 0;
+    adapter.AttachBuffer(buffer.data(), records, 2, &stats);
+    EXPECT_EQ(stats.NumAttachedChunks, 2);
+    EXPECT_EQ(value(map, "ChunkWidth"), 0x5678);
     records[1].ChunkOffset = -4;
     EXPECT_THROW(adapter.AttachBuffer(buffer.data(), records, 2), GenICam::InvalidArgumentException);
     EXPECT_THROW(adapter.AttachBuffer(buffer.data(), nullptr, 1), GenICam::InvalidArgumentException);

@@ -180,6 +180,8 @@ TEST_F(NodeMapTest, WritesAreVerified) {
     EXPECT_NO_THROW(real->SetValue(-1.5));
     EXPECT_THROW(CIntegerPtr(map._GetNode("Narrow"))->SetValue(256), GenICam::OutOfRangeException);
     EXPECT_THROW(CStringPtr(map._GetNode("Text"))->SetValue("12345"), GenICam::OutOfRangeException);
+    EXPECT_NO_THROW(CStringPtr(map._GetNode("Text"))->SetValue("1234")) << "a text may fill its register";
+    EXPECT_EQ(CStringPtr(map._GetNode("Text"))->GetValue(), "1234");
 
     CIntegerPtr readOnly = map._GetNode("ReadOnly");
     EXPECT_EQ(readOnly->GetAccessMode(), RO);
