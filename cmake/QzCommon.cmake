@@ -84,12 +84,12 @@ set(QZ_STRESS_TEST_TIMEOUT 120 CACHE STRING "Time limit of a stress test case in
 if(QZ_SANITIZE STREQUAL "address")
   set(_qz_timeout_factor 3)
 elseif(QZ_SANITIZE STREQUAL "thread")
-  set(_qz_timeout_factor 6)
+  set(_qz_timeout_factor 5)
 else()
   set(_qz_timeout_factor 1)
 endif()
 set(QZ_TEST_TIMEOUT_FACTOR ${_qz_timeout_factor} CACHE STRING
-    "Factor of the test time limits (3 under AddressSanitizer, 6 under ThreadSanitizer)")
+    "Factor of the test time limits (3 under AddressSanitizer, 5 under ThreadSanitizer)")
 
 # The limit of a test: `seconds` when given, else the default of its labels;
 # times the factor of the build.
