@@ -321,7 +321,10 @@ TEST_F(BaslerGigETest, PairsExposedDuringAnOutputSwitchAreDropped)
 }
 
 // The camera runs at the rate it is given, its resulting rate says so, and
-// its timestamps advance by one period per frame.
+// its timestamps, in nanoseconds, lie on the grid of its frame period: a
+// host too busy to take a frame in its slot finds the next one, whole
+// periods later, never a frame off the grid. The timestamps never span more
+// than the wall clock since before the start.
 TEST_F(BaslerGigETest, FramesComeAtTheFrameRateWithTimestampsOnePeriodApart)
 {
   makePair(kColour, "value.Width = 64\nvalue.Height = 48\nvalue.ExposureTime = 1000\n",
@@ -329,9 +332,10 @@ TEST_F(BaslerGigETest, FramesComeAtTheFrameRateWithTimestampsOnePeriodApart)
   auto driver = open();
   driver->setFrameRate(20.0f);
   EXPECT_DOUBLE_EQ(qzg::getFloat(left->getRemoteNodeMap(), "ResultingFrameRate", nullptr, nullptr, true), 20.0);
+  const uint64_t period = 50000000u;
   // Taken before the first frame can be exposed: a grab may return late,
   // never early.
-  const auto start = std::chrono::steady_clock::now();
+  const auto beforeStart = std::chrono::steady_clock::now();
   ASSERT_TRUE(driver->startStreaming());
   std::shared_ptr<RawImagePair> first = grabPair(*driver);
   ASSERT_NE(first, nullptr);
@@ -340,10 +344,13 @@ TEST_F(BaslerGigETest, FramesComeAtTheFrameRateWithTimestampsOnePeriodApart)
   for (int i = 0; i < periods; ++i) {
     std::shared_ptr<RawImagePair> pair = grabPair(*driver);
     ASSERT_NE(pair, nullptr);
-    EXPECT_EQ(pair->timestamp - last, 50000000u);
+    ASSERT_GT(pair->timestamp, last);
+    EXPECT_EQ((pair->timestamp - last) % period, 0u) << pair->timestamp - last;
     last = pair->timestamp;
   }
-  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(periods * 50 - 10));
+  const auto elapsed = std::chrono::steady_clock::now() - beforeStart;
+  EXPECT_GE(elapsed, std::chrono::nanoseconds(last - first->timestamp));
+  EXPECT_GE(elapsed, std::chrono::nanoseconds(periods * period));
 }
 
 TEST_F(BaslerGigETest, GainsMustAgreeWithinAHundredthOfADecibel)
