@@ -4,6 +4,7 @@
 #include <pipeline/exposure/exposure_device.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,7 +25,10 @@ public:
   int height = 48;
   bool colour = false;
   bool sequencer = false;
-  int switchMilliseconds = 0; // the sequencer switch takes this long
+  // The sequencer switch lasts until this holds, or gives up after a few
+  // seconds, so that a state that never comes fails the test instead of
+  // hanging it; unset, the switch is immediate.
+  std::function<bool()> switchUntil;
   std::vector<std::string> calls;
 
   float getExposureTime() override { return exposureTime; }
@@ -46,13 +50,13 @@ public:
   void enableSequencer() override
   {
     calls.push_back("enableSequencer");
-    std::this_thread::sleep_for(std::chrono::milliseconds(switchMilliseconds));
+    awaitSwitch();
     sequencer = true;
   }
   void disableSequencer(float seconds) override
   {
     calls.push_back("disableSequencer");
-    std::this_thread::sleep_for(std::chrono::milliseconds(switchMilliseconds));
+    awaitSwitch();
     sequencer = false;
     exposureTime = seconds;
   }
@@ -62,6 +66,13 @@ public:
   {
     shownExposure = s;
     shownGain = dB;
+  }
+
+  void awaitSwitch() const
+  {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (switchUntil && !switchUntil() && std::chrono::steady_clock::now() < limit)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 
   int count(const std::string& call) const

@@ -71,7 +71,7 @@ struct Fixture
 TEST(HdrExposureMode, SwitchingOnDropsThePairsAndShowsWaitImages)
 {
   Fixture f(3);
-  f.device.switchMilliseconds = 60;
+  f.device.switchUntil = [&f] { return f.waitImages >= 1; };
   f.device.exposureTime = 0.02f;
   f.device.gain = 6.0f;
   f.exposure.setSyncCheck(true);
@@ -211,13 +211,14 @@ TEST(HdrExposureMode, AFailedSwitchStopsTheWaitImages)
   {
     void enableSequencer() override
     {
-      std::this_thread::sleep_for(std::chrono::milliseconds(40));
+      awaitSwitch();
       throw std::runtime_error("camera lost");
     }
   };
 
   Fixture f(3);
   FailingDevice device;
+  device.switchUntil = [&f] { return f.waitImages >= 1; };
   EXPECT_THROW(f.hdr.seriesStep(device, f.exposure, f.pair(1, 0.02f)), std::runtime_error);
   EXPECT_FALSE(f.hdr.isSequencerEnabled());
   const int shown = f.waitImages;
