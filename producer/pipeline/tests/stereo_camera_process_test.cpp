@@ -40,6 +40,8 @@ TEST_F(StereoCameraProcess, SingleAndMultiFrameAcquisitionsEnd)
     const int stops = fake->stopCalls;
     start();
     ASSERT_TRUE(FakeStereoDevice::waitFor([&] { return fake->stopCalls > stops; }));
+    // The pairs may reach the listeners after the stop; none follows them.
+    ASSERT_TRUE(FakeStereoDevice::waitFor([&] { return sink.count >= c.expected; })) << "mode " << c.mode;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(sink.count, c.expected) << "mode " << c.mode;
     EXPECT_FALSE(fake->streamingNow);
