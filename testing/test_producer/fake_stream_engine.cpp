@@ -4,6 +4,8 @@
 
 #include "fake_stream_hooks.h"
 
+#include <gentlcore/events/event.h>
+
 #include <gentlcore/os/tls_control.h>
 
 #include <algorithm>
@@ -301,6 +303,7 @@ const QzFakeStreamHooks g_hooks = {
     [](void* ds) { return StreamOf(ds)->OverlappingStops(); },
     [](void* ds, int on) { StreamOf(ds)->RecordEngineQueue(on != 0); },
     [](void* ds, void** handles, size_t max) { return StreamOf(ds)->TakeEngineQueueLog(handles, max); },
+    [](void* event) { return dynamic_cast<GenTLEvent&>(*static_cast<GenTLHandle*>(event)).GetNumWaiting(); },
 };
 
 } // namespace

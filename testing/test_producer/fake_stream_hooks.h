@@ -1,6 +1,6 @@
 /* Test controls of the test producer's fake acquisition engine, reached by
- * the tests through dlsym("QzGetFakeStreamHooks"). Every function takes the
- * DS_HANDLE of an open stream of the test producer. */
+ * the tests through dlsym("QzGetFakeStreamHooks"). Every function but
+ * EventWaiters takes the DS_HANDLE of an open stream of the test producer. */
 #pragma once
 
 #include <stddef.h>
@@ -30,6 +30,8 @@ struct QzFakeStreamHooks
   /* Record the buffers handed to the engine from now on (on) and fetch them. */
   void (*RecordEngineQueue)(void* ds, int on);
   size_t (*TakeEngineQueueLog)(void* ds, void** handles, size_t max);
+  /* The consumers blocked in EventGetData on a registered EVENT_HANDLE now. */
+  size_t (*EventWaiters)(void* event);
 };
 
 #ifdef __cplusplus

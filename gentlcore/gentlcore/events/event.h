@@ -25,6 +25,8 @@ public:
   virtual GC_ERROR GetEventInfo(EVENT_INFO_CMD iInfoCmd, INFO_DATATYPE* piType, void* pBuffer, size_t* piSize);
   virtual GC_ERROR FlushEvent();
   virtual GC_ERROR KillEvent();
+  // The consumers blocked in GetEventData now.
+  virtual size_t GetNumWaiting() { return 0; }
 };
 
 } // namespace GenTLCore

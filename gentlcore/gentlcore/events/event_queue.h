@@ -58,6 +58,11 @@ public:
     ScopedLock<Mutex> lock(m_wait.GetMutex());
     return m_numFired;
   }
+  size_t GetNumWaiting() override
+  {
+    ScopedLock<Mutex> lock(m_wait.GetMutex());
+    return static_cast<size_t>(m_wait.Waiting());
+  }
   uint64_t GetNumDelivered()
   {
     ScopedLock<Mutex> lock(m_wait.GetMutex());

@@ -98,7 +98,9 @@ WaitCondition::WaitResult WaitCondition::WaitOnce(bool timed, double seconds)
     return Failed;
   if (TakeAbort())
     return KilledOrAborted;
+  ++m_waiting;
   int32_t rc = timed ? OsCondTimedWait(m_cond, m_mutex.m_handle, seconds) : OsCondWait(m_cond, m_mutex.m_handle);
+  --m_waiting;
   if (TakeAbort())
     return KilledOrAborted;
   if (rc == OS_OK)

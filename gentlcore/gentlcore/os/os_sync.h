@@ -90,6 +90,8 @@ public:
   void Reset();
   // Does not wait: true when aborted or when it consumed a pending kill.
   bool TakeAbort();
+  // The threads blocked in Wait or TimedWait now.
+  int32_t Waiting() const { return m_waiting; }
 
 private:
   WaitResult WaitOnce(bool timed, double seconds);
@@ -97,6 +99,7 @@ private:
   Mutex m_mutex{nullptr};
   OsCondHandle m_cond = nullptr;
   int32_t m_pendingKills = 0;
+  int32_t m_waiting = 0;
   bool m_aborted = false;
 };
 

@@ -266,7 +266,10 @@ TEST_F(StreamEvents, KillAndUnregister)
       EXPECT_EQ(r, GC_ERR_ABORT);
       ExpectLastError(GC_ERR_ABORT, "GetEventData: wait operation aborted");
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (hooks->EventWaiters(event) == 0 && std::chrono::steady_clock::now() < limit)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(hooks->EventWaiters(event), 1u);
     if (unregister)
       ASSERT_EQ(p.GCUnregisterEvent(ds, EVENT_NEW_BUFFER), GC_ERR_SUCCESS);
     else
