@@ -466,14 +466,13 @@ private:
       m_model->SetInt("GevSCPSPacketSize", m_model->Spec().packetSize);
       Count("packetSizeSettled:" + m_model->Spec().id);
     }
-    const uint64_t sinceStart =
-      static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(start.exposed - m_start).count());
+    const uint64_t exposedNs = SteadyNs(start.exposed);
     GenTLBuffer* buffer = Take(false);
     if (!buffer)
       buffer = Take(true);
     lock.unlock();
     const CameraModel::Trigger* by = start.byTrigger ? &start.trigger : nullptr;
-    const uint64_t stamp = start.stamped ? start.stamp : Timestamp(frame, sinceStart);
+    const uint64_t stamp = start.stamped ? start.stamp : Timestamp(frame, exposedNs);
     if (!buffer) {
       Count("lost:" + m_model->Spec().id);
       m_model->ExposeFrame(frame, stamp, by);
@@ -509,17 +508,20 @@ private:
     return nullptr;
   }
 
-  // The timestamp of a frame exposed `sinceStart` ns after the camera's
-  // acquisition start, in the camera's ticks: a camera of a simulated pair
-  // stamps its frames with its own clock, others with their time since the
-  // start, or frame by frame with the configured step.
-  uint64_t Timestamp(uint64_t frame, uint64_t sinceStart) const
+  // The timestamp of a frame whose exposure started at `exposedNs` of the
+  // host's monotonic clock, in the camera's ticks: a camera of a simulated
+  // pair stamps its frames with its own clock at the exposure start (however
+  // late the host takes the frame), others with their time since the
+  // acquisition start, or frame by frame with the configured step.
+  uint64_t Timestamp(uint64_t frame, uint64_t exposedNs) const
   {
     const CameraSpec& spec = m_model->Spec();
     if (spec.hostClock)
-      return m_model->ClockNow() + static_cast<uint64_t>(spec.timestampSkew);
+      return m_model->ClockAt(exposedNs) + static_cast<uint64_t>(spec.timestampSkew);
     if (spec.timestampStep)
       return spec.timestampStart + (frame - 1) * spec.timestampStep;
+    const uint64_t startNs = SteadyNs(m_start);
+    const uint64_t sinceStart = exposedNs > startNs ? exposedNs - startNs : 0;
     const uint64_t f = spec.timestampFrequency ? spec.timestampFrequency : 1000000000ull;
     return spec.timestampStart + sinceStart / 1000000000ull * f + sinceStart % 1000000000ull * f / 1000000000ull;
   }
@@ -578,10 +580,7 @@ private:
     m_busyUntilNs = start.startNs + static_cast<uint64_t>(start.exposureUs * 1e3) + start.readoutNs;
     m_lastStartNs = start.startNs;
     exposureUs = start.exposureUs;
-    const CameraSpec& spec = m_model->Spec();
-    const uint64_t startNs = SteadyNs(m_start);
-    timestamp = spec.hostClock ? m_model->ClockAt(start.startNs) + static_cast<uint64_t>(spec.timestampSkew)
-                               : Timestamp(m_frame + 1, start.startNs > startNs ? start.startNs - startNs : 0);
+    timestamp = Timestamp(m_frame + 1, start.startNs);
   }
 
   void Fill(SimBuffer* buffer, uint64_t frame, uint64_t timestamp, const CameraModel::Trigger* trigger)

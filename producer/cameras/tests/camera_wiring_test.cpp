@@ -363,4 +363,25 @@ TEST_F(BaslerLinkTest, WithPtpBothCamerasShareOneClock)
   }
 }
 
+// A camera stamps a frame by its clock at the exposure start, however late
+// the host takes the frame: with PTP, the pairs' timestamps lie on the grid
+// of the frame period.
+TEST_F(BaslerLinkTest, CamerasStampTheirFramesAtTheExposureStart)
+{
+  auto driver = open("clock = host\n", "clock = host\n");
+  driver->setPtpEnable(true);
+  driver->setFrameRate(20.0f);
+  ASSERT_TRUE(driver->startStreaming());
+  std::shared_ptr<GenTLCore::qz_depth_engine::RawImagePair> first = grabPair(*driver);
+  ASSERT_NE(first, nullptr);
+  uint64_t last = first->timestamp;
+  for (int i = 0; i < 3; ++i) {
+    std::shared_ptr<GenTLCore::qz_depth_engine::RawImagePair> pair = grabPair(*driver);
+    ASSERT_NE(pair, nullptr);
+    ASSERT_GT(pair->timestamp, last);
+    EXPECT_EQ((pair->timestamp - last) % 50000000u, 0u) << pair->timestamp - last;
+    last = pair->timestamp;
+  }
+}
+
 } // namespace
