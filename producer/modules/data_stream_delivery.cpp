@@ -25,7 +25,18 @@ constexpr uint32_t kPairBits = kIntensityBits | ComponentRawCombined | Component
 // LineSource value of an output line that follows the alternating exposure.
 constexpr uint32_t kExposureAlternateActive = 3;
 
+// Rectified pairs travel on their own, not with the disparity images.
+bool deliversPairsAlone(uint32_t mask, bool synchronized)
+{
+  return (mask & kPairBits) != 0 && !(synchronized && (mask & kDepthBits));
+}
+
 } // namespace
+
+bool GenTLDataStreamQZST::wantsRectifiedPair(const RawImagePair& raw) const
+{
+  return acquiring && deliversPairsAlone(componentMask, synchronized) && passesAlternateFilter(alternateFilter, &raw);
+}
 
 bool GenTLDataStreamQZST::passesAlternateFilter(uint32_t filterValue, const RawImagePair* raw)
 {
@@ -166,7 +177,7 @@ void GenTLDataStreamQZST::deliverRectifiedImagePair(const std::shared_ptr<const 
     if (before % 25 == 0)
       QZ_TL_LOG("DS", LOG_LEVEL_WARN, "No rectified images available, calibration missing");
   }
-  if (!acquiring || !(mask & kPairBits) || (synchronized && (mask & kDepthBits)))
+  if (!acquiring || !deliversPairsAlone(mask, synchronized))
     return;
   if (!passesAlternateFilter(filterValue, pair.raw.get()))
     return;

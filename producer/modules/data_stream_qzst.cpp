@@ -39,7 +39,8 @@ GenTLDataStreamQZST::GenTLDataStreamQZST(const HandlePtr<StreamTagQZST>& tag,
     bind.mirrorEquals(StereoRegister::AcquisitionMultiPartModeReg, &GenTLDataStreamQZST::synchronized, 1);
     bind.mirror(StereoRegister::ChunkModeActiveReg, &GenTLDataStreamQZST::chunkMode);
     if (camera)
-      camera->addListener([this](const std::shared_ptr<const RectifiedImagePair>& p) { onRectifiedImagePair(p); });
+      camera->addListener([this](const std::shared_ptr<const RectifiedImagePair>& p) { onRectifiedImagePair(p); },
+                          [this](const RawImagePair& raw) { return wantsRectifiedPair(raw); });
     if (filter)
       filter->addListener([this](const std::shared_ptr<const DisparityImage>& d) { onDisparityImage(d); });
   } catch (const std::exception& ex) {

@@ -51,6 +51,9 @@ public:
   ~GenTLDataStreamQZST() override;
 
   void onRectifiedImagePair(const std::shared_ptr<const RectifiedImagePair>& pair);
+  // The camera's interest in a raw pair: whether the stream would deliver
+  // its rectified pair on its own (not with a disparity image) now.
+  bool wantsRectifiedPair(const RawImagePair& raw) const;
   void onDisparityImage(const std::shared_ptr<const DisparityImage>& image);
 
   // The frame's metadata; camera factors of an image of width or height 0 stay at their defaults.

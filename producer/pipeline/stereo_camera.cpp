@@ -30,7 +30,7 @@ const HandlePtr<RegisterMapStereo>& checkedMap(const HandlePtr<RegisterMapStereo
 StereoCamera::StereoCamera(const HandlePtr<RegisterMapStereo>& map, const HandlePtr<StereoCameraDevice>& driver)
     : calibration(checkedMap(map, driver)), rawQueue(1), registerMap(map), device(driver),
       pool(std::make_shared<ImagePool<unsigned char>>()), acquisitions(std::make_shared<AcquisitionEpoch>()),
-      validatorGuard(std::make_shared<ValidatorGuard>())
+      validatorGuard(std::make_shared<ValidatorGuard>()), parking(std::make_shared<RawPairParking>(rawQueue))
 {
   try {
     calibration.setDisabled(device->isTestDevice());
@@ -72,13 +72,46 @@ StereoCamera::~StereoCamera()
     grabbingThread.join();
   if (processingThread.joinable())
     processingThread.join();
+  parking->detach();
 }
 
 HandlePtr<DeviceTagQZST> StereoCamera::getDeviceTag() { return device->getDeviceTag(); }
 
-void StereoCamera::addListener(const RectifiedImagePairListener& listener) { listeners.add(listener); }
+void StereoCamera::addListener(const RectifiedImagePairListener& listener)
+{
+  addListener(listener, [](const RawImagePair&) { return true; });
+}
 
-void StereoCamera::clearListeners() { listeners.clear(); }
+std::function<void()> StereoCamera::addListener(const RectifiedImagePairListener& listener,
+                                                const RectifiedPairInterest& interest)
+{
+  // The interest first: a listener never goes without one.
+  interests.add([interest](const PairQuery& query) {
+    ++*query.asked;
+    if (interest(*query.raw))
+      *query.wanted = true;
+  });
+  listeners.add(listener);
+  std::weak_ptr<RawPairParking> weak = parking;
+  return [weak] {
+    if (const std::shared_ptr<RawPairParking> p = weak.lock())
+      p->ready();
+  };
+}
+
+void StereoCamera::clearListeners()
+{
+  listeners.clear();
+  interests.clear();
+}
+
+bool StereoCamera::pairWanted(const RawImagePair& raw)
+{
+  int asked = 0;
+  bool wanted = false;
+  interests.publish(PairQuery{&raw, &asked, &wanted});
+  return wanted || asked == 0;
+}
 
 void StereoCamera::holdFrame() { frameHeld = true; }
 

@@ -1,11 +1,12 @@
 // The first stage of the pipeline of one open device: owns the camera-pair
-// driver, runs the grab and the process thread, rectifies every pair and
-// publishes it to its listeners, and serves the camera registers and the
-// calibration file of the virtual device.
+// driver, runs the grab and the process thread, rectifies the pairs its
+// listeners would use and publishes them, and serves the camera registers
+// and the calibration file of the virtual device.
 #pragma once
 
 #include <calibration/calibration.h>
 #include <pipeline/acquisition_epoch.h>
+#include <pipeline/raw_pair_parking.h>
 #include <cameras/stereo_camera_device.h>
 #include <pipeline/exposure/software_auto_exposure.h>
 #include <records/bounded_queue.h>
@@ -33,6 +34,10 @@ namespace GenTLCore {
 namespace qz_depth_engine {
 
 using RectifiedImagePairListener = std::function<void(const std::shared_ptr<const RectifiedImagePair>&)>;
+
+// Asked in the process thread before a raw pair is processed: false when
+// the listener would not use a rectified pair made from it now.
+using RectifiedPairInterest = std::function<bool(const RawImagePair&)>;
 
 // Camera model of the rectified images.
 struct RectificationParameters
@@ -74,8 +79,17 @@ public:
   virtual HandlePtr<DeviceTagQZST> getDeviceTag();
 
   // Listeners of the rectified pairs, called in the process thread. Once
-  // clearListeners has returned, none of the cleared listeners runs again.
+  // clearListeners has returned, none of the cleared listeners (nor their
+  // interests) runs again. A listener added without an interest uses every
+  // pair. A raw pair that every listener's interest declines (outside an
+  // HDR series) is not processed: the newest such pair waits aside and is
+  // processed when a listener calls the function that addListener returns
+  // (it is ready for a pair again), unless a newer pair has come by then.
+  // That function may be called in any thread, also after the camera has
+  // gone (then it does nothing).
   void addListener(const RectifiedImagePairListener& listener);
+  std::function<void()> addListener(const RectifiedImagePairListener& listener,
+                                    const RectifiedPairInterest& interest);
   void clearListeners();
 
   // Called by a listener while it receives a pair: the pair is part of a
@@ -118,6 +132,10 @@ private:
   // One frame of the acquisition `epoch` delivered: ends SingleFrame and,
   // at its count, MultiFrame; nothing when that acquisition is over.
   void countFrame(uint64_t epoch);
+
+  // Whether a listener would use a pair made from the raw pair (also when
+  // no listener says).
+  bool pairWanted(const RawImagePair& raw);
 
   // Rectification of one pair under rectificationMutex.
   void rectify(const RawImagePair& raw, RectifiedImagePair& rectified);
@@ -203,6 +221,16 @@ private:
   std::shared_ptr<ValidatorGuard> validatorGuard;
 
   ListenerList<std::shared_ptr<const RectifiedImagePair>> listeners;
+  // The listeners' interests, asked through a query record each of them
+  // may mark.
+  struct PairQuery
+  {
+    const RawImagePair* raw;
+    int* asked;
+    bool* wanted;
+  };
+  ListenerList<PairQuery> interests;
+  std::shared_ptr<RawPairParking> parking;
 };
 
 // Builds the rectification of the calibration for camera images of width x

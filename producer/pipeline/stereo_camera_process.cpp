@@ -1,6 +1,6 @@
 // The process thread: collects and fuses HDR exposure series, rectifies
-// every pair, runs the exposure control, publishes the pair and ends
-// single-frame and multi-frame acquisitions.
+// the pairs that a listener would use, runs the exposure control, publishes
+// the pair and ends single-frame and multi-frame acquisitions.
 #include <pipeline/stereo_camera.h>
 #include <pipeline/exposure/exposure_device.h>
 #include <pipeline/exposure/hdr_exposure_mode.h>
@@ -71,6 +71,17 @@ void StereoCamera::processThread()
       std::shared_ptr<const RawImagePair> raw = rawQueue.pop();
       if (!raw || !streaming || !acquisitions->isCurrent(raw->acquisition))
         continue;
+      // HDR without a sequencer runs as Continuous, unless the cameras
+      // control their exposure (and their HDR) themselves.
+      const uint32_t requestedMode = exposureControl.exposureAuto;
+      const uint32_t exposureMode = start.deviceAutoExposure ? requestedMode : hdr.effectiveMode(requestedMode);
+      const bool series = !start.deviceAutoExposure && exposureMode == ExposureAutoHDR;
+      // A pair that no listener would use is not processed; it waits aside
+      // (the newest one) until a listener is ready. Every pair of a series
+      // counts.
+      const uint64_t readySeen = parking->readyCalls();
+      if (!series && !pairWanted(*raw) && parking->park(raw, readySeen))
+        continue;
       const uint64_t epoch = raw->acquisition;
       if (IsLogLevel(LOG_LEVEL_TRACE)) {
         QZ_TL_LOG(kLogTag, LOG_LEVEL_TRACE,
@@ -88,11 +99,7 @@ void StereoCamera::processThread()
       if (!start.deviceAutoExposure && !exposureControl.checkSync(*raw))
         continue;
 
-      // HDR without a sequencer runs as Continuous, unless the cameras
-      // control their exposure (and their HDR) themselves.
-      const uint32_t requestedMode = exposureControl.exposureAuto;
-      const uint32_t exposureMode = start.deviceAutoExposure ? requestedMode : hdr.effectiveMode(requestedMode);
-      if (!start.deviceAutoExposure && exposureMode == ExposureAutoHDR) {
+      if (series) {
         raw = hdr.seriesStep(exposureDevice, exposureControl, raw);
         if (!raw)
           continue;
@@ -136,11 +143,9 @@ void StereoCamera::rectify(const RawImagePair& raw, RectifiedImagePair& rectifie
   rectified.principalPointU = parameters.principalPointU;
   rectified.principalPointV = parameters.principalPointV;
   if (rectification.leftWarping && rectification.rightWarping) {
-    // Beside a match the warping keeps to this thread: at camera rates above
-    // the matcher's, pairs are warped all the time, and two threads of them
-    // took processors from the match and the filter (1280 x 960 at High,
-    // flat out on 15 processors: 300-360 instead of 350-400 ms of processor
-    // time per depth image, median latency 55-69 instead of 91-96 ms).
+    // Beside a match the warping keeps to this thread: more threads of it
+    // take processors from the match and the filter, which wait for none of
+    // its pairs.
     const gutil::WorkerGrant grant(gutil::Thread::getMaxThreads(), gutil::WorkerRole::side, 1);
     rectification.leftWarping->warp(*rectified.left, *raw.left, &grant);
     rectification.rightWarping->warp(*rectified.right, *raw.right, &grant);

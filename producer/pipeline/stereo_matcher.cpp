@@ -76,12 +76,20 @@ StereoMatcher::StereoMatcher(const HandlePtr<RegisterMapStereo>& map, const Hand
   // lives while it is called.
   StereoCamera* camera = stereoCamera.Get();
   try {
-    stereoCamera->addListener([guard, camera](const std::shared_ptr<const RectifiedImagePair>& pair) {
-      guard->call([&](StereoMatcher& matcher) {
-        if (matcher.addImagePair(pair) == PairAdmission::Held)
-          camera->holdFrame();
-      });
-    });
+    std::function<void()> taken = stereoCamera->addListener(
+        [guard, camera](const std::shared_ptr<const RectifiedImagePair>& pair) {
+          guard->call([&](StereoMatcher& matcher) {
+            if (matcher.addImagePair(pair) == PairAdmission::Held)
+              camera->holdFrame();
+          });
+        },
+        [guard](const RawImagePair& raw) {
+          bool wanted = false;
+          guard->call([&](StereoMatcher& matcher) { wanted = matcher.wantsPair(raw); });
+          return wanted;
+        });
+    std::lock_guard<std::mutex> lock(mutex);
+    pairTaken = std::move(taken);
   } catch (...) {
     registerMap->removeCallbacks(this);
     running = false;
@@ -108,6 +116,18 @@ StereoMatcher::~StereoMatcher()
 void StereoMatcher::addListener(const DisparityImageSink& listener) { listeners.add(listener); }
 
 void StereoMatcher::clearListeners() { listeners.clear(); }
+
+bool StereoMatcher::wantsPair(const RawImagePair& raw)
+{
+  // Only a pair that would take the place of the request waiting for the
+  // thread is lost work: in the plain continuous depth mode, a pair usable
+  // as the main pair of a match (any other pair is taken as before).
+  if (countedAcquisition || acquisitionMode != 1 || staticScene || doubleShot ||
+      (componentMask & kDepthComponents) == 0)
+    return true;
+  const bool usableAsMain = (raw.lineSource & 0xffu) == 0 || (raw.lineStatusAll & 1u) != 0;
+  return !usableAsMain || inputQueue.isEmpty();
+}
 
 void StereoMatcher::pushImagePair(const MatchRequest& request)
 {

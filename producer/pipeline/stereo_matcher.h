@@ -73,6 +73,13 @@ public:
   // that every counted frame gets its depth.
   PairAdmission addImagePair(const std::shared_ptr<const RectifiedImagePair>& pair);
 
+  // The camera's interest in a raw pair (process thread): false while the
+  // pair would only replace the request that waits for the thread. Once the
+  // thread takes a request, the camera is told that the matcher is ready
+  // again, so the newest pair it set aside meanwhile becomes the next
+  // request.
+  bool wantsPair(const RawImagePair& raw);
+
   // The real-time clock in nanoseconds since the epoch that triggers and
   // the exposure wait are measured with; tests replace it.
   void setClock(std::function<uint64_t()> clock);
@@ -167,6 +174,7 @@ private:
   std::thread thread;
   ListenerList<std::shared_ptr<DisparityImage>> listeners;
   std::shared_ptr<ListenerGuard<StereoMatcher>> cameraGuard;
+  std::function<void()> pairTaken;  // under mutex: tells the camera that the thread took a request
 };
 
 } // namespace qz_depth_engine

@@ -28,6 +28,13 @@ void StereoMatcher::matchThread()
   QZ_TL_LOG(kLogTag, LOG_LEVEL_INFO, "Starting matching thread on: " << sgm.getArchitecture());
   while (running) {
     MatchRequest request = inputQueue.pop();
+    std::function<void()> taken;
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      taken = pairTaken;
+    }
+    if (taken)
+      taken();
     if (!request.pair || !isCurrent(request))
       continue;
     try {

@@ -45,6 +45,25 @@ public:
     }
   }
 
+  // Appends the entry only when the queue holds none (true), else leaves
+  // the queue as it is (false).
+  bool pushIfEmpty(const T& entry)
+  {
+    Guard guard(lock);
+    if (!queue.empty())
+      return false;
+    queue.push_back(entry);
+    count.post();
+    return true;
+  }
+
+  // Whether no entry waits for the consumer now.
+  bool isEmpty()
+  {
+    Guard guard(lock);
+    return queue.empty();
+  }
+
   // Appends the entry once the queue has room: waits while it is full
   // until the consumer takes an entry (pop or drain).
   void pushWaiting(const T& entry)

@@ -68,3 +68,35 @@ TEST_F(StereoCameraStress, DestroyedWhileStreaming)
     sink.count = 0;
   }
 }
+
+// Pairs set aside and handed back while the listeners' interest flips, the
+// ready calls come from other threads and outlive the camera.
+TEST_F(StereoCameraStress, PairsSetAsideWhileInterestFlipsAndTheCameraGoes)
+{
+  for (int round = 0; round < 10; ++round) {
+    camera.reset(new StereoCamera(map, device));
+    std::atomic<bool> wants{false};
+    PairSink taken;
+    const std::function<void()> ready =
+        camera->addListener(taken.listener(), [&](const RawImagePair&) { return wants.load(); });
+    fake->setFallback(Fallback::Pair);
+    start();
+    std::atomic<bool> done{false};
+    std::thread readyCalls([&] {
+      while (!done)
+        ready();
+    });
+    std::thread flips([&] {
+      for (int i = 0; !done; ++i) {
+        wants = i % 3 == 0;
+        std::this_thread::yield();
+      }
+    });
+    EXPECT_TRUE(FakeStereoDevice::waitFor([&] { return taken.count > 2; }));
+    close();  // while the ready calls go on
+    done = true;
+    readyCalls.join();
+    flips.join();
+    ready();
+  }
+}
