@@ -76,7 +76,7 @@ StereoMatcher::StereoMatcher(const HandlePtr<RegisterMapStereo>& map, const Hand
   // lives while it is called.
   StereoCamera* camera = stereoCamera.Get();
   try {
-    std::function<void()> taken = stereoCamera->addListener(
+    std::function<void()> ready = stereoCamera->addListener(
         [guard, camera](const std::shared_ptr<const RectifiedImagePair>& pair) {
           guard->call([&](StereoMatcher& matcher) {
             if (matcher.addImagePair(pair) == PairAdmission::Held)
@@ -89,7 +89,7 @@ StereoMatcher::StereoMatcher(const HandlePtr<RegisterMapStereo>& map, const Hand
           return wanted;
         });
     std::lock_guard<std::mutex> lock(mutex);
-    pairTaken = std::move(taken);
+    pairWanted = std::move(ready);
   } catch (...) {
     registerMap->removeCallbacks(this);
     running = false;
@@ -119,14 +119,15 @@ void StereoMatcher::clearListeners() { listeners.clear(); }
 
 bool StereoMatcher::wantsPair(const RawImagePair& raw)
 {
-  // Only a pair that would take the place of the request waiting for the
-  // thread is lost work: in the plain continuous depth mode, a pair usable
-  // as the main pair of a match (any other pair is taken as before).
+  // In the plain continuous depth mode a pair usable as the main pair of a
+  // match that comes while the thread matches is lost work: a newer one
+  // would take its place before the thread is free (any other pair is
+  // taken as before).
   if (countedAcquisition || acquisitionMode != 1 || staticScene || doubleShot ||
       (componentMask & kDepthComponents) == 0)
     return true;
   const bool usableAsMain = (raw.lineSource & 0xffu) == 0 || (raw.lineStatusAll & 1u) != 0;
-  return !usableAsMain || inputQueue.isEmpty();
+  return !usableAsMain || (!matching && inputQueue.isEmpty());
 }
 
 void StereoMatcher::pushImagePair(const MatchRequest& request)

@@ -73,10 +73,10 @@ public:
   // that every counted frame gets its depth.
   PairAdmission addImagePair(const std::shared_ptr<const RectifiedImagePair>& pair);
 
-  // The camera's interest in a raw pair (process thread): false while the
-  // pair would only replace the request that waits for the thread. Once the
-  // thread takes a request, the camera is told that the matcher is ready
-  // again, so the newest pair it set aside meanwhile becomes the next
+  // The camera's interest in a raw pair (process thread): false for a pair
+  // that comes while the thread matches (or a request waits). When the
+  // thread has finished a request the camera is told that the matcher is
+  // ready again, so the newest pair it set aside meanwhile becomes the next
   // request.
   bool wantsPair(const RawImagePair& raw);
 
@@ -174,7 +174,8 @@ private:
   std::thread thread;
   ListenerList<std::shared_ptr<DisparityImage>> listeners;
   std::shared_ptr<ListenerGuard<StereoMatcher>> cameraGuard;
-  std::function<void()> pairTaken;  // under mutex: tells the camera that the thread took a request
+  std::function<void()> pairWanted;  // under mutex: tells the camera that the thread is ready for a pair
+  std::atomic<bool> matching{false};  // the thread works on a request
 };
 
 } // namespace qz_depth_engine

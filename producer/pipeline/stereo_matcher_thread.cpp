@@ -28,21 +28,24 @@ void StereoMatcher::matchThread()
   QZ_TL_LOG(kLogTag, LOG_LEVEL_INFO, "Starting matching thread on: " << sgm.getArchitecture());
   while (running) {
     MatchRequest request = inputQueue.pop();
-    std::function<void()> taken;
+    if (request.pair && isCurrent(request)) {
+      matching = true;
+      try {
+        matchRequest(request);
+      } catch (const std::exception& e) {
+        // A failing listener or step ends this request only.
+        QZ_TL_LOG(kLogTag, LOG_LEVEL_ERROR, e.what());
+      }
+      matching = false;
+    }
+    // The pair the camera set aside meanwhile (the newest) comes next.
+    std::function<void()> ready;
     {
       std::lock_guard<std::mutex> lock(mutex);
-      taken = pairTaken;
+      ready = pairWanted;
     }
-    if (taken)
-      taken();
-    if (!request.pair || !isCurrent(request))
-      continue;
-    try {
-      matchRequest(request);
-    } catch (const std::exception& e) {
-      // A failing listener or step ends this request only.
-      QZ_TL_LOG(kLogTag, LOG_LEVEL_ERROR, e.what());
-    }
+    if (ready)
+      ready();
   }
   QZ_TL_LOG(kLogTag, LOG_LEVEL_INFO, "Exiting matching thread");
 }

@@ -347,6 +347,54 @@ TEST_F(DataStreamTest, RegisterWritesAfterTheStreamWentReachNoStream)
   EXPECT_TRUE(std::all_of(bytes, bytes + sizeof(Storage), [](unsigned char b) { return b == 0x5A; }));
 }
 
+// The camera asks the stream before it rectifies a pair: the stream wants
+// exactly the pairs it delivers on their own.
+TEST_F(DataStreamTest, WantsExactlyThePairsItDeliversOnTheirOwn)
+{
+  struct Case
+  {
+    const char* name;
+    uint32_t components, multiPartMode, filter, lineSource, lineStatus;
+    bool acquiring, wanted;
+  };
+  const uint32_t intensityAndDisparity = ComponentIntensity | ComponentDisparity;
+  const Case cases[] = {
+      {"intensity", ComponentIntensity, 0, 0, 0, 0, true, true},
+      {"raw combined", ComponentRawCombined, 0, 0, 0, 0, true, true},
+      {"disparity only", ComponentDisparity, 0, 0, 0, 0, true, false},
+      {"intensity with the disparity", intensityAndDisparity, 1, 0, 0, 0, true, false},
+      {"intensity beside the disparity", intensityAndDisparity, 0, 0, 0, 0, true, true},
+      {"not acquiring", ComponentIntensity, 0, 0, 0, 0, false, false},
+      {"filtered out", ComponentIntensity, 0, 1, 3, 0, true, false},
+      {"passes the filter", ComponentIntensity, 0, 1, 3, 1, true, true},
+  };
+  for (int i = 0; i < 16; ++i)
+    stream->EngineQueueBuffer(buffer());
+  uint64_t timestamp = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    registers->setUInt32(StereoRegister::ComponentEnableReg, c.components, false);
+    registers->setUInt32(StereoRegister::AcquisitionMultiPartModeReg, c.multiPartMode, false);
+    registers->setUInt32(StereoRegister::AcquisitionAlternateFilterReg, c.filter, false);
+    if (c.acquiring)
+      stream->StartStreaming();
+    else
+      stream->StopStreaming();
+    auto p = pair(++timestamp);
+    auto raw = std::make_shared<RawImagePair>(pool);
+    raw->timestamp = timestamp;
+    raw->left = p->left;
+    raw->right = p->right;
+    raw->lineSource = c.lineSource;
+    raw->lineStatusAll = c.lineStatus;
+    p->raw = raw;
+    const uint64_t started = stream->GetEngineCounter(0);
+    EXPECT_EQ(stream->wantsRectifiedPair(*raw), c.wanted);
+    stream->onRectifiedImagePair(p);
+    EXPECT_EQ(stream->GetEngineCounter(0) - started, c.wanted ? 1u : 0u);
+  }
+}
+
 TEST(DataStreamFilter, AlternateFilterFollowsOut1Only)
 {
   auto pool = std::make_shared<ImagePool<unsigned char>>();

@@ -92,10 +92,9 @@ TEST_F(PairDemandTest, AReadyCallAfterTheCameraHasGoneDoesNothing)
   EXPECT_EQ(sink.count, 0);
 }
 
-// A matcher busy with one match and holding the next request: the pairs
-// that come meanwhile are not rectified, and the newest of them is matched
-// after the request that waited.
-TEST_F(PairDemandTest, ABusyMatcherTakesTheNewestPairAfterTheOneWaiting)
+// While the matcher matches, the pairs that come are not rectified, and
+// the newest of them is matched next.
+TEST_F(PairDemandTest, ABusyMatcherTakesTheNewestPairNext)
 {
   DisparitySink results;
   std::mutex mutex;
@@ -134,18 +133,15 @@ TEST_F(PairDemandTest, ABusyMatcherTakesTheNewestPairAfterTheOneWaiting)
     std::unique_lock<std::mutex> lock(mutex);
     ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(30), [&] { return matching; }));
   }
-  grab(1002);  // waits for the matcher
-  ASSERT_TRUE(FakeStereoDevice::waitFor([&] { return sink.count == 2; }));
-  for (uint64_t ts : {1003u, 1004u, 1005u})
+  for (uint64_t ts : {1002u, 1003u, 1004u})
     grab(ts);
-  EXPECT_EQ(sink.count, 2);
+  EXPECT_EQ(sink.count, 1);
 
   release();
-  ASSERT_TRUE(results.waitForCount(3));
+  ASSERT_TRUE(results.waitForCount(2));
   EXPECT_EQ(results.at(0)->pair->raw->timestamp, 1001u);
-  EXPECT_EQ(results.at(1)->pair->raw->timestamp, 1002u);
-  EXPECT_EQ(results.at(2)->pair->raw->timestamp, 1005u);
-  EXPECT_EQ(sink.count, 3);
+  EXPECT_EQ(results.at(1)->pair->raw->timestamp, 1004u);
+  EXPECT_EQ(sink.count, 2);
 
   fake->setFallback(Fallback::Empty);
   shared->clearListeners();
