@@ -144,8 +144,7 @@ void StereoCamera::rectify(const RawImagePair& raw, RectifiedImagePair& rectifie
   rectified.principalPointV = parameters.principalPointV;
   if (rectification.leftWarping && rectification.rightWarping) {
     // Beside a match the warping keeps to this thread: more threads of it
-    // take processors from the match and the filter, which wait for none of
-    // its pairs.
+    // take processors from the match and the filter.
     const gutil::WorkerGrant grant(gutil::Thread::getMaxThreads(), gutil::WorkerRole::side, 1);
     rectification.leftWarping->warp(*rectified.left, *raw.left, &grant);
     rectification.rightWarping->warp(*rectified.right, *raw.right, &grant);
